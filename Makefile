@@ -1,0 +1,41 @@
+# Sorvane: `make run` builds both halves and starts the strip; `make test`
+# builds everything and runs every test (host, client and browser).
+BUILD    := build
+HOST_OUT := $(BUILD)/host
+JOBS     ?= $(shell nproc)
+
+.PHONY: run test bench clean bootstrap web host test-host test-web test-e2e
+
+run: bootstrap web host
+	GDK_BACKEND=x11 ./$(HOST_OUT)/sorvane
+
+test: bootstrap web host test-host test-web test-e2e
+
+bootstrap:
+	@scripts/bootstrap
+
+web:
+	cd web && npm run --silent build
+
+$(HOST_OUT)/build.ninja: host/CMakeLists.txt
+	cmake -S host -B $(HOST_OUT) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSORVANE_WEB_DIST=$(CURDIR)/web/dist
+
+host: $(HOST_OUT)/build.ninja
+	ninja -C $(HOST_OUT) -j $(JOBS)
+
+test-host:
+	ctest --test-dir $(HOST_OUT) --output-on-failure -j $(JOBS)
+
+test-web:
+	cd web && npx tsc -p tsconfig.json && npx tsc -p tsconfig.game.json
+	cd web && npx vitest run
+
+test-e2e:
+	cd web && NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest run -c vitest.e2e.config.ts
+
+bench: bootstrap web host
+	bench/run
+
+clean:
+	rm -rf $(BUILD) web/dist

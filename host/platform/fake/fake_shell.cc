@@ -1,0 +1,232 @@
+#include "platform/fake/fake_shell.h"
+
+#include <algorithm>
+
+namespace sorvane {
+
+Status FakeShell::step(const std::string& name) {
+  calls.push_back(name);
+  auto it = failures.find(name);
+  if (it != failures.end()) return fail(it->second);
+  return {};
+}
+
+bool FakeShell::has_window(std::string_view label) { return window_exists && label == "overlay"; }
+
+Status FakeShell::set_always_on_top(bool on) {
+  if (auto s = step("set_always_on_top"); !s) return s;
+  on_top = on;
+  return {};
+}
+
+Status FakeShell::set_ignore_cursor_events(bool ignore) {
+  if (auto s = step("set_ignore_cursor_events"); !s) return s;
+  ignore_cursor = ignore;
+  return {};
+}
+
+Status FakeShell::show_window() {
+  if (auto s = step("show"); !s) return s;
+  visible = true;
+  return {};
+}
+
+Status FakeShell::hide_window() {
+  if (auto s = step("hide"); !s) return s;
+  visible = false;
+  return {};
+}
+
+Status FakeShell::focus_window() {
+  if (auto s = step("focus"); !s) return s;
+  focused = true;
+  return {};
+}
+
+Result<bool> FakeShell::window_visible() {
+  if (auto it = failures.find("window_visible"); it != failures.end()) return fail(it->second);
+  return visible;
+}
+
+Result<PointI> FakeShell::outer_position() {
+  if (auto it = failures.find("outer_position"); it != failures.end()) return fail(it->second);
+  return outer_pos;
+}
+
+Result<PointI> FakeShell::inner_position() {
+  if (auto it = failures.find("inner_position"); it != failures.end()) return fail(it->second);
+  return PointI{outer_pos.x + inner_offset.x, outer_pos.y + inner_offset.y};
+}
+
+Result<SizeU> FakeShell::outer_size() {
+  if (auto it = failures.find("outer_size"); it != failures.end()) return fail(it->second);
+  return size;
+}
+
+Result<SizeU> FakeShell::inner_size() {
+  if (auto it = failures.find("inner_size"); it != failures.end()) return fail(it->second);
+  return size;
+}
+
+Status FakeShell::set_position(PointI physical) {
+  if (auto s = step("set_position"); !s) return s;
+  outer_pos = physical;
+  moves.push_back(physical);
+  return {};
+}
+
+Status FakeShell::set_size(SizeU physical) {
+  if (auto s = step("set_size"); !s) return s;
+  size = physical;
+  resizes.push_back(physical);
+  return {};
+}
+
+Result<double> FakeShell::window_scale_factor() {
+  if (auto it = failures.find("window_scale_factor"); it != failures.end()) return fail(it->second);
+  return scale;
+}
+
+Status FakeShell::start_move_drag() { return step("start_move_drag"); }
+
+Result<std::vector<PlatformMonitor>> FakeShell::monitors() {
+  if (!monitor_error.empty()) return fail(monitor_error);
+  return monitor_list;
+}
+
+Result<PointF> FakeShell::cursor_position() {
+  if (auto it = failures.find("cursor_position"); it != failures.end()) return fail(it->second);
+  return cursor;
+}
+
+bool FakeShell::left_button_down() { return button_down; }
+
+Status FakeShell::emit(std::string_view event, const Json& payload) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (auto it = failures.find("emit"); it != failures.end()) return fail(it->second);
+  emitted.push_back({std::string(event), payload});
+  return {};
+}
+
+Status FakeShell::create_tray(const std::vector<TrayItem>& items, std::string_view title) {
+  if (auto s = step("create_tray"); !s) return s;
+  tray_items = items;
+  tray_title = std::string(title);
+  tray_created = true;
+  return {};
+}
+
+static TrayItem* find_item(std::vector<TrayItem>& items, std::string_view id) {
+  auto it = std::find_if(items.begin(), items.end(), [&](const TrayItem& i) { return i.id == id; });
+  return it == items.end() ? nullptr : &*it;
+}
+
+Status FakeShell::set_tray_item_text(std::string_view id, std::string_view text) {
+  if (auto s = step("set_tray_item_text"); !s) return s;
+  auto* item = find_item(tray_items, id);
+  if (!item) return fail("no tray item " + std::string(id));
+  item->text = std::string(text);
+  return {};
+}
+
+Status FakeShell::set_tray_item_checked(std::string_view id, bool checked) {
+  if (auto s = step("set_tray_item_checked"); !s) return s;
+  auto* item = find_item(tray_items, id);
+  if (!item) return fail("no tray item " + std::string(id));
+  item->checked = checked;
+  return {};
+}
+
+Status FakeShell::set_tray_item_enabled(std::string_view id, bool enabled) {
+  if (auto s = step("set_tray_item_enabled"); !s) return s;
+  auto* item = find_item(tray_items, id);
+  if (!item) return fail("no tray item " + std::string(id));
+  item->enabled = enabled;
+  return {};
+}
+
+Status FakeShell::insert_tray_item(size_t position, const TrayItem& item) {
+  if (auto s = step("insert_tray_item"); !s) return s;
+  if (position > tray_items.size()) return fail("tray position out of range");
+  tray_items.insert(tray_items.begin() + static_cast<std::ptrdiff_t>(position), item);
+  return {};
+}
+
+Status FakeShell::remove_tray_item(size_t position) {
+  if (auto s = step("remove_tray_item"); !s) return s;
+  if (position >= tray_items.size()) return fail("tray position out of range");
+  tray_items.erase(tray_items.begin() + static_cast<std::ptrdiff_t>(position));
+  return {};
+}
+
+Status FakeShell::set_tray_title(std::string_view title) {
+  if (auto s = step("set_tray_title"); !s) return s;
+  tray_title = std::string(title);
+  return {};
+}
+
+Status FakeShell::show_toast(std::string_view app_id, std::string_view title, std::string_view body,
+                             std::function<void()> on_activate) {
+  if (auto s = step("show_toast"); !s) return s;
+  toasts.push_back({std::string(app_id), std::string(title), std::string(body), std::move(on_activate)});
+  return {};
+}
+
+void FakeShell::run_on_main(const std::function<void()>& fn) { fn(); }
+
+void FakeShell::exit(int code) {
+  calls.push_back("exit");
+  exit_code = code;
+}
+
+Result<uint64_t> FakeShell::idle_ms() {
+  if (!idle_error.empty()) return fail(idle_error);
+  return idle;
+}
+
+std::optional<ForegroundWindow> FakeShell::foreground_window() { return foreground; }
+
+Status FakeShell::open_url(std::string_view url) {
+  if (auto s = step("open_url"); !s) return s;
+  opened_urls.emplace_back(url);
+  return {};
+}
+
+Result<std::string> FakeShell::data_dir() {
+  if (auto it = failures.find("data_dir"); it != failures.end()) return fail(it->second);
+  return data_directory;
+}
+
+Result<std::string> FakeShell::autostart_dir() {
+  if (auto it = failures.find("autostart_dir"); it != failures.end()) return fail(it->second);
+  return autostart_directory;
+}
+
+Result<std::string> FakeShell::executable_path() {
+  if (auto it = failures.find("executable_path"); it != failures.end()) return fail(it->second);
+  return exe_path;
+}
+
+int64_t FakeShell::monotonic_ms() { return mono_now; }
+int64_t FakeShell::boottime_ms() { return boot_now; }
+int64_t FakeShell::wall_ms() { return wall_now; }
+
+void FakeShell::sleep_ms(int64_t ms) {
+  sleeps.push_back(ms);
+  mono_now += ms;
+  boot_now += ms;
+  wall_now += ms;
+}
+
+const TrayItem* FakeShell::tray_item(std::string_view id) const {
+  auto it = std::find_if(tray_items.begin(), tray_items.end(), [&](const TrayItem& i) { return i.id == id; });
+  return it == tray_items.end() ? nullptr : &*it;
+}
+
+std::vector<std::string> FakeShell::emitted_events() const {
+  std::vector<std::string> names;
+  for (const auto& e : emitted) names.push_back(e.event);
+  return names;
+}
+
+}  // namespace sorvane

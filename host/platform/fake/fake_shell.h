@@ -1,0 +1,117 @@
+// In-memory Shell for unit tests. State lives in plain public fields so a test
+// can set the scene and read back what happened; calls are logged in order.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/shell.h"
+
+namespace sorvane {
+
+class FakeShell : public Shell {
+ public:
+  struct Emitted {
+    std::string event;
+    Json payload;
+  };
+
+  // Scene.
+  bool window_exists = true;
+  bool visible = false;
+  bool on_top = false;
+  bool ignore_cursor = false;
+  bool focused = false;
+  PointI outer_pos{0, 0};
+  PointI inner_offset{0, 0};  // inner position minus outer position
+  SizeU size{864, 144};
+  double scale = 1.0;
+  std::vector<PlatformMonitor> monitor_list;
+  std::string monitor_error;  // non-empty: monitors() fails with it
+  PointF cursor{0, 0};
+  bool button_down = false;
+  uint64_t idle = 0;
+  std::string idle_error;
+  std::optional<ForegroundWindow> foreground;
+  std::string data_directory = "/data/app.sorvane.cafe";
+  std::string autostart_directory = "/config/autostart";
+  std::string exe_path = "/opt/sorvane/sorvane";
+  int64_t mono_now = 0;
+  int64_t boot_now = 0;
+  int64_t wall_now = 1767225600000;  // 2026-01-01T00:00:00Z
+
+  // Failure switches: the named call fails with this text when set.
+  std::map<std::string, std::string> failures;
+
+  // Record.
+  std::vector<std::string> calls;
+  std::vector<PointI> moves;
+  std::vector<SizeU> resizes;
+  std::vector<Emitted> emitted;
+  std::vector<TrayItem> tray_items;
+  std::string tray_title;
+  bool tray_created = false;
+  std::vector<std::string> opened_urls;
+  struct Toast {
+    std::string app_id, title, body;
+    std::function<void()> on_activate;
+  };
+  std::vector<Toast> toasts;
+  std::optional<int> exit_code;
+  std::vector<int64_t> sleeps;
+
+  bool has_window(std::string_view label) override;
+  Status set_always_on_top(bool on) override;
+  Status set_ignore_cursor_events(bool ignore) override;
+  Status show_window() override;
+  Status hide_window() override;
+  Status focus_window() override;
+  Result<bool> window_visible() override;
+  Result<PointI> outer_position() override;
+  Result<PointI> inner_position() override;
+  Result<SizeU> outer_size() override;
+  Result<SizeU> inner_size() override;
+  Status set_position(PointI physical) override;
+  Status set_size(SizeU physical) override;
+  Result<double> window_scale_factor() override;
+  Status start_move_drag() override;
+  Result<std::vector<PlatformMonitor>> monitors() override;
+  Result<PointF> cursor_position() override;
+  bool left_button_down() override;
+  Status emit(std::string_view event, const Json& payload) override;
+  Status create_tray(const std::vector<TrayItem>& items, std::string_view title) override;
+  Status set_tray_item_text(std::string_view id, std::string_view text) override;
+  Status set_tray_item_checked(std::string_view id, bool checked) override;
+  Status set_tray_item_enabled(std::string_view id, bool enabled) override;
+  Status insert_tray_item(size_t position, const TrayItem& item) override;
+  Status remove_tray_item(size_t position) override;
+  Status set_tray_title(std::string_view title) override;
+  Status show_toast(std::string_view app_id, std::string_view title, std::string_view body,
+                    std::function<void()> on_activate) override;
+  void run_on_main(const std::function<void()>& fn) override;
+  void exit(int code) override;
+  Result<uint64_t> idle_ms() override;
+  std::optional<ForegroundWindow> foreground_window() override;
+  Status open_url(std::string_view url) override;
+  Result<std::string> data_dir() override;
+  Result<std::string> autostart_dir() override;
+  Result<std::string> executable_path() override;
+  int64_t monotonic_ms() override;
+  int64_t boottime_ms() override;
+  int64_t wall_ms() override;
+  // Advances every clock instead of waiting.
+  void sleep_ms(int64_t ms) override;
+
+  // Helpers for tests.
+  const TrayItem* tray_item(std::string_view id) const;
+  std::vector<std::string> emitted_events() const;
+
+ private:
+  Status step(const std::string& name);
+  std::mutex mu_;  // emit may be called from test threads
+};
+
+}  // namespace sorvane

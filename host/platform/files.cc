@@ -1,0 +1,94 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace sorvane {
+namespace {
+
+Error errno_error(const std::string& what, const std::string& path) {
+  return fail(what + " " + path + ": " + std::strerror(errno));
+}
+
+class PosixFiles : public Files {
+ public:
+  Result<std::string> read(const std::string& path) override {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return errno_error("cannot open", path);
+    std::ostringstream out;
+    out << in.rdbuf();
+    if (in.bad()) return errno_error("cannot read", path);
+    return out.str();
+  }
+
+  bool exists(const std::string& path) override {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+  }
+
+  Status create_dirs(const std::string& path) override {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec) return fail("cannot create " + path + ": " + ec.message());
+    return {};
+  }
+
+  Status write_synced(const std::string& path, std::string_view content) override {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return errno_error("cannot create", path);
+    size_t done = 0;
+    while (done < content.size()) {
+      ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        auto e = errno_error("cannot write", path);
+        ::close(fd);
+        return e;
+      }
+      done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+      auto e = errno_error("cannot sync", path);
+      ::close(fd);
+      return e;
+    }
+    if (::close(fd) != 0) return errno_error("cannot close", path);
+    return {};
+  }
+
+  Status rename(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return errno_error("cannot rename", from);
+    return {};
+  }
+
+  Status sync_dir(const std::string& path) override {
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno_error("cannot open", path);
+    int rc = ::fsync(fd);
+    auto e = rc != 0 ? Status(errno_error("cannot sync", path)) : Status();
+    ::close(fd);
+    return e;
+  }
+
+  Status remove(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno_error("cannot remove", path);
+    return {};
+  }
+};
+
+}  // namespace
+
+Files& posix_files() {
+  static PosixFiles files;
+  return files;
+}
+
+}  // namespace sorvane

@@ -1,0 +1,27 @@
+// File operations the host's stores need, behind an interface so crash and
+// failure tests can run in memory. posix_files() is the real disk.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace sorvane {
+
+class Files {
+ public:
+  virtual ~Files() = default;
+  virtual Result<std::string> read(const std::string& path) = 0;
+  virtual bool exists(const std::string& path) = 0;
+  virtual Status create_dirs(const std::string& path) = 0;
+  // Writes the whole content and flushes it to disk before closing.
+  virtual Status write_synced(const std::string& path, std::string_view content) = 0;
+  virtual Status rename(const std::string& from, const std::string& to) = 0;
+  virtual Status sync_dir(const std::string& path) = 0;
+  virtual Status remove(const std::string& path) = 0;
+};
+
+Files& posix_files();
+
+}  // namespace sorvane

@@ -1,0 +1,155 @@
+// The window shell and the OS calls the host needs, behind one interface.
+// linux/ implements it over GTK, WebKitGTK and X11; fake/ keeps everything in
+// memory for unit tests. Core code (layout, fitting, the save store, the
+// pollers, the updater flow) talks only to this interface.
+//
+// Units: window positions and sizes are physical pixels; the monotonic clock
+// is milliseconds since an arbitrary start; wall time is milliseconds since
+// the Unix epoch.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/result.h"
+
+namespace sorvane {
+
+using Json = nlohmann::json;
+
+struct PointI {
+  int64_t x = 0;
+  int64_t y = 0;
+  bool operator==(const PointI&) const = default;
+};
+
+struct PointF {
+  double x = 0;
+  double y = 0;
+  bool operator==(const PointF&) const = default;
+};
+
+struct SizeU {
+  uint32_t w = 0;
+  uint32_t h = 0;
+  bool operator==(const SizeU&) const = default;
+};
+
+struct RectI {
+  int64_t x = 0;
+  int64_t y = 0;
+  int64_t w = 0;
+  int64_t h = 0;
+  bool operator==(const RectI&) const = default;
+};
+
+// One monitor as the platform reports it (before ids and usable areas).
+struct PlatformMonitor {
+  std::string name;  // may be empty
+  RectI rect;        // full rectangle, physical pixels
+  RectI work_area;   // physical pixels
+  double scale_factor = 1.0;
+  bool primary = false;
+};
+
+// What the fullscreen test may know of the window in front: never its title,
+// class name or program.
+enum class ForegroundKind { kNormal, kDesktop, kDock };
+struct ForegroundWindow {
+  bool is_own = false;  // our strip window
+  ForegroundKind kind = ForegroundKind::kNormal;
+  bool visible = false;
+  bool minimized = false;
+  bool maximized = false;
+  bool has_caption = false;
+  RectI rect;
+};
+
+// Tray menu entries. Ids are the host's own ("toggle", "lock", ...).
+struct TrayItem {
+  enum class Kind { kNormal, kCheck, kSeparator };
+  Kind kind = Kind::kNormal;
+  std::string id;
+  std::string text;
+  bool enabled = true;
+  bool checked = false;
+};
+
+// Events the shell reports for the strip window.
+struct WindowEvent {
+  enum class Kind { kMoved, kScaleChanged, kCloseRequested, kOther };
+  Kind kind = Kind::kOther;
+  PointI position;  // kMoved: new outer position
+  double scale_factor = 1.0;  // kScaleChanged
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // --- strip window (the only window, labelled "overlay") ---
+  virtual bool has_window(std::string_view label) = 0;
+  virtual Status set_always_on_top(bool on) = 0;
+  virtual Status set_ignore_cursor_events(bool ignore) = 0;
+  virtual Status show_window() = 0;
+  virtual Status hide_window() = 0;
+  virtual Status focus_window() = 0;
+  virtual Result<bool> window_visible() = 0;
+  virtual Result<PointI> outer_position() = 0;
+  virtual Result<PointI> inner_position() = 0;
+  virtual Result<SizeU> outer_size() = 0;
+  virtual Result<SizeU> inner_size() = 0;
+  virtual Status set_position(PointI physical) = 0;
+  virtual Status set_size(SizeU physical) = 0;
+  virtual Result<double> window_scale_factor() = 0;
+  virtual Status start_move_drag() = 0;
+
+  // --- monitors and pointer ---
+  virtual Result<std::vector<PlatformMonitor>> monitors() = 0;
+  virtual Result<PointF> cursor_position() = 0;
+  virtual bool left_button_down() = 0;
+
+  // --- pages ---
+  // Emits a named event with a JSON payload to every page; any thread.
+  virtual Status emit(std::string_view event, const Json& payload) = 0;
+
+  // --- tray and toasts ---
+  virtual Status create_tray(const std::vector<TrayItem>& items, std::string_view title) = 0;
+  virtual Status set_tray_item_text(std::string_view id, std::string_view text) = 0;
+  virtual Status set_tray_item_checked(std::string_view id, bool checked) = 0;
+  virtual Status set_tray_item_enabled(std::string_view id, bool enabled) = 0;
+  virtual Status insert_tray_item(size_t position, const TrayItem& item) = 0;
+  virtual Status remove_tray_item(size_t position) = 0;
+  virtual Status set_tray_title(std::string_view title) = 0;
+  virtual Status show_toast(std::string_view app_id, std::string_view title, std::string_view body,
+                            std::function<void()> on_activate) = 0;
+
+  // --- process ---
+  // Runs fn on the main thread; returns once it has run (or at once when
+  // called on the main thread).
+  virtual void run_on_main(const std::function<void()>& fn) = 0;
+  virtual void exit(int code) = 0;
+
+  // --- OS ---
+  // Milliseconds since the user's last keyboard or pointer input.
+  virtual Result<uint64_t> idle_ms() = 0;
+  virtual std::optional<ForegroundWindow> foreground_window() = 0;
+  virtual Status open_url(std::string_view url) = 0;
+  virtual Result<std::string> data_dir() = 0;
+  virtual Result<std::string> autostart_dir() = 0;
+  virtual Result<std::string> executable_path() = 0;
+
+  // --- clock ---
+  virtual int64_t monotonic_ms() = 0;
+  virtual int64_t boottime_ms() = 0;  // like monotonic_ms, but counts suspend
+  virtual int64_t wall_ms() = 0;
+  virtual void sleep_ms(int64_t ms) = 0;
+};
+
+}  // namespace sorvane

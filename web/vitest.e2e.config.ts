@@ -1,0 +1,15 @@
+import { defineConfig } from 'vitest/config';
+
+// Browser and end-to-end tests: Debian's Chromium through playwright-core,
+// and the real host executable under Xvfb through WebKitWebDriver.
+export default defineConfig({
+  test: {
+    include: ['e2e/**/*.e2e.ts'],
+    environment: 'node',
+    pool: 'forks',
+    fileParallelism: false,
+    passWithNoTests: true,
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
+  },
+});
