@@ -89,6 +89,18 @@ struct WindowEvent {
   double scale_factor = 1.0;  // kScaleChanged
 };
 
+// What the host hands the shell at start: the shell calls these on its main
+// thread (the command handler may answer later, from any thread).
+using Resolver = std::function<void(Result<Json>)>;
+struct ShellHandlers {
+  std::function<Status()> setup;  // once, when the loop is ready and "overlay" exists
+  // Returns false when the name is not a host command ("Command X not found").
+  std::function<bool(std::string_view command, const Json& args, Resolver resolve)> invoke;
+  std::function<void(std::string_view label, const WindowEvent&)> window_event;
+  std::function<void(std::string_view item_id)> tray_event;
+  std::function<void()> second_instance;
+};
+
 class Shell {
  public:
   virtual ~Shell() = default;
@@ -134,6 +146,8 @@ class Shell {
   // Runs fn on the main thread; returns once it has run (or at once when
   // called on the main thread).
   virtual void run_on_main(const std::function<void()>& fn) = 0;
+  // Runs task on the asynchronous runtime (a worker thread); returns at once.
+  virtual void spawn_task(std::function<void()> task) = 0;
   virtual void exit(int code) = 0;
 
   // --- OS ---

@@ -174,6 +174,16 @@ Status FakeShell::show_toast(std::string_view app_id, std::string_view title, st
 
 void FakeShell::run_on_main(const std::function<void()>& fn) { fn(); }
 
+void FakeShell::spawn_task(std::function<void()> task) { tasks.push_back(std::move(task)); }
+
+void FakeShell::run_tasks() {
+  while (!tasks.empty()) {
+    auto task = std::move(tasks.front());
+    tasks.pop_front();
+    task();
+  }
+}
+
 void FakeShell::exit(int code) {
   calls.push_back("exit");
   exit_code = code;

@@ -92,6 +92,10 @@ class FakeShell : public Shell {
   Status show_toast(std::string_view app_id, std::string_view title, std::string_view body,
                     std::function<void()> on_activate) override;
   void run_on_main(const std::function<void()>& fn) override;
+  // Tasks queue up; run_tasks() runs them in order.
+  void spawn_task(std::function<void()> task) override;
+  void run_tasks();
+  std::deque<std::function<void()>> tasks;
   void exit(int code) override;
   Result<uint64_t> idle_ms() override;
   std::optional<ForegroundWindow> foreground_window() override;

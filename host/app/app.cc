@@ -1,0 +1,29 @@
+#include "app/app.h"
+
+#include "app/app_state.h"
+#include "updater/updater_state.h"
+
+namespace sorvane {
+
+App::App(Shell& shell, Files& files) : shell_(shell), files_(files) {}
+App::~App() = default;
+
+AppState& App::manage(std::unique_ptr<AppState> state) {
+  state_ = std::move(state);
+  return *state_;
+}
+
+AppState& App::state() {
+  if (!state_) {
+    throw std::runtime_error(
+        "state() called before manage() for sorvane::AppState. Register it with manage() first.");
+  }
+  return *state_;
+}
+
+UpdaterState& App::manage(std::unique_ptr<UpdaterState> updater) {
+  updater_ = std::move(updater);
+  return *updater_;
+}
+
+}  // namespace sorvane

@@ -1,0 +1,41 @@
+// The application handle every host service takes: the shell, the file
+// system, and the managed state records registered by set-up.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+
+#include "platform/files.h"
+#include "platform/shell.h"
+
+namespace sorvane {
+
+struct AppState;
+struct UpdaterState;
+
+class App {
+ public:
+  App(Shell& shell, Files& files);
+  ~App();
+
+  Shell& shell() { return shell_; }
+  Files& files() { return files_; }
+
+  // Registers the one AppState; later lookups find it.
+  AppState& manage(std::unique_ptr<AppState> state);
+  // The non-failing form (commands): null before set-up registered it.
+  AppState* try_state() { return state_.get(); }
+  // The failing form (threads, callbacks): throws naming the type.
+  AppState& state();
+
+  UpdaterState& manage(std::unique_ptr<UpdaterState> updater);
+  UpdaterState* try_updater() { return updater_.get(); }
+
+ private:
+  Shell& shell_;
+  Files& files_;
+  std::unique_ptr<AppState> state_;
+  std::unique_ptr<UpdaterState> updater_;
+};
+
+}  // namespace sorvane

@@ -1,0 +1,34 @@
+#include "app/events.h"
+
+#include <cctype>
+#include <cmath>
+#include <string>
+
+namespace sorvane {
+
+bool valid_event_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    auto u = static_cast<unsigned char>(c);
+    if (!(std::isalnum(u) || c == '-' || c == '/' || c == ':' || c == '_')) return false;
+  }
+  return true;
+}
+
+bool json_is_finite(const Json& value) {
+  if (value.is_number_float()) return std::isfinite(value.get<double>());
+  if (value.is_structured()) {
+    for (const auto& item : value) {
+      if (!json_is_finite(item)) return false;
+    }
+  }
+  return true;
+}
+
+Status emit_event(App& app, std::string_view name, const Json& payload) {
+  if (!valid_event_name(name)) return fail("Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
+  if (!json_is_finite(payload)) return fail("event payload holds a number that is not finite");
+  return app.shell().emit(name, payload);
+}
+
+}  // namespace sorvane

@@ -1,0 +1,32 @@
+// Every value of ours that the host, the page policy and the client's link
+// check share. web/src/core/appConstants.ts holds the same values; a test
+// checks that the two agree.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace sorvane {
+
+inline constexpr std::string_view kProductName = "Sorvane";
+inline constexpr std::string_view kAppVersion = "0.1.27";
+inline constexpr std::string_view kIdentifier = "app.sorvane.cafe";
+inline constexpr std::string_view kPackageName = "sorvane";
+inline constexpr std::string_view kWindowLabel = "overlay";
+
+// The product's web host (update feed, transfer service) and its older host.
+inline constexpr std::string_view kProductHost = "sorvane.app";
+inline constexpr std::string_view kLegacyProductHost = "sorvane.cafe";
+// The stream chat endpoint (secure WebSocket origin).
+inline constexpr std::string_view kChatEndpoint = "wss://irc-ws.chat.twitch.tv:443";
+
+// The five hosts external links may open.
+inline constexpr std::array<std::string_view, 5> kLinkHosts = {
+    "ko-fi.com",           // tip platform
+    "discord.gg",          // community chat invite host
+    "sorvane.app",         // product web host
+    "sorvane.cafe",        // older product web host
+    "store.steampowered.com",
+};
+
+}  // namespace sorvane

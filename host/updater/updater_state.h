@@ -1,0 +1,8 @@
+// The updater's managed record.
+#pragma once
+
+namespace sorvane {
+
+struct UpdaterState {};
+
+}  // namespace sorvane
