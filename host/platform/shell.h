@@ -99,6 +99,9 @@ struct ShellHandlers {
   std::function<void(std::string_view label, const WindowEvent&)> window_event;
   std::function<void(std::string_view item_id)> tray_event;
   std::function<void()> second_instance;
+  // The user or the system asked the process to end (window closed,
+  // SIGTERM/SIGINT). Unset: the shell exits with code 0 at once.
+  std::function<void()> quit_requested;
 };
 
 class Shell {
@@ -130,6 +133,10 @@ class Shell {
   // --- pages ---
   // Emits a named event with a JSON payload to every page; any thread.
   virtual Status emit(std::string_view event, const Json& payload) = 0;
+  // Runs the page's own hide path (its "visibilitychange" to hidden and
+  // "pagehide" handlers), as if the page were going away, so it can write
+  // its pending save. Returns once the request is queued; any thread.
+  virtual Status hide_page() { return {}; }
 
   // --- tray and toasts ---
   virtual Status create_tray(const std::vector<TrayItem>& items, std::string_view title) = 0;

@@ -11,6 +11,8 @@ Status FakeShell::step(const std::string& name) {
   return {};
 }
 
+Status FakeShell::hide_page() { return step("hide_page"); }
+
 bool FakeShell::has_window(std::string_view label) { return window_exists && label == "overlay"; }
 
 Status FakeShell::set_always_on_top(bool on) {

@@ -82,6 +82,7 @@ class FakeShell : public Shell {
   Result<PointF> cursor_position() override;
   bool left_button_down() override;
   Status emit(std::string_view event, const Json& payload) override;
+  Status hide_page() override;  // logged as "hide_page"
   Status create_tray(const std::vector<TrayItem>& items, std::string_view title) override;
   Status set_tray_item_text(std::string_view id, std::string_view text) override;
   Status set_tray_item_checked(std::string_view id, bool checked) override;
