@@ -1,0 +1,223 @@
+#include "app/save_store.h"
+
+#include <gtest/gtest.h>
+
+#include "memory_files.h"
+
+namespace sorvane {
+namespace {
+
+using testing::MemoryFiles;
+
+const std::string kDir = "/data/app.sorvane.cafe";
+std::string at(const std::string& name) { return kDir + "/" + name; }
+Json save_n(int n) { return Json{{"n", n}}; }
+std::string text_n(int n) { return save_n(n).dump(); }
+
+TEST(SaveStoreTest, WritesCompactJsonWithSortedKeysAndReadsItBack) {
+  MemoryFiles fs;
+  Json save = Json::parse(R"({"save":{"b":1,"a":{"d":2.5,"c":[true,null]}}})")["save"];
+  ASSERT_TRUE(save_game(fs, kDir, save).ok());
+  EXPECT_EQ(fs.get(at("save.json")), R"({"a":{"c":[true,null],"d":2.5},"b":1})");
+  EXPECT_EQ(fs.list(), std::vector<std::string>{at("save.json")});  // no .tmp, no backup yet
+  EXPECT_EQ(fs.unflushed_changes(), 0u);
+  auto loaded = load_game(fs, kDir);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->dump(), R"({"a":{"c":[true,null],"d":2.5},"b":1})");
+}
+
+TEST(SaveStoreTest, KeysSortByUtf8BytesAndNumbersKeepTheirExactForm) {
+  MemoryFiles fs;
+  // Upper case sorts before lower case, and multi-byte UTF-8 after ASCII.
+  Json save = Json::parse(
+      R"({"é":1,"z":2,"Z":3,"big":18446744073709551615,"neg":-9223372036854775808,)"
+      R"("f":0.1,"huge":1e300,"over":18446744073709551616,"s":"a\"\\\n\u0001/é"})");
+  ASSERT_TRUE(save_game(fs, kDir, save).ok());
+  EXPECT_EQ(fs.get(at("save.json")),
+            "{\"Z\":3,\"big\":18446744073709551615,\"f\":0.1,\"huge\":1e+300,"
+            "\"neg\":-9223372036854775808,\"over\":1.8446744073709552e+19,"
+            "\"s\":\"a\\\"\\\\\\n\\u0001/\xC3\xA9\",\"z\":2,\"\xC3\xA9\":1}");
+}
+
+TEST(SaveStoreTest, DuplicateKeysKeepTheLastOccurrence) {
+  MemoryFiles fs;
+  fs.put(at("save.json"), R"({"a":1,"a":2})");
+  auto loaded = load_game(fs, kDir);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->dump(), R"({"a":2})");
+}
+
+TEST(SaveStoreTest, FiveSavesKeepTheLastFourInOrder) {
+  MemoryFiles fs;
+  for (int n = 1; n <= 5; ++n) {
+    ASSERT_TRUE(save_game(fs, kDir, save_n(n)).ok()) << n;
+    if (n == 1) EXPECT_EQ(fs.list(), std::vector<std::string>{at("save.json")});
+  }
+  EXPECT_EQ(fs.get(at("save.json")), text_n(5));
+  EXPECT_EQ(fs.get(at("save.bak1.json")), text_n(4));
+  EXPECT_EQ(fs.get(at("save.bak2.json")), text_n(3));
+  EXPECT_EQ(fs.get(at("save.bak3.json")), text_n(2));
+  EXPECT_EQ(fs.list().size(), 4u);  // nothing else, no temporaries
+}
+
+TEST(SaveStoreTest, UnreadableSaveFallsBackToBackupAndIsKeptAsCorruptCopy) {
+  for (std::string bad : {"[]", "null", "{bad", "", "\"text\"", "{\"a\":1} trailing"}) {
+    SCOPED_TRACE("save.json = '" + bad + "'");
+    MemoryFiles fs;
+    fs.put(at("save.json"), bad);
+    fs.put(at("save.bak1.json"), text_n(7));
+    fs.put(at("save.bak2.json"), text_n(6));
+
+    auto loaded = load_game(fs, kDir);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, save_n(7));
+    EXPECT_EQ(fs.get(at("save.corrupt.json")), bad);
+    EXPECT_EQ(fs.get(at("save.json")), bad);  // left alone
+
+    // The next save replaces the bad file and rotates nothing away.
+    ASSERT_TRUE(save_game(fs, kDir, save_n(8)).ok());
+    EXPECT_EQ(fs.get(at("save.json")), text_n(8));
+    EXPECT_EQ(fs.get(at("save.bak1.json")), text_n(7));
+    EXPECT_EQ(fs.get(at("save.bak2.json")), text_n(6));
+    EXPECT_FALSE(fs.get(at("save.bak3.json")));
+  }
+}
+
+TEST(SaveStoreTest, BackupWalkTakesTheNewestReadableGeneration) {
+  struct Row {
+    const char* name;
+    std::optional<std::string> save, bak1, bak2, bak3;
+    std::optional<int> want;
+  };
+  std::vector<Row> rows = {
+      {"current wins", text_n(4), text_n(3), text_n(2), text_n(1), 4},
+      {"bak1 bad", "{", "[1]", text_n(2), text_n(1), 2},
+      {"only bak3", std::nullopt, std::nullopt, "nope", text_n(1), 1},
+      {"nothing", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+      {"all bad", "1", "2", "3", "4", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    MemoryFiles fs;
+    if (row.save) fs.put(at("save.json"), *row.save);
+    if (row.bak1) fs.put(at("save.bak1.json"), *row.bak1);
+    if (row.bak2) fs.put(at("save.bak2.json"), *row.bak2);
+    if (row.bak3) fs.put(at("save.bak3.json"), *row.bak3);
+    auto loaded = load_game(fs, kDir);
+    if (row.want) {
+      ASSERT_TRUE(loaded);
+      EXPECT_EQ(*loaded, save_n(*row.want));
+    } else {
+      EXPECT_FALSE(loaded);
+    }
+    // A corrupt copy exists only when there was a save.json that did not read.
+    bool bad_current = row.save && !read_json_object(fs, at("save.json"));
+    EXPECT_EQ(fs.get(at("save.corrupt.json")).has_value(), bad_current);
+    EXPECT_EQ(fs.get(at("save.json")), row.save);
+  }
+}
+
+TEST(SaveStoreTest, CorruptCopyFailureStillLoadsTheBackup) {
+  MemoryFiles fs;
+  fs.put(at("save.json"), "{");
+  fs.put(at("save.bak1.json"), text_n(3));
+  fs.failures["write_synced " + at("save.corrupt.json.tmp")] = "disk full";
+  auto loaded = load_game(fs, kDir);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(*loaded, save_n(3));
+}
+
+TEST(SaveStoreTest, NonObjectSaveIsRefusedAndTouchesNoFile) {
+  for (const char* value : {"[1]", "\"x\"", "null", "3", "true"}) {
+    SCOPED_TRACE(value);
+    MemoryFiles fs;
+    fs.put(at("save.json"), text_n(1));
+    auto s = save_game(fs, kDir, Json::parse(value));
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error(), "save must be a JSON object");
+    EXPECT_TRUE(fs.calls.empty());
+    EXPECT_EQ(fs.get(at("save.json")), text_n(1));
+  }
+}
+
+// Each failing step of a save answers its error and leaves the files the way
+// the step order implies: never a lost save.json, never a torn backup.
+TEST(SaveStoreTest, FailingStepsAnswerTheErrorAndKeepWhatCameBefore) {
+  struct Row {
+    const char* failing;
+    std::optional<int> save, bak1, bak2, bak3;
+  };
+  std::vector<Row> rows = {
+      {"create_dirs /data/app.sorvane.cafe", 4, 3, 2, 1},
+      {"rename /data/app.sorvane.cafe/save.bak2.json", 4, 3, 2, 1},
+      {"rename /data/app.sorvane.cafe/save.bak1.json", 4, 3, std::nullopt, 2},
+      {"write_synced /data/app.sorvane.cafe/save.bak1.json.tmp", 4, std::nullopt, 3, 2},
+      {"rename /data/app.sorvane.cafe/save.bak1.json.tmp", 4, std::nullopt, 3, 2},
+      {"write_synced /data/app.sorvane.cafe/save.json.tmp", 4, 4, 3, 2},
+      {"rename /data/app.sorvane.cafe/save.json.tmp", 4, 4, 3, 2},
+      {"sync_dir /data/app.sorvane.cafe", 5, 4, 3, 2},
+  };
+  auto content = [](std::optional<int> n) -> std::optional<std::string> {
+    if (!n) return std::nullopt;
+    return text_n(*n);
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.failing);
+    MemoryFiles fs;
+    fs.put(at("save.json"), text_n(4));
+    fs.put(at("save.bak1.json"), text_n(3));
+    fs.put(at("save.bak2.json"), text_n(2));
+    fs.put(at("save.bak3.json"), text_n(1));
+    fs.failures[row.failing] = "Permission denied";
+    auto s = save_game(fs, kDir, save_n(5));
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error(), "Permission denied");
+    EXPECT_EQ(fs.get(at("save.json")), content(row.save));
+    EXPECT_EQ(fs.get(at("save.bak1.json")), content(row.bak1));
+    EXPECT_EQ(fs.get(at("save.bak2.json")), content(row.bak2));
+    EXPECT_EQ(fs.get(at("save.bak3.json")), content(row.bak3));
+  }
+}
+
+// Power cut before every step of a save, with every prefix of the unflushed
+// directory changes surviving: the store always loads the old or the new save,
+// and every backup present is a whole earlier save.
+TEST(SaveStoreTest, CrashAtAnyPointLoadsOldOrNewAndKeepsWholeBackups) {
+  int cases = 0;
+  for (int n = 0;; ++n) {
+    bool finished = false;
+    for (size_t keep = 0;; ++keep) {
+      MemoryFiles fs;
+      fs.put(at("save.json"), text_n(4));
+      fs.put(at("save.bak1.json"), text_n(3));
+      fs.put(at("save.bak2.json"), text_n(2));
+      fs.put(at("save.bak3.json"), text_n(1));
+      fs.crash_at(n);
+      (void)save_game(fs, kDir, save_n(5));
+      finished = !fs.crashed();
+      size_t changes = fs.unflushed_changes();
+      fs.reboot(keep);
+      SCOPED_TRACE("crash before step " + std::to_string(n) + ", keep " + std::to_string(keep));
+      ++cases;
+
+      auto loaded = load_game(fs, kDir);
+      ASSERT_TRUE(loaded);
+      EXPECT_TRUE(*loaded == save_n(4) || *loaded == save_n(5)) << loaded->dump();
+      EXPECT_FALSE(fs.get(at("save.corrupt.json")));  // save.json never torn
+      int newest = (*loaded)["n"];
+      for (int g = 1; g <= 3; ++g) {
+        auto bak = fs.get(at(backup_name(g)));
+        if (!bak) continue;
+        auto value = Json::parse(*bak, nullptr, false);
+        ASSERT_TRUE(value.is_object()) << *bak;
+        EXPECT_LE(value["n"].get<int>(), newest);
+      }
+      if (keep >= changes) break;
+    }
+    if (finished) break;
+  }
+  EXPECT_GT(cases, 20);
+}
+
+}  // namespace
+}  // namespace sorvane
