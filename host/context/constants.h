@@ -29,4 +29,14 @@ inline constexpr std::array<std::string_view, 5> kLinkHosts = {
     "store.steampowered.com",
 };
 
+// Update feed: fetched from the product host over https.
+inline constexpr std::string_view kUpdateFeedPath = "/updates/linux/latest.json";
+// The public half of our update signing key: the standard base64 encoding of
+// a minisign public-key file (its comment line naming the key id, then the
+// key line "RW..." carrying "Ed", the 8-byte key id and the Ed25519 key).
+// The secret half never enters the repository.
+inline constexpr std::string_view kUpdaterPublicKey =
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgOTJFOTc0NjNBMTJGQ0NBQgpSV1NyekMraFkzVHBrcEJjTzNI"
+    "QVI5V3NnU3Y0MnErNHVISFhMRDhqYU9hcStTOSs2VEJiSXZNVgo=";
+
 }  // namespace sorvane
