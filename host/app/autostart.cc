@@ -1,0 +1,62 @@
+#include "app/autostart.h"
+
+#include "app/atomic_file.h"
+#include "context/constants.h"
+
+namespace sorvane {
+
+Result<std::string> autostart_entry_path(Shell& shell) {
+  auto dir = shell.autostart_dir();
+  if (!dir) return fail(dir.error());
+  std::string path = *dir;
+  if (path.empty() || path.back() != '/') path += '/';
+  return path + std::string(kIdentifier) + ".desktop";
+}
+
+std::string desktop_exec_value(std::string_view executable) {
+  // Three layers, innermost first: the quoting rule of Exec arguments
+  // (backslash before " ` $ \ inside double quotes), the field-code rule
+  // (a literal % is written %%), then the escapes of a string value, which
+  // readers undo before anything else (so each backslash is doubled again).
+  std::string quoted = "\"";
+  for (char c : executable) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  quoted += '"';
+
+  std::string value;
+  for (char c : quoted) {
+    switch (c) {
+      case '\\': value += "\\\\"; break;
+      case '\n': value += "\\n"; break;
+      case '\t': value += "\\t"; break;
+      case '\r': value += "\\r"; break;
+      default: value += c;
+    }
+  }
+  return value;
+}
+
+std::string autostart_entry(std::string_view executable) {
+  std::string text = "[Desktop Entry]\n";
+  text += "Type=Application\n";
+  text += "Name=" + std::string(kProductName) + "\n";
+  text += "Exec=" + desktop_exec_value(executable) + "\n";
+  text += "Terminal=false\n";
+  text += "X-GNOME-Autostart-enabled=true\n";
+  return text;
+}
+
+Status set_start_with_os(Shell& shell, Files& files, bool enabled) {
+  auto exe = shell.executable_path();
+  if (!exe) return fail(exe.error());
+  auto path = autostart_entry_path(shell);
+  if (!path) return fail(path.error());
+  if (enabled) return write_file_atomic(files, *path, autostart_entry(*exe));
+  // Files::remove treats a missing file as removed.
+  return files.remove(*path);
+}
+
+}  // namespace sorvane

@@ -1,0 +1,178 @@
+#include "app/links.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <optional>
+
+#include "context/constants.h"
+
+namespace sorvane {
+namespace {
+
+constexpr size_t kMaxUrlBytes = 2048;
+
+// Decodes one UTF-8 sequence at `i`, advancing it; none for malformed input.
+std::optional<char32_t> next_code_point(std::string_view s, size_t& i) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char b0 = byte(i);
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
+  if (len == 0 || b0 > 0xF4 || i + len > s.size()) return std::nullopt;
+  char32_t cp = b0 & (0x7F >> len);
+  for (size_t k = 1; k < len; ++k) {
+    unsigned char b = byte(i + k);
+    if ((b & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  i += len;
+  return cp;
+}
+
+// The Unicode White_Space property.
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+
+std::string_view trim_white_space(std::string_view s) {
+  // Leading: decode forward.
+  size_t start = 0;
+  while (start < s.size()) {
+    size_t i = start;
+    auto cp = next_code_point(s, i);
+    if (!cp || !is_white_space(*cp)) break;
+    start = i;
+  }
+  s.remove_prefix(start);
+  // Trailing: find the last non-white-space code point by a forward walk.
+  size_t end = 0;
+  for (size_t i = 0; i < s.size();) {
+    auto cp = next_code_point(s, i);
+    if (!cp) {
+      end = s.size();  // malformed: keep the rest, the later checks refuse it
+      break;
+    }
+    if (!is_white_space(*cp)) end = i;
+  }
+  return s.substr(0, end);
+}
+
+// "scheme:" as RFC 3986 writes it, lower-cased; none when the text has none.
+std::optional<std::string> leading_scheme(std::string_view s) {
+  size_t colon = s.find(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  std::string scheme;
+  for (size_t i = 0; i < colon; ++i) {
+    char c = s[i];
+    bool ok = std::isalpha(static_cast<unsigned char>(c)) ||
+              (i > 0 && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'));
+    if (!ok) return std::nullopt;
+    scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return scheme;
+}
+
+struct UrlDeleter {
+  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+
+// One part of the URL, or none when it is not set.
+std::optional<std::string> get_part(CURLU* u, CURLUPart part, unsigned flags = 0) {
+  char* out = nullptr;
+  if (curl_url_get(u, part, &out, flags) != CURLUE_OK || out == nullptr) return std::nullopt;
+  std::string value(out);
+  curl_free(out);
+  return value;
+}
+
+// The serialised link may still hold raw bytes the parser let through; the
+// opener gets them percent-encoded, as a browser's address bar would.
+std::string encode_unsafe_bytes(const std::string& url) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : url) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || c == '"' || c == '<' || c == '>' || c == '`') {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<std::string> check_external_url(std::string_view raw) {
+  std::string_view url = trim_white_space(raw);
+  if (url.empty() || url.size() > kMaxUrlBytes) return fail("empty or too long");
+
+  for (size_t i = 0; i < url.size();) {
+    auto cp = next_code_point(url, i);
+    if (!cp) return fail("not a URL: invalid UTF-8");
+    if (is_white_space(*cp) || is_control(*cp)) return fail("contains whitespace or control characters");
+  }
+
+  UrlHandle u(curl_url());
+  if (!u) return fail("not a URL: out of memory");
+  std::string text(url);
+  if (CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME);
+      rc != CURLUE_OK) {
+    // The parser wants "scheme://"; texts such as "mailto:x" or "javascript:x"
+    // are links all the same, just not https ones.
+    auto scheme = leading_scheme(url);
+    if (scheme && *scheme != "https") return fail("only https:// links");
+    return fail(std::string("not a URL: ") + curl_url_strerror(rc));
+  }
+
+  auto scheme = get_part(u.get(), CURLUPART_SCHEME);
+  if (!scheme || *scheme != "https") return fail("only https:// links");
+
+  auto user = get_part(u.get(), CURLUPART_USER);
+  auto password = get_part(u.get(), CURLUPART_PASSWORD);
+  if ((user && !user->empty()) || (password && !password->empty())) return fail("credentials are not allowed");
+
+  // The default port, written out or not, is no custom port.
+  if (get_part(u.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT)) return fail("custom ports are not allowed");
+
+  auto host = get_part(u.get(), CURLUPART_HOST, CURLU_PUNYCODE);
+  if (!host) host = get_part(u.get(), CURLUPART_HOST);
+  std::string lower = host.value_or("");
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (std::find(kLinkHosts.begin(), kLinkHosts.end(), lower) == kLinkHosts.end()) {
+    return fail("host not allowed: " + lower);
+  }
+
+  // Normalise: lower-case host, no empty user, no default port.
+  if (curl_url_set(u.get(), CURLUPART_HOST, lower.c_str(), 0) != CURLUE_OK ||
+      curl_url_set(u.get(), CURLUPART_USER, nullptr, 0) != CURLUE_OK ||
+      curl_url_set(u.get(), CURLUPART_PASSWORD, nullptr, 0) != CURLUE_OK) {
+    return fail("not a URL: cannot normalise " + text);
+  }
+  auto normal = get_part(u.get(), CURLUPART_URL, CURLU_NO_DEFAULT_PORT);
+  if (!normal) return fail("not a URL: cannot normalise " + text);
+  return encode_unsafe_bytes(*normal);
+}
+
+Status open_external(Shell& shell, std::string_view url) {
+  auto checked = check_external_url(url);
+  if (!checked) return fail(checked.error());
+  return shell.open_url(*checked);
+}
+
+}  // namespace sorvane

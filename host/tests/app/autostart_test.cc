@@ -1,0 +1,89 @@
+#include "app/autostart.h"
+
+#include <gtest/gtest.h>
+
+#include "memory_files.h"
+#include "platform/fake/fake_shell.h"
+
+namespace sorvane {
+namespace {
+
+using testing::MemoryFiles;
+
+TEST(AutostartTest, ExecValueQuotesAndEscapesReservedCharacters) {
+  struct Row {
+    std::string path, exec;
+  };
+  std::vector<Row> rows = {
+      {"/opt/sorvane/sorvane", R"("/opt/sorvane/sorvane")"},
+      {"/home/ana/My Apps/sorvane", R"("/home/ana/My Apps/sorvane")"},
+      // Inside quotes: \" \` \$ and \\; then every backslash doubled again.
+      {R"(/a"b)", R"("/a\\"b")"},
+      {"/a`b$c", R"("/a\\`b\\$c")"},
+      {R"(/a\b)", R"("/a\\\\b")"},
+      {"/100%/sorvane", R"("/100%%/sorvane")"},
+      {"/a\nb", R"("/a\nb")"},
+      {"/caf\u00e9/sorvane", "\"/caf\u00e9/sorvane\""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(desktop_exec_value(row.path), row.exec);
+  }
+}
+
+TEST(AutostartTest, EnableWritesTheEntryAndDisableRemovesIt) {
+  FakeShell shell;
+  shell.autostart_directory = "/home/ana/.config/autostart";
+  shell.exe_path = "/home/ana/My Apps/sorvane";
+  MemoryFiles fs;  // the autostart folder does not exist yet
+
+  ASSERT_TRUE(set_start_with_os(shell, fs, true).ok());
+  EXPECT_EQ(fs.get("/home/ana/.config/autostart/app.sorvane.cafe.desktop"),
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            "Name=Sorvane\n"
+            "Exec=\"/home/ana/My Apps/sorvane\"\n"
+            "Terminal=false\n"
+            "X-GNOME-Autostart-enabled=true\n");
+  EXPECT_EQ(fs.list(), std::vector<std::string>{"/home/ana/.config/autostart/app.sorvane.cafe.desktop"});
+
+  // Enabling again rewrites the entry with the current path.
+  shell.exe_path = "/opt/sorvane/sorvane";
+  ASSERT_TRUE(set_start_with_os(shell, fs, true).ok());
+  EXPECT_NE(fs.get("/home/ana/.config/autostart/app.sorvane.cafe.desktop")->find("Exec=\"/opt/sorvane/sorvane\"\n"),
+            std::string::npos);
+
+  ASSERT_TRUE(set_start_with_os(shell, fs, false).ok());
+  EXPECT_TRUE(fs.list().empty());
+  ASSERT_TRUE(set_start_with_os(shell, fs, false).ok());  // nothing left to remove
+}
+
+TEST(AutostartTest, FailuresAnswerTheStepTextAndChangeNothing) {
+  struct Row {
+    const char* name;
+    std::string shell_failure, files_failure;
+    bool enabled;
+  };
+  std::vector<Row> rows = {
+      {"no executable path", "executable_path", "", true},
+      {"no autostart folder", "autostart_dir", "", false},
+      {"folder cannot be created", "", "create_dirs /config/autostart", true},
+      {"entry cannot be written", "", "write_synced /config/autostart/app.sorvane.cafe.desktop.tmp", true},
+      {"entry cannot be removed", "", "remove /config/autostart/app.sorvane.cafe.desktop", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeShell shell;
+    MemoryFiles fs;
+    fs.put("/config/autostart/app.sorvane.cafe.desktop", "old");
+    if (!row.shell_failure.empty()) shell.failures[row.shell_failure] = "boom";
+    if (!row.files_failure.empty()) fs.failures[row.files_failure] = "boom";
+    auto s = set_start_with_os(shell, fs, row.enabled);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error(), "boom");
+    EXPECT_EQ(fs.get("/config/autostart/app.sorvane.cafe.desktop"), "old");
+  }
+}
+
+}  // namespace
+}  // namespace sorvane
