@@ -79,6 +79,7 @@ struct AppContext {
 };
 
 AppContext generated_context(const AssetTable& assets);
+AppContext generated_context(const AssetTable&& assets) = delete;  // the context keeps a pointer
 
 // The page policy text, directives in a fixed order joined by "; ".
 std::string content_security_policy();

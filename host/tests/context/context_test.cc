@@ -5,6 +5,7 @@
 
 #include "context/constants.h"
 #include "context/context.h"
+#include "tests/context/test_support.h"
 
 namespace sorvane {
 namespace {
@@ -20,7 +21,7 @@ std::string from_base64(std::string_view text) {
 }
 
 TEST(GeneratedContext, StripWindowStartsHiddenUnfocusedAndBare) {
-  AppContext c = generated_context(AssetTable{});
+  AppContext c = generated_context(testing::kNoAssets);
   EXPECT_EQ(c.window.label, "overlay");
   EXPECT_EQ(c.window.page, "overlay.html");
   EXPECT_EQ(c.window.title, "Sorvane");
@@ -37,7 +38,7 @@ TEST(GeneratedContext, StripWindowStartsHiddenUnfocusedAndBare) {
 }
 
 TEST(GeneratedContext, IdentityAndPackage) {
-  AppContext c = generated_context(AssetTable{});
+  AppContext c = generated_context(testing::kNoAssets);
   EXPECT_EQ(c.version, "0.1.27");
   EXPECT_EQ(c.package.version, "0.1.27");
   EXPECT_EQ(c.package.name, "Sorvane");
@@ -48,7 +49,7 @@ TEST(GeneratedContext, IdentityAndPackage) {
 }
 
 TEST(GeneratedContext, UpdaterFeedIsOnTheHostThePolicyAdmits) {
-  AppContext c = generated_context(AssetTable{});
+  AppContext c = generated_context(testing::kNoAssets);
   ASSERT_EQ(c.updater.endpoints.size(), 1u);
   EXPECT_EQ(c.updater.endpoints[0], "https://sorvane.app/updates/linux/latest.json");
   EXPECT_NE(c.csp.find("https://" + std::string(kProductHost)), std::string::npos);
@@ -57,7 +58,7 @@ TEST(GeneratedContext, UpdaterFeedIsOnTheHostThePolicyAdmits) {
 // The key is a minisign public-key file in base64: the comment names the key
 // id, and the key line holds "Ed", that id (little-endian) and 32 key bytes.
 TEST(GeneratedContext, UpdaterKeyIsAMinisignPublicKey) {
-  const std::string& key = generated_context(AssetTable{}).updater.public_key;
+  const std::string key = generated_context(testing::kNoAssets).updater.public_key;
   EXPECT_EQ(key.size(), 152u);
   std::string file = from_base64(key);
   std::smatch m;

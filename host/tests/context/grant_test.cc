@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "context/context.h"
+#include "tests/context/test_support.h"
 
 namespace sorvane {
 namespace {
@@ -48,7 +49,7 @@ TEST(PluginGrant, HostCommandsAreNotPluginCommands) {
 }
 
 TEST(PluginGrant, ContextCarriesTheDefaultCapability) {
-  AppContext context = generated_context(AssetTable{});
+  AppContext context = generated_context(testing::kNoAssets);
   EXPECT_EQ(context.capability.identifier, "default");
   ASSERT_EQ(context.capability.grants.size(), 2u);
   for (const CommandGrant& g : context.capability.grants) {

@@ -222,7 +222,7 @@ TEST(ContentSecurityPolicy, DirectivesInOrder) {
             "style-src 'self' 'unsafe-inline'; "
             "worker-src 'self' blob:; "
             "font-src 'self' data:");
-  EXPECT_EQ(generated_context(AssetTable{}).csp, content_security_policy());
+  EXPECT_EQ(generated_context(testing::kNoAssets).csp, content_security_policy());
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 
 namespace sorvane::testing {
 
+// For contexts whose page serving a test does not use.
+inline const AssetTable kNoAssets{};
+
 inline std::string brotli(const std::string& in) {
   size_t size = BrotliEncoderMaxCompressedSize(in.size()) + 16;
   std::string out(size, '\0');
