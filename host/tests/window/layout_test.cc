@@ -1,0 +1,209 @@
+#include "window/layout.h"
+
+#include <gtest/gtest.h>
+
+#include "window/window_services.h"
+#include "window_fixture.h"
+
+namespace sorvane {
+namespace {
+
+using testing::kDataDir;
+using testing::kLayoutPath;
+using testing::MemFiles;
+using testing::WindowScene;
+
+WindowLayout with(std::function<void(WindowLayout&)> f) {
+  WindowLayout l;
+  f(l);
+  return l;
+}
+
+TEST(LayoutReaderTest, FileTable) {
+  const WindowLayout def;
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::optional<WindowLayout> want;
+  };
+  const std::vector<Row> rows = {
+      {"edge only", R"({"edge":"top"})", with([](auto& l) { l.edge = DockEdge::kTop; })},
+      {"array prefix", R"(["","left",10,20])", with([](auto& l) {
+         l.edge = DockEdge::kLeft;
+         l.x = 10;
+         l.y = 20;
+       })},
+      {"unknown nested key skipped", R"({"zz":[1,{"a":2}],"x":5})", with([](auto& l) { l.x = 5; })},
+      {"edge as object", R"({"edge":{"top":null}})", with([](auto& l) { l.edge = DockEdge::kTop; })},
+      {"every field", "{\"monitorId\":\"DP-1\",\"edge\":\"free\",\"x\":-1920,\"y\":-2147483648,\"scale\":255,"
+                      "\"locked\":true,\"onTop\":true}",
+       with([](auto& l) {
+         l.monitor_id = "DP-1";
+         l.edge = DockEdge::kFree;
+         l.x = -1920;
+         l.y = INT32_MIN;
+         l.scale = 255;
+         l.locked = true;
+         l.on_top = true;
+       })},
+      {"keys in any order", R"({"onTop":true,"x":2147483647})", with([](auto& l) {
+         l.on_top = true;
+         l.x = INT32_MAX;
+       })},
+      {"final line break and spaces", "\t{ }\r\n \n", def},
+      {"empty array", "[]", def},
+      {"escaped monitor id", R"({"monitorId":"a\\b\"c\u00e9"})", with([](auto& l) { l.monitor_id = "a\\b\"c\xC3\xA9"; })},
+      {"unknown key may repeat", R"({"zz":1,"zz":2})", def},
+      {"scale 256", R"({"scale":256})", std::nullopt},
+      {"negative scale", R"({"scale":-1})", std::nullopt},
+      {"fraction", R"({"x":1.5})", std::nullopt},
+      {"exponent", R"({"x":1e2})", std::nullopt},
+      {"whole float", R"({"x":1.0})", std::nullopt},
+      {"edge case-sensitive", R"({"edge":"Top"})", std::nullopt},
+      {"null boolean", R"({"locked":null})", std::nullopt},
+      {"repeated edge", R"({"edge":"top","edge":"top"})", std::nullopt},
+      {"eight elements", R"(["","left",1,2,3,true,false,9])", std::nullopt},
+      {"trailing comma", R"({"x":1,})", std::nullopt},
+      {"trailing comma in array", R"([1,])", std::nullopt},
+      {"text after value", "{} x", std::nullopt},
+      {"second value", "{}{}", std::nullopt},
+      {"byte-order mark", "\xEF\xBB\xBF{}", std::nullopt},
+      {"x out of range", R"({"x":2147483648})", std::nullopt},
+      {"y below range", R"({"y":-2147483649})", std::nullopt},
+      {"top value a string", R"("bottom")", std::nullopt},
+      {"top value null", "null", std::nullopt},
+      {"comment", "{} // note", std::nullopt},
+      {"edge object with two keys", R"({"edge":{"top":null,"left":null}})", std::nullopt},
+      {"edge object repeated key", R"({"edge":{"top":null,"top":null}})", std::nullopt},
+      {"edge object value not null", R"({"edge":{"top":1}})", std::nullopt},
+      {"edge object empty", R"({"edge":{}})", std::nullopt},
+      {"number for a string", R"({"monitorId":3})", std::nullopt},
+      {"string for a number", R"(["", "top", "1"])", std::nullopt},
+      {"array element null", R"([null])", std::nullopt},
+      {"broken unknown value", R"({"zz":[1,}],"x":5})", std::nullopt},
+      {"empty input", "", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto got = read_window_layout(row.bytes);
+    ASSERT_EQ(got.has_value(), row.want.has_value());
+    if (got) EXPECT_EQ(*got, *row.want);
+  }
+}
+
+TEST(LayoutReaderTest, ArgumentFormFollowsTheSameValueRules) {
+  struct Row {
+    const char* name;
+    Json value;
+    std::optional<WindowLayout> want;
+    std::string error_part;
+  };
+  const std::vector<Row> rows = {
+      {"object", Json::parse(R"({"edge":"right","x":-4,"zz":{"q":1}})"), with([](auto& l) {
+         l.edge = DockEdge::kRight;
+         l.x = -4;
+       }), ""},
+      {"array", Json::parse(R"(["m",{"free":null},1,2,3,true])"), with([](auto& l) {
+         l.monitor_id = "m";
+         l.edge = DockEdge::kFree;
+         l.x = 1;
+         l.y = 2;
+         l.scale = 3;
+         l.locked = true;
+       }), ""},
+      {"eight elements", Json::parse(R"(["","top",0,0,2,false,false,0])"), std::nullopt, "fewer elements in array"},
+      {"not a record", Json("bottom"), std::nullopt, "expected struct WindowLayout"},
+      {"fraction", Json::parse(R"({"y":2.0})"), std::nullopt, "expected i32"},
+      {"scale range", Json::parse(R"({"scale":256})"), std::nullopt, "invalid value: integer `256`, expected u8"},
+      {"null", Json::parse(R"({"onTop":null})"), std::nullopt, "invalid type: null"},
+      {"edge name", Json::parse(R"({"edge":"Top"})"), std::nullopt, "unknown variant"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto got = layout_from_json(row.value);
+    ASSERT_EQ(got.ok(), row.want.has_value());
+    if (got.ok()) EXPECT_EQ(*got, *row.want);
+    else EXPECT_NE(got.error().find(row.error_part), std::string::npos) << got.error();
+  }
+}
+
+TEST(LayoutWriterTest, DefaultFormsAreExact) {
+  EXPECT_EQ(layout_pretty_text({}),
+            "{\n  \"monitorId\": \"\",\n  \"edge\": \"bottom\",\n  \"x\": 0,\n  \"y\": 0,\n  \"scale\": 2,\n"
+            "  \"locked\": false,\n  \"onTop\": false\n}");
+  std::string compact = layout_compact_text({});
+  EXPECT_EQ(compact, R"({"monitorId":"","edge":"bottom","x":0,"y":0,"scale":2,"locked":false,"onTop":false})");
+  EXPECT_EQ(compact.size(), 83u);
+}
+
+TEST(LayoutWriterTest, EscapesAndRoundTrips) {
+  WindowLayout l;
+  l.monitor_id = std::string("a\\b\"/\xC3\xA9\x01\x1f\n\t\b\f\r", 14);
+  l.edge = DockEdge::kLeft;
+  l.x = -1920;
+  l.y = INT32_MIN;
+  l.scale = 255;
+  l.on_top = true;
+  std::string text = layout_pretty_text(l);
+  EXPECT_NE(text.find(R"("monitorId": "a\\b\"/)" "\xC3\xA9" R"(\u0001\u001f\n\t\b\f\r")"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"x\": -1920"), std::string::npos);
+  EXPECT_EQ(read_window_layout(text), l);
+  EXPECT_EQ(read_window_layout(layout_compact_text(l)), l);
+}
+
+TEST(LayoutFileTest, MissingUnreadableAndRejectedFilesGiveNone) {
+  MemFiles files;
+  EXPECT_EQ(read_layout_file(files, kDataDir), std::nullopt);
+  files.files[kLayoutPath] = R"({"edge":"top","edge":"left"})";
+  EXPECT_EQ(read_layout_file(files, kDataDir), std::nullopt);
+  EXPECT_EQ(files.files[kLayoutPath], R"({"edge":"top","edge":"left"})");  // left for the next write
+  files.files[kLayoutPath] = R"({"locked":true})";
+  ASSERT_TRUE(read_layout_file(files, kDataDir));
+  EXPECT_TRUE(read_layout_file(files, kDataDir)->locked);
+}
+
+TEST(LayoutFileTest, WriteGoesThroughTheTemporaryFile) {
+  MemFiles files;
+  ASSERT_TRUE(write_layout_file(files, std::string(kDataDir) + "/", {}).ok());
+  EXPECT_EQ(files.writes, std::vector<std::string>{std::string(kLayoutPath) + ".tmp"});
+  EXPECT_EQ(files.files[kLayoutPath], layout_pretty_text({}));
+  EXPECT_EQ(std::count(files.files[kLayoutPath].begin(), files.files[kLayoutPath].end(), '\n'), 8);
+}
+
+using LayoutCommandTest = WindowScene;
+
+TEST_F(LayoutCommandTest, LoadAnswersTheRecordInMemoryAndWritesNothing) {
+  EXPECT_EQ(layout_compact_text(load_window_layout(app)),
+            R"({"monitorId":"","edge":"bottom","x":0,"y":0,"scale":2,"locked":false,"onTop":false})");
+  EXPECT_EQ(layout_to_json(load_window_layout(app)), Json::parse(layout_compact_text({})));
+  EXPECT_TRUE(files.files.empty());
+}
+
+TEST_F(LayoutCommandTest, SaveKeepsTheStoredOnTopAndAlwaysWrites) {
+  WindowLayout arg;
+  arg.monitor_id = "HDMI-1";
+  arg.edge = DockEdge::kTop;
+  arg.x = 5;
+  arg.locked = true;
+  arg.on_top = true;
+  ASSERT_TRUE(save_window_layout(app, arg).ok());
+  WindowLayout want = arg;
+  want.on_top = false;
+  EXPECT_EQ(layout(), want);
+  EXPECT_EQ(read_layout_file(files, kDataDir), want);
+  ASSERT_TRUE(save_window_layout(app, arg).ok());
+  EXPECT_EQ(layout_writes(), 2u);  // also when nothing changed
+}
+
+TEST_F(LayoutCommandTest, SaveFailureRejectsButKeepsTheNewRecord) {
+  files.write_error = "Permission denied (os error 13)";
+  WindowLayout arg;
+  arg.x = 77;
+  auto s = save_window_layout(app, arg);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error(), "Permission denied (os error 13)");
+  EXPECT_EQ(load_window_layout(app).x, 77);
+}
+
+}  // namespace
+}  // namespace sorvane

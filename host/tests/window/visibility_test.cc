@@ -1,0 +1,103 @@
+#include "window/visibility.h"
+
+#include <gtest/gtest.h>
+
+#include "window/window_services.h"
+#include "window_fixture.h"
+
+namespace sorvane {
+namespace {
+
+using testing::WindowScene;
+
+struct VisibilityTest : WindowScene {
+  long requests() {
+    return std::count(shell.calls.begin(), shell.calls.end(), "show") +
+           std::count(shell.calls.begin(), shell.calls.end(), "hide");
+  }
+};
+
+TEST_F(VisibilityTest, FollowsTheThreeFlags) {
+  struct Row {
+    bool fitted, by_user, for_fullscreen, want;
+  };
+  for (auto r : {Row{false, false, false, false}, Row{true, false, false, true}, Row{true, true, false, false},
+                 Row{true, false, true, false}, Row{true, true, true, false}}) {
+    SCOPED_TRACE(::testing::Message() << r.fitted << r.by_user << r.for_fullscreen);
+    for (bool was_visible : {false, true}) {
+      shell.visible = was_visible;
+      shell.calls.clear();
+      st->fitted = r.fitted;
+      st->hidden_by_user = r.by_user;
+      st->hidden_for_fullscreen = r.for_fullscreen;
+      apply_visibility(app);
+      EXPECT_EQ(shell.visible, r.want);
+      EXPECT_EQ(requests(), was_visible == r.want ? 0 : 1);  // no request when already right
+    }
+  }
+}
+
+TEST_F(VisibilityTest, UnreadableVisibilityStillRequests) {
+  st->fitted = true;
+  shell.visible = true;
+  shell.failures["window_visible"] = "unknown";
+  apply_visibility(app);
+  EXPECT_EQ(shell.calls, std::vector<std::string>{"show"});
+}
+
+struct RescueTest : WindowScene {
+  RescueTest() {
+    st->fitted = true;
+    shell.size = {612, 868};
+  }
+};
+
+TEST_F(RescueTest, OffscreenWindowReturnsToTheBottomRightInOnePass) {
+  shell.outer_pos = {3000, 3000};
+  rescue_offscreen(app);
+  EXPECT_EQ(shell.moves, (std::vector<PointI>{PointI{1308, 172}}));
+  MutexLock lock(st->programmatic_move_mu);
+  EXPECT_EQ(st->programmatic_move, (std::pair<int32_t, int32_t>{1308, 172}));
+}
+
+TEST_F(RescueTest, EdgeContactIsOutsideOnePixelIsInside) {
+  struct Row {
+    PointI pos;
+    bool rescued;
+  };
+  for (auto r : {Row{{1920, 0}, true}, Row{{0, 1080}, true}, Row{{-612, 0}, true}, Row{{1919, 0}, false},
+                 Row{{0, -867}, false}}) {
+    SCOPED_TRACE(::testing::Message() << r.pos.x << "," << r.pos.y);
+    shell.moves.clear();
+    shell.outer_pos = r.pos;
+    rescue_offscreen(app);
+    EXPECT_EQ(shell.moves.size(), r.rescued ? 1u : 0u);
+  }
+}
+
+TEST_F(RescueTest, LargeWindowsGoToTheAreasLeftOrTop) {
+  shell.outer_pos = {5000, 0};
+  shell.size = {2000, 2000};
+  rescue_offscreen(app);
+  EXPECT_EQ(shell.outer_pos, (PointI{0, 0}));
+  shell.outer_pos = {5000, 0};
+  shell.size = {2000, 500};
+  rescue_offscreen(app);
+  EXPECT_EQ(shell.outer_pos, (PointI{0, 540}));
+}
+
+TEST_F(RescueTest, NothingBeforeTheFirstFitOrWithoutAnswers) {
+  shell.outer_pos = {3000, 3000};
+  st->fitted = false;
+  rescue_offscreen(app);
+  st->fitted = true;
+  shell.failures["outer_size"] = "gone";
+  rescue_offscreen(app);
+  shell.failures.clear();
+  shell.monitor_list.clear();
+  rescue_offscreen(app);
+  EXPECT_TRUE(shell.moves.empty());
+}
+
+}  // namespace
+}  // namespace sorvane
