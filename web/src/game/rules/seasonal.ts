@@ -31,3 +31,32 @@ export function setRulesSeasonTest(next: SeasonTest): void {
 export function inSeason(def: { season?: string | undefined }, nowMs?: number): boolean {
   return test(def, nowMs);
 }
+
+interface SeasonalSave {
+  ownedFurniture: Record<string, number>;
+  purchased: Record<string, number>;
+  ownedOutfits: string[];
+  seasons?: { greeted: string[]; kept: string[] };
+}
+
+export const KEPT_LIMIT = 200;
+
+/** Records a seasonal item the player got, so it stays available all year. */
+export function keepSeasonalItem(save: SeasonalSave, id: string): boolean {
+  const seasons = (save.seasons ??= { greeted: [], kept: [] });
+  if (seasons.kept.includes(id)) return false;
+  seasons.kept.push(id);
+  if (seasons.kept.length > KEPT_LIMIT) seasons.kept.splice(0, seasons.kept.length - KEPT_LIMIT);
+  return true;
+}
+
+/** A piece or outfit can be sold: no season, in season, or already had. */
+export function isSeasonallyAvailable(def: { id: string; season?: string | undefined }, save: SeasonalSave, now: number): boolean {
+  if (!def.season || inSeason(def, now)) return true;
+  return (
+    (save.seasons?.kept ?? []).includes(def.id) ||
+    (save.ownedFurniture[def.id] ?? 0) > 0 ||
+    (save.purchased[def.id] ?? 0) > 0 ||
+    save.ownedOutfits.includes(def.id)
+  );
+}

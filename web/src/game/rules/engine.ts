@@ -1,0 +1,892 @@
+// The one game object: owns the live save, applies ticks, resumes and player
+// actions in a fixed order, and publishes what changed. Plain TypeScript, so
+// the rules run the same under tests, tools and every page.
+import type {
+  CafeStyle,
+  CatState,
+  ContentCatalog,
+  ErrandOut,
+  ErrandReturn,
+  FurnitureDef,
+  PendingReceipt,
+  PlacedItem,
+  SaveData,
+  Settings,
+  TxEntry,
+} from './types';
+import { defaultRng, type Rng } from './random';
+import { isoOf, parseTime } from './time';
+import {
+  accrueFocus,
+  addTransaction,
+  beanMultiplier,
+  emptyTransactions,
+  hourlyCap,
+  recordHourly,
+  rollDay,
+  spendBeans,
+  type TxInput,
+} from './economy';
+import {
+  advanceStreak,
+  brewWorthPublishing,
+  effectiveStreak,
+  grownSize,
+  mergeBrewEvents,
+  nextGrowthStep,
+  streakSteps,
+  streakView,
+  type BrewPayload,
+  type GrowthStep,
+  type StreakView,
+} from './streak';
+import { discoveryRolls, offlineVisits, placedLureTags, type VisitRecord } from './discovery';
+import { stepErrands, takeErrandReturns } from './errands';
+import { pickRegularCat, StretchNudge } from './regular';
+import { foundingGrantOwned, newAchievements } from './achievements';
+import { isSeasonallyAvailable, keepSeasonalItem } from './seasonal';
+import {
+  normalizeStyle,
+  outfitVariantOrDefault,
+  styleId,
+  styleLabel,
+  styleSlots,
+  type EngineCatalogues,
+  type OutfitInfo,
+  type OutfitSlot,
+} from './catalogues';
+import { content as contentText, t } from './text';
+import { validSettingsPatch } from './settingsPatch';
+import { newSave } from '../save';
+
+// The game code is built without the DOM library; the console is all it logs to.
+declare const console: { error(...args: unknown[]): void };
+
+export const RESUME_MIN_SECONDS = 600;
+export const RESUME_MAX_SECONDS = 1_209_600;
+const RECEIPT_WINDOW_MS = RESUME_MAX_SECONDS * 1000;
+export const FEED_COST = 5;
+export const FEED_BOND = 3;
+export const PET_BOND_LIMIT = 20;
+export const PLAY_LIMIT = 3;
+export const WELCOME_TIP = 25;
+
+export interface EngineEvents {
+  change: SaveData;
+  achievement: string;
+  brew: BrewPayload;
+  brewMilestone: { hours: number; beans: number };
+  visit: VisitRecord;
+  errand: { departed: ErrandOut[]; returned: ErrandReturn[]; live: boolean };
+  nudge: null;
+  settings: Settings;
+  receipt: PendingReceipt;
+  collect: PendingReceipt;
+  purchase: { kind: 'furniture' | 'outfit' | 'theme'; id: string };
+  outfit: { catId: string };
+  theme: CafeStyle;
+  expand: number;
+  reset: SaveData;
+}
+
+export type EngineEventName = keyof EngineEvents;
+type Handler<K extends EngineEventName> = (payload: EngineEvents[K]) => void;
+
+export interface ActivitySourceLike {
+  onTick(listener: (active: boolean, wallMs: number) => void): () => void;
+  onResume(listener: (secondsAway: number) => void): () => void;
+  onBatch?(listener: (start: boolean) => void): () => void;
+}
+
+export interface TickOptions { simulated?: boolean }
+
+export interface EngineOptions {
+  save: SaveData;
+  catalogues: EngineCatalogues;
+  rng?: Rng;
+  now?: () => number;
+}
+
+export interface LayoutResult { placed: string[]; stored: string[]; moved: string[]; rejected: string[] }
+
+export type TickStatus = 'paused' | 'brewing' | 'idle';
+
+function itemFacing(item: PlacedItem): 0 | 1 | 2 | 3 {
+  const f = item.facing;
+  if (f === 0 || f === 1 || f === 2 || f === 3) return f;
+  return item.flip ? 1 : 0;
+}
+
+function normalizePiece(item: PlacedItem): PlacedItem {
+  const facing = itemFacing(item);
+  const out: PlacedItem = {
+    uid: item.uid,
+    defId: item.defId,
+    gx: Math.round(Number(item.gx)) || 0,
+    gy: Math.round(Number(item.gy)) || 0,
+    flip: (facing & 1) === 1,
+  };
+  if (facing >= 2) out.facing = facing;
+  if (item.wall) out.wall = item.wall;
+  if (item.on) out.on = item.on;
+  if (typeof item.mountY === 'number' && Number.isFinite(item.mountY)) {
+    out.mountY = Math.min(72, Math.max(0, Math.floor(item.mountY + 0.5)));
+  }
+  return out;
+}
+
+function samePlace(a: PlacedItem, b: PlacedItem): boolean {
+  return (
+    a.gx === b.gx &&
+    a.gy === b.gy &&
+    itemFacing(a) === itemFacing(b) &&
+    a.wall === b.wall &&
+    a.on === b.on &&
+    a.mountY === b.mountY
+  );
+}
+
+function sameStyle(a: CafeStyle, b: CafeStyle): boolean {
+  return a.wallColor === b.wallColor && a.wallpaper === b.wallpaper && a.floor === b.floor && a.trim === b.trim;
+}
+
+function pushUnique(list: string[], id: string): void {
+  if (!list.includes(id)) list.push(id);
+}
+
+export class GameEngine {
+  save: SaveData;
+  readonly catalogues: EngineCatalogues;
+  readonly content: ContentCatalog;
+  rng: Rng;
+  now: () => number;
+  readonly maxCafeSize: number;
+  offlineVisitors: string[] = [];
+  readonly nudges = new StretchNudge();
+  errandPresence: () => readonly string[] = () => [];
+  lastTickStatus: TickStatus | null = null;
+
+  private readonly handlers = new Map<EngineEventName, Set<(payload: never) => void>>();
+  private batchDepth = 0;
+  private changeHeld = false;
+  private pendingBrew: BrewPayload | null = null;
+  private checking = false;
+  private readonly furnitureById: Map<string, FurnitureDef>;
+  private readonly catOrder: string[];
+
+  constructor(options: EngineOptions) {
+    this.catalogues = options.catalogues;
+    this.content = options.catalogues.content;
+    this.now = options.now ?? (() => Date.now());
+    this.rng = options.rng ?? defaultRng(this.now());
+    const sizes = options.catalogues.cafeSizes;
+    const smallest = sizes[0] ?? 6;
+    this.maxCafeSize = Math.max(smallest, ...options.catalogues.cafeSizePrices.filter((s) => s <= 16));
+    this.furnitureById = new Map(this.content.furniture.map((f) => [f.id, f]));
+    this.catOrder = this.content.cats.map((c) => c.id);
+    this.save = options.save;
+    this.fillCatalogueCats(this.save);
+  }
+
+  private fillCatalogueCats(save: SaveData): void {
+    for (const cat of this.content.cats) {
+      if (!Object.hasOwn(save.cats, cat.id)) {
+        save.cats[cat.id] = { status: 'unknown', visits: 0, bond: 0, outfit: {}, name: cat.name };
+      }
+    }
+  }
+
+  // ---- events ----
+
+  on<K extends EngineEventName>(name: K, handler: Handler<K>): () => void {
+    let set = this.handlers.get(name);
+    if (!set) this.handlers.set(name, (set = new Set()));
+    const h = handler as (payload: never) => void;
+    set.add(h);
+    return () => {
+      this.handlers.get(name)?.delete(h);
+    };
+  }
+
+  onAchievement(handler: Handler<'achievement'>): () => void {
+    return this.on('achievement', handler);
+  }
+
+  private emit<K extends EngineEventName>(name: K, payload: EngineEvents[K]): void {
+    if (name === 'change' && this.batchDepth > 0) {
+      this.changeHeld = true;
+      return;
+    }
+    this.deliver(name, payload);
+    if (name === 'change') this.checkAchievements();
+  }
+
+  private deliver<K extends EngineEventName>(name: K, payload: EngineEvents[K]): void {
+    const set = this.handlers.get(name);
+    if (!set || set.size === 0) return;
+    for (const handler of [...set]) {
+      try {
+        (handler as Handler<K>)(payload);
+      } catch (error) {
+        console.error(`[game] ${name} handler failed`, error);
+      }
+    }
+  }
+
+  private checkAchievements(): void {
+    if (this.checking) return;
+    this.checking = true;
+    try {
+      const ids = newAchievements(this.save, this.content);
+      if (ids.length === 0) return;
+      const at = isoOf(this.now());
+      for (const id of ids) {
+        this.save.achievements.push(id);
+        this.save.unlockedAt[id] = at;
+      }
+      for (const id of ids) this.deliver('achievement', id);
+      this.emit('change', this.save);
+    } finally {
+      this.checking = false;
+    }
+  }
+
+  private changed(): void {
+    this.emit('change', this.save);
+  }
+
+  beginBatch(): void {
+    this.batchDepth += 1;
+  }
+
+  endBatch(): void {
+    if (this.batchDepth === 0) return;
+    this.batchDepth -= 1;
+    if (this.batchDepth > 0) return;
+    const brew = this.pendingBrew;
+    this.pendingBrew = null;
+    if (brewWorthPublishing(brew)) this.deliver('brew', { ...brew, summary: true });
+    if (this.changeHeld) {
+      this.changeHeld = false;
+      this.changed();
+    }
+  }
+
+  private brewed(payload: BrewPayload): void {
+    if (this.batchDepth > 0) {
+      this.pendingBrew = mergeBrewEvents(this.pendingBrew, payload);
+      return;
+    }
+    if (brewWorthPublishing(payload)) this.deliver('brew', payload);
+  }
+
+  attach(source: ActivitySourceLike, options: TickOptions = {}): () => void {
+    const offs = [
+      source.onTick((active, wall) => this.tick(active, wall, options)),
+      source.onResume((seconds) => {
+        this.resume(seconds);
+      }),
+    ];
+    if (source.onBatch) offs.push(source.onBatch((start) => (start ? this.beginBatch() : this.endBatch())));
+    return () => {
+      for (const off of offs) off();
+    };
+  }
+
+  touch(): void {
+    this.changed();
+  }
+
+  // ---- read-only values ----
+
+  get multiplier(): number {
+    return beanMultiplier(this.save, this.content);
+  }
+
+  get secondsUntilRoll(): number {
+    return Math.max(0, this.save.progress.nextRollAtFocusSeconds - this.save.lifetime.focusSeconds);
+  }
+
+  streak(at: number = this.now()): StreakView {
+    return streakView(this.save, at);
+  }
+
+  streakBonusAt(at: number = this.now()): number {
+    return streakSteps(effectiveStreak(this.save, at)?.seconds ?? 0) / 10;
+  }
+
+  hourlyCapAt(at: number = this.now()): number {
+    return hourlyCap(this.streakBonusAt(at));
+  }
+
+  get trackingEnabled(): boolean {
+    return this.save.settings.trackingEnabled;
+  }
+
+  get needsFirstRun(): boolean {
+    return !this.save.progress.firstRunSeen;
+  }
+
+  get featured(): string[] {
+    return this.save.cafe.featured ?? [];
+  }
+
+  get theme(): CafeStyle {
+    return normalizeStyle(this.save.cafe.theme, this.catalogues.styles);
+  }
+
+  get nextGrowth(): GrowthStep | null {
+    return nextGrowthStep(this.save.cafe.size, this.save.lifetime.focusSeconds, this.maxCafeSize, this.catalogues.cafeSizes);
+  }
+
+  get tx() {
+    return (this.save.transactions ??= emptyTransactions());
+  }
+
+  lureTags(): string[] {
+    return [...placedLureTags(this.save, this.content)];
+  }
+
+  furnitureDef(id: string): FurnitureDef | undefined {
+    return this.furnitureById.get(id);
+  }
+
+  ownedCount(id: string): number {
+    return Object.hasOwn(this.save.ownedFurniture, id) ? this.save.ownedFurniture[id]! : 0;
+  }
+
+  placedCount(id: string): number {
+    return this.save.cafe.placed.filter((p) => p.defId === id).length;
+  }
+
+  canAfford(id: string): boolean {
+    const def = this.furnitureDef(id);
+    return !!def && this.save.beans >= def.price;
+  }
+
+  sellableCount(id: string): number {
+    const bought = Object.hasOwn(this.save.purchased, id) ? this.save.purchased[id]! : 0;
+    return Math.min(this.ownedCount(id), bought);
+  }
+
+  private outfitDef(id: string): OutfitInfo | undefined {
+    return this.catalogues.outfits.find((o) => o.id === id);
+  }
+
+  ownsOutfit(id: string): boolean {
+    return this.save.ownedOutfits.includes(id) || foundingGrantOwned(this.outfitDef(id), this.save);
+  }
+
+  outfitColor(catId: string, outfitId: string): string | undefined {
+    const def = this.outfitDef(outfitId);
+    if (!def) return undefined;
+    return outfitVariantOrDefault(def, this.save.cats[catId]?.outfitColors?.[outfitId]);
+  }
+
+  ownsTheme(id: string): boolean {
+    const def = this.catalogues.styles.find((s) => s.id === id);
+    return !!def && (def.price === 0 || this.save.ownedThemes.includes(id));
+  }
+
+  // ---- time ----
+
+  tick(active: boolean, wall: number, options: TickOptions = {}): void {
+    const save = this.save;
+    const trackingOff = !save.settings.trackingEnabled && !options.simulated;
+    this.lastTickStatus = trackingOff ? 'paused' : active ? 'brewing' : 'idle';
+    if (!active || trackingOff) return;
+
+    const focusBefore = save.lifetime.focusSeconds;
+    const earnedBefore = save.lifetime.beansEarned;
+    const stepsBefore = streakSteps(effectiveStreak(save, wall)?.seconds ?? 0);
+    const streak = advanceStreak(save, 1, wall);
+    const stepsNow = streakSteps(save.brewStreak?.seconds ?? 0);
+    accrueFocus(save, 1, wall, this.multiplier, stepsNow / 10);
+    const earned = save.lifetime.beansEarned - earnedBefore;
+    recordHourly(this.tx, wall, earned, save.lifetime.focusSeconds - focusBefore);
+
+    for (const gift of streak.milestones) {
+      const hours = Math.round(gift.seconds / 3600);
+      save.beans += gift.beans;
+      save.lifetime.beansEarned += gift.beans;
+      save.progress.ledger.beans += gift.beans;
+      addTransaction(this.tx, wall, {
+        kind: 'gift',
+        label: t('coreGame.txStreak', 'Warm brew: {hours} h streak', { hours }),
+        amount: gift.beans,
+      });
+      this.deliver('brewMilestone', { hours, beans: gift.beans });
+    }
+    this.brewed({
+      beans: earned,
+      stepUp: !streak.reset && stepsNow > stepsBefore,
+      milestone: streak.milestones.length > 0,
+      summary: false,
+    });
+    save.lastSeenAt = isoOf(wall);
+
+    const visits = discoveryRolls(save, this.content, this.rng, wall);
+    for (const v of visits) this.recordInLedger(v);
+    for (const v of visits) this.deliver('visit', v);
+
+    this.runErrands(wall, true);
+    if (this.nudges.tick(true, wall, save.settings.stretchNudge)) this.deliver('nudge', null);
+    this.grow();
+    this.changed();
+  }
+
+  resume(secondsAway: number): PendingReceipt | null {
+    const s = Number.isFinite(secondsAway) ? Math.min(RESUME_MAX_SECONDS, Math.max(0, Math.floor(secondsAway))) : 0;
+    if (s < RESUME_MIN_SECONDS) return null;
+    const save = this.save;
+    const now = this.now();
+    const visits = offlineVisits(save, this.content, s, this.rng, now);
+    for (const v of visits) {
+      pushUnique(this.offlineVisitors, v.catId);
+      this.recordInLedger(v);
+    }
+    const lastSeen = parseTime(save.lastSeenAt);
+    const lastSeenEnd = Number.isFinite(lastSeen) ? lastSeen + s * 1000 : Number.NaN;
+    this.runErrands(Math.max(now, Number.isFinite(lastSeenEnd) ? lastSeenEnd : 0), false);
+
+    const ledger = save.progress.ledger;
+    const fromParsed = parseTime(ledger.fromIso);
+    const from = ledger.fromIso !== null && Number.isFinite(fromParsed) ? fromParsed : now - s * 1000;
+    let end = Math.max(now, from);
+    if (Number.isFinite(lastSeenEnd)) end = Math.max(end, lastSeenEnd);
+
+    if (ledger.focusSeconds === 0 && ledger.visitors.length === 0) {
+      // Nothing to report, but the absence is used up: a reload after the
+      // same gap must not roll its offline visits again.
+      save.lastSeenAt = isoOf(end);
+      this.changed();
+      return null;
+    }
+
+    let receipt: PendingReceipt = {
+      fromIso: isoOf(Math.max(from, end - RECEIPT_WINDOW_MS)),
+      toIso: isoOf(end),
+      focusSeconds: ledger.focusSeconds,
+      beans: ledger.beans,
+      visitors: [...ledger.visitors],
+      newCats: [...ledger.newCats],
+      gifts: [],
+    };
+    const stored = save.pendingReceipt;
+    if (stored) {
+      const visitors = [...stored.visitors];
+      for (const id of receipt.visitors) pushUnique(visitors, id);
+      const newCats = [...stored.newCats];
+      for (const id of receipt.newCats) pushUnique(newCats, id);
+      receipt = {
+        fromIso: stored.fromIso,
+        toIso: receipt.toIso,
+        focusSeconds: stored.focusSeconds + receipt.focusSeconds,
+        beans: stored.beans + receipt.beans,
+        visitors,
+        newCats,
+        gifts: [...stored.gifts, ...receipt.gifts],
+      };
+    }
+    save.pendingReceipt = receipt;
+    save.progress.ledger = { fromIso: null, focusSeconds: 0, beans: 0, visitors: [], newCats: [] };
+    save.lastSeenAt = isoOf(end);
+    for (const v of visits) this.deliver('visit', v);
+    this.deliver('receipt', receipt);
+    this.changed();
+    return receipt;
+  }
+
+  launch(): PendingReceipt | null {
+    if (this.grow()) this.changed();
+    const stored = this.save.pendingReceipt;
+    if (stored) {
+      this.deliver('receipt', stored);
+      return stored;
+    }
+    const lastSeen = parseTime(this.save.lastSeenAt);
+    if (!Number.isFinite(lastSeen)) return null;
+    return this.resume((this.now() - lastSeen) / 1000);
+  }
+
+  collect(): void {
+    const receipt = this.save.pendingReceipt;
+    if (!receipt) return;
+    const now = this.now();
+    for (const gift of receipt.gifts) {
+      if (gift.kind === 'beans' && gift.amount) {
+        this.save.beans += gift.amount;
+        this.save.lifetime.beansEarned += gift.amount;
+        this.logTxAt(now, { kind: 'gift', label: t('coreGame.txCatGift', 'Gift from the cats'), amount: gift.amount });
+      } else if (gift.kind === 'decor' && gift.id && this.furnitureById.has(gift.id)) {
+        this.save.ownedFurniture[gift.id] = this.ownedCount(gift.id) + 1;
+      }
+    }
+    delete this.save.pendingReceipt;
+    this.offlineVisitors = [];
+    this.deliver('collect', receipt);
+    this.changed();
+  }
+
+  runErrands(wall: number, live: boolean): void {
+    const regular = pickRegularCat(this.save.regular, this.save.cats, this.catOrder);
+    const step = stepErrands(this.save, wall, {
+      focusing: live,
+      live,
+      present: this.errandPresence(),
+      keepHome: regular ? [regular] : [],
+      catalogue: this.catalogues.souvenirs,
+    });
+    if (step.departed.length > 0 || step.returned.length > 0) {
+      this.deliver('errand', { departed: step.departed, returned: step.returned, live });
+    }
+  }
+
+  seeArrivals(filter?: (r: ErrandReturn) => boolean): ErrandReturn[] {
+    const taken = takeErrandReturns(this.save, filter);
+    if (taken.length > 0) this.changed();
+    return taken;
+  }
+
+  grow(): boolean {
+    const cafe = this.save.cafe;
+    const size = grownSize(cafe.size, this.save.lifetime.focusSeconds, this.maxCafeSize);
+    if (size === cafe.size) return false;
+    cafe.size = size as typeof cafe.size;
+    this.logTx({ kind: 'expand', label: t('coreGame.txGrew', 'Café grew to {size}×{size}', { size }), amount: 0 });
+    this.deliver('expand', size);
+    return true;
+  }
+
+  // ---- ledger ----
+
+  logTx(entry: TxInput): TxEntry {
+    return this.logTxAt(this.now(), entry);
+  }
+
+  private logTxAt(ms: number, entry: TxInput): TxEntry {
+    return addTransaction(this.tx, ms, entry);
+  }
+
+  recordInLedger(visit: VisitRecord): void {
+    const ledger = this.save.progress.ledger;
+    pushUnique(ledger.visitors, visit.catId);
+    if (visit.isNew) pushUnique(ledger.newCats, visit.catId);
+  }
+
+  // ---- cats ----
+
+  private catName(id: string): string {
+    return this.save.cats[id]?.name || id;
+  }
+
+  feed(catIds: readonly string[]): boolean {
+    if (catIds.length === 0 || this.save.beans < FEED_COST) return false;
+    spendBeans(this.save, FEED_COST);
+    for (const id of catIds) {
+      const cat = this.save.cats[id];
+      if (cat) cat.bond = Math.min(100, cat.bond + FEED_BOND);
+    }
+    const names = catIds.map((id) => this.catName(id));
+    let label: string;
+    if (names.length === 0) label = t('coreGame.feedAll', 'Treats for the cats');
+    else if (names.length === 1) label = t('coreGame.feedOne', 'Treats for {cat}', { cat: names[0]! });
+    else if (names.length === 2) label = t('coreGame.feedTwo', 'Treats for {a} & {b}', { a: names[0]!, b: names[1]! });
+    else label = t('coreGame.feedMany', 'Treats for {cat} +{more}', { cat: names[0]!, more: names.length - 1 });
+    this.logTx({ kind: 'feed', label, amount: -FEED_COST });
+    this.changed();
+    return true;
+  }
+
+  pet(catId: string, at: number = this.now()): boolean {
+    const cat = this.save.cats[catId];
+    if (!cat) return false;
+    rollDay(this.save, at);
+    const pets = this.save.progress.petsToday;
+    const before = Object.hasOwn(pets, catId) ? pets[catId]! : 0;
+    this.save.lifetime.pets += 1;
+    pets[catId] = before + 1;
+    const bonded = before < PET_BOND_LIMIT && cat.bond < 100;
+    if (bonded) cat.bond += 1;
+    this.changed();
+    return bonded;
+  }
+
+  playBond(catId: string, at: number = this.now()): boolean {
+    const cat = this.save.cats[catId];
+    if (!cat) return false;
+    rollDay(this.save, at);
+    const plays = (this.save.progress.playToday ??= {});
+    const before = Object.hasOwn(plays, catId) ? plays[catId]! : 0;
+    if (before >= PLAY_LIMIT || cat.bond >= 100) return false;
+    plays[catId] = before + 1;
+    cat.bond = Math.min(100, cat.bond + 1);
+    this.changed();
+    return true;
+  }
+
+  featureCat(id: string): boolean {
+    const status = this.save.cats[id]?.status;
+    if (status !== 'seen' && status !== 'resident') return false;
+    const cafe = this.save.cafe;
+    const featured = (cafe.featured ??= []);
+    const away = cafe.away ?? [];
+    if (featured.includes(id) && !away.includes(id)) return true;
+    pushUnique(featured, id);
+    if (cafe.away) cafe.away = cafe.away.filter((a) => a !== id);
+    this.changed();
+    return true;
+  }
+
+  unfeatureCat(id: string): boolean {
+    const cafe = this.save.cafe;
+    const invited = (cafe.featured ?? []).includes(id);
+    const away = cafe.away ?? [];
+    const residentHome = this.save.cats[id]?.status === 'resident' && !away.includes(id);
+    if (!invited && !residentHome) return false;
+    if (cafe.featured) cafe.featured = cafe.featured.filter((f) => f !== id);
+    if (residentHome) (cafe.away ??= []).push(id);
+    this.changed();
+    return true;
+  }
+
+  clearFeatured(): boolean {
+    const cafe = this.save.cafe;
+    if ((cafe.featured ?? []).length === 0 && (cafe.away ?? []).length === 0) return false;
+    cafe.featured = [];
+    cafe.away = [];
+    this.changed();
+    return true;
+  }
+
+  // ---- outfits ----
+
+  buyOutfit(id: string): boolean {
+    const def = this.outfitDef(id);
+    if (!def || def.grant || this.save.ownedOutfits.includes(id)) return false;
+    if (!isSeasonallyAvailable(def, this.save, this.now())) return false;
+    if (!spendBeans(this.save, def.price)) return false;
+    if (def.season) keepSeasonalItem(this.save, id);
+    this.save.ownedOutfits.push(id);
+    this.logTx({ kind: 'outfit', label: contentText(`outfit.${id}.name`, def.name), amount: -def.price });
+    this.deliver('purchase', { kind: 'outfit', id });
+    this.changed();
+    return true;
+  }
+
+  private resident(catId: string): CatState | undefined {
+    const cat = this.save.cats[catId];
+    return cat?.status === 'resident' ? cat : undefined;
+  }
+
+  setOutfit(catId: string, slot: OutfitSlot, outfitId: string | null): boolean {
+    const cat = this.resident(catId);
+    if (!cat || (slot !== 'head' && slot !== 'neck' && slot !== 'face')) return false;
+    if (outfitId === null) {
+      if (cat.outfit[slot] === undefined) return true;
+      delete cat.outfit[slot];
+    } else {
+      const def = this.outfitDef(outfitId);
+      if (!def || def.slot !== slot || !this.ownsOutfit(outfitId)) return false;
+      if (cat.outfit[slot] === outfitId) return true;
+      cat.outfit[slot] = outfitId;
+    }
+    this.deliver('outfit', { catId });
+    this.changed();
+    return true;
+  }
+
+  setOutfitColor(catId: string, outfitId: string, variantId: string): boolean {
+    const cat = this.resident(catId);
+    const def = this.outfitDef(outfitId);
+    if (!cat || !def || !this.ownsOutfit(outfitId)) return false;
+    if (!def.variants.some((v) => v.id === variantId)) return false;
+    if (this.outfitColor(catId, outfitId) === variantId) return true;
+    const colors = { ...(cat.outfitColors ?? {}) };
+    if (variantId === def.variants[0]!.id) delete colors[outfitId];
+    else colors[outfitId] = variantId;
+    if (Object.keys(colors).length === 0) delete cat.outfitColors;
+    else cat.outfitColors = colors;
+    this.deliver('outfit', { catId });
+    this.changed();
+    return true;
+  }
+
+  // ---- styles ----
+
+  buyTheme(id: string): boolean {
+    const def = this.catalogues.styles.find((s) => s.id === id);
+    if (!def || this.ownsTheme(id)) return false;
+    if (!spendBeans(this.save, def.price)) return false;
+    (this.save.ownedThemes ??= []).push(id);
+    this.logTx({ kind: 'buy', label: styleLabel(def), amount: -def.price });
+    this.deliver('purchase', { kind: 'theme', id });
+    this.changed();
+    return true;
+  }
+
+  applyTheme(partial: Partial<CafeStyle>): boolean {
+    const current = this.theme;
+    const next = { ...current };
+    for (const slot of styleSlots) {
+      const key = partial[slot];
+      if (key === undefined) continue;
+      if (!this.ownsTheme(styleId(slot, key))) return false;
+      next[slot] = key;
+    }
+    const same = sameStyle(next, current);
+    if (same && this.save.cafe.theme) return true;
+    this.save.cafe.theme = next;
+    if (!same) {
+      this.deliver('theme', next);
+      this.changed();
+    }
+    return true;
+  }
+
+  // ---- furniture ----
+
+  buy(id: string): boolean {
+    const def = this.furnitureDef(id);
+    if (!def || !isSeasonallyAvailable(def, this.save, this.now())) return false;
+    if (!spendBeans(this.save, def.price)) return false;
+    if (def.season) keepSeasonalItem(this.save, id);
+    this.save.ownedFurniture[id] = this.ownedCount(id) + 1;
+    this.save.purchased[id] = (Object.hasOwn(this.save.purchased, id) ? this.save.purchased[id]! : 0) + 1;
+    this.logTx({ kind: 'buy', label: contentText(`furniture.${id}.name`, def.name), amount: -def.price });
+    this.deliver('purchase', { kind: 'furniture', id });
+    this.changed();
+    return true;
+  }
+
+  sellBack(id: string): boolean {
+    const def = this.furnitureDef(id);
+    if (!def || this.ownedCount(id) <= 0 || this.sellableCount(id) <= 0) return false;
+    const left = this.ownedCount(id) - 1;
+    if (left > 0) this.save.ownedFurniture[id] = left;
+    else delete this.save.ownedFurniture[id];
+    const bought = this.save.purchased[id]! - 1;
+    if (bought > 0) this.save.purchased[id] = bought;
+    else delete this.save.purchased[id];
+    this.save.beans += def.price;
+    this.logTx({ kind: 'sell', label: contentText(`furniture.${id}.name`, def.name), amount: def.price });
+    this.changed();
+    return true;
+  }
+
+  placeFromInventory(item: PlacedItem): boolean {
+    return this.syncLayout([...this.save.cafe.placed, item]).rejected.length === 0;
+  }
+
+  moveItem(item: PlacedItem): boolean {
+    if (!this.save.cafe.placed.some((p) => p.uid === item.uid)) return false;
+    this.syncLayout(this.save.cafe.placed.map((p) => (p.uid === item.uid ? item : p)));
+    return true;
+  }
+
+  returnToInventory(uid: string): boolean {
+    if (!this.save.cafe.placed.some((p) => p.uid === uid)) return false;
+    this.syncLayout(this.save.cafe.placed.filter((p) => p.uid !== uid));
+    return true;
+  }
+
+  syncLayout(list: readonly PlacedItem[]): LayoutResult {
+    const current = new Map(this.save.cafe.placed.map((p) => [p.uid, p]));
+    const stock: Record<string, number> = { ...this.save.ownedFurniture };
+    const result: LayoutResult = { placed: [], stored: [], moved: [], rejected: [] };
+    const kept: PlacedItem[] = [];
+    const seen = new Set<string>();
+    for (const raw of list) {
+      if (seen.has(raw.uid)) continue;
+      seen.add(raw.uid);
+      const item = normalizePiece(raw);
+      const was = current.get(item.uid);
+      if (was) {
+        if (was.defId !== item.defId) {
+          result.rejected.push(item.uid);
+          continue;
+        }
+        if (!samePlace(was, item)) result.moved.push(item.uid);
+        kept.push(item);
+      } else if (this.furnitureById.has(item.defId) && (stock[item.defId] ?? 0) > 0) {
+        stock[item.defId]! -= 1;
+        result.placed.push(item.uid);
+        kept.push(item);
+      } else {
+        result.rejected.push(item.uid);
+      }
+    }
+    const keptUids = new Set(kept.map((k) => k.uid));
+    const final = kept.filter((k) => !k.on || keptUids.has(k.on));
+    const finalUids = new Set(final.map((k) => k.uid));
+    for (const p of this.save.cafe.placed) {
+      if (finalUids.has(p.uid)) continue;
+      stock[p.defId] = (stock[p.defId] ?? 0) + 1;
+      result.stored.push(p.uid);
+    }
+    for (const uid of [...result.placed]) {
+      if (finalUids.has(uid)) continue;
+      const item = kept.find((k) => k.uid === uid)!;
+      stock[item.defId] = (stock[item.defId] ?? 0) + 1;
+      result.placed = result.placed.filter((u) => u !== uid);
+      result.rejected.push(uid);
+    }
+    result.moved = result.moved.filter((uid) => finalUids.has(uid));
+    if (result.placed.length > 0 || result.stored.length > 0 || result.moved.length > 0) {
+      this.save.cafe.placed = final;
+      for (const [id, n] of Object.entries(stock)) if (n <= 0) delete stock[id];
+      this.save.ownedFurniture = stock;
+      this.changed();
+    }
+    return result;
+  }
+
+  // ---- settings and saves ----
+
+  updateSettings(patch: Partial<Settings>): boolean {
+    const settings = this.save.settings as unknown as Record<string, unknown>;
+    let any = false;
+    for (const [key, value] of Object.entries(validSettingsPatch(this.save.settings, patch))) {
+      if (value === undefined || settings[key] === value) continue;
+      settings[key] = value;
+      any = true;
+    }
+    if (!any) return false;
+    this.deliver('settings', this.save.settings);
+    this.changed();
+    return true;
+  }
+
+  acknowledgeFirstRun(): void {
+    const save = this.save;
+    if (!save.progress.firstRunSeen && save.lifetime.beansEarned === 0 && save.beans === 0) {
+      save.beans += WELCOME_TIP;
+      this.logTx({ kind: 'gift', label: t('coreGame.txWelcomeTip', 'Welcome tip from the café'), amount: WELCOME_TIP });
+    }
+    save.progress.firstRunSeen = true;
+    save.settings.trackingEnabled = true;
+    this.grow();
+    this.changed();
+  }
+
+  addBeansForTesting(n: number): void {
+    const amount = Math.max(0, Math.floor(n) || 0);
+    if (amount > 0) {
+      this.save.beans += amount;
+      this.logTx({ kind: 'grant', label: 'Dev beans', amount, dev: true });
+    }
+    this.changed();
+  }
+
+  replaceSave(save: SaveData): void {
+    this.fillCatalogueCats(save);
+    this.save = save;
+    this.offlineVisitors = [];
+    this.deliver('reset', save);
+    this.changed();
+  }
+
+  reset(): void {
+    this.replaceSave(newSave(this.now()));
+  }
+}
