@@ -287,9 +287,9 @@ describe('FocusTracker system mode', () => {
     expect(rig.storage.getItem('sorvane.webFocusMode')).toBe('page');
   });
 
-  it.each([
-    ['denied', 'denied' as const, false],
-    ['a request that throws', new Error('no'), false],
+  it.each<[string, string | Error]>([
+    ['denied', 'denied'],
+    ['a request that throws', new Error('no')],
   ])('a %s permission keeps page mode and marks it denied', async (_name, answer) => {
     const { cls } = fakeDetector(answer);
     const rig = makeRig({ idleDetector: cls });
