@@ -1,13 +1,373 @@
 #include "app/commands.h"
 
+#include <cstring>
+#include <exception>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/autostart.h"
+#include "app/links.h"
+#include "app/save_store.h"
+#include "context/constants.h"
+#include "updater/updater.h"
+#include "window/window_services.h"
+
 namespace sorvane {
+namespace {
+
+// One call while it is being decoded and run.
+struct Call {
+  App& app;
+  std::string_view command;
+  const Json& args;
+  Resolver& resolve;
+};
+
+// What a body gives back: the answer, or none when a task answers later.
+using Outcome = std::optional<Result<Json>>;
+
+Error invalid_args(const Call& c, std::string_view key, const std::string& message) {
+  return fail("invalid args `" + std::string(key) + "` for command `" + std::string(c.command) + "`: " + message);
+}
+
+// How the JSON reader names a value it did not expect.
+std::string describe(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "boolean `" + v.dump() + "`";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
+    case Json::value_t::number_float: return "floating point `" + v.dump() + "`";
+    case Json::value_t::string: return "string " + v.dump();
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+// The value under `key`, or the missing-key rejection (also when the
+// arguments are not an object at all).
+Result<const Json*> required(const Call& c, std::string_view key) {
+  if (c.args.is_object()) {
+    auto it = c.args.find(key);
+    if (it != c.args.end()) return &*it;
+  }
+  return invalid_args(c, key, "command " + std::string(c.command) + " missing required key " + std::string(key));
+}
+
+Result<AppState*> arg_state(const Call& c) {
+  AppState* state = c.app.try_state();
+  if (!state) {
+    return fail("state not managed for field `state` on command `" + std::string(c.command) +
+                "`: register AppState with manage() during set-up");
+  }
+  return state;
+}
+
+Status arg_window(const Call& c) {
+  if (!c.app.shell().has_window(kWindowLabel)) {
+    return fail("the webview that called command `" + std::string(c.command) + "` is not in a window");
+  }
+  return {};
+}
+
+Result<bool> arg_bool(const Call& c, std::string_view key) {
+  auto v = required(c, key);
+  if (!v) return fail(v.error());
+  if (!(*v)->is_boolean()) return invalid_args(c, key, "invalid type: " + describe(**v) + ", expected a boolean");
+  return (*v)->get<bool>();
+}
+
+// An unsigned integer no larger than `max`, checked before any conversion so
+// that nothing wraps or truncates: negatives, fractions and values past the
+// type's limit are refused.
+Result<uint64_t> arg_unsigned(const Call& c, std::string_view key, uint64_t max, const char* type) {
+  auto v = required(c, key);
+  if (!v) return fail(v.error());
+  const Json& j = **v;
+  uint64_t value = 0;
+  if (j.is_number_unsigned()) {
+    value = j.get<uint64_t>();
+  } else if (j.is_number_integer()) {
+    int64_t signed_value = j.get<int64_t>();
+    if (signed_value < 0) return invalid_args(c, key, "invalid value: " + describe(j) + ", expected " + type);
+    value = static_cast<uint64_t>(signed_value);
+  } else {
+    return invalid_args(c, key, "invalid type: " + describe(j) + ", expected " + type);
+  }
+  if (value > max) return invalid_args(c, key, "invalid value: " + describe(j) + ", expected " + type);
+  return value;
+}
+
+Result<uint32_t> arg_u32(const Call& c, std::string_view key) {
+  auto v = arg_unsigned(c, key, std::numeric_limits<uint32_t>::max(), "u32");
+  if (!v) return fail(v.error());
+  return static_cast<uint32_t>(*v);
+}
+
+Result<uint8_t> arg_u8(const Call& c, std::string_view key) {
+  auto v = arg_unsigned(c, key, std::numeric_limits<uint8_t>::max(), "u8");
+  if (!v) return fail(v.error());
+  return static_cast<uint8_t>(*v);
+}
+
+Result<std::string> arg_text(const Call& c, std::string_view key) {
+  auto v = required(c, key);
+  if (!v) return fail(v.error());
+  if (!(*v)->is_string()) return invalid_args(c, key, "invalid type: " + describe(**v) + ", expected a string");
+  return (*v)->get<std::string>();
+}
+
+// Absent or null: none.
+Result<std::optional<std::string>> arg_optional_text(const Call& c, std::string_view key) {
+  if (!c.args.is_object()) return std::optional<std::string>();
+  auto it = c.args.find(key);
+  if (it == c.args.end() || it->is_null()) return std::optional<std::string>();
+  if (!it->is_string()) return invalid_args(c, key, "invalid type: " + describe(*it) + ", expected a string");
+  return std::optional<std::string>(it->get<std::string>());
+}
+
+Result<Json> arg_any(const Call& c, std::string_view key) {
+  auto v = required(c, key);
+  if (!v) return fail(v.error());
+  return **v;
+}
+
+// A composite argument read by its own reader; its message is the reason.
+template <class T, class Reader>
+Result<T> arg_record(const Call& c, std::string_view key, Reader reader) {
+  auto v = required(c, key);
+  if (!v) return fail(v.error());
+  auto value = reader(**v);
+  if (!value) return invalid_args(c, key, value.error());
+  return std::move(*value);
+}
+
+Result<Json> null_or_error(const Status& s) {
+  if (!s) return fail(s.error());
+  return Json(nullptr);
+}
+
+// Early return of a failed decoding step as the call's answer.
+#define DECODE(var, expr)            \
+  auto var = (expr);                 \
+  if (!var) return Outcome(fail(var.error()))
+
+// --- the bodies, in table order ---
+
+Outcome run_save_game(Call& c) {
+  DECODE(state, arg_state(c));
+  DECODE(save, arg_any(c, "save"));
+  return null_or_error(save_game(c.app.files(), (*state)->data_dir, *save));
+}
+
+Outcome run_load_game(Call& c) {
+  DECODE(state, arg_state(c));
+  auto save = load_game(c.app.files(), (*state)->data_dir);
+  return Result<Json>(save ? std::move(*save) : Json(nullptr));
+}
+
+Outcome run_save_window_layout(Call& c) {
+  DECODE(state, arg_state(c));
+  DECODE(layout, arg_record<WindowLayout>(c, "layout", layout_from_json));
+  return null_or_error(save_window_layout(c.app, *layout));
+}
+
+Outcome run_load_window_layout(Call& c) {
+  DECODE(state, arg_state(c));
+  return Result<Json>(layout_to_json(load_window_layout(c.app)));
+}
+
+Outcome run_start_drag(Call& c) {
+  DECODE(window, arg_window(c));
+  DECODE(state, arg_state(c));
+  auto started = start_drag(c.app);
+  if (!started) return Result<Json>(fail(started.error()));
+  return Result<Json>(Json(*started));
+}
+
+Outcome run_fit_window(Call& c) {
+  DECODE(window, arg_window(c));
+  DECODE(state, arg_state(c));
+  DECODE(width, arg_u32(c, "width"));
+  DECODE(height, arg_u32(c, "height"));
+  DECODE(scale, arg_u8(c, "scale"));
+  return null_or_error(fit_window(c.app, *width, *height, *scale));
+}
+
+Outcome run_list_monitors(Call& c) {
+  DECODE(window, arg_window(c));
+  auto monitors = list_monitors(c.app);
+  if (!monitors) return Result<Json>(fail(monitors.error()));
+  Json list = Json::array();
+  for (const auto& m : *monitors) list.push_back(monitor_to_json(m));
+  return Result<Json>(std::move(list));
+}
+
+Outcome run_host_work_area(Call& c) {
+  DECODE(window, arg_window(c));
+  auto area = host_work_area(c.app);
+  return Result<Json>(area ? screen_rect_to_json(*area) : Json(nullptr));
+}
+
+Outcome run_set_hit_mask(Call& c) {
+  DECODE(state, arg_state(c));
+  DECODE(rects, arg_record<std::vector<MaskRect>>(c, "rects", mask_rects_from_json));
+  DECODE(scale, arg_u32(c, "scale"));
+  DECODE(origin, arg_record<MaskPoint>(c, "origin", mask_point_from_json));
+  set_hit_mask(c.app, HitMask{std::move(*rects), *origin, *scale});
+  return Result<Json>(Json(nullptr));
+}
+
+Outcome run_set_tracking(Call& c) {
+  DECODE(state, arg_state(c));
+  DECODE(enabled, arg_bool(c, "enabled"));
+  (*state)->tracking.exchange(*enabled);
+  return Result<Json>(Json(nullptr));
+}
+
+Outcome run_set_hide_on_fullscreen(Call& c) {
+  DECODE(enabled, arg_bool(c, "enabled"));
+  set_hide_on_fullscreen(c.app, *enabled);
+  return Result<Json>(Json(nullptr));
+}
+
+Outcome run_set_start_with_os(Call& c) {
+  DECODE(enabled, arg_bool(c, "enabled"));
+  return null_or_error(set_start_with_os(c.app.shell(), c.app.files(), *enabled));
+}
+
+Outcome run_set_update_notify(Call& c) {
+  DECODE(enabled, arg_bool(c, "enabled"));
+  DECODE(title, arg_optional_text(c, "title"));
+  DECODE(body, arg_optional_text(c, "body"));
+  set_notify_settings(c.app, *enabled, std::move(*title), std::move(*body));
+  return Result<Json>(Json(nullptr));
+}
+
+Outcome run_update_status(Call& c) { return Result<Json>(current_status(c.app)); }
+
+Outcome run_update_pending(Call& c) {
+  auto version = pending_version(c.app);
+  return Result<Json>(version ? Json(*version) : Json(nullptr));
+}
+
+// A task on the shell's asynchronous runtime owns the resolver and answers
+// when the body ends; an exception there still answers the page.
+template <class Body>
+Outcome run_as_task(Call& c, Body body) {
+  App* app = &c.app;
+  c.app.shell().spawn_task([app, body, resolve = std::move(c.resolve)]() {
+    Result<Json> answer = Json(nullptr);
+    try {
+      answer = body(*app);
+    } catch (const std::exception& e) {
+      answer = fail(e.what());
+    }
+    resolve(std::move(answer));
+  });
+  return std::nullopt;
+}
+
+Outcome run_check_update(Call& c) {
+  return run_as_task(c, [](App& app) { return Json(check_for_update(app)); });
+}
+
+Outcome run_apply_update(Call& c) {
+  return run_as_task(c, [](App& app) { return Json(apply_pending_update(app, /*report_failure=*/true)); });
+}
+
+Outcome run_open_external(Call& c) {
+  DECODE(url, arg_text(c, "url"));
+  return null_or_error(open_external(c.app.shell(), *url));
+}
+
+// This host has no Steam integration: every Steam command answers false,
+// once its arguments decoded.
+Outcome run_steam_false(Call& c) { return Result<Json>(Json(false)); }
+
+Outcome run_steam_set_rich_presence(Call& c) {
+  DECODE(text, arg_text(c, "text"));
+  return Result<Json>(Json(false));
+}
+
+Outcome run_steam_unlock_achievement(Call& c) {
+  DECODE(id, arg_text(c, "id"));
+  return Result<Json>(Json(false));
+}
+
+#undef DECODE
+
+struct Command {
+  std::string_view name;
+  Outcome (*run)(Call&);
+};
+
+constexpr Command kCommands[] = {
+    {"save_game", run_save_game},
+    {"load_game", run_load_game},
+    {"save_window_layout", run_save_window_layout},
+    {"load_window_layout", run_load_window_layout},
+    {"start_drag", run_start_drag},
+    {"fit_window", run_fit_window},
+    {"list_monitors", run_list_monitors},
+    {"host_work_area", run_host_work_area},
+    {"set_hit_mask", run_set_hit_mask},
+    {"set_tracking", run_set_tracking},
+    {"set_hide_on_fullscreen", run_set_hide_on_fullscreen},
+    {"set_start_with_os", run_set_start_with_os},
+    {"set_update_notify", run_set_update_notify},
+    {"update_status", run_update_status},
+    {"update_pending", run_update_pending},
+    {"check_update", run_check_update},
+    {"apply_update", run_apply_update},
+    {"open_external", run_open_external},
+    {"steam_available", run_steam_false},
+    {"steam_overlay_needs_present", run_steam_false},
+    {"steam_set_rich_presence", run_steam_set_rich_presence},
+    {"steam_unlock_achievement", run_steam_unlock_achievement},
+};
+
+constexpr size_t kShortestName = 9;
+constexpr size_t kLongestName = 27;
+static_assert(std::size(kCommands) == 22);
+static_assert([] {
+  for (const auto& command : kCommands) {
+    if (command.name.size() < kShortestName || command.name.size() > kLongestName) return false;
+  }
+  return true;
+}());
+
+// Exact, case-sensitive match: the length first, then the bytes of the
+// names of that length.
+const Command* find_command(std::string_view name) {
+  if (name.size() < kShortestName || name.size() > kLongestName) return nullptr;
+  for (const auto& command : kCommands) {
+    if (command.name.size() == name.size() && std::memcmp(command.name.data(), name.data(), name.size()) == 0) {
+      return &command;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 bool handle_invoke(App& app, std::string_view command, const Json& args, Resolver resolve) {
-  if (command == "steam_available") {
-    resolve(Json(false));
-    return true;
+  const Command* found = find_command(command);
+  if (!found) return false;
+  Call call{app, found->name, args, resolve};
+  Outcome outcome;
+  try {
+    outcome = found->run(call);
+  } catch (const std::exception& e) {
+    // A poisoned lock or a failing allocation: the page still gets an answer.
+    outcome = Result<Json>(fail(e.what()));
   }
-  return false;
+  if (outcome && resolve) resolve(std::move(*outcome));
+  return true;
 }
 
 }  // namespace sorvane
