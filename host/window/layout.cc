@@ -214,7 +214,9 @@ class LayoutSax {
   bool failed_ = false;
 };
 
-std::string describe(const Json& v) {
+}  // namespace
+
+std::string describe_json(const Json& v) {
   switch (v.type()) {
     case Json::value_t::null: return "null";
     case Json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
@@ -228,9 +230,11 @@ std::string describe(const Json& v) {
   }
 }
 
+namespace {
+
 Status read_field(WindowLayout& layout, Field f, const Json& v) {
   auto wrong = [&](std::string_view expected) {
-    return fail("invalid type: " + describe(v) + ", expected " + std::string(expected));
+    return fail("invalid type: " + describe_json(v) + ", expected " + std::string(expected));
   };
   switch (f) {
     case kMonitorId:
@@ -261,7 +265,7 @@ Status read_field(WindowLayout& layout, Field f, const Json& v) {
       if (v.is_number_unsigned()) ok = set_int_field(layout, f, v.get<uint64_t>());
       else if (v.is_number_integer()) ok = set_int_field(layout, f, v.get<int64_t>());
       else return wrong(expected);
-      if (!ok) return fail("invalid value: " + describe(v) + ", expected " + expected);
+      if (!ok) return fail("invalid value: " + describe_json(v) + ", expected " + expected);
       return {};
     }
     case kLocked:
@@ -323,7 +327,7 @@ Result<WindowLayout> layout_from_json(const Json& value) {
     }
     return layout;
   }
-  return fail("invalid type: " + describe(value) + ", expected struct WindowLayout");
+  return fail("invalid type: " + describe_json(value) + ", expected struct WindowLayout");
 }
 
 std::string json_quote(std::string_view text) {

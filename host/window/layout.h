@@ -28,6 +28,10 @@ std::string layout_compact_text(const WindowLayout& layout);
 // \b \f \n \r \t or \u00xx, everything else (non-ASCII, '/') unchanged.
 std::string json_quote(std::string_view text);
 
+// How an argument reader names an unexpected value: "null", "integer `3`",
+// "floating point `1.5`", "string \"x\"", "sequence", "map".
+std::string describe_json(const Json& value);
+
 std::string layout_path(const std::string& data_dir);
 Status write_layout_file(Files& files, const std::string& data_dir, const WindowLayout& layout);
 

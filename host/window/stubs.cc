@@ -8,14 +8,6 @@
 
 namespace sorvane {
 
-Result<bool> start_drag(App& app) { return false; }
-
-void set_hit_mask(App& app, HitMask mask) {
-  auto& st = app.state();
-  MutexLock lock(st.hit_mask_mu);
-  st.hit_mask = std::move(mask);
-}
-
 void set_hide_on_fullscreen(App& app, bool enabled) { app.state().hide_on_fullscreen.exchange(enabled); }
 
 void set_window_hidden(App& app, bool hidden) {
@@ -42,12 +34,6 @@ void on_tray_menu_event(App& app, std::string_view item_id) {
   }
 }
 
-void on_overlay_window_event(App& app, std::string_view label, const WindowEvent& event) {}
-
-Result<std::vector<MaskRect>> mask_rects_from_json(const Json& value) { return std::vector<MaskRect>{}; }
-Result<MaskPoint> mask_point_from_json(const Json& value) { return MaskPoint{}; }
-
-void spawn_clickthrough_poller(App& app) {}
 void spawn_fullscreen_detector(App& app) {}
 
 }  // namespace sorvane

@@ -1,0 +1,197 @@
+#include "window/clickthrough.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "window/window_services.h"
+#include "window_fixture.h"
+
+namespace sorvane {
+namespace {
+
+using testing::WindowScene;
+
+TEST(HitTest, Table) {
+  HitMask mask;
+  mask.rects = {{10, 20, 30, 40}};
+  PointI inner{100, 200};
+  struct Row {
+    PointF cursor;
+    bool hit;
+  };
+  for (auto r : {Row{{110, 220}, true}, Row{{139.5, 259.5}, true}, Row{{140, 230}, false}, Row{{120, 260}, false},
+                 Row{{109.9, 230}, false}}) {
+    SCOPED_TRACE(::testing::Message() << r.cursor.x << "," << r.cursor.y);
+    EXPECT_EQ(hit_mask_contains(mask, r.cursor, inner), r.hit);
+  }
+  mask.origin = {5, 7};
+  EXPECT_FALSE(hit_mask_contains(mask, {110, 220}, inner));
+  EXPECT_TRUE(hit_mask_contains(mask, {115, 227}, inner));
+}
+
+TEST(HitTest, EmptyAndNotANumberRectanglesNeverHit) {
+  PointI inner{0, 0};
+  for (MaskRect r : {MaskRect{0, 0, 0, 10}, MaskRect{0, 0, 10, -1}, MaskRect{NAN, 0, 10, 10},
+                     MaskRect{0, 0, NAN, 10}, MaskRect{0, NAN, 10, 10}, MaskRect{0, 0, 10, NAN}}) {
+    HitMask mask;
+    mask.rects = {r};
+    EXPECT_FALSE(hit_mask_contains(mask, {1, 1}, inner));
+  }
+  HitMask mask;
+  mask.rects = {{0, 0, 10, 10}};
+  EXPECT_FALSE(hit_mask_contains(mask, {NAN, 1}, inner));
+  mask.origin = {NAN, 0};
+  EXPECT_FALSE(hit_mask_contains(mask, {1, 1}, inner));
+}
+
+struct PollerTest : WindowScene {
+  ClickthroughPoller poller{app};
+  PollerTest() {
+    shell.visible = true;
+    shell.outer_pos = {100, 200};
+    HitMask mask;
+    mask.rects = {{10, 20, 30, 40}};
+    set_hit_mask(app, mask);
+  }
+  void cursor_in() { shell.cursor = {120, 230}; }
+  void cursor_out() { shell.cursor = {500, 500}; }
+  // The switch requests of one pass: "catch", "pass" or "" for none.
+  std::string run() {
+    shell.calls.clear();
+    EXPECT_TRUE(poller.pass());
+    if (shell.calls.empty()) return "";
+    EXPECT_EQ(shell.calls, std::vector<std::string>{"set_ignore_cursor_events"});
+    return shell.ignore_cursor ? "pass" : "catch";
+  }
+};
+
+TEST_F(PollerTest, EnteringAndLeavingWithOnePassOfGrace) {
+  cursor_in();
+  EXPECT_EQ(run(), "catch");
+  EXPECT_EQ(run(), "");
+  cursor_out();
+  EXPECT_EQ(run(), "");  // grace: still catching
+  EXPECT_EQ(run(), "pass");
+  EXPECT_EQ(run(), "");
+  cursor_in();
+  EXPECT_EQ(run(), "catch");
+  cursor_out();
+  EXPECT_EQ(run(), "");
+  cursor_in();  // back within the grace pass: no switch at all
+  EXPECT_EQ(run(), "");
+  EXPECT_EQ(poller.misses(), 0u);
+}
+
+TEST_F(PollerTest, NoMaskFirstCatchesThenPasses) {
+  set_hit_mask(app, HitMask{});
+  cursor_in();
+  EXPECT_EQ(run(), "catch");
+  EXPECT_EQ(run(), "pass");
+}
+
+TEST_F(PollerTest, HiddenWindowMakesNoTestAndNoSwitch) {
+  cursor_in();
+  EXPECT_EQ(run(), "catch");
+  shell.visible = false;
+  cursor_out();
+  EXPECT_EQ(run(), "");
+  EXPECT_EQ(run(), "");
+  EXPECT_EQ(poller.misses(), 0u);
+  shell.visible = true;
+  EXPECT_EQ(run(), "");  // the grace pass again after showing
+  EXPECT_EQ(run(), "pass");
+}
+
+TEST_F(PollerTest, FailedSwitchIsRetriedUntilItWorksOrIsNoLongerWanted) {
+  cursor_in();
+  EXPECT_EQ(run(), "catch");
+  cursor_out();
+  run();
+  shell.failures["set_ignore_cursor_events"] = "X error";
+  for (int i = 0; i < 3; ++i) {
+    shell.calls.clear();
+    poller.pass();
+    EXPECT_EQ(shell.calls, std::vector<std::string>{"set_ignore_cursor_events"});  // asked every pass
+  }
+  EXPECT_EQ(poller.applied_ignore(), false);
+  shell.failures.clear();
+  EXPECT_EQ(run(), "pass");
+  EXPECT_EQ(poller.applied_ignore(), true);
+
+  // Failing while the cursor comes back: the wish returns to the remembered
+  // state, so the requests stop.
+  cursor_in();
+  shell.failures["set_ignore_cursor_events"] = "X error";
+  shell.calls.clear();
+  poller.pass();
+  EXPECT_EQ(shell.calls.size(), 1u);
+  cursor_out();
+  shell.calls.clear();
+  poller.pass();  // the grace pass still wants catching
+  EXPECT_EQ(shell.calls.size(), 1u);
+  shell.calls.clear();
+  poller.pass();
+  poller.pass();
+  EXPECT_TRUE(shell.calls.empty());
+}
+
+TEST_F(PollerTest, SleepsFirstSettlesDragsWhileHiddenAndStopsOnQuitOnlyWithAWindow) {
+  shell.visible = false;
+  shell.size = {612, 868};
+  {
+    MutexLock lock(st->drag_started_mu);
+    st->drag_started = shell.monotonic_ms();
+  }
+  {
+    MutexLock lock(st->last_drag_move_mu);
+    st->last_drag_move = shell.monotonic_ms();
+  }
+  for (int i = 0; i < 5; ++i) poller.pass();
+  EXPECT_EQ(shell.sleeps, std::vector<int64_t>(5, 60));
+  EXPECT_EQ(shell.emitted_events(), std::vector<std::string>{"window://drag-settled"});
+
+  st->quitting = true;
+  shell.window_exists = false;
+  EXPECT_TRUE(poller.pass());  // quitting is only looked at when the window exists
+  shell.window_exists = true;
+  EXPECT_FALSE(poller.pass());
+}
+
+TEST(MaskReaderTest, RectsAndOrigin) {
+  auto same = [](const char* text) {
+    auto r = mask_rects_from_json(Json::parse(text));
+    return r.ok() ? std::optional(*r) : std::nullopt;
+  };
+  std::vector<MaskRect> want = {{10, 20, 30, 40}};
+  EXPECT_EQ(same(R"([[10,20,30,40]])"), want);
+  EXPECT_EQ(same(R"([{"x":10,"y":20,"w":30,"h":40}])"), want);
+  EXPECT_EQ(same(R"([{"x":1,"y":2,"w":3,"h":4,"z":9}])"), (std::vector<MaskRect>{{1, 2, 3, 4}}));
+  EXPECT_EQ(same(R"([[0.5,-2,1e1,4]])"), (std::vector<MaskRect>{{0.5, -2, 10, 4}}));
+  EXPECT_EQ(same("[]"), std::vector<MaskRect>{});
+
+  struct Bad {
+    const char* text;
+    const char* error;
+  };
+  for (auto b : {Bad{R"([[10,20,30]])", "invalid length 3, expected struct MaskRect with 4 elements"},
+                 Bad{R"([[10,20,30,40,50]])", "invalid length 5, expected fewer elements in array"},
+                 Bad{R"([{"x":1,"y":2,"w":3}])", "missing field `h`"},
+                 Bad{R"([{"y":2}])", "missing field `x`"},
+                 Bad{R"([[1,2,3,"4"]])", "invalid type: string \"4\", expected f64"},
+                 Bad{R"([[1,2,3,4],5])", "invalid type: integer `5`, expected struct MaskRect"},
+                 Bad{R"({"x":1})", "invalid type: map, expected a sequence"}}) {
+    SCOPED_TRACE(b.text);
+    auto r = mask_rects_from_json(Json::parse(b.text));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), b.error);
+  }
+
+  EXPECT_EQ(*mask_point_from_json(Json::parse("[5,7]")), (MaskPoint{5, 7}));
+  EXPECT_EQ(*mask_point_from_json(Json::parse(R"({"x":5,"y":7.5})")), (MaskPoint{5, 7.5}));
+  EXPECT_EQ(mask_point_from_json(Json::parse("[5]")).error(), "invalid length 1, expected struct Point with 2 elements");
+  EXPECT_EQ(mask_point_from_json(Json::parse("null")).error(), "invalid type: null, expected struct Point");
+}
+
+}  // namespace
+}  // namespace sorvane

@@ -1,0 +1,136 @@
+#include "window/clickthrough.h"
+
+#include <algorithm>
+#include <limits>
+#include <array>
+#include <memory>
+
+#include "app/app_state.h"
+#include "window/drag.h"
+#include "window/layout.h"
+#include "window/threads.h"
+#include "window/window_services.h"
+
+namespace sorvane {
+
+bool hit_mask_contains(const HitMask& mask, PointF cursor, PointI inner) {
+  double px = (cursor.x - static_cast<double>(inner.x)) - mask.origin.x;
+  double py = (cursor.y - static_cast<double>(inner.y)) - mask.origin.y;
+  for (const auto& r : mask.rects) {
+    if (r.w > 0 && r.h > 0 && px >= r.x && px < r.x + r.w && py >= r.y && py < r.y + r.h) return true;
+  }
+  return false;
+}
+
+bool ClickthroughPoller::pass() {
+  Shell& shell = app_.shell();
+  shell.sleep_ms(kClickthroughPeriodMs);
+  if (!shell.has_window("overlay")) return true;
+  auto& st = app_.state();
+  if (st.quitting.load()) return false;
+
+  settle_drag(app_);
+
+  auto visible = shell.window_visible();
+  if (!visible || !*visible) return true;
+  auto cursor = shell.cursor_position();
+  if (!cursor) return true;
+  auto inner = shell.inner_position();
+  if (!inner) return true;
+
+  bool hit;
+  {
+    MutexLock lock(st.hit_mask_mu);
+    hit = hit_mask_contains(st.hit_mask, *cursor, *inner);
+  }
+  bool inside;
+  if (hit) {
+    misses_ = 0;
+    inside = true;
+  } else {
+    if (misses_ < std::numeric_limits<uint32_t>::max()) ++misses_;
+    inside = misses_ < 2;  // one pass of grace before letting the mouse through
+  }
+
+  bool ignore = !inside;
+  if (applied_ignore_ != ignore) {
+    // A failed switch is not remembered, so the next pass asks again.
+    if (shell.set_ignore_cursor_events(ignore)) applied_ignore_ = ignore;
+  }
+  return true;
+}
+
+void set_hit_mask(App& app, HitMask mask) {
+  auto& st = app.state();
+  MutexLock lock(st.hit_mask_mu);
+  st.hit_mask = std::move(mask);
+}
+
+namespace {
+
+Result<double> read_coordinate(const Json& v) {
+  if (!v.is_number()) return fail("invalid type: " + describe_json(v) + ", expected f64");
+  return v.get<double>();
+}
+
+// Reads the object form (named keys, others ignored) or the array form
+// (exactly `names.size()` numbers) of a record of doubles.
+template <size_t N>
+Result<std::array<double, N>> read_doubles(const Json& v, const std::array<const char*, N>& names,
+                                           const char* type) {
+  std::array<double, N> out{};
+  if (v.is_object()) {
+    for (size_t i = 0; i < N; ++i) {
+      if (!v.contains(names[i])) return fail(std::string("missing field `") + names[i] + "`");
+    }
+    for (size_t i = 0; i < N; ++i) {
+      auto d = read_coordinate(v.at(names[i]));
+      if (!d) return fail(d.error());
+      out[i] = *d;
+    }
+    return out;
+  }
+  if (v.is_array()) {
+    if (v.size() < N) {
+      return fail("invalid length " + std::to_string(v.size()) + ", expected " + type + " with " +
+                  std::to_string(N) + " elements");
+    }
+    for (size_t i = 0; i < N; ++i) {
+      auto d = read_coordinate(v[i]);
+      if (!d) return fail(d.error());
+      out[i] = *d;
+    }
+    if (v.size() > N) return fail("invalid length " + std::to_string(v.size()) + ", expected fewer elements in array");
+    return out;
+  }
+  return fail("invalid type: " + describe_json(v) + ", expected " + type);
+}
+
+constexpr size_t kMaxReserve = 32768;
+
+}  // namespace
+
+Result<std::vector<MaskRect>> mask_rects_from_json(const Json& value) {
+  if (!value.is_array()) return fail("invalid type: " + describe_json(value) + ", expected a sequence");
+  std::vector<MaskRect> rects;
+  rects.reserve(std::min(value.size(), kMaxReserve));
+  for (const auto& item : value) {
+    auto r = read_doubles<4>(item, {"x", "y", "w", "h"}, "struct MaskRect");
+    if (!r) return fail(r.error());
+    rects.push_back({(*r)[0], (*r)[1], (*r)[2], (*r)[3]});
+  }
+  return rects;
+}
+
+Result<MaskPoint> mask_point_from_json(const Json& value) {
+  auto p = read_doubles<2>(value, {"x", "y"}, "struct Point");
+  if (!p) return fail(p.error());
+  return MaskPoint{(*p)[0], (*p)[1]};
+}
+
+void spawn_clickthrough_poller(App& app) {
+  auto poller = std::make_shared<ClickthroughPoller>(app);
+  start_polling_thread("clickthrough", "spawn clickthrough poller", [poller] { return poller->pass(); });
+}
+
+}  // namespace sorvane

@@ -1,0 +1,39 @@
+// The hit mask and the "clickthrough" thread: every 60 ms it settles a
+// finished drag and lets the mouse through the strip window everywhere but
+// over the page's hit rectangles.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "app/app.h"
+#include "window/window_types.h"
+
+namespace sorvane {
+
+inline constexpr int64_t kClickthroughPeriodMs = 60;
+
+// Cursor and inner position in physical screen pixels. Left and top edges
+// belong to a rectangle, right and bottom do not; NaN never hits.
+bool hit_mask_contains(const HitMask& mask, PointF cursor, PointI inner_position);
+
+class ClickthroughPoller {
+ public:
+  explicit ClickthroughPoller(App& app) : app_(app) {}
+  // One pass, starting with the period's sleep. False: quitting was seen.
+  bool pass();
+
+  uint32_t misses() const { return misses_; }
+  // What the last successful switch applied: true = passing the mouse through.
+  std::optional<bool> applied_ignore() const { return applied_ignore_; }
+
+ private:
+  App& app_;
+  uint32_t misses_ = 0;
+  std::optional<bool> applied_ignore_;
+};
+
+// Declared in window_services.h: set_hit_mask, the mask readers, and
+// spawn_clickthrough_poller.
+
+}  // namespace sorvane

@@ -1,0 +1,27 @@
+// Dragging the strip window: the system move-drag, the bookkeeping of the
+// window's moves while a drag is pending, settling and edge snapping.
+#pragma once
+
+#include "app/app.h"
+#include "window/window_types.h"
+
+namespace sorvane {
+
+inline constexpr int64_t kSettleQuietMs = 250;
+
+struct Snap {
+  PointI pos;
+  DockEdge edge = DockEdge::kFree;
+};
+// Pulls the rectangle into the area, then snaps each axis to the nearer edge
+// within `distance` (left and bottom win ties).
+Snap snap_to_edges(const RectI& rect, const RectI& area, int64_t distance);
+// round(24 × scale), halves away from zero; 0 for a factor that is not a number.
+int64_t snap_distance(double scale_factor);
+
+// Declared in window_services.h: start_drag, on_overlay_window_event.
+void on_window_moved(App& app, int64_t x, int64_t y);
+// Called by the click-through poller on every pass.
+void settle_drag(App& app);
+
+}  // namespace sorvane
