@@ -1,0 +1,339 @@
+import { describe, expect, it, vi } from 'vitest';
+import { isoOf } from '../../../src/game/rules/time';
+import { freshSave, makeEngine, names, runTicks, scripted, T0 } from './fixtures';
+
+const DAY = 86_400_000;
+
+describe('tick', () => {
+  it('an idle tick or a tick with tracking off only sets the status', () => {
+    const { engine, log } = makeEngine();
+    const before = JSON.stringify(engine.save);
+    engine.tick(false, T0);
+    expect(engine.lastTickStatus).toBe('idle');
+    engine.save.settings.trackingEnabled = false;
+    engine.tick(true, T0 + 1000);
+    expect(engine.lastTickStatus).toBe('paused');
+    expect(log).toEqual([]);
+    engine.save.settings.trackingEnabled = true;
+    expect(JSON.stringify(engine.save)).toBe(before);
+  });
+
+  it('a simulated tick counts while tracking is off', () => {
+    const { engine, log } = makeEngine();
+    engine.save.settings.trackingEnabled = false;
+    engine.tick(true, T0, { simulated: true });
+    expect(engine.lastTickStatus).toBe('brewing');
+    expect(engine.save.lifetime.focusSeconds).toBe(1);
+    expect(names(log)).toEqual(['change']);
+  });
+
+  it('30 ticks pay one bean, with one brew event on the paying tick', () => {
+    const { engine, log } = makeEngine();
+    runTicks(engine, 29, T0);
+    expect(engine.save.beans).toBe(0);
+    expect(names(log).filter((n) => n === 'brew')).toEqual([]);
+    runTicks(engine, 1, T0 + 29_000);
+    expect(engine.save.beans).toBe(1);
+    expect(log.filter((l) => l.name === 'brew').map((l) => l.payload)).toEqual([
+      { beans: 1, stepUp: false, milestone: false, summary: false },
+    ]);
+    expect(engine.save.transactions.hourly.reduce((s, h) => s + h.beans, 0)).toBe(1);
+    expect(engine.save.lastSeenAt).toBe(isoOf(T0 + 29_000));
+  });
+
+  it('publishes in order: gift, brew, visit, nudge, expand, change, then achievements and one more change', () => {
+    const save = freshSave();
+    save.lifetime.focusSeconds = 35_999;
+    save.progress.nextRollAtFocusSeconds = 36_000;
+    save.progress.beanCarry = 0.99;
+    save.brewStreak = { seconds: 3599, lastActiveIso: isoOf(T0 - 1000), gifts: 0 };
+    save.cats.marmalade = { status: 'seen', visits: 1, bond: 0, outfit: {}, name: 'Marmalade' };
+    save.cats.pepper = { status: 'seen', visits: 1, bond: 0, outfit: {}, name: 'Pepper' };
+    save.achievements = ['RARE_CAT'];
+    // Roll succeeds (0.1), the pick lands on the first eligible cat (0).
+    const { engine, log, clock } = makeEngine(save, { rng: scripted([0.1, 0]) });
+    engine.nudges.activeSeconds = 2999;
+    clock.now = T0 + 5;
+    engine.tick(true, T0);
+    expect(names(log)).toEqual([
+      'brewMilestone', 'brew', 'visit', 'nudge', 'expand', 'change',
+      'achievement', 'achievement', 'achievement', 'change',
+    ]);
+    expect(log[0]!.payload).toEqual({ hours: 1, beans: 25 });
+    expect(log[1]!.payload).toEqual({ beans: 1, stepUp: true, milestone: true, summary: false });
+    expect(log[2]!.payload).toEqual({ catId: 'marmalade', reason: 'roll', isNew: false, becameResident: true });
+    expect(log[4]!.payload).toBe(12);
+    expect(log.filter((l) => l.name === 'achievement').map((l) => l.payload)).toEqual(['FIRST_CAT', 'FOCUS_10H', 'CAFE_12']);
+    const at = isoOf(T0 + 5);
+    expect(engine.save.unlockedAt).toMatchObject({ FIRST_CAT: at, FOCUS_10H: at, CAFE_12: at });
+    expect(engine.save.achievements).toEqual(['RARE_CAT', 'FIRST_CAT', 'FOCUS_10H', 'CAFE_12']);
+    // Gift beans are outside the hourly history; the tick's own bean is in it.
+    expect(engine.save.beans).toBe(26);
+    expect(engine.save.transactions.hourly[0]!.beans).toBe(1);
+    expect(engine.save.transactions.entries.map((e) => e.kind)).toEqual(['gift', 'expand']);
+  });
+
+  it('a batch of 300 ticks gives one summary brew and one change at its end; visits come at once', () => {
+    const save = freshSave();
+    save.progress.nextRollAtFocusSeconds = 100;
+    const { engine, log } = makeEngine(save, { rng: scripted([0.1, 0]) });
+    engine.beginBatch();
+    engine.beginBatch();
+    runTicks(engine, 300, T0);
+    engine.endBatch();
+    expect(names(log)).toEqual(['visit']);
+    engine.endBatch();
+    engine.endBatch(); // at depth 0: nothing
+    expect(names(log)).toEqual(['visit', 'brew', 'change']);
+    expect(log[1]!.payload).toEqual({ beans: 10, stepUp: false, milestone: false, summary: true });
+  });
+
+  it('achievements are looked for only when the held change goes out', () => {
+    const save = freshSave();
+    save.lifetime.focusSeconds = 35_990;
+    const { engine, log } = makeEngine(save);
+    engine.beginBatch();
+    runTicks(engine, 20, T0);
+    expect(engine.save.achievements).toEqual([]);
+    expect(names(log)).not.toContain('change');
+    expect(names(log)).toContain('expand');
+    engine.endBatch();
+    // The two guarantees (a newcomer and a rare cat) and the growth to 12×12 unlock together.
+    expect(names(log)).toEqual(['visit', 'visit', 'expand', 'change', 'achievement', 'achievement', 'achievement', 'change']);
+  });
+
+  it('a throwing handler is logged and the others still run', () => {
+    const { engine, log } = makeEngine();
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    engine.on('change', () => {
+      throw new Error('boom');
+    });
+    engine.touch();
+    expect(names(log)).toEqual(['change']);
+    expect(error).toHaveBeenCalledWith('[game] change handler failed', expect.any(Error));
+    error.mockRestore();
+  });
+});
+
+describe('resume and receipts', () => {
+  it('below 600 seconds nothing happens', () => {
+    const { engine, log } = makeEngine();
+    const before = JSON.stringify(engine.save);
+    expect(engine.resume(599)).toBeNull();
+    expect(log).toEqual([]);
+    expect(JSON.stringify(engine.save)).toBe(before);
+  });
+
+  it('a resume with nothing to report publishes only change and still uses up the absence', () => {
+    const save = freshSave();
+    const { engine, log, clock } = makeEngine(save);
+    clock.now = T0 + 3600_000;
+    expect(engine.resume(3600)).toBeNull();
+    expect(names(log)).toEqual(['change']);
+    expect(engine.save.lastSeenAt).toBe(isoOf(T0 + 3600_000));
+    // A reload right after resumes for nothing.
+    expect(engine.launch()).toBeNull();
+  });
+
+  it('2,000,000 seconds behaves as 14 days, and the window reaches back at most 14 days', () => {
+    const run = (seconds: number) => {
+      const save = freshSave(T0 - 30 * DAY);
+      save.lastSeenAt = isoOf(T0 - 30 * DAY);
+      save.progress.ledger = { fromIso: isoOf(T0 - 30 * DAY), focusSeconds: 40, beans: 1, visitors: [], newCats: [] };
+      const { engine, log, clock } = makeEngine(save, { rng: scripted([0.1, 0, 0.1, 0]) });
+      clock.now = T0;
+      const receipt = engine.resume(seconds);
+      return { receipt, events: names(log), save: engine.save };
+    };
+    const long = run(2_000_000);
+    const cap = run(1_209_600);
+    expect(long).toEqual(cap);
+    expect(long.receipt).toMatchObject({ fromIso: isoOf(T0 - 14 * DAY), toIso: isoOf(T0), focusSeconds: 40 });
+    expect(long.events).toEqual(['visit', 'visit', 'receipt', 'change']);
+  });
+
+  it('offline visits never pick the same cat twice', () => {
+    const { engine, log } = makeEngine(freshSave(), { rng: () => 0 });
+    engine.resume(7200);
+    const visits = log.filter((l) => l.name === 'visit').map((l) => (l.payload as { catId: string }).catId);
+    expect(visits).toEqual(['marmalade', 'smoke']);
+    expect(engine.offlineVisitors).toEqual(['marmalade', 'smoke']);
+    expect(log.filter((l) => l.name === 'visit').every((l) => (l.payload as { reason: string }).reason === 'offline')).toBe(true);
+  });
+
+  it('two resumes before a collect give one merged receipt; launch shows it again; collect clears it', () => {
+    const save = freshSave();
+    const { engine, log, clock } = makeEngine(save, { rng: scripted([0.1, 0, 0.9, 0.1, 0.5]) });
+    runTicks(engine, 60, T0);
+    clock.now = T0 + 3600_000;
+    const first = engine.resume(3000)!;
+    runTicks(engine, 30, T0 + 3600_000);
+    clock.now = T0 + 7200_000;
+    const second = engine.resume(3000)!;
+    expect(second.fromIso).toBe(first.fromIso);
+    expect(second.toIso).toBe(isoOf(T0 + 7200_000));
+    expect(second.focusSeconds).toBe(90);
+    expect(second.beans).toBe(3);
+    expect(second.visitors).toEqual(['marmalade', 'smoke']);
+    expect(second.newCats).toEqual(['marmalade', 'smoke']);
+    log.length = 0;
+    expect(engine.launch()).toEqual(second);
+    expect(names(log)).toEqual(['receipt']);
+    engine.collect();
+    expect(engine.save.pendingReceipt).toBeUndefined();
+    expect(engine.offlineVisitors).toEqual([]);
+    expect(names(log)).toEqual(['receipt', 'collect', 'change']);
+  });
+
+  it('collect pays gifts stored by older saves', () => {
+    const save = freshSave();
+    save.pendingReceipt = {
+      fromIso: isoOf(T0), toIso: isoOf(T0), focusSeconds: 0, beans: 0, visitors: [], newCats: [],
+      gifts: [{ kind: 'beans', amount: 12 }, { kind: 'decor', id: 'rug' }, { kind: 'decor', id: 'nope' }],
+    };
+    const { engine } = makeEngine(save);
+    engine.collect();
+    expect(engine.save.beans).toBe(12);
+    expect(engine.save.lifetime.beansEarned).toBe(12);
+    expect(engine.save.ownedFurniture).toEqual({ rug: 1 });
+  });
+});
+
+describe('player actions', () => {
+  it('feed needs beans and cats; bond rises by 3 up to 100', () => {
+    const { engine, log } = makeEngine();
+    engine.save.beans = 4;
+    expect(engine.feed(['mochi'])).toBe(false);
+    engine.save.beans = 10;
+    expect(engine.feed([])).toBe(false);
+    engine.save.cats.mochi!.bond = 99;
+    expect(engine.feed(['mochi', 'smoke', 'ghost'])).toBe(true);
+    expect(engine.save.beans).toBe(5);
+    expect(engine.save.cats.mochi!.bond).toBe(100);
+    expect(engine.save.transactions.entries.at(-1)).toMatchObject({ kind: 'feed', amount: -5, label: 'Treats for Mochi +2' });
+    // Bond 100 unlocks an achievement on the same change.
+    expect(names(log)).toEqual(['change', 'achievement', 'change']);
+  });
+
+  it('the 21st pet of a day counts but adds no bond; the counts start over the next local day', () => {
+    const { engine } = makeEngine();
+    const noon = new Date(2026, 4, 4, 12).getTime();
+    for (let i = 0; i < 20; i++) expect(engine.pet('mochi', noon)).toBe(true);
+    expect(engine.pet('mochi', noon)).toBe(false);
+    expect(engine.save.lifetime.pets).toBe(21);
+    expect(engine.save.cats.mochi!.bond).toBe(20);
+    expect(engine.pet('mochi', noon + DAY)).toBe(true);
+    expect(engine.pet('ghost', noon)).toBe(false);
+  });
+
+  it('playBond works three times a day', () => {
+    const { engine, log } = makeEngine();
+    const noon = new Date(2026, 4, 4, 12).getTime();
+    expect([1, 2, 3, 4].map(() => engine.playBond('mochi', noon))).toEqual([true, true, true, false]);
+    expect(names(log)).toEqual(['change', 'change', 'change']);
+  });
+
+  it('buying, selling, placing and returning keep storage right', () => {
+    const { engine, log } = makeEngine();
+    engine.save.beans = 500;
+    expect(engine.buy('rug')).toBe(true);
+    expect(engine.buy('rug')).toBe(true);
+    expect(engine.placeFromInventory({ uid: 'r1', defId: 'rug', gx: 1, gy: 1, flip: false })).toBe(true);
+    expect(engine.sellBack('counter')).toBe(false);
+    expect(engine.sellableCount('rug')).toBe(1);
+    expect(engine.sellBack('rug')).toBe(true);
+    expect(engine.sellBack('rug')).toBe(false);
+    expect(engine.save.beans).toBe(500 - 180 + 90);
+    expect(engine.save.ownedFurniture).toEqual({});
+    expect(engine.save.purchased).toEqual({ rug: 1 });
+    expect(engine.save.transactions.lifetimeRefunded).toBe(90);
+    expect(log.filter((l) => l.name === 'purchase').map((l) => l.payload)).toEqual([
+      { kind: 'furniture', id: 'rug' },
+      { kind: 'furniture', id: 'rug' },
+    ]);
+    expect(engine.buy('wreath')).toBe(false); // a winter piece in May
+  });
+
+  it('syncLayout: the same list publishes nothing; removing a table stores what stands on it; an orphan is rejected', () => {
+    const { engine, log } = makeEngine();
+    const same = engine.syncLayout(engine.save.cafe.placed.map((p) => ({ ...p })));
+    expect(same).toEqual({ placed: [], stored: [], moved: [], rejected: [] });
+    expect(log).toEqual([]);
+    expect(engine.returnToInventory('starter-table')).toBe(true);
+    expect(engine.save.ownedFurniture).toEqual({ round_table: 1, potted_plant: 1 });
+    engine.save.ownedFurniture.rug = 1;
+    const r = engine.syncLayout([...engine.save.cafe.placed, { uid: 'x', defId: 'rug', gx: 2, gy: 2, flip: false, on: 'gone' }]);
+    expect(r.rejected).toEqual(['x']);
+    expect(engine.save.ownedFurniture.rug).toBe(1);
+  });
+
+  it('outfits: buy, wear, recolour; the founding apron is owned through the mark', () => {
+    const { engine, log } = makeEngine();
+    engine.save.beans = 100;
+    expect(engine.buyOutfit('founding_apron')).toBe(false);
+    expect(engine.buyOutfit('earmuffs')).toBe(false);
+    expect(engine.buyOutfit('beret')).toBe(true);
+    expect(engine.buyOutfit('beret')).toBe(false);
+    expect(engine.setOutfit('mochi', 'head', 'beret')).toBe(true);
+    expect(engine.setOutfit('mochi', 'head', 'beret')).toBe(true);
+    expect(engine.setOutfit('mochi', 'neck', 'beret')).toBe(false);
+    expect(engine.setOutfitColor('mochi', 'beret', 'sky')).toBe(true);
+    expect(engine.save.cats.mochi!.outfitColors).toEqual({ beret: 'sky' });
+    expect(engine.setOutfitColor('mochi', 'beret', 'rose')).toBe(true);
+    expect(engine.save.cats.mochi!.outfitColors).toBeUndefined();
+    expect(engine.ownsOutfit('founding_apron')).toBe(false);
+    engine.save.founding = { sinceIso: isoOf(T0) };
+    expect(engine.setOutfit('mochi', 'neck', 'founding_apron')).toBe(true);
+    expect(names(log).filter((n) => n === 'outfit')).toHaveLength(4);
+  });
+
+  it('styles: an unowned slot refuses the whole change', () => {
+    const { engine, log } = makeEngine();
+    engine.save.beans = 100;
+    expect(engine.applyTheme({ wallColor: 'sage', wallpaper: 'plain' })).toBe(false);
+    expect(engine.save.cafe.theme).toBeUndefined();
+    expect(engine.buyTheme('wall:sage')).toBe(true);
+    expect(engine.buyTheme('wall:cream')).toBe(false);
+    expect(engine.save.transactions.entries.at(-1)!.label).toBe('Wall colour: Sage');
+    expect(engine.applyTheme({ wallColor: 'sage' })).toBe(true);
+    expect(engine.theme).toEqual({ wallColor: 'sage', wallpaper: 'plain', floor: 'planks', trim: 'walnut' });
+    log.length = 0;
+    expect(engine.applyTheme({ wallColor: 'sage' })).toBe(true);
+    expect(log).toEqual([]);
+  });
+
+  it('updateSettings keeps only values the settings record accepts', () => {
+    const { engine, log } = makeEngine();
+    expect(engine.updateSettings({ volume: 2, muted: true, intentionMinutes: 481 })).toBe(true);
+    expect(engine.save.settings.volume).toBe(0.4);
+    expect(engine.save.settings.muted).toBe(true);
+    expect(engine.save.settings.intentionMinutes).toBe(0);
+    expect(names(log)).toEqual(['settings', 'change']);
+    expect(engine.updateSettings({ muted: true, theme: 'sepia' as never })).toBe(false);
+    expect(names(log)).toEqual(['settings', 'change']);
+  });
+
+  it('the first run gives the welcome tip once and turns tracking on', () => {
+    const save = freshSave();
+    save.progress.firstRunSeen = false;
+    save.settings.trackingEnabled = false;
+    const { engine } = makeEngine(save);
+    engine.acknowledgeFirstRun();
+    expect(engine.save.beans).toBe(25);
+    expect(engine.save.lifetime.beansEarned).toBe(0);
+    expect(engine.save.settings.trackingEnabled).toBe(true);
+    engine.save.progress.firstRunSeen = false;
+    engine.acknowledgeFirstRun();
+    expect(engine.save.beans).toBe(25);
+  });
+
+  it('a new engine and replaceSave fill in the catalogue cats', () => {
+    const { engine, log } = makeEngine();
+    expect(Object.keys(engine.save.cats)).toEqual(['mochi', 'marmalade', 'smoke', 'biscuit', 'pepper', 'nami', 'juniper']);
+    engine.offlineVisitors.push('smoke');
+    engine.reset();
+    expect(Object.keys(engine.save.cats)).toHaveLength(7);
+    expect(engine.offlineVisitors).toEqual([]);
+    expect(names(log)).toEqual(['reset', 'change']);
+  });
+});
