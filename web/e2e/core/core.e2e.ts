@@ -1,0 +1,182 @@
+// The client core in Chromium: a page that loads only the core (built by
+// Vite into a temporary folder, as the real pages are), served from its own
+// origin.
+import { mkdtemp, readdir, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { build } from 'vite';
+import type { Browser, Page } from 'playwright-core';
+import { launchChromium, serveStatic, type StaticServer } from '../support/browser';
+
+const WEB = resolve(import.meta.dirname, '../..');
+const PAGE = '/e2e/core/fixtures/core.html';
+
+let out: string;
+let server: StaticServer;
+let browser: Browser;
+
+beforeAll(async () => {
+  out = await mkdtemp(join(tmpdir(), 'sorvane-core-'));
+  await build({
+    root: WEB,
+    configFile: false,
+    logLevel: 'warn',
+    base: '/',
+    build: {
+      outDir: out,
+      emptyOutDir: true,
+      assetsInlineLimit: 0,
+      target: 'es2022',
+      rollupOptions: { input: { core: join(WEB, PAGE) } },
+    },
+  });
+  server = await serveStatic(out);
+  browser = await launchChromium();
+}, 120_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+  if (out) await rm(out, { recursive: true, force: true });
+});
+
+async function open(query = '', setup?: (page: Page) => Promise<void>): Promise<Page> {
+  const page = await browser.newPage({ viewport: { width: 600, height: 800 } });
+  await setup?.(page);
+  await page.goto(`${server.url}${PAGE}${query}`);
+  await page.waitForSelector('#app[data-ready="1"]', { state: 'attached' });
+  return page;
+}
+
+const rootVar = (page: Page, name: string): Promise<string> =>
+  page.evaluate((n) => getComputedStyle(document.documentElement).getPropertyValue(n).trim(), name);
+
+describe('fonts', () => {
+  it('bundles exactly the four Latin faces', async () => {
+    const fonts = (await readdir(join(out, 'assets'))).filter((f) => /\.(woff2?|ttf)$/.test(f));
+    expect(fonts.map((f) => f.replace(/-[\w-]{8}\.woff2$/, '')).sort()).toEqual([
+      'nunito-latin-600-normal',
+      'nunito-latin-700-normal',
+      'pixelify-sans-latin-500-normal',
+      'pixelify-sans-latin-600-normal',
+    ]);
+  });
+
+  it('loads all four faces from the page origin', async () => {
+    const requested: string[] = [];
+    const page = await open('', async (p) => {
+      p.on('request', (r) => {
+        if (r.resourceType() === 'font') requested.push(r.url());
+      });
+    });
+    const faces = await page.evaluate(async () => {
+      await document.fonts.ready;
+      return [...document.fonts].map((f) => `${f.family} ${f.weight} ${f.display} ${f.status}`).sort();
+    });
+    expect(faces).toEqual([
+      'Nunito 600 swap loaded',
+      'Nunito 700 swap loaded',
+      'Pixelify Sans 500 block loaded',
+      'Pixelify Sans 600 block loaded',
+    ]);
+    expect(requested).toHaveLength(4);
+    for (const url of requested) expect(url.startsWith(`${server.url}/assets/`)).toBe(true);
+    await page.close();
+  });
+});
+
+describe('error boundary', () => {
+  it('logs two uncaught errors, shows one notice and removes it after 6 s', async () => {
+    const logged: string[] = [];
+    const page = await open('', async (p) => {
+      await p.clock.install();
+      p.on('console', (m) => {
+        if (m.type() === 'error' && m.text().startsWith('[sorvane]')) logged.push(m.text());
+      });
+    });
+    for (const message of ['first <b>bold</b>', 'second', 'ResizeObserver loop completed with undelivered notifications.']) {
+      await page.addScriptTag({ content: `throw new Error(${JSON.stringify(message)});` });
+    }
+    await expect.poll(() => logged.length).toBe(2);
+    expect(logged[0]).toMatch(/^\[sorvane\] uncaught error: /);
+    const notices = page.locator('.sv-hiccup');
+    await expect.poll(() => notices.count()).toBe(1);
+    expect(await notices.getAttribute('role')).toBe('status');
+    expect(await notices.textContent()).toBe(
+      'Something hiccuped. Your café is safe; if anything looks off, reload.',
+    );
+    await page.clock.runFor(5_900);
+    expect(await notices.count()).toBe(1);
+    await page.clock.runFor(200);
+    expect(await notices.count()).toBe(0);
+    await page.addScriptTag({ content: 'Promise.reject({ code: 5 });' });
+    await expect.poll(() => logged.length).toBe(3);
+    expect(logged[2]).toMatch(/^\[sorvane\] unhandled rejection: /);
+    expect(await notices.count()).toBe(0);
+    await page.close();
+  });
+});
+
+describe('theme', () => {
+  it('switches colours for a dark scheme, keeping the bean and status colours', async () => {
+    const page = await open('', (p) => p.emulateMedia({ colorScheme: 'dark' }));
+    expect(await rootVar(page, '--surface')).toBe('#2e2226');
+    expect(await rootVar(page, '--on-surface')).toBe('#f6e7c8');
+    expect(await rootVar(page, '--primary')).toBe('#f5c66b');
+    expect(await rootVar(page, '--bean')).toBe('#8a5a30');
+    expect(await rootVar(page, '--success')).toBe('#6fae5a');
+    expect(await page.evaluate(() => getComputedStyle(document.body).backgroundColor)).toBe('rgba(0, 0, 0, 0)');
+    await page.close();
+  });
+
+  it('marks Korean and gives it the CJK stack and whole-word wrapping', async () => {
+    const page = await open('?lang=ko');
+    expect(await page.evaluate(() => document.documentElement.outerHTML.slice(0, 34))).toBe(
+      '<html lang="ko" class="sv-cjk"><he',
+    );
+    expect(await rootVar(page, '--font-body')).toMatch(/^"Nunito", "Apple SD Gothic Neo"/);
+    const body = await page.evaluate(() => {
+      const s = getComputedStyle(document.body);
+      return [s.wordBreak, s.lineBreak, s.overflowWrap];
+    });
+    expect(body).toEqual(['keep-all', 'strict', 'break-word']);
+    await page.close();
+  });
+
+  it('uses Latin stacks and no wrapping rules in English, pixelated canvases everywhere', async () => {
+    const page = await open('?lang=en');
+    expect(await rootVar(page, '--font-body')).toBe('"Nunito", system-ui, sans-serif');
+    const got = await page.evaluate(() => {
+      const canvas = document.body.appendChild(document.createElement('canvas'));
+      const s = getComputedStyle(document.body);
+      return [s.wordBreak, s.overflowWrap, getComputedStyle(canvas).imageRendering];
+    });
+    expect(got).toEqual(['normal', 'normal', 'pixelated']);
+    await page.close();
+  });
+});
+
+describe('update bar', () => {
+  it('sits above a bottom panel in the lower part of the viewport', async () => {
+    const page = await open();
+    const bottoms = await page.evaluate(async () => {
+      const core = (window as unknown as { __core: { showUpdateBar(): HTMLElement | null } }).__core;
+      const frame = () => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
+      const bar = core.showUpdateBar()!;
+      const second = core.showUpdateBar();
+      const first = bar.style.bottom;
+      const drawer = document.createElement('div');
+      drawer.className = 'sv-build-wrap';
+      drawer.style.cssText = 'position:fixed;left:0;right:0;top:500px;height:300px';
+      document.body.append(drawer);
+      await frame();
+      const withDrawer = bar.style.bottom;
+      drawer.style.top = '200px';
+      await frame();
+      return [first, withDrawer, bar.style.bottom, second === null, bar.textContent];
+    });
+    expect(bottoms).toEqual(['12px', '308px', '12px', true, 'New version · Tap to refresh']);
+    await page.close();
+  });
+});
