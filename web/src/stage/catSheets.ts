@@ -1,0 +1,67 @@
+// Loads the cat sprite sheets the client carries inside its own bundle, in
+// path order, one after the other. A sheet that fails is reported and left
+// out; the others still load.
+import { Assets, type Texture, type TextureSource } from 'pixi.js';
+import { catSheetDocs, catSheetImageUrls } from './catSheetData';
+import { sheetTextures, type CatSheet } from './catSheet';
+import { parseSpriteSheet } from './spriteSheet';
+
+export { catSheetDocs };
+/** Sheet images by path ("/assets/sprites/<name>/<name>.png"). */
+export const spriteImageUrls: Readonly<Record<string, string>> = catSheetImageUrls;
+
+export interface CatSheetLoad {
+  sheets: CatSheet[];
+  errors: string[];
+}
+
+export type ImageLoader = (url: string) => Promise<TextureSource>;
+
+/** Decodes one image through the renderer's asset loader, sampled nearest. */
+export const loadImageSource: ImageLoader = async (url) => {
+  const texture = await Assets.load<Texture>({ src: url, parser: 'texture', data: { scaleMode: 'nearest' } });
+  return texture.source;
+};
+
+const dirOf = (path: string) => path.slice(0, path.lastIndexOf('/') + 1);
+
+function sheetNameOf(path: string): string {
+  const parts = path.split('/');
+  return parts.length >= 2 ? parts[parts.length - 2]! : path;
+}
+
+function findImage(docPath: string, image: string, images: Readonly<Record<string, string>>): string {
+  const dir = dirOf(docPath);
+  const file = image.split(/[/\\]/).pop() ?? image;
+  const exact = images[dir + file];
+  if (exact !== undefined) return exact;
+  for (const [path, url] of Object.entries(images)) if (dirOf(path) === dir && path.toLowerCase().endsWith('.png')) return url;
+  throw new Error(`no PNG next to ${docPath}`);
+}
+
+export async function loadCatSheetsFrom(
+  docs: Readonly<Record<string, unknown>>,
+  images: Readonly<Record<string, string>>,
+  loadImage: ImageLoader = loadImageSource,
+): Promise<CatSheetLoad> {
+  const sheets: CatSheet[] = [];
+  const errors: string[] = [];
+  const entries = Object.entries(docs).sort(([a], [b]) => a.localeCompare(b));
+  for (const [path, doc] of entries) {
+    const name = sheetNameOf(path);
+    try {
+      const sheet = parseSpriteSheet(doc);
+      const source = await loadImage(findImage(path, sheet.image, images));
+      sheets.push(sheetTextures(name, sheet, source));
+    } catch (err) {
+      errors.push(`${name}: ${err instanceof Error ? err.message : String(err)}`);
+      console.error(`[sheets] failed to load ${path}`, err);
+    }
+  }
+  return { sheets, errors };
+}
+
+/** Every embedded cat sheet; never rejects. */
+export function loadCatSheets(): Promise<CatSheetLoad> {
+  return loadCatSheetsFrom(catSheetDocs, spriteImageUrls);
+}

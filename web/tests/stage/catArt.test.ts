@@ -1,0 +1,127 @@
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { inflateSync } from 'node:zlib';
+import { describe, expect, it } from 'vitest';
+import { renderCatArt, sheetSpecs } from '../../../tools/art/cats';
+import { spritePalette, hexColour } from '../../src/stage/palette';
+import { parseSpriteSheet } from '../../src/stage/spriteSheet';
+
+const REPO = resolve(import.meta.dirname, '../../..');
+
+/** Reads back what encodePng writes: 8-bit RGBA, filter 0 on every row. */
+function decode(png: Buffer): { w: number; h: number; rgba: Uint8Array } {
+  const w = png.readUInt32BE(16);
+  const h = png.readUInt32BE(20);
+  const idat: Buffer[] = [];
+  for (let o = 8; o < png.length; ) {
+    const len = png.readUInt32BE(o);
+    if (png.toString('ascii', o + 4, o + 8) === 'IDAT') idat.push(png.subarray(o + 8, o + 8 + len));
+    o += 12 + len;
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const rgba = new Uint8Array(w * h * 4);
+  for (let y = 0; y < h; y++) {
+    expect(raw[y * (w * 4 + 1)]).toBe(0);
+    rgba.set(raw.subarray(y * (w * 4 + 1) + 1, (y + 1) * (w * 4 + 1)), y * w * 4);
+  }
+  return { w, h, rgba };
+}
+
+const art = renderCatArt();
+const PALETTE = new Map(spritePalette.map((e) => [hexColour(e.hex), e.name.replace(/^sprite-/, '')]));
+
+function coloursOf(png: Buffer): Set<string> {
+  const { rgba } = decode(png);
+  const out = new Set<string>();
+  for (let i = 0; i < rgba.length; i += 4) {
+    if (rgba[i + 3] === 0) continue;
+    const c = (rgba[i]! << 16) | (rgba[i + 1]! << 8) | rgba[i + 2]!;
+    out.add(PALETTE.get(c) ?? `#${c.toString(16)}`);
+  }
+  return out;
+}
+
+const EXPECTED: Array<[string, number, string[]]> = [
+  ['benji', 28, ['idle', 'walk', 'sit', 'sleep', 'stretch', 'sprawl', 'play']],
+  ['nami', 32, ['idle', 'walk', 'sit', 'sleep', 'stretch', 'roll', 'yawn', 'play']],
+  ['placeholder', 20, ['idle', 'walk', 'sit', 'sleep', 'stretch']],
+  ...['biscuit', 'boots', 'chestnut', 'dumpling', 'juniper', 'latte', 'maple', 'marmalade', 'mochi', 'nimbus', 'pepper-test', 'smoke'].map(
+    (n) => [n, 24, ['idle', 'walk', 'sit', 'sleep', 'stretch', 'play']] as [string, number, string[]],
+  ),
+];
+
+describe('generated cat art', () => {
+  it('regenerating gives the committed bytes', () => {
+    for (const [path, bytes] of art) {
+      expect(readFileSync(resolve(REPO, path)).equals(bytes), path).toBe(true);
+    }
+  });
+
+  it('has the fifteen sheets and the heart puff', () => {
+    expect(sheetSpecs.map((s) => s.name).sort()).toEqual(EXPECTED.map(([n]) => n).sort());
+    expect(art.has('assets/cats/heart-puff/heart-puff.png')).toBe(true);
+  });
+
+  it.each(EXPECTED)('%s parses with its clips, frame counts, times and points', (name, count, clips) => {
+    const doc = JSON.parse(art.get(`assets/cats/${name}/${name}.json`)!.toString());
+    const sheet = parseSpriteSheet(doc);
+    const { w, h } = decode(art.get(`assets/cats/${name}/${name}.png`)!);
+    expect([w, h]).toEqual([count * 32, 32]);
+    expect(sheet.frames).toHaveLength(count);
+    expect([...sheet.clips.keys()]).toEqual(clips);
+    for (const clip of sheet.clips.values()) expect(clip.frameIndices).toHaveLength(4);
+    expect(sheet.clips.get('walk')!.durations).toEqual([120, 120, 120, 120]);
+    if (sheet.clips.has('yawn')) expect(sheet.clips.get('yawn')!.durations).toEqual([420, 300, 900, 360]);
+    if (sheet.clips.has('play')) {
+      const bat = ['benji', 'biscuit', 'dumpling', 'juniper', 'maple', 'mochi', 'nami', 'pepper-test'].includes(name);
+      expect(sheet.clips.get('play')!.durations).toEqual(bat ? [220, 150, 200, 170] : [200, 200, 160, 360]);
+    }
+    for (const a of sheet.anchors) {
+      expect(a.head).toBeDefined();
+      expect(a.neck).toBeDefined();
+    }
+  });
+
+  it.each(EXPECTED.map(([n]) => n))('%s uses only palette colours and keeps the sitting portrait and floor row', (name) => {
+    const png = art.get(`assets/cats/${name}/${name}.png`)!;
+    expect([...coloursOf(png)].filter((c) => c.startsWith('#'))).toEqual([]);
+    const { w, rgba } = decode(png);
+    const sheet = parseSpriteSheet(JSON.parse(art.get(`assets/cats/${name}/${name}.json`)!.toString()));
+    const sit0 = sheet.clips.get('sit')!.frameIndices[0]!;
+    for (let y = 0; y < 32; y++) {
+      for (let x = 0; x < 32; x++) {
+        const a = rgba[(y * w + sit0 * 32 + x) * 4 + 3]!;
+        if (a > 0) expect(x >= 4 && x <= 27 && y >= 7 && y <= 30, `${x},${y}`).toBe(true);
+      }
+    }
+    // Paws stand on row 30 (only a playing hop leaves the floor); row 31 stays free for the floor shadow.
+    const airborne = new Set(sheet.clips.get('play')?.frameIndices ?? []);
+    for (let f = 0; f < sheet.frames.length; f++) {
+      let row30 = false;
+      for (let x = 0; x < 32; x++) {
+        expect(rgba[(31 * w + f * 32 + x) * 4 + 3]).toBe(0);
+        row30 ||= rgba[(30 * w + f * 32 + x) * 4 + 3]! > 0;
+      }
+      if (!airborne.has(f)) expect(row30, `frame ${f}`).toBe(true);
+    }
+  });
+
+  it.each([
+    ['mochi', ['grey', 'grey-dark', 'grey-light', 'eye-green']],
+    ['smoke', ['grey-dark', 'black', 'grey', 'eye-yellow']],
+    ['pepper-test', ['black', 'eye-yellow']],
+    ['biscuit', ['black', 'ginger', 'eye-green']],
+    ['latte', ['cream', 'wall-cream', 'tabby-dark', 'glass']],
+  ])('coat base sheet %s carries the colours the coat recolouring swaps', (name, colours) => {
+    const used = coloursOf(art.get(`assets/cats/${name}/${name}.png`)!);
+    for (const c of [...colours, 'outline']) expect(used.has(c), c).toBe(true);
+  });
+
+  it('the heart puff is four 16 × 16 frames with one clip', () => {
+    const doc = JSON.parse(art.get('assets/cats/heart-puff/heart-puff.json')!.toString());
+    const sheet = parseSpriteSheet(doc);
+    expect(sheet.cell).toEqual({ w: 16, h: 16 });
+    expect(sheet.clips.get('puff')!.durations).toEqual([90, 100, 140, 160]);
+    expect([...coloursOf(art.get('assets/cats/heart-puff/heart-puff.png')!)].filter((c) => c.startsWith('#'))).toEqual([]);
+  });
+});
