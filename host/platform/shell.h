@@ -142,6 +142,10 @@ class Shell {
   virtual Status create_tray(const std::vector<TrayItem>& items, std::string_view title) = 0;
   virtual Status set_tray_item_text(std::string_view id, std::string_view text) = 0;
   virtual Status set_tray_item_checked(std::string_view id, bool checked) = 0;
+  // The check mark of a check item. The shell flips the mark of a check item
+  // when the user picks it, before the tray handler runs, so the handler
+  // reads the mark the user has just set.
+  virtual Result<bool> tray_item_checked(std::string_view id) { return fail("tray item marks cannot be read"); }
   virtual Status set_tray_item_enabled(std::string_view id, bool enabled) = 0;
   virtual Status insert_tray_item(size_t position, const TrayItem& item) = 0;
   virtual Status remove_tray_item(size_t position) = 0;

@@ -139,6 +139,18 @@ Status FakeShell::set_tray_item_checked(std::string_view id, bool checked) {
   return {};
 }
 
+Result<bool> FakeShell::tray_item_checked(std::string_view id) {
+  if (auto it = failures.find("tray_item_checked"); it != failures.end()) return fail(it->second);
+  auto* item = find_item(tray_items, id);
+  if (!item) return fail("no tray item " + std::string(id));
+  return item->checked;
+}
+
+void FakeShell::pick_tray_item(std::string_view id) {
+  auto* item = find_item(tray_items, id);
+  if (item && item->kind == TrayItem::Kind::kCheck) item->checked = !item->checked;
+}
+
 Status FakeShell::set_tray_item_enabled(std::string_view id, bool enabled) {
   if (auto s = step("set_tray_item_enabled"); !s) return s;
   auto* item = find_item(tray_items, id);

@@ -86,6 +86,7 @@ class FakeShell : public Shell {
   Status create_tray(const std::vector<TrayItem>& items, std::string_view title) override;
   Status set_tray_item_text(std::string_view id, std::string_view text) override;
   Status set_tray_item_checked(std::string_view id, bool checked) override;
+  Result<bool> tray_item_checked(std::string_view id) override;
   Status set_tray_item_enabled(std::string_view id, bool enabled) override;
   Status insert_tray_item(size_t position, const TrayItem& item) override;
   Status remove_tray_item(size_t position) override;
@@ -112,6 +113,8 @@ class FakeShell : public Shell {
 
   // Helpers for tests.
   const TrayItem* tray_item(std::string_view id) const;
+  // The user picks a tray item: a check item's mark flips first.
+  void pick_tray_item(std::string_view id);
   std::vector<std::string> emitted_events() const;
 
  private:
