@@ -1,0 +1,262 @@
+// The pixel stage: one canvas whose picture is made of base pixels, each an
+// integer square of device pixels. It owns the renderer, runs a ticker capped
+// at 12 frames a second only while its owner asks, catches everything up on
+// the time it slept when woken, and otherwise draws only on request.
+import 'pixi.js/unsafe-eval';
+import { Application, Container, Ticker, TextureSource } from 'pixi.js';
+import { DEFAULT_TILES, layoutSize, type ScaleLimit, type StageSize } from './scale';
+
+export { defaultStageScale, exactRatioScale, stageSize, type StageSize, type ScaleLimit } from './scale';
+
+// Pixel art samples nearest everywhere, set before any texture exists.
+TextureSource.defaultOptions.scaleMode = 'nearest';
+
+export const MAX_FPS = 12;
+
+export interface StageOptions {
+  parent: HTMLElement;
+  baseWidth?: number;
+  baseHeight?: number;
+  tiles?: number;
+  scaleOverride?: number | null;
+  maxDpr?: number | null;
+}
+
+type TickFn = (elapsedMs: number) => void;
+type ResizeFn = (size: StageSize) => void;
+
+const pageDpr = () => (typeof window !== 'undefined' && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1);
+const now = () => performance.now();
+
+export class Stage {
+  readonly app: Application;
+  readonly world: Container;
+  private _size: StageSize;
+  private base: { w: number; h: number } | undefined;
+  private tiles: number;
+  private override: number | null;
+  private maxDprCap: number;
+  private limit: ScaleLimit | null = null;
+  private readonly ticks: TickFn[] = [];
+  private readonly resizes: ResizeFn[] = [];
+  private stoppedAt: number | null = null;
+  private frames = 0;
+  private windowStart = now();
+  private fps = 0;
+  private renderQueued = false;
+  private mediaQuery: MediaQueryList | null = null;
+  private readonly onMediaChange = () => this.layout();
+  private readonly onWindowResize = () => this.layout();
+  private laidOut = false;
+  private destroyed = false;
+
+  private constructor(app: Application, opts: StageOptions, first: StageSize) {
+    this.app = app;
+    this.world = new Container({ label: 'world' });
+    this._size = first;
+    this.base = opts.baseWidth !== undefined && opts.baseHeight !== undefined ? { w: opts.baseWidth, h: opts.baseHeight } : undefined;
+    this.tiles = opts.tiles ?? DEFAULT_TILES;
+    this.override = opts.scaleOverride ?? null;
+    this.maxDprCap = opts.maxDpr && opts.maxDpr > 0 ? opts.maxDpr : 0;
+  }
+
+  static async create(opts: StageOptions): Promise<Stage> {
+    const hasBase = opts.baseWidth !== undefined && opts.baseHeight !== undefined;
+    const first = layoutSize(pageDpr(), {
+      base: hasBase ? { w: opts.baseWidth!, h: opts.baseHeight! } : undefined,
+      tiles: opts.tiles ?? DEFAULT_TILES,
+      override: opts.scaleOverride ?? null,
+      maxDpr: opts.maxDpr ?? null,
+    });
+    const app = new Application();
+    await app.init({
+      width: first.physicalWidth,
+      height: first.physicalHeight,
+      backgroundAlpha: 0,
+      antialias: false,
+      roundPixels: true,
+      resolution: 1,
+      autoDensity: false,
+      autoStart: false,
+      sharedTicker: false,
+      preference: 'webgl',
+    });
+    const stage = new Stage(app, opts, first);
+    app.stage.addChild(stage.world);
+    app.ticker.maxFPS = MAX_FPS;
+    app.ticker.minFPS = 1;
+    // Registered before the application's own render step, which runs after it each frame.
+    app.ticker.add(stage.tick, stage);
+    app.ticker.stop();
+    Ticker.system.autoStart = false;
+    Ticker.system.stop();
+    const canvas = app.canvas;
+    canvas.style.imageRendering = 'pixelated';
+    canvas.style.display = 'block';
+    opts.parent.appendChild(canvas);
+    window.addEventListener('resize', stage.onWindowResize);
+    stage.layout();
+    return stage;
+  }
+
+  get canvas(): HTMLCanvasElement {
+    return this.app.canvas;
+  }
+  get size(): StageSize {
+    return this._size;
+  }
+  get baseWidth(): number {
+    return this._size.baseWidth;
+  }
+  get baseHeight(): number {
+    return this._size.baseHeight;
+  }
+  get dpr(): number {
+    return this.laidOut ? this._size.physicalWidth / this._size.cssWidth : pageDpr();
+  }
+  get running(): boolean {
+    return this.app.ticker.started;
+  }
+  get maxFps(): number {
+    return this.app.ticker.maxFPS;
+  }
+  get measuredFps(): number {
+    return this.fps;
+  }
+
+  onTick(fn: TickFn): () => void {
+    this.ticks.push(fn);
+    return () => {
+      const i = this.ticks.indexOf(fn);
+      if (i >= 0) this.ticks.splice(i, 1);
+    };
+  }
+
+  onResize(fn: ResizeFn): () => void {
+    this.resizes.push(fn);
+    return () => {
+      const i = this.resizes.indexOf(fn);
+      if (i >= 0) this.resizes.splice(i, 1);
+    };
+  }
+
+  setScaleOverride(value: number | null | undefined): void {
+    this.override = value ?? null;
+    this.layout();
+  }
+  setScaleLimit(fn: ScaleLimit | null | undefined): void {
+    this.limit = fn ?? null;
+    this.layout();
+  }
+  setBaseSize(width: number, height: number): void {
+    this.base = { w: width, h: height };
+    this.layout();
+  }
+  setTiles(count: number): void {
+    this.tiles = count;
+    this.base = undefined;
+    this.layout();
+  }
+  setMaxDpr(value: number | null | undefined): void {
+    const cap = value && value > 0 ? value : 0;
+    if (cap === this.maxDprCap) return;
+    this.maxDprCap = cap;
+    this.layout();
+  }
+  /** The cap can be lowered, never raised above 12. */
+  setMaxFps(value: number): void {
+    const fps = Math.min(MAX_FPS, Math.max(1, Math.round(value)));
+    if (fps !== this.app.ticker.maxFPS) this.app.ticker.maxFPS = fps;
+  }
+
+  setAnimating(on: boolean): void {
+    if (on && !this.running) {
+      if (this.stoppedAt !== null) {
+        const slept = now() - this.stoppedAt;
+        this.stoppedAt = null;
+        // The whole slept span at once, uncapped, so everything catches up.
+        this.callTicks(slept);
+      }
+      this.app.ticker.start();
+      Ticker.system.start();
+    } else if (!on && this.running) {
+      this.app.ticker.stop();
+      Ticker.system.stop();
+      this.stoppedAt = now();
+      this.requestRender();
+    }
+  }
+
+  requestRender(): void {
+    if (this.running || this.renderQueued || this.destroyed) return;
+    this.renderQueued = true;
+    requestAnimationFrame(() => {
+      this.renderQueued = false;
+      if (this.running || this.destroyed) return;
+      this.app.render();
+      this.frames++;
+    });
+  }
+
+  snapshot(factor = 1): HTMLCanvasElement | null {
+    const k = Math.max(1, Math.floor(factor));
+    const { baseWidth: bw, baseHeight: bh, scale } = this._size;
+    const out = document.createElement('canvas');
+    out.width = bw * k;
+    out.height = bh * k;
+    const ctx = out.getContext('2d');
+    if (!ctx) return null;
+    ctx.imageSmoothingEnabled = false;
+    this.app.render();
+    ctx.drawImage(this.canvas, 0, 0, bw * scale, bh * scale, 0, 0, bw * k, bh * k);
+    return out;
+  }
+
+  sampleFps(): number {
+    const t = now();
+    const elapsed = t - this.windowStart;
+    if (elapsed >= 1000) {
+      this.fps = Math.round((this.frames * 1000) / elapsed);
+      this.frames = 0;
+      this.windowStart = t;
+    }
+    return this.fps;
+  }
+
+  destroy(): void {
+    if (this.destroyed) return;
+    this.destroyed = true;
+    window.removeEventListener('resize', this.onWindowResize);
+    this.mediaQuery?.removeEventListener('change', this.onMediaChange);
+    this.mediaQuery = null;
+    this.app.destroy({ removeView: true }, { children: true });
+  }
+
+  private tick(ticker: Ticker): void {
+    this.callTicks(ticker.deltaMS);
+    this.frames++;
+  }
+
+  private callTicks(ms: number): void {
+    for (const fn of [...this.ticks]) fn(ms);
+  }
+
+  private layout(): void {
+    if (this.destroyed) return;
+    const dpr = pageDpr();
+    const size = layoutSize(dpr, { base: this.base, tiles: this.tiles, override: this.override, limit: this.limit, maxDpr: this.maxDprCap });
+    this._size = size;
+    this.laidOut = true;
+    this.app.renderer.resize(size.physicalWidth, size.physicalHeight, 1);
+    this.world.scale.set(size.scale);
+    this.world.position.set(0, 0);
+    this.canvas.style.width = `${size.cssWidth}px`;
+    this.canvas.style.height = `${size.cssHeight}px`;
+    this.mediaQuery?.removeEventListener('change', this.onMediaChange);
+    this.mediaQuery = typeof matchMedia === 'function' ? matchMedia(`(resolution: ${dpr}dppx)`) : null;
+    this.mediaQuery?.addEventListener('change', this.onMediaChange);
+    for (const fn of [...this.resizes]) fn(size);
+    this.app.render();
+    this.frames++;
+  }
+}
