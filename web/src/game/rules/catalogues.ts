@@ -1,6 +1,7 @@
 // The tables the engine's shop, wardrobe and style actions read. The engine
 // takes them as one record so tests and tools can hand in small ones.
 import type { CafeStyle, ContentCatalog, SouvenirCatalog } from './types';
+import { cafeSizePrices, cafeSizes, contentCatalog, outfitCatalog, souvenirCatalog, styleCatalog } from '../content';
 
 export type OutfitSlot = 'head' | 'neck' | 'face';
 
@@ -55,4 +56,16 @@ export function outfitVariantOrDefault(outfit: OutfitInfo, variantId: string | u
   if (outfit.variants.length === 0) return undefined;
   if (variantId !== undefined && outfit.variants.some((v) => v.id === variantId)) return variantId;
   return outfit.variants[0]!.id;
+}
+
+/** The game's own validated tables. */
+export function defaultCatalogues(): EngineCatalogues {
+  return {
+    content: contentCatalog,
+    souvenirs: souvenirCatalog,
+    outfits: outfitCatalog,
+    styles: styleCatalog,
+    cafeSizePrices,
+    cafeSizes,
+  };
 }

@@ -46,6 +46,7 @@ import { pickRegularCat, StretchNudge } from './regular';
 import { foundingGrantOwned, newAchievements } from './achievements';
 import { isSeasonallyAvailable, keepSeasonalItem } from './seasonal';
 import {
+  defaultCatalogues,
   normalizeStyle,
   outfitVariantOrDefault,
   styleId,
@@ -102,7 +103,10 @@ export interface TickOptions { simulated?: boolean }
 
 export interface EngineOptions {
   save: SaveData;
-  catalogues: EngineCatalogues;
+  /** The cat and furniture tables; defaults to the game's own. */
+  content?: ContentCatalog;
+  /** All tables the engine reads; defaults to the game's own. */
+  catalogues?: EngineCatalogues;
   rng?: Rng;
   now?: () => number;
 }
@@ -175,13 +179,14 @@ export class GameEngine {
   private readonly catOrder: string[];
 
   constructor(options: EngineOptions) {
-    this.catalogues = options.catalogues;
-    this.content = options.catalogues.content;
+    const base = options.catalogues ?? defaultCatalogues();
+    this.catalogues = options.content ? { ...base, content: options.content } : base;
+    this.content = this.catalogues.content;
     this.now = options.now ?? (() => Date.now());
     this.rng = options.rng ?? defaultRng(this.now());
-    const sizes = options.catalogues.cafeSizes;
+    const sizes = this.catalogues.cafeSizes;
     const smallest = sizes[0] ?? 6;
-    this.maxCafeSize = Math.max(smallest, ...options.catalogues.cafeSizePrices.filter((s) => s <= 16));
+    this.maxCafeSize = Math.max(smallest, ...this.catalogues.cafeSizePrices);
     this.furnitureById = new Map(this.content.furniture.map((f) => [f.id, f]));
     this.catOrder = this.content.cats.map((c) => c.id);
     this.save = options.save;

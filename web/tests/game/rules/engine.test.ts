@@ -337,3 +337,21 @@ describe('player actions', () => {
     expect(names(log)).toEqual(['reset', 'change']);
   });
 });
+
+describe('with the game\'s own tables', () => {
+  it('fills all catalogue cats, grows to 16 at most, and labels style purchases in English', async () => {
+    const { GameEngine } = await import('../../../src/game/rules/engine');
+    const save = freshSave();
+    save.lifetime.focusSeconds = 100 * 3600;
+    save.beans = 1000;
+    const engine = new GameEngine({ save, now: () => T0, rng: () => 0.99 });
+    expect(Object.keys(engine.save.cats)).toHaveLength(14);
+    expect(engine.maxCafeSize).toBe(16);
+    engine.launch();
+    expect(engine.save.cafe.size).toBe(16);
+    expect(engine.nextGrowth).toBeNull();
+    expect(engine.buyTheme('paper:brick')).toBe(true);
+    expect(engine.save.transactions.entries.at(-1)).toMatchObject({ kind: 'buy', label: 'Wallpaper: Brick', amount: -200 });
+    expect(engine.buy('string_lights')).toBe(false); // winter only, and this is May
+  });
+});
