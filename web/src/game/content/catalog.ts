@@ -269,7 +269,8 @@ export function toyLove(catId: string, toyId: string): number {
   const lures = compiledCat(catId)?.lures ?? [];
   const tags = furnitureCatalog.find((f) => f.id === toyId)?.lureTags ?? [];
   const bonus = tags.some((t) => t !== 'play' && lures.includes(t)) ? 0.3 : 0;
-  return Math.min(1, base + bonus);
+  // Rounded so 0.35 + 0.3 reads as 0.65, not 0.6499999999999999.
+  return Math.min(1, Math.round((base + bonus) * 1e6) / 1e6);
 }
 
 export type ToyKind = 'scratch' | 'tunnel' | 'play';
