@@ -1,0 +1,143 @@
+#include "window/tray.h"
+
+#include <gtest/gtest.h>
+
+#include "window/layout.h"
+#include "window/window_services.h"
+#include "window_fixture.h"
+
+namespace sorvane {
+namespace {
+
+using testing::kDataDir;
+using testing::WindowScene;
+
+struct TrayTest : WindowScene {
+  void build() { ASSERT_TRUE(build_tray(app).ok()); }
+  void pick(std::string_view id) {
+    shell.pick_tray_item(id);
+    on_tray_menu_event(app, id);
+  }
+  std::vector<std::string> order() {
+    std::vector<std::string> ids;
+    for (const auto& item : shell.tray_items) ids.push_back(item.kind == TrayItem::Kind::kSeparator ? "-" : item.id);
+    return ids;
+  }
+};
+
+TEST_F(TrayTest, MenuOrderLabelsAndMarksFromTheLayout) {
+  WindowLayout l;
+  l.locked = true;
+  set_layout(l);
+  st->tracking = false;  // the pause mark starts off whatever tracking is
+  build();
+  EXPECT_EQ(order(), (std::vector<std::string>{"toggle", "lock", "top", "pause", "-", "room", "-", "check_update",
+                                               "quit"}));
+  EXPECT_EQ(shell.tray_title, "Sorvane");
+  EXPECT_EQ(shell.tray_item("toggle")->text, "Hide caf\xC3\xA9");
+  EXPECT_EQ(shell.tray_item("check_update")->text, "Check for updates");
+  EXPECT_EQ(shell.tray_item("quit")->text, "Quit Sorvane");
+  EXPECT_TRUE(shell.tray_item("lock")->checked);
+  EXPECT_FALSE(shell.tray_item("top")->checked);
+  EXPECT_FALSE(shell.tray_item("pause")->checked);
+  for (const auto& item : shell.tray_items) EXPECT_TRUE(item.enabled) << item.id;
+  MutexLock lock(st->toggle_item_mu);
+  EXPECT_EQ(st->toggle_item, "toggle");
+}
+
+TEST_F(TrayTest, BuildFailureIsReturned) {
+  shell.failures["create_tray"] = "no indicator";
+  auto s = build_tray(app);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error(), "no indicator");
+}
+
+TEST_F(TrayTest, LockTwiceWritesAndAnnouncesEachTime) {
+  build();
+  pick("lock");
+  EXPECT_TRUE(layout().locked);
+  EXPECT_TRUE(read_layout_file(files, kDataDir)->locked);
+  pick("lock");
+  EXPECT_FALSE(layout().locked);
+  EXPECT_FALSE(read_layout_file(files, kDataDir)->locked);
+  EXPECT_EQ(layout_writes(), 2u);
+  ASSERT_EQ(shell.emitted.size(), 2u);
+  EXPECT_EQ(shell.emitted[0].event, "tray://lock");
+  EXPECT_EQ(shell.emitted[0].payload.dump(), R"({"on":true})");
+  EXPECT_EQ(shell.emitted[1].payload.dump(), R"({"on":false})");
+  auto r = start_drag(app);  // the drag is refused only while locked
+  EXPECT_TRUE(r.ok() && *r);
+}
+
+TEST_F(TrayTest, KeepOnTopGoesOnTopEvenWhenTheFileCannotBeWritten) {
+  build();
+  files.write_error = "Read-only file system (os error 30)";
+  ::testing::internal::CaptureStderr();
+  pick("top");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[sorvane] failed to save keep-on-top: Read-only file system (os error 30)\n");
+  EXPECT_TRUE(shell.on_top);
+  EXPECT_TRUE(layout().on_top);
+  EXPECT_TRUE(shell.emitted.empty());
+}
+
+TEST_F(TrayTest, UnreadableMarkCountsAsOff) {
+  build();
+  shell.failures["tray_item_checked"] = "gone";
+  pick("pause");
+  EXPECT_TRUE(st->tracking);
+  EXPECT_EQ(shell.emitted.back().payload.dump(), R"({"on":false})");
+}
+
+TEST_F(TrayTest, PauseRoomAndUnknownIds) {
+  build();
+  pick("pause");
+  EXPECT_FALSE(st->tracking);
+  pick("pause");
+  EXPECT_TRUE(st->tracking);
+  pick("room");
+  pick("nonsense");
+  ASSERT_EQ(shell.emitted.size(), 3u);
+  EXPECT_EQ(shell.emitted[0].event, "tray://pause-tracking");
+  EXPECT_EQ(shell.emitted[0].payload.dump(), R"({"on":true})");
+  EXPECT_EQ(shell.emitted[1].payload.dump(), R"({"on":false})");
+  EXPECT_EQ(shell.emitted[2].event, "tray://open-room");
+  EXPECT_TRUE(shell.emitted[2].payload.is_null());
+  EXPECT_EQ(layout_writes(), 0u);
+}
+
+TEST_F(TrayTest, ToggleHidesShowsFocusesAndRelabels) {
+  build();
+  st->fitted = true;
+  shell.visible = true;
+  pick("toggle");
+  EXPECT_FALSE(shell.visible);
+  EXPECT_EQ(shell.tray_item("toggle")->text, "Show caf\xC3\xA9");
+  pick("toggle");
+  EXPECT_TRUE(shell.visible);
+  EXPECT_TRUE(shell.focused);
+  EXPECT_EQ(shell.tray_item("toggle")->text, "Hide caf\xC3\xA9");
+
+  // Hidden for a fullscreen window: the label follows the user's choice only.
+  st->hidden_for_fullscreen = true;
+  apply_visibility(app);
+  set_window_hidden(app, false);
+  EXPECT_FALSE(shell.visible);
+  EXPECT_EQ(shell.tray_item("toggle")->text, "Hide caf\xC3\xA9");
+}
+
+TEST_F(TrayTest, QuitWithNothingPendingSetsQuittingAndExitsZero) {
+  build();
+  pick("quit");
+  EXPECT_TRUE(st->quitting);
+  EXPECT_EQ(shell.exit_code, 0);
+}
+
+TEST_F(TrayTest, CheckForUpdatesRunsAsATask) {
+  build();
+  pick("check_update");
+  EXPECT_EQ(shell.tasks.size(), 1u);  // the menu event returns at once
+}
+
+}  // namespace
+}  // namespace sorvane
