@@ -4,6 +4,9 @@
 import type { ContentCatalog, SaveData, Transactions, TxEntry, TxKind } from './types';
 import { DAY_MS, HOUR_MS, dayStart, hourStartMs, isoOf, localDayKey, parseTime } from './time';
 import { isOwnCatId } from './ids';
+import { emptyTransactions } from '../save';
+
+export { emptyTransactions };
 
 export const BASE_SECONDS_PER_BEAN = 30;
 export const MAX_MULTIPLIER = 1.5;
@@ -93,10 +96,6 @@ export function spendBeans(save: SaveData, amount: number): boolean {
   if (!(amount >= 0) || save.beans < amount) return false;
   save.beans -= amount;
   return true;
-}
-
-export function emptyTransactions(): Transactions {
-  return { hourly: [], daily: [], entries: [], lifetimeSpent: 0, lifetimeRefunded: 0 };
 }
 
 function byText<T>(key: (v: T) => string): (a: T, b: T) => number {

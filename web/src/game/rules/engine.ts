@@ -58,7 +58,7 @@ import {
 } from './catalogues';
 import { content as contentText, t } from './text';
 import { validSettingsPatch } from './settingsPatch';
-import { newSave } from '../save';
+import { emptyLedger, newSave } from '../save';
 
 // The game code is built without the DOM library; the console is all it logs to.
 declare const console: { error(...args: unknown[]): void };
@@ -494,7 +494,7 @@ export class GameEngine {
       };
     }
     save.pendingReceipt = receipt;
-    save.progress.ledger = { fromIso: null, focusSeconds: 0, beans: 0, visitors: [], newCats: [] };
+    save.progress.ledger = emptyLedger();
     save.lastSeenAt = isoOf(end);
     for (const v of visits) this.deliver('visit', v);
     this.deliver('receipt', receipt);

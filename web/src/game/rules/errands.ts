@@ -1,12 +1,14 @@
 // Errands: residents leave during long focus and come home with souvenirs.
 // Every choice is drawn from generators seeded by the café's creation time,
 // so two pages over the same save make the same choices.
-import type { ErrandOut, ErrandReturn, ErrandsState, SaveData, SouvenirCatalog, SouvenirDef } from './types';
+import type { ErrandOut, ErrandReturn, SaveData, SouvenirCatalog, SouvenirDef } from './types';
 import { fnv1a32, mul32, mulberry32, weightedPick, type Rng } from './random';
 import { isoOf, parseTime } from './time';
 import { inSeason } from './seasonal';
 import { addTransaction } from './economy';
 import { content, t } from './text';
+import { souvenirCatalog } from '../content';
+import { emptyErrands } from '../save';
 
 export const ERRAND_FIRST_CHECK = 900;
 export const ERRAND_CHECK_SPREAD = 901;
@@ -21,9 +23,7 @@ export const SPARE_BEANS = 8;
 export const UNSEEN_LIMIT = 24;
 export const FOUND_LIMIT = 1_000_000;
 
-export function emptyErrands(): ErrandsState {
-  return { out: [], nextAtFocus: 0, count: 0, found: {}, unseen: [] };
-}
+export { emptyErrands };
 
 export function maxErrandsOut(residentCount: number): number {
   if (residentCount < 2) return 0;
@@ -71,7 +71,7 @@ export function souvenirNameInSentence(def: SouvenirDef): string {
   return name === def.name ? def.name.toLowerCase() : name;
 }
 
-export function returnFromErrand(save: SaveData, errand: ErrandOut, now: number, live: boolean, catalogue: SouvenirCatalog): ErrandReturn {
+export function returnFromErrand(save: SaveData, errand: ErrandOut, now: number, live: boolean, catalogue: SouvenirCatalog = souvenirCatalog): ErrandReturn {
   const state = (save.errands ??= emptyErrands());
   const here = catalogue.souvenirs.filter((s) => s.place === errand.place && inSeason(s, now));
   const pick =
@@ -107,7 +107,7 @@ export interface ErrandStepOptions {
   live: boolean;
   present?: readonly string[];
   keepHome?: readonly string[];
-  catalogue: SouvenirCatalog;
+  catalogue?: SouvenirCatalog;
 }
 
 export interface ErrandStep { departed: ErrandOut[]; returned: ErrandReturn[] }
@@ -120,6 +120,7 @@ function isDue(e: ErrandOut, f: number, now: number): boolean {
 
 export function stepErrands(save: SaveData, now: number, opts: ErrandStepOptions): ErrandStep {
   const f = save.lifetime.focusSeconds;
+  const catalogue = opts.catalogue ?? souvenirCatalog;
   const departed: ErrandOut[] = [];
   const returned: ErrandReturn[] = [];
   const existing = save.errands;
@@ -127,7 +128,7 @@ export function stepErrands(save: SaveData, now: number, opts: ErrandStepOptions
     const due = existing.out.filter((e) => isDue(e, f, now));
     if (due.length > 0) {
       existing.out = existing.out.filter((e) => !due.includes(e));
-      for (const e of due) returned.push(returnFromErrand(save, e, now, opts.live, opts.catalogue));
+      for (const e of due) returned.push(returnFromErrand(save, e, now, opts.live, catalogue));
     }
   }
   if (!opts.focusing) return { departed, returned };
@@ -163,7 +164,7 @@ export function stepErrands(save: SaveData, now: number, opts: ErrandStepOptions
   const inRoom = candidates.filter((id) => present.has(id));
   const pool = inRoom.length > 0 ? inRoom : candidates;
   const catId = pool[Math.floor(g() * pool.length)]!;
-  const place = pickErrandPlace(state.found, g, opts.catalogue, now);
+  const place = pickErrandPlace(state.found, g, catalogue, now);
   const length = ERRAND_BASE_LENGTH + Math.floor(g() * ERRAND_LENGTH_SPREAD);
   const errand: ErrandOut = {
     catId,
@@ -214,7 +215,7 @@ function nameFor(save: SaveData, catId: string, nameOf?: NameOf): string {
   return save.cats[catId]?.name || (nameOf ? nameOf(catId) : catId);
 }
 
-export function errandCardLine(save: SaveData, catId: string, catalogue: SouvenirCatalog): string | null {
+export function errandCardLine(save: SaveData, catId: string, catalogue: SouvenirCatalog = souvenirCatalog): string | null {
   const errand = save.errands?.out.find((e) => e.catId === catId);
   if (!errand) return null;
   const place = placeOf(catalogue, errand.place);
@@ -225,7 +226,7 @@ export function errandCardLine(save: SaveData, catId: string, catalogue: Souveni
   return t('errands.cardLine', '{doing} · back soon', { doing });
 }
 
-export function errandsHudLine(save: SaveData, nameOf: NameOf, catalogue: SouvenirCatalog): string | null {
+export function errandsHudLine(save: SaveData, nameOf: NameOf, catalogue: SouvenirCatalog = souvenirCatalog): string | null {
   const out = save.errands?.out ?? [];
   if (out.length === 0) return null;
   const names = out.map((e) => nameFor(save, e.catId, nameOf));
@@ -236,7 +237,7 @@ export function errandsHudLine(save: SaveData, nameOf: NameOf, catalogue: Souven
   return t('errands.lineMany', '{names} are out on errands · back soon', { names: names.join(', ') });
 }
 
-export function errandsDetail(save: SaveData, nameOf: NameOf, catalogue: SouvenirCatalog): string {
+export function errandsDetail(save: SaveData, nameOf: NameOf, catalogue: SouvenirCatalog = souvenirCatalog): string {
   const parts = (save.errands?.out ?? []).map((e) =>
     t('errands.detail', '{cat} {doing}.', { cat: nameFor(save, e.catId, nameOf), doing: doingText(catalogue, e.place) }),
   );
@@ -246,7 +247,7 @@ export function errandsDetail(save: SaveData, nameOf: NameOf, catalogue: Souveni
 
 export interface ErrandToast { head: string; title: string; blurb: string }
 
-export function errandReturnToast(back: ErrandReturn, catName: string, catalogue: SouvenirCatalog): ErrandToast {
+export function errandReturnToast(back: ErrandReturn, catName: string, catalogue: SouvenirCatalog = souvenirCatalog): ErrandToast {
   const name = catName.trim() || t('errands.aCat', 'A cat');
   const place = placeOf(catalogue, back.place);
   const head = place
@@ -273,7 +274,7 @@ export function errandReturnToast(back: ErrandReturn, catName: string, catalogue
 
 export interface ErrandReceiptRow { label: string; value: string; isNew: boolean }
 
-export function errandReceiptRow(back: ErrandReturn, catName: string, catalogue: SouvenirCatalog): ErrandReceiptRow {
+export function errandReceiptRow(back: ErrandReturn, catName: string, catalogue: SouvenirCatalog = souvenirCatalog): ErrandReceiptRow {
   const name = catName.trim() || t('errands.aCat', 'A cat');
   const def = catalogue.souvenirs.find((s) => s.id === back.souvenir);
   const souvenir = def ? souvenirName(def) : t('errands.souvenir', 'Souvenir');
@@ -286,12 +287,12 @@ export function errandReceiptRow(back: ErrandReturn, catName: string, catalogue:
   };
 }
 
-export function shelfPlaceName(placeId: string, catalogue: SouvenirCatalog): string {
+export function shelfPlaceName(placeId: string, catalogue: SouvenirCatalog = souvenirCatalog): string {
   const place = placeOf(catalogue, placeId);
   return place ? content(`place.${place.id}.name`, place.name) : t('errands.somewhere', 'somewhere');
 }
 
-export function souvenirShelfEntries(save: SaveData, catalogue: SouvenirCatalog) {
+export function souvenirShelfEntries(save: SaveData, catalogue: SouvenirCatalog = souvenirCatalog) {
   return catalogue.souvenirs.map((def) => ({
     def,
     placeName: shelfPlaceName(def.place, catalogue),
@@ -299,12 +300,12 @@ export function souvenirShelfEntries(save: SaveData, catalogue: SouvenirCatalog)
   }));
 }
 
-export function foundSouvenirCount(save: SaveData, catalogue: SouvenirCatalog): number {
+export function foundSouvenirCount(save: SaveData, catalogue: SouvenirCatalog = souvenirCatalog): number {
   const found = save.errands?.found ?? {};
   return catalogue.souvenirs.filter((s) => Object.hasOwn(found, s.id)).length;
 }
 
-export function recentSouvenirIds(save: SaveData, n: number, catalogue: SouvenirCatalog): string[] {
+export function recentSouvenirIds(save: SaveData, n: number, catalogue: SouvenirCatalog = souvenirCatalog): string[] {
   const found = save.errands?.found ?? {};
   return catalogue.souvenirs
     .map((s, i) => ({ id: s.id, i, at: parseTime(found[s.id]?.at) }))

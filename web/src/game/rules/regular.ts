@@ -3,6 +3,7 @@
 import type { CatState, HourlyEntry, RegularState } from './types';
 import { daysBetween, isoOf, parseTime, workDayKey } from './time';
 import { t } from './text';
+import { emptyRegular } from '../save';
 
 export const LEARN_WINDOW_DAYS = 28;
 export const WORKED_HOUR_SECONDS = 600;
@@ -19,9 +20,7 @@ export function defaultRhythm(days = 0): WorkRhythm {
   return { learned: false, days, startHour: 9, endHour: 17, breakHour: null };
 }
 
-export function emptyRegular(): RegularState {
-  return { shifts: {}, phase: 'off' };
-}
+export { emptyRegular };
 
 const shift = (hour: number) => (((hour - 4) % 24) + 24) % 24;
 const unshift = (shifted: number) => (shifted + 4) % 24;
