@@ -1,0 +1,66 @@
+// Crash-test driver: saves n = next, next + 1, ... into a data directory on the
+// real disk until it is killed, printing each n once its save returned.
+// Usage: save_crash_driver DIR [DIE_AFTER]
+// With DIE_AFTER it kills itself with SIGKILL just before that many file
+// changes have been made, which lands the kill on an exact step of a save.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/save_store.h"
+
+namespace {
+
+using namespace sorvane;
+
+class DyingFiles : public Files {
+ public:
+  DyingFiles(Files& real, long die_after) : real_(real), left_(die_after) {}
+  Result<std::string> read(const std::string& path) override { return real_.read(path); }
+  bool exists(const std::string& path) override { return real_.exists(path); }
+  Status create_dirs(const std::string& path) override { return step(), real_.create_dirs(path); }
+  Status write_synced(const std::string& path, std::string_view content) override {
+    return step(), real_.write_synced(path, content);
+  }
+  Status rename(const std::string& from, const std::string& to) override { return step(), real_.rename(from, to); }
+  Status sync_dir(const std::string& path) override { return step(), real_.sync_dir(path); }
+  Status remove(const std::string& path) override { return step(), real_.remove(path); }
+
+ private:
+  void step() {
+    if (left_ >= 0 && left_-- == 0) ::kill(::getpid(), SIGKILL);
+  }
+  Files& real_;
+  long left_;
+};
+
+}  // namespace
+
+// The save for n: its pad is derived from n, so a torn or mixed file shows.
+sorvane::Json crash_save(long n) {
+  return sorvane::Json{{"n", n}, {"pad", std::string(16 * 1024, static_cast<char>('a' + n % 26))}};
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s DIR [DIE_AFTER]\n", argv[0]);
+    return 2;
+  }
+  std::string dir = argv[1];
+  long die_after = argc > 2 ? std::strtol(argv[2], nullptr, 10) : -1;
+  DyingFiles files(posix_files(), die_after);
+
+  long n = 1;
+  if (auto last = load_game(files, dir)) n = (*last)["n"].get<long>() + 1;
+  for (;; ++n) {
+    if (auto s = save_game(files, dir, crash_save(n)); !s) {
+      std::fprintf(stderr, "save %ld failed: %s\n", n, s.error().c_str());
+      return 1;
+    }
+    std::string line = std::to_string(n) + "\n";
+    if (::write(STDOUT_FILENO, line.data(), line.size()) < 0) return 1;
+  }
+}
