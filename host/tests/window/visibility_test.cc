@@ -45,6 +45,35 @@ TEST_F(VisibilityTest, UnreadableVisibilityStillRequests) {
   EXPECT_EQ(shell.calls, std::vector<std::string>{"show"});
 }
 
+// A main thread that runs queued work late and newest first, as when a
+// second caller's request overtakes the first one's.
+class LateMainShell : public FakeShell {
+ public:
+  std::vector<std::function<void()>> queued;
+  void run_on_main(const std::function<void()>& fn) override { queued.push_back(fn); }
+  void drain_newest_first() {
+    while (!queued.empty()) {
+      auto fn = queued.back();
+      queued.pop_back();
+      fn();
+    }
+  }
+};
+
+TEST(VisibilityRaceTest, DecidesFromTheFlagsWhenItRunsOnTheMainThread) {
+  LateMainShell shell;
+  testing::MemFiles files;
+  App app(shell, files);
+  auto& st = app.manage(std::make_unique<AppState>(testing::kDataDir, WindowLayout{}));
+  st.fitted = true;
+  apply_visibility(app);  // the first fit wants the window shown...
+  st.hidden_by_user = true;
+  apply_visibility(app);  // ...and the tray hides it before that ran
+  shell.drain_newest_first();
+  EXPECT_FALSE(shell.visible);
+  EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(), "show"), 0);
+}
+
 struct RescueTest : WindowScene {
   RescueTest() {
     st->fitted = true;
