@@ -83,6 +83,9 @@ TEST(LayoutReaderTest, FileTable) {
       {"broken unknown value", R"({"zz":[1,}],"x":5})", std::nullopt},
       {"empty input", "", std::nullopt},
   };
+  // A hostile file nests an unknown value very deeply: still read, no crash.
+  std::string deep = R"({"zz":)" + std::string(200000, '[') + std::string(200000, ']') + R"(,"x":5})";
+  EXPECT_EQ(read_window_layout(deep), with([](auto& l) { l.x = 5; }));
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     auto got = read_window_layout(row.bytes);
