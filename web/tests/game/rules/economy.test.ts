@@ -203,3 +203,25 @@ describe('history and ledger', () => {
     expect(formatHoursMinutes(s)).toBe(want);
   });
 });
+
+describe('history series', () => {
+  it('day bars pick the hour entry whose start matches; week and month bars come from daily totals', async () => {
+    const { historySeries } = await import('../../../src/game/rules/economy');
+    const tx = emptyTransactions();
+    const nine = new Date(2026, 4, 4, 9).getTime();
+    recordHourly(tx, nine + 5 * 60_000, 12, 600);
+    tx.daily.push({ day: '2026-05-01', beans: 40, focusSeconds: 1200 });
+    const day = historySeries(tx, 'day', nine);
+    expect(day).toHaveLength(24);
+    expect(day[9]).toMatchObject({ startMs: nine, label: '9', title: '09:00\u201310:00', beans: 12, focusSeconds: 600 });
+    expect(day[23]!.title).toBe('23:00\u201300:00');
+    const dates = { weekday: () => 'Mon', month: () => 'May' };
+    const week = historySeries(tx, 'week', nine, dates, (_k, _e, p) => `${p.weekday} ${p.day} ${p.month}`);
+    expect(week).toHaveLength(7);
+    expect(week.at(-1)).toMatchObject({ beans: 12, title: 'Mon 4 May' });
+    expect(week.at(-4)).toMatchObject({ beans: 40, focusSeconds: 1200 });
+    const month = historySeries(tx, 'month', nine, dates);
+    expect(month).toHaveLength(30);
+    expect(month.at(-1)!.label).toBe('4');
+  });
+});

@@ -355,3 +355,80 @@ describe('with the game\'s own tables', () => {
     expect(engine.buy('string_lights')).toBe(false); // winter only, and this is May
   });
 });
+
+describe('sources, invitations and the room', () => {
+  it('attach feeds ticks, resumes and batches, and detaches all three', () => {
+    const listeners = { tick: [] as ((a: boolean, w: number) => void)[], resume: [] as ((s: number) => void)[], batch: [] as ((b: boolean) => void)[] };
+    const source = {
+      onTick: (l: (a: boolean, w: number) => void) => (listeners.tick.push(l), () => listeners.tick.splice(listeners.tick.indexOf(l), 1)),
+      onResume: (l: (s: number) => void) => (listeners.resume.push(l), () => listeners.resume.splice(listeners.resume.indexOf(l), 1)),
+      onBatch: (l: (b: boolean) => void) => (listeners.batch.push(l), () => listeners.batch.splice(listeners.batch.indexOf(l), 1)),
+    };
+    const { engine, log } = makeEngine();
+    engine.save.settings.trackingEnabled = false;
+    const detach = engine.attach(source, { simulated: true });
+    listeners.batch[0]!(true);
+    for (let i = 0; i < 30; i++) listeners.tick[0]!(true, T0 + i * 1000);
+    listeners.batch[0]!(false);
+    expect(names(log)).toEqual(['brew', 'change']);
+    listeners.resume[0]!(100);
+    detach();
+    expect(listeners).toEqual({ tick: [], resume: [], batch: [] });
+  });
+
+  it('invites, sends away and clears', () => {
+    const { engine, log } = makeEngine();
+    expect(engine.featureCat('smoke')).toBe(false); // never met
+    engine.save.cats.smoke!.status = 'seen';
+    expect(engine.featureCat('smoke')).toBe(true);
+    expect(engine.featureCat('smoke')).toBe(true);
+    expect(engine.unfeatureCat('mochi')).toBe(true); // a resident at home is sent away
+    expect(engine.save.cafe.away).toEqual(['mochi']);
+    expect(engine.unfeatureCat('mochi')).toBe(false);
+    expect(engine.featureCat('mochi')).toBe(true);
+    expect(engine.save.cafe).toMatchObject({ featured: ['smoke', 'mochi'], away: [] });
+    expect(engine.clearFeatured()).toBe(true);
+    expect(engine.clearFeatured()).toBe(false);
+    expect(names(log).filter((n) => n === 'change')).toHaveLength(4);
+  });
+
+  it('moving a piece reports it and normalises the record', () => {
+    const { engine } = makeEngine();
+    expect(engine.moveItem({ uid: 'nope', defId: 'chair', gx: 0, gy: 0, flip: false })).toBe(false);
+    expect(engine.moveItem({ uid: 'starter-chair', defId: 'chair', gx: 2.4, gy: 1.6, flip: true, facing: 3, mountY: 80.2 })).toBe(true);
+    expect(engine.save.cafe.placed.find((p) => p.uid === 'starter-chair')).toEqual({
+      uid: 'starter-chair', defId: 'chair', gx: 2, gy: 2, flip: true, facing: 3, mountY: 72,
+    });
+    const r = engine.syncLayout(engine.save.cafe.placed.map((p) => (p.uid === 'starter-chair' ? { ...p, defId: 'rug' } : p)));
+    expect(r.rejected).toEqual(['starter-chair']);
+  });
+
+  it('seeArrivals takes the unseen returns and publishes a change only when it took some', () => {
+    const { engine, log } = makeEngine();
+    expect(engine.seeArrivals()).toEqual([]);
+    engine.save.errands = {
+      out: [], nextAtFocus: 0, count: 1, found: {},
+      unseen: [{ catId: 'smoke', place: 'park', souvenir: 'acorn', dup: false, beans: 0, atIso: isoOf(T0), away: true }],
+    };
+    expect(engine.seeArrivals((r) => !r.away)).toEqual([]);
+    expect(engine.seeArrivals()).toHaveLength(1);
+    expect(names(log)).toEqual(['change']);
+  });
+
+  it('resume brings due errands home at the end of the absence, marked away, and starts none', () => {
+    const save = freshSave();
+    for (const id of ['smoke', 'marmalade', 'biscuit']) save.cats[id] = { status: 'resident', visits: 3, bond: 0, outfit: {}, name: id };
+    save.lastSeenAt = isoOf(T0 - 3 * 3_600_000);
+    save.errands = {
+      out: [{ catId: 'smoke', place: 'library', startIso: isoOf(T0 - 4 * 3_600_000), dueFocus: 1e9, dueIso: isoOf(T0 - 3_600_000), seed: 1 }],
+      nextAtFocus: 1, count: 1, found: {}, unseen: [],
+    };
+    const { engine, log, clock } = makeEngine(save);
+    clock.now = T0 - 2 * 3_600_000; // the clock lags the host's count of seconds away
+    engine.resume(3 * 3600);
+    const errand = log.find((l) => l.name === 'errand')!.payload as { returned: { away: boolean; atIso: string }[]; departed: unknown[]; live: boolean };
+    expect(errand.live).toBe(false);
+    expect(errand.departed).toEqual([]);
+    expect(errand.returned).toEqual([expect.objectContaining({ away: true, atIso: isoOf(T0) })]);
+  });
+});

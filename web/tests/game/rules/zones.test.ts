@@ -1,17 +1,18 @@
-import { execFileSync } from 'node:child_process';
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 
 const probe = fileURLToPath(new URL('./zoneProbe.ts', import.meta.url));
 const webRoot = fileURLToPath(new URL('../../../', import.meta.url));
 
-function runIn(tz: string) {
-  const text = execFileSync(process.execPath, ['--import', 'tsx', probe], {
+async function runIn(tz: string) {
+  const { stdout } = await promisify(execFile)(process.execPath, ['--import', 'tsx', probe], {
     cwd: webRoot,
     env: { ...process.env, TZ: tz },
     encoding: 'utf8',
   });
-  return JSON.parse(text);
+  return JSON.parse(stdout);
 }
 
 // Same in every zone: the rules are written in local time, so these hold wherever the player is.
@@ -23,7 +24,7 @@ const everywhere = {
   lateRhythm: { learned: true, days: 5, startHour: 22, endHour: 1, breakHour: null },
 };
 
-describe.each([
+const zones: [string, Record<string, unknown>][] = [
   ['UTC', {
     offsetJan: 0, offsetJul: 0,
     dayKeyLateUtc: '2026-01-05',
@@ -60,9 +61,11 @@ describe.each([
     workDayUtc: '2026-01-06', // 07:30 local
     springDayHours: 24, autumnDayHours: 24,
   }],
-])('local time in %s', (tz, want) => {
-  it('matches the expected keys, hours and day lengths', { timeout: 20_000 }, () => {
-    const got = runIn(tz);
+];
+
+describe('local time rules under a pinned zone', () => {
+  it.concurrent.each(zones)('%s', { timeout: 30_000 }, async (tz, want) => {
+    const got = await runIn(tz);
     expect(got).toMatchObject({ ...everywhere, ...want });
   });
 });
