@@ -385,7 +385,8 @@ export class GameEngine {
   outfitColor(catId: string, outfitId: string): string | undefined {
     const def = this.outfitDef(outfitId);
     if (!def) return undefined;
-    return outfitVariantOrDefault(def, this.save.cats[catId]?.outfitColors?.[outfitId]);
+    const colors = this.catEntry(catId)?.outfitColors;
+    return outfitVariantOrDefault(def, colors && Object.hasOwn(colors, outfitId) ? colors[outfitId] : undefined);
   }
 
   ownsTheme(id: string): boolean {
@@ -581,15 +582,20 @@ export class GameEngine {
 
   // ---- cats ----
 
+  /** The cat's own entry; ids such as "constructor" name no cat. */
+  private catEntry(id: string): CatState | undefined {
+    return Object.hasOwn(this.save.cats, id) ? this.save.cats[id] : undefined;
+  }
+
   private catName(id: string): string {
-    return this.save.cats[id]?.name || id;
+    return this.catEntry(id)?.name || id;
   }
 
   feed(catIds: readonly string[]): boolean {
     if (catIds.length === 0 || this.save.beans < FEED_COST) return false;
     spendBeans(this.save, FEED_COST);
     for (const id of catIds) {
-      const cat = this.save.cats[id];
+      const cat = this.catEntry(id);
       if (cat) cat.bond = Math.min(100, cat.bond + FEED_BOND);
     }
     const names = catIds.map((id) => this.catName(id));
@@ -604,7 +610,7 @@ export class GameEngine {
   }
 
   pet(catId: string, at: number = this.now()): boolean {
-    const cat = this.save.cats[catId];
+    const cat = this.catEntry(catId);
     if (!cat) return false;
     rollDay(this.save, at);
     const pets = this.save.progress.petsToday;
@@ -618,7 +624,7 @@ export class GameEngine {
   }
 
   playBond(catId: string, at: number = this.now()): boolean {
-    const cat = this.save.cats[catId];
+    const cat = this.catEntry(catId);
     if (!cat) return false;
     rollDay(this.save, at);
     const plays = (this.save.progress.playToday ??= {});
@@ -631,7 +637,7 @@ export class GameEngine {
   }
 
   featureCat(id: string): boolean {
-    const status = this.save.cats[id]?.status;
+    const status = this.catEntry(id)?.status;
     if (status !== 'seen' && status !== 'resident') return false;
     const cafe = this.save.cafe;
     const featured = (cafe.featured ??= []);
@@ -647,7 +653,7 @@ export class GameEngine {
     const cafe = this.save.cafe;
     const invited = (cafe.featured ?? []).includes(id);
     const away = cafe.away ?? [];
-    const residentHome = this.save.cats[id]?.status === 'resident' && !away.includes(id);
+    const residentHome = this.catEntry(id)?.status === 'resident' && !away.includes(id);
     if (!invited && !residentHome) return false;
     if (cafe.featured) cafe.featured = cafe.featured.filter((f) => f !== id);
     if (residentHome) (cafe.away ??= []).push(id);
@@ -680,7 +686,7 @@ export class GameEngine {
   }
 
   private resident(catId: string): CatState | undefined {
-    const cat = this.save.cats[catId];
+    const cat = this.catEntry(catId);
     return cat?.status === 'resident' ? cat : undefined;
   }
 
@@ -797,7 +803,8 @@ export class GameEngine {
 
   syncLayout(list: readonly PlacedItem[]): LayoutResult {
     const current = new Map(this.save.cafe.placed.map((p) => [p.uid, p]));
-    const stock: Record<string, number> = { ...this.save.ownedFurniture };
+    const stock = new Map(Object.entries(this.save.ownedFurniture));
+    const addStock = (id: string, n: number) => stock.set(id, (stock.get(id) ?? 0) + n);
     const result: LayoutResult = { placed: [], stored: [], moved: [], rejected: [] };
     const kept: PlacedItem[] = [];
     const seen = new Set<string>();
@@ -813,8 +820,8 @@ export class GameEngine {
         }
         if (!samePlace(was, item)) result.moved.push(item.uid);
         kept.push(item);
-      } else if (this.furnitureById.has(item.defId) && (stock[item.defId] ?? 0) > 0) {
-        stock[item.defId]! -= 1;
+      } else if (this.furnitureById.has(item.defId) && (stock.get(item.defId) ?? 0) > 0) {
+        addStock(item.defId, -1);
         result.placed.push(item.uid);
         kept.push(item);
       } else {
@@ -826,21 +833,19 @@ export class GameEngine {
     const finalUids = new Set(final.map((k) => k.uid));
     for (const p of this.save.cafe.placed) {
       if (finalUids.has(p.uid)) continue;
-      stock[p.defId] = (stock[p.defId] ?? 0) + 1;
+      addStock(p.defId, 1);
       result.stored.push(p.uid);
     }
     for (const uid of [...result.placed]) {
       if (finalUids.has(uid)) continue;
-      const item = kept.find((k) => k.uid === uid)!;
-      stock[item.defId] = (stock[item.defId] ?? 0) + 1;
+      addStock(kept.find((k) => k.uid === uid)!.defId, 1);
       result.placed = result.placed.filter((u) => u !== uid);
       result.rejected.push(uid);
     }
     result.moved = result.moved.filter((uid) => finalUids.has(uid));
     if (result.placed.length > 0 || result.stored.length > 0 || result.moved.length > 0) {
       this.save.cafe.placed = final;
-      for (const [id, n] of Object.entries(stock)) if (n <= 0) delete stock[id];
-      this.save.ownedFurniture = stock;
+      this.save.ownedFurniture = Object.fromEntries([...stock].filter(([, n]) => n > 0));
       this.changed();
     }
     return result;
@@ -875,7 +880,7 @@ export class GameEngine {
   }
 
   addBeansForTesting(n: number): void {
-    const amount = Math.max(0, Math.floor(n) || 0);
+    const amount = Number.isFinite(n) ? Math.min(Number.MAX_SAFE_INTEGER - this.save.beans, Math.max(0, Math.floor(n))) : 0;
     if (amount > 0) {
       this.save.beans += amount;
       this.logTx({ kind: 'grant', label: 'Dev beans', amount, dev: true });

@@ -432,3 +432,21 @@ describe('sources, invitations and the room', () => {
     expect(errand.returned).toEqual([expect.objectContaining({ away: true, atIso: isoOf(T0) })]);
   });
 });
+
+describe('ids and amounts from outside', () => {
+  it('names inherited from Object are no cats, and a non-finite grant adds nothing', () => {
+    const { engine, log } = makeEngine();
+    engine.save.beans = 50;
+    expect(engine.pet('constructor')).toBe(false);
+    expect(engine.playBond('__proto__')).toBe(false);
+    expect(engine.featureCat('toString')).toBe(false);
+    expect(engine.setOutfit('hasOwnProperty', 'head', null)).toBe(false);
+    expect(({} as Record<string, unknown>).bond).toBeUndefined();
+    engine.addBeansForTesting(Number.POSITIVE_INFINITY);
+    expect(engine.save.beans).toBe(50);
+    engine.addBeansForTesting(500.9);
+    expect(engine.save.beans).toBe(550);
+    expect(engine.save.transactions.entries.at(-1)).toMatchObject({ kind: 'grant', label: 'Dev beans', amount: 500, dev: true });
+    expect(names(log)).toEqual(['change', 'change']);
+  });
+});
