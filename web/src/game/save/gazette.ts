@@ -1,6 +1,6 @@
 // Weekly gazette bookkeeping: the week snapshots grow with the cats met, so each
 // map is capped.
-import { isDayText, isIdText, isIntIn, isRecord, readIdListFirst } from './values';
+import { isDayText, isIdText, isIntIn, isRecord, putEntry, readIdListFirst } from './values';
 
 export interface GazetteWeek {
   week: string;
@@ -28,7 +28,7 @@ function readCappedCounts(value: unknown): Record<string, number> {
     if (taken >= gazetteListCap) break;
     const v = value[key];
     if (isIdText(key) && isIntIn(v, 0, 1_000_000_000)) {
-      out[key] = v;
+      putEntry(out, key, v);
       taken++;
     }
   }

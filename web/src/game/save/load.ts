@@ -6,7 +6,7 @@ import { emptyProgress } from './progress';
 import { validateSave, SAVE_VERSION, type SaveData } from './saveData';
 import { defaultSettings } from './settings';
 import { emptyTransactions } from './transactions';
-import { isRecord, type JsonRecord } from './values';
+import { isRecord, putEntry, type JsonRecord } from './values';
 import { defaultWindowPrefs } from './windowPrefs';
 
 export type SaveLoadStatus = 'fresh' | 'ok' | 'migrated' | 'corrupt';
@@ -119,8 +119,8 @@ export function migrateV1(record: JsonRecord): JsonRecord {
     }
   }
   const ownedFurniture: Record<string, number> = {};
-  for (const [id, n] of owned) ownedFurniture[id] = Math.max(n, placed.get(id) ?? 0);
-  for (const [id, n] of placed) if (!owned.has(id)) ownedFurniture[id] = n;
+  for (const [id, n] of owned) putEntry(ownedFurniture, id, Math.max(n, placed.get(id) ?? 0));
+  for (const [id, n] of placed) if (!owned.has(id)) putEntry(ownedFurniture, id, n);
 
   const out: JsonRecord = { ...rest, cafe: { size: 6, placed: starterLayout() }, ownedFurniture, purchased: {} };
   const receipt = rest.pendingReceipt;

@@ -26,6 +26,8 @@ import {
   isNonEmptyText,
   isRecord,
   joinPath,
+  ownEntry,
+  putEntry,
   readList,
   readMap,
   type Problems,
@@ -85,7 +87,7 @@ function readCats(value: unknown, problems: Problems): Record<string, CatState> 
       continue;
     }
     const cat = readCatState(entry, joinPath('cats', id), problems);
-    if (cat) cats[id] = cat;
+    if (cat) putEntry(cats, id, cat);
   }
   return problems.length === before ? cats : undefined;
 }
@@ -137,7 +139,7 @@ export function validateSave(value: unknown): SaveValidation {
   }
 
   // Pieces that could not stay placed go back to storage rather than vanish.
-  for (const defId of cafeRead.strays) ownedFurniture[defId] = (ownedFurniture[defId] ?? 0) + 1;
+  for (const defId of cafeRead.strays) putEntry(ownedFurniture, defId, (ownEntry(ownedFurniture, defId) ?? 0) + 1);
 
   const save: SaveData = {
     version,

@@ -109,6 +109,21 @@ export function clamp(value: number, min: number, max: number): number {
   return Math.min(max, Math.max(min, value));
 }
 
+/**
+ * Sets a map entry as an own data property. Map keys come from stored data, and
+ * a plain assignment of the key "__proto__" would replace the map's prototype
+ * instead of storing the entry.
+ */
+export function putEntry<T>(map: Record<string, T>, key: string, value: T): void {
+  if (key === '__proto__') Object.defineProperty(map, key, { value, enumerable: true, writable: true, configurable: true });
+  else map[key] = value;
+}
+
+/** The map's own entry for `key`, never one inherited from the prototype. */
+export function ownEntry<T>(map: Record<string, T>, key: string): T | undefined {
+  return Object.hasOwn(map, key) ? map[key] : undefined;
+}
+
 /** list rule: not a list reads as empty; failing entries are dropped. */
 export function readList<T>(value: unknown, read: (entry: unknown) => T | undefined): T[] {
   if (!Array.isArray(value)) return [];
@@ -143,7 +158,7 @@ export function readMap<T>(
   for (const [key, entry] of Object.entries(value)) {
     if (!isKey(key)) continue;
     const got = read(entry);
-    if (got !== undefined) out[key] = got;
+    if (got !== undefined) putEntry(out, key, got);
   }
   return out;
 }
@@ -160,7 +175,7 @@ export function readStrictMap<T>(
     if (!isKey(key)) return undefined;
     const got = read(entry);
     if (got === undefined) return undefined;
-    out[key] = got;
+    putEntry(out, key, got);
   }
   return out;
 }

@@ -98,3 +98,15 @@ describe('fatal versus local damage', () => {
     expect(checked.ok && checked.save.ownedFurniture).toEqual({ rug: 3 });
   });
 });
+
+describe('map keys from stored data', () => {
+  it('keeps a "__proto__" key as an entry instead of a prototype', () => {
+    const text = JSON.stringify(validSave())
+      .replace('"cafe":{', '"ownedFurniture":{"__proto__":2},"cafe":{')
+      .replace('"placed":[]', '"placed":[{"uid":"x","defId":"__proto__","gx":0,"gy":0,"flip":false,"wall":"up"}]');
+    const { save, status } = parseSaveText(text, 0);
+    expect(status).toBe('ok');
+    expect(Object.getPrototypeOf(save.ownedFurniture)).toBe(Object.prototype);
+    expect(Object.entries(save.ownedFurniture)).toEqual([['__proto__', 3]]);
+  });
+});
