@@ -8,7 +8,7 @@ import {
   loadWithRecovery,
   type KeyValueStore,
 } from '../../../src/game/persistence/backends';
-import { openSaveBackend } from '../../../src/game/persistence/openBackend';
+import { openSaveBackend, type BackendProbes } from '../../../src/game/persistence/openBackend';
 import { MemoryKeyValueStore, MemoryStorage } from './support/fakes';
 
 const NOW = Date.UTC(2026, 4, 1, 12);
@@ -215,12 +215,13 @@ describe('openSaveBackend', () => {
     },
     removeItem: () => {},
   };
-  it.each([
+  const rows: [string, BackendProbes, string][] = [
     ['desktop shell', { shell: () => ({ invoke: async () => null }) }, 'host'],
     ['working local storage', { shell: () => null, localStorage: () => new MemoryStorage() }, 'local'],
     ['local storage that throws, IndexedDB works', { shell: () => null, localStorage: () => throwingStorage, openIdb: async () => new MemoryKeyValueStore() }, 'idb'],
     ['getter that throws, no IndexedDB', { shell: () => null, localStorage: () => { throw new Error('SecurityError'); }, openIdb: async () => null }, 'memory'],
-  ] as const)('%s → %s', async (_name, probes, kind) => {
+  ];
+  it.each(rows)('%s → %s', async (_name, probes, kind) => {
     expect((await openSaveBackend(probes)).kind).toBe(kind);
   });
 });
