@@ -1,0 +1,164 @@
+#include "app/startup.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "app/activity.h"
+#include "app/app_state.h"
+#include "app/commands.h"
+#include "context/constants.h"
+#include "updater/updater.h"
+#include "window/window_services.h"
+
+namespace sorvane {
+namespace {
+
+// Page saves answered since start, and whether a quit is under way. One per
+// App; make_shell_handlers starts a fresh one.
+struct QuitWatch {
+  std::atomic<uint64_t> saves{0};
+  std::atomic<bool> quitting{false};
+};
+
+std::mutex watches_mu;
+std::map<const App*, std::shared_ptr<QuitWatch>> watches;
+
+std::shared_ptr<QuitWatch> watch_for(App& app, bool fresh) {
+  std::lock_guard lock(watches_mu);
+  auto& slot = watches[&app];
+  if (!slot || fresh) slot = std::make_shared<QuitWatch>();
+  return slot;
+}
+
+int fatal(Shell& shell, const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  shell.exit(kFatalExitCode);
+  return kFatalExitCode;
+}
+
+struct ContextJob {
+  const std::function<AppContext()>* build;
+  std::optional<AppContext> context;
+  std::string error;
+};
+
+void* build_context_main(void* arg) {
+  auto* job = static_cast<ContextJob*>(arg);
+  pthread_setname_np(pthread_self(), "build-context");
+  try {
+    job->context = (*job->build)();
+  } catch (const std::exception& e) {
+    job->error = e.what();
+  } catch (...) {
+    job->error = "unknown failure";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Result<AppContext> build_context_on_thread(const std::function<AppContext()>& build) {
+  ContextJob job{&build, std::nullopt, {}};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  int rc = pthread_attr_setstacksize(&attr, kContextStackBytes);
+  pthread_t thread;
+  if (rc == 0) rc = pthread_create(&thread, &attr, build_context_main, &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    return fail("unable to create thread with 8MiB stack: " + std::string(std::strerror(rc)) + " (os error " +
+                std::to_string(rc) + ")");
+  }
+  pthread_join(thread, nullptr);
+  if (!job.context) return fail("[sorvane] the compiled-in context failed while it was being built: " + job.error);
+  return std::move(*job.context);
+}
+
+ShellHandlers make_shell_handlers(App& app) {
+  auto watch = watch_for(app, /*fresh=*/true);
+  ShellHandlers h;
+  h.setup = [&app] { return setup_app(app); };
+  h.invoke = [&app, watch](std::string_view command, const Json& args, Resolver resolve) {
+    if (command == "save_game") {
+      // Counted before the page hears back, so a waiting quit sees the save
+      // as soon as it is on disk.
+      resolve = [watch, inner = std::move(resolve)](Result<Json> answer) {
+        watch->saves.fetch_add(1);
+        inner(std::move(answer));
+      };
+    }
+    return handle_invoke(app, command, args, std::move(resolve));
+  };
+  h.window_event = [&app](std::string_view label, const WindowEvent& event) {
+    if (event.kind == WindowEvent::Kind::kCloseRequested && label == kWindowLabel) {
+      quit_after_page_save(app);
+      return;
+    }
+    on_overlay_window_event(app, label, event);
+  };
+  h.tray_event = [&app](std::string_view item_id) { on_tray_menu_event(app, item_id); };
+  h.second_instance = [&app] { on_second_instance(app, {}, {}); };
+  h.quit_requested = [&app] { quit_after_page_save(app); };
+  return h;
+}
+
+int run_app(Shell& shell, Files& files, const ShellRunner& runner) {
+  App app(shell, files);
+  // The single-instance callback, the updater, the set-up hook, the window
+  // events and the command handler all travel in the handlers.
+  ShellHandlers handlers = make_shell_handlers(app);
+  auto context = build_context_on_thread([] { return generated_context(embedded_assets()); });
+  if (!context) return fatal(shell, context.error());
+  if (auto built = runner.build(*context, std::move(handlers)); !built) {
+    return fatal(shell, "error while running Sorvane: " + built.error());
+  }
+  return runner.run();
+}
+
+Status setup_app(App& app) {
+  Shell& shell = app.shell();
+  auto dir = shell.data_dir();
+  if (!dir) return fail(dir.error());
+  WindowLayout layout = read_layout_file(app.files(), *dir).value_or(WindowLayout{});
+  app.manage(std::make_unique<AppState>(*dir, layout));
+  if (shell.has_window(kWindowLabel)) {
+    (void)shell.set_always_on_top(layout.on_top);
+    (void)shell.set_ignore_cursor_events(true);
+  }
+  if (auto tray = build_tray(app); !tray) return tray;
+  spawn_clickthrough_poller(app);
+  spawn_fullscreen_detector(app);
+  spawn_activity_sampler(app);
+  start_updater(app);
+  return {};
+}
+
+void on_second_instance(App& app, const std::vector<std::string>& args, const std::string& cwd) {
+  set_window_hidden(app, false);
+}
+
+void quit_after_page_save(App& app) {
+  auto watch = watch_for(app, /*fresh=*/false);
+  if (watch->quitting.exchange(true)) return;
+  uint64_t before = watch->saves.load();
+  Shell& shell = app.shell();
+  if (auto hidden = shell.hide_page(); !hidden) {
+    std::fprintf(stderr, "[sorvane] page hide failed: %s\n", hidden.error().c_str());
+  }
+  shell.spawn_task([&app, &shell, watch, before] {
+    int64_t start = shell.monotonic_ms();
+    while (watch->saves.load() == before && shell.monotonic_ms() - start < kPageSaveWaitMs) shell.sleep_ms(10);
+    if (AppState* state = app.try_state()) state->quitting.exchange(true);
+    shell.exit(0);
+  });
+}
+
+}  // namespace sorvane

@@ -1,0 +1,53 @@
+// The host's entry: configuring the window shell, building the compiled-in
+// context, the set-up hook that starts everything else, the second-instance
+// callback and the quit path that lets the page write its last save.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "context/context.h"
+
+namespace sorvane {
+
+// The two steps of the window shell that run_app drives once it has
+// configured it: building the application from the compiled-in context (the
+// single-instance guard, the web view, the "overlay" window) and running its
+// event loop on the calling thread.
+struct ShellRunner {
+  std::function<Status(const AppContext& context, ShellHandlers handlers)> build;
+  std::function<int()> run;
+};
+
+inline constexpr int kFatalExitCode = 101;
+inline constexpr size_t kContextStackBytes = 8 * 1024 * 1024;
+// How long a quit waits for the page's last "save_game".
+inline constexpr int64_t kPageSaveWaitMs = 800;
+
+// The host's main function, on the process main thread. Returns only when
+// the shell's loop returns or a fatal start-up error asked the shell to exit.
+int run_app(Shell& shell, Files& files, const ShellRunner& runner);
+
+// Runs build on a thread of its own with an 8 MiB stack and waits for it.
+// The error is the one line the process writes before it exits with 101.
+Result<AppContext> build_context_on_thread(const std::function<AppContext()>& build);
+
+// The handlers run_app hands the shell; they close over app.
+ShellHandlers make_shell_handlers(App& app);
+
+// The set-up hook: data directory, stored layout, AppState, window flags,
+// tray, the three host threads and the updater.
+Status setup_app(App& app);
+// A second launch was refused: show the café again.
+void on_second_instance(App& app, const std::vector<std::string>& args, const std::string& cwd);
+
+// Ends the process without losing the page's pending save: runs the page's
+// hide path, waits on a task until a "save_game" has been answered or 800 ms
+// have passed, sets quitting and exits with code 0. A call while one is
+// already under way does nothing. Any thread.
+void quit_after_page_save(App& app);
+
+}  // namespace sorvane

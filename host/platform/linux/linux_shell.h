@@ -1,0 +1,87 @@
+// The Shell over GTK 3, WebKitGTK 4.1 and X11. GTK lives on the thread that
+// constructs the shell (the process main thread); every window, tray and
+// toast call from another thread is marshalled there and waited for.
+// Positions and sizes cross this interface in physical pixels: GDK's
+// application pixels times the window's scale.
+#pragma once
+
+#include <memory>
+
+#include "context/context.h"
+#include "platform/shell.h"
+
+namespace sorvane {
+
+struct LinuxShellOptions {
+  // Lets WebKitWebDriver drive the strip window (end-to-end tests).
+  bool automation = false;
+};
+
+class LinuxShell : public Shell {
+ public:
+  explicit LinuxShell(LinuxShellOptions options);
+  ~LinuxShell() override;
+
+  // Builds the application: the single-instance guard (a second launch
+  // notifies the running one and exits 0 here), GTK, the web context with
+  // the page scheme and the hidden "overlay" window.
+  Status build(const AppContext& context, ShellHandlers handlers);
+  // Runs the event loop: set-up first, then the page loads. Never returns.
+  int run();
+
+  bool has_window(std::string_view label) override;
+  Status set_always_on_top(bool on) override;
+  Status set_ignore_cursor_events(bool ignore) override;
+  Status show_window() override;
+  Status hide_window() override;
+  Status focus_window() override;
+  Result<bool> window_visible() override;
+  Result<PointI> outer_position() override;
+  Result<PointI> inner_position() override;
+  Result<SizeU> outer_size() override;
+  Result<SizeU> inner_size() override;
+  Status set_position(PointI physical) override;
+  Status set_size(SizeU physical) override;
+  Result<double> window_scale_factor() override;
+  Status start_move_drag() override;
+
+  Result<std::vector<PlatformMonitor>> monitors() override;
+  Result<PointF> cursor_position() override;
+  bool left_button_down() override;
+
+  Status emit(std::string_view event, const Json& payload) override;
+  Status hide_page() override;
+
+  Status create_tray(const std::vector<TrayItem>& items, std::string_view title) override;
+  Status set_tray_item_text(std::string_view id, std::string_view text) override;
+  Status set_tray_item_checked(std::string_view id, bool checked) override;
+  Status set_tray_item_enabled(std::string_view id, bool enabled) override;
+  Status insert_tray_item(size_t position, const TrayItem& item) override;
+  Status remove_tray_item(size_t position) override;
+  Status set_tray_title(std::string_view title) override;
+  Status show_toast(std::string_view app_id, std::string_view title, std::string_view body,
+                    std::function<void()> on_activate) override;
+
+  void run_on_main(const std::function<void()>& fn) override;
+  void spawn_task(std::function<void()> task) override;
+  [[noreturn]] void exit(int code) override;
+
+  Result<uint64_t> idle_ms() override;
+  std::optional<ForegroundWindow> foreground_window() override;
+  Status open_url(std::string_view url) override;
+  Result<std::string> data_dir() override;
+  Result<std::string> autostart_dir() override;
+  Result<std::string> executable_path() override;
+
+  int64_t monotonic_ms() override;
+  int64_t boottime_ms() override;
+  int64_t wall_ms() override;
+  void sleep_ms(int64_t ms) override;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sorvane

@@ -1,0 +1,103 @@
+#include "platform/linux/page_bridge.h"
+
+namespace sorvane {
+namespace {
+
+// Strings are made well-formed before they leave the page: a lone surrogate
+// (a half of an emoji cut by a text limit) has no UTF-8 form, and the host
+// would refuse every later save that carries it.
+constexpr std::string_view kBridge = R"JS((() => {
+  'use strict';
+  if (window.top !== window || location.protocol !== 'sorvane:' || location.host !== 'localhost') return;
+  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.sorvane;
+  if (!channel) return;
+  const post = channel.postMessage.bind(channel);
+  const wellFormed = typeof String.prototype.toWellFormed === 'function'
+    ? (s) => s.toWellFormed()
+    : (s) => s.replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD');
+  function replacer(key, value) {
+    if (typeof value === 'string') return wellFormed(value);
+    if (value !== null && typeof value === 'object' && !Array.isArray(value)) {
+      const keys = Object.keys(value);
+      if (keys.some((k) => wellFormed(k) !== k)) {
+        const copy = {};
+        for (const k of keys) copy[wellFormed(k)] = value[k];
+        return copy;
+      }
+    }
+    return value;
+  }
+  function invoke(command, args) {
+    let message;
+    try {
+      message = JSON.stringify({ command: String(command), args: args === undefined ? {} : args }, replacer);
+    } catch (error) {
+      return Promise.reject(String(error));
+    }
+    return post(message).then((reply) => {
+      const answer = JSON.parse(reply);
+      if (answer.ok) return answer.value;
+      throw answer.error;
+    });
+  }
+  const listeners = new Map();
+  let nextId = 1;
+  async function listen(event, handler) {
+    if (typeof handler !== 'function') throw 'listen needs a handler function';
+    const id = nextId++;
+    listeners.set(id, { event: String(event), handler });
+    try {
+      await invoke('shell.event.listen', { event: String(event), handler: id });
+    } catch (error) {
+      listeners.delete(id);
+      throw error;
+    }
+    return () => {
+      if (listeners.delete(id)) invoke('shell.event.unlisten', { event: String(event), eventId: id }).catch(() => {});
+    };
+  }
+  function deliver(event, payload) {
+    for (const entry of [...listeners.values()]) {
+      if (entry.event !== event) continue;
+      try {
+        entry.handler(payload);
+      } catch (error) {
+        console.error(error);
+      }
+    }
+  }
+  const fixed = { enumerable: false, configurable: false, writable: false };
+  Object.defineProperty(window, '__SORVANE_SHELL__', { ...fixed, value: Object.freeze({ invoke, listen }) });
+  Object.defineProperty(window, '__SORVANE_SHELL_DELIVER__', { ...fixed, value: deliver });
+})();
+)JS";
+
+constexpr std::string_view kHide = R"JS((() => {
+  const doc = document;
+  try {
+    Object.defineProperty(doc, 'visibilityState', { configurable: true, get: () => 'hidden' });
+    Object.defineProperty(doc, 'hidden', { configurable: true, get: () => true });
+  } catch (error) {}
+  doc.dispatchEvent(new Event('visibilitychange'));
+  window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: false }));
+})();
+)JS";
+
+}  // namespace
+
+std::string_view bridge_script() { return kBridge; }
+std::string_view hide_script() { return kHide; }
+
+std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::string event_script(std::string_view event, const Json& payload) {
+  return "window.__SORVANE_SHELL_DELIVER__&&window.__SORVANE_SHELL_DELIVER__(" + json_text(Json(std::string(event))) +
+         "," + json_text(payload) + ");";
+}
+
+std::string encode_answer(const Result<Json>& answer) {
+  if (answer.ok()) return json_text(Json{{"ok", true}, {"value", *answer}});
+  return json_text(Json{{"ok", false}, {"error", answer.error()}});
+}
+
+}  // namespace sorvane

@@ -1,0 +1,30 @@
+// The scripts the shell runs in its pages: the page-side interface injected
+// before any of the page's modules, event delivery and the hide path.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/shell.h"
+
+namespace sorvane {
+
+// Name of the script message handler the page posts its calls to.
+inline constexpr char kBridgeHandler[] = "sorvane";
+
+// Defines window.__SORVANE_SHELL__ {invoke, listen} in the top frame of our
+// own origin. Calls travel as JSON text {command, args} and come back as
+// {ok: true, value} or {ok: false, error}.
+std::string_view bridge_script();
+// Delivers one event to the page's listeners.
+std::string event_script(std::string_view event, const Json& payload);
+// Runs the page's "visibilitychange" (now hidden) and "pagehide" handlers.
+std::string_view hide_script();
+
+// JSON text of an answer as the bridge expects it. Invalid UTF-8 in texts is
+// replaced rather than failing the answer.
+std::string encode_answer(const Result<Json>& answer);
+// Serialises a value for a page; never throws on bad UTF-8.
+std::string json_text(const Json& value);
+
+}  // namespace sorvane

@@ -1,0 +1,130 @@
+#include "platform/linux/single_instance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <thread>
+
+namespace sorvane {
+namespace {
+
+constexpr char kKnock[] = "launch\n";
+constexpr char kAnswer[] = "shown\n";
+
+std::string os_error(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+Status make_dirs(const std::string& dir) {
+  for (size_t i = 1; i <= dir.size(); ++i) {
+    if (i != dir.size() && dir[i] != '/') continue;
+    std::string part = dir.substr(0, i);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return fail(os_error("cannot create " + part));
+  }
+  return {};
+}
+
+Result<sockaddr_un> socket_address(const std::string& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof(addr.sun_path)) return fail("socket path too long: " + path);
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  return addr;
+}
+
+// Tells the running instance of this launch and waits briefly for its answer.
+void knock(const std::string& path) {
+  auto addr = socket_address(path);
+  if (!addr) {
+    std::fprintf(stderr, "[sorvane] cannot reach the running instance: %s\n", addr.error().c_str());
+    return;
+  }
+  // The first instance binds its socket right after taking the lock; give it
+  // a moment when we raced it.
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) break;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&*addr), sizeof(*addr)) == 0) {
+      timeval tv{2, 0};
+      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+      setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
+      (void)!write(fd, kKnock, sizeof(kKnock) - 1);
+      char buf[16];
+      (void)!read(fd, buf, sizeof(buf));
+      close(fd);
+      return;
+    }
+    close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::fprintf(stderr, "[sorvane] cannot reach the running instance at %s\n", path.c_str());
+}
+
+}  // namespace
+
+InstanceGuard::~InstanceGuard() {
+  if (listen_fd_ >= 0) {
+    close(listen_fd_);
+    unlink(socket_path_.c_str());
+  }
+  if (lock_fd_ >= 0) close(lock_fd_);
+}
+
+bool InstanceGuard::take_knock() {
+  int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = false;
+  ucred cred{};
+  socklen_t len = sizeof(cred);
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid()) {
+    timeval tv{0, 500000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
+    char buf[16] = {};
+    ssize_t n = read(fd, buf, sizeof(buf) - 1);
+    ok = n == static_cast<ssize_t>(sizeof(kKnock) - 1) && std::strcmp(buf, kKnock) == 0;
+    if (ok) (void)!write(fd, kAnswer, sizeof(kAnswer) - 1);
+  }
+  close(fd);
+  return ok;
+}
+
+Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, std::string_view identifier) {
+  if (auto made = make_dirs(dir); !made) return fail(made.error());
+  std::string base = dir + "/" + std::string(identifier);
+  std::unique_ptr<InstanceGuard> guard(new InstanceGuard());
+  guard->socket_path_ = base + ".sock";
+  std::string lock_path = base + ".lock";
+  guard->lock_fd_ = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (guard->lock_fd_ < 0) return fail(os_error("cannot open " + lock_path));
+  if (flock(guard->lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) return fail(os_error("cannot lock " + lock_path));
+    knock(guard->socket_path_);
+    return std::unique_ptr<InstanceGuard>();
+  }
+  auto addr = socket_address(guard->socket_path_);
+  if (!addr) return fail(addr.error());
+  // We hold the lock, so a socket file left here belongs to a dead instance.
+  unlink(guard->socket_path_.c_str());
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return fail(os_error("cannot create socket"));
+  mode_t old_mask = umask(0077);
+  int bound = bind(fd, reinterpret_cast<sockaddr*>(&*addr), sizeof(*addr));
+  umask(old_mask);
+  if (bound != 0 || listen(fd, 8) != 0) {
+    std::string error = os_error("cannot listen on " + guard->socket_path_);
+    close(fd);
+    return fail(error);
+  }
+  guard->listen_fd_ = fd;
+  return guard;
+}
+
+}  // namespace sorvane

@@ -1,0 +1,36 @@
+// One running instance per user: a lock file held for the life of the
+// process, and a Unix socket beside it on which later launches knock. No
+// session bus is needed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace sorvane {
+
+class InstanceGuard {
+ public:
+  ~InstanceGuard();
+  // The listening socket (non-blocking) to watch for knocks.
+  int listen_fd() const { return listen_fd_; }
+  // Takes one pending knock: true when a later launch announced itself (it
+  // is answered and closed); false when nothing usable was waiting.
+  bool take_knock();
+
+ private:
+  friend Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string&, std::string_view);
+  int lock_fd_ = -1;
+  int listen_fd_ = -1;
+  std::string socket_path_;
+};
+
+// Takes the lock "<identifier>.lock" in dir (created when missing). Null
+// guard: another instance holds it; it has been told of this launch (or
+// could not be reached within a few seconds, which the error-free null also
+// covers) and this process should end with 0.
+Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, std::string_view identifier);
+
+}  // namespace sorvane

@@ -1,0 +1,33 @@
+// Questions to the X server that the polling threads ask every few
+// milliseconds. Each calling thread opens its own connection, so they never
+// wait for the GTK main thread, and an error about a window that vanished
+// meanwhile is an answer, not the end of the process.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/result.h"
+#include "platform/shell.h"
+
+namespace sorvane::x11 {
+
+// The X display these threads connect to (GDK's); empty means $DISPLAY.
+void set_display_name(const std::string& name);
+
+struct Pointer {
+  int64_t x = 0;  // root coordinates, physical pixels
+  int64_t y = 0;
+  bool left_down = false;
+};
+Result<Pointer> query_pointer();
+
+// Milliseconds since the last keyboard or pointer input.
+Result<uint64_t> idle_ms();
+
+// The active window (EWMH) as the fullscreen test may know it; none when
+// there is none or it vanished while being looked at. own is our window.
+std::optional<ForegroundWindow> foreground(uint32_t own);
+
+}  // namespace sorvane::x11

@@ -1,0 +1,185 @@
+// The real strip window under Xvfb: the page-side shell, navigation,
+// start-up, the single instance and the quit path.
+import { readFile, rm } from 'node:fs/promises';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  HostSession,
+  hostAvailable,
+  makeDirs,
+  mapState,
+  sleep,
+  startHostProcess,
+  stripWindowId,
+  waitExit,
+  waitFor,
+  xtool,
+} from '../support/host';
+
+const available = hostAvailable();
+
+function alive(pid: number): boolean {
+  try {
+    process.kill(pid, 0);
+  } catch {
+    return false;
+  }
+  return true;
+}
+
+async function gone(pid: number): Promise<boolean> {
+  try {
+    const stat = await readFile(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z');
+  } catch {
+    return true;
+  }
+}
+
+describe.skipIf(!available)('strip window driven through WebDriver', () => {
+  let host: HostSession;
+
+  beforeAll(async () => {
+    host = await HostSession.start();
+  });
+  afterAll(async () => {
+    await host?.close();
+  });
+
+  it('answers host commands and rejects unknown names', async () => {
+    expect(await host.invoke('steam_available')).toEqual({ ok: true, value: false });
+    expect(await host.invoke('no_such_command', { x: 1 })).toEqual({
+      ok: false,
+      error: 'Command no_such_command not found',
+    });
+  });
+
+  it('delivers host events to a listen subscription', async () => {
+    await host.record('focus://tick');
+    const ticks = await waitFor('a focus tick', async () => {
+      const seen = await host.events('focus://tick');
+      return seen.length > 0 ? seen : undefined;
+    });
+    expect(ticks[0]).toMatchObject({ active: expect.any(Boolean), ts: expect.any(Number) });
+  });
+
+  it('stops delivering after unsubscribing', async () => {
+    const counts = await host.execute<number[]>(`
+      let n = 0;
+      return window.__SORVANE_SHELL__.listen('focus://tick', () => n++).then(async (unlisten) => {
+        while (n === 0) await new Promise((ok) => setTimeout(ok, 50));
+        unlisten();
+        const at = n;
+        await new Promise((ok) => setTimeout(ok, 2500));
+        return [at, n];
+      })`);
+    expect(counts[1]).toBe(counts[0]);
+  });
+
+  it('refuses the shell commands outside the grant', async () => {
+    const outcome = await host.invoke('shell.window.close', {});
+    expect(outcome.ok).toBe(false);
+  });
+
+  it('sends strings well-formed, so a lone surrogate cannot break a call', async () => {
+    const echoed = await host.execute<{ ok: boolean; error?: string }>(`
+      return window.__SORVANE_SHELL__.invoke('steam_set_rich_presence', { text: 'cat \\uD83D' })
+        .then(() => ({ ok: true }), (e) => ({ ok: false, error: String(e) }))`);
+    expect(echoed).toEqual({ ok: true });
+  });
+
+  it('refuses to leave its own pages', async () => {
+    const before = await host.url();
+    expect(before.startsWith('sorvane://localhost/')).toBe(true);
+    await host.execute(`location.href = 'https://example.com/'; return true`);
+    await host.execute(`window.open('https://example.com/'); return true`);
+    await sleep(1000);
+    expect(await host.url()).toBe(before);
+    expect(await host.invoke('steam_available')).toEqual({ ok: true, value: false });
+  });
+
+  it('maps the window on the first fit and draws the page', async () => {
+    const id = await stripWindowId(host.pid);
+    const fitted = await host.invoke('fit_window', { width: 864, height: 144, scale: 2 });
+    expect(fitted).toEqual({ ok: true, value: null });
+    await waitFor('the window to map', async () => ((await mapState(id)) === 'IsViewable' ? true : undefined));
+    const props = await xtool('xprop', ['-id', id]);
+    // Motif hints: flags 2 (decorations given), decorations 0.
+    expect(props).toMatch(/_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x2, 0x0/);
+    expect(props).toContain('_NET_WM_STATE_SKIP_TASKBAR');
+    expect(props).toContain('_NET_WM_STATE_SKIP_PAGER');
+    const shot = join(host.dirs.root, 'strip.png');
+    await xtool('import', ['-window', id, shot]);
+    const colours = Number((await xtool('convert', [shot, '-format', '%k', 'info:'])).trim());
+    expect(colours).toBeGreaterThan(1);
+  });
+
+  it('shows the running café to a second launch, which exits 0', async () => {
+    const id = await stripWindowId(host.pid);
+    const second = startHostProcess(host.dirs);
+    const started = Date.now();
+    const done = await waitExit(second, 5000);
+    expect(done.code).toBe(0);
+    expect(Date.now() - started).toBeLessThan(5000);
+    expect(alive(host.pid)).toBe(true);
+    expect(await mapState(id)).toBe('IsViewable');
+    expect(await host.invoke('steam_available')).toEqual({ ok: true, value: false });
+  });
+
+  it('lets the page write its pending save on SIGTERM', async () => {
+    await rm(join(host.dirs.appData, 'save.json'), { force: true });
+    // The page's hide path is where a save scheduler flushes.
+    await host.execute(`
+      window.addEventListener('pagehide', () => {
+        window.__SORVANE_SHELL__.invoke('save_game', { save: { marker: 'flushed on quit', version: 2 } });
+      });
+      return true`);
+    process.kill(host.pid, 'SIGTERM');
+    await waitFor('the host to end', async () => ((await gone(host.pid)) ? true : undefined), 5000);
+    const saved = JSON.parse((await host.readData('save.json')) ?? 'null') as Record<string, unknown> | null;
+    expect(saved).not.toBeNull();
+    expect(saved?.marker ?? saved?.version).toBeDefined();
+  });
+});
+
+describe.skipIf(!available)('host started directly', () => {
+  it('keeps the window unmapped until the first fit', async () => {
+    const dirs = await makeDirs();
+    const run = startHostProcess(dirs);
+    try {
+      const id = await waitFor('the strip window', () => stripWindowId(run.child.pid!).catch(() => undefined));
+      expect(await mapState(id)).toBe('IsUnMapped');
+      const props = await xtool('xprop', ['-id', id]);
+      expect(props).toMatch(/_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x2, 0x0/);
+    } finally {
+      run.child.kill('SIGKILL');
+      await rm(dirs.root, { recursive: true, force: true });
+    }
+  });
+
+  it('ends with code 0 on SIGTERM', async () => {
+    const dirs = await makeDirs();
+    const run = startHostProcess(dirs);
+    try {
+      await waitFor('the strip window', () => stripWindowId(run.child.pid!).catch(() => undefined));
+      run.child.kill('SIGTERM');
+      const done = await waitExit(run, 5000);
+      expect(done.code).toBe(0);
+    } finally {
+      run.child.kill('SIGKILL');
+      await rm(dirs.root, { recursive: true, force: true });
+    }
+  });
+
+  it('fails set-up with no data folder and shows nothing', async () => {
+    const dirs = await makeDirs();
+    const run = startHostProcess(dirs, { HOME: undefined, XDG_DATA_HOME: undefined });
+    try {
+      const done = await waitExit(run, 15_000);
+      expect(done.code).not.toBe(0);
+      expect(done.output).toMatch(/^Failed to setup app: error encountered during setup hook: .+$/m);
+    } finally {
+      await rm(dirs.root, { recursive: true, force: true });
+    }
+  });
+});

@@ -1,0 +1,285 @@
+// The real host executable under Xvfb. Either started directly (start-up,
+// single instance, signals), or driven through Debian's WebKitWebDriver,
+// which launches it with "--automation" and lets a test run script in the
+// strip page, over the plain WebDriver HTTP protocol.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { mkdtemp, mkdir, readFile, readdir, rm } from 'node:fs/promises';
+import { createServer, type AddressInfo } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+
+/** The executable `make` builds (SORVANE_HOST_BIN points elsewhere). */
+export const HOST_BIN = process.env.SORVANE_HOST_BIN ?? resolve(import.meta.dirname, '../../../build/host/sorvane');
+export const DRIVER_BIN = '/usr/bin/WebKitWebDriver';
+export const IDENTIFIER = 'app.sorvane.cafe';
+
+/** Whether the host can run here: it is built and an X display exists. */
+export function hostAvailable(): boolean {
+  return existsSync(HOST_BIN) && existsSync(DRIVER_BIN) && !!process.env.DISPLAY;
+}
+
+export interface HostDirs {
+  root: string;
+  data: string; // XDG_DATA_HOME
+  runtime: string; // XDG_RUNTIME_DIR
+  config: string; // XDG_CONFIG_HOME
+  appData: string; // the host's data directory
+}
+
+/** Fresh XDG folders under one temporary root. */
+export async function makeDirs(): Promise<HostDirs> {
+  const root = await mkdtemp(join(tmpdir(), 'sorvane-host-'));
+  const dirs: HostDirs = {
+    root,
+    data: join(root, 'data'),
+    runtime: join(root, 'run'),
+    config: join(root, 'config'),
+    appData: join(root, 'data', IDENTIFIER),
+  };
+  await mkdir(dirs.data, { recursive: true });
+  await mkdir(dirs.runtime, { recursive: true, mode: 0o700 });
+  await mkdir(dirs.config, { recursive: true });
+  return dirs;
+}
+
+/** The environment the host runs in: the test's folders, X11, no bus. */
+export function hostEnv(dirs: HostDirs, extra: Record<string, string | undefined> = {}): NodeJS.ProcessEnv {
+  const env: NodeJS.ProcessEnv = {
+    ...process.env,
+    XDG_DATA_HOME: dirs.data,
+    XDG_RUNTIME_DIR: dirs.runtime,
+    XDG_CONFIG_HOME: dirs.config,
+    GDK_BACKEND: 'x11',
+    NO_AT_BRIDGE: '1',
+    SORVANE_NO_UPDATE: '1',
+    ...extra,
+  };
+  for (const [key, value] of Object.entries(env)) if (value === undefined) delete env[key];
+  return env;
+}
+
+export interface Exited {
+  code: number | null;
+  signal: NodeJS.Signals | null;
+  output: string;
+}
+
+/** A process whose output is collected; `exited` settles when it ends. */
+export interface Running {
+  child: ChildProcess;
+  output(): string;
+  exited: Promise<Exited>;
+}
+
+export function runCollected(bin: string, args: string[], env: NodeJS.ProcessEnv): Running {
+  const child = spawn(bin, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout?.on('data', (chunk: Buffer) => (output += chunk.toString()));
+  child.stderr?.on('data', (chunk: Buffer) => (output += chunk.toString()));
+  const exited = new Promise<Exited>((ok) => {
+    child.on('exit', (code, signal) => {
+      // Let the pipes drain before the output is read.
+      setTimeout(() => ok({ code, signal, output }), 50);
+    });
+  });
+  return { child, output: () => output, exited };
+}
+
+/** Starts the host directly. */
+export function startHostProcess(dirs: HostDirs, extra: Record<string, string | undefined> = {}): Running {
+  return runCollected(HOST_BIN, [], hostEnv(dirs, extra));
+}
+
+/** Waits for exit, or kills the process and fails after timeoutMs. */
+export async function waitExit(run: Running, timeoutMs: number): Promise<Exited> {
+  let timer: NodeJS.Timeout | undefined;
+  const timeout = new Promise<never>((_, no) => {
+    timer = setTimeout(() => {
+      run.child.kill('SIGKILL');
+      no(new Error(`process still running after ${timeoutMs} ms; output:\n${run.output()}`));
+    }, timeoutMs);
+  });
+  try {
+    return await Promise.race([run.exited, timeout]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+export function sleep(ms: number): Promise<void> {
+  return new Promise((ok) => setTimeout(ok, ms));
+}
+
+/** Polls check until it gives a value other than undefined. */
+export async function waitFor<T>(what: string, check: () => Promise<T | undefined>, timeoutMs = 10_000): Promise<T> {
+  const end = Date.now() + timeoutMs;
+  let last: unknown;
+  for (;;) {
+    try {
+      const value = await check();
+      if (value !== undefined) return value;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}${last ? `: ${String(last)}` : ''}`);
+    await sleep(100);
+  }
+}
+
+/** Runs an X client (xwininfo, xprop, xdotool, import) and returns its output. */
+export async function xtool(bin: string, args: string[]): Promise<string> {
+  const run = runCollected(bin, args, process.env);
+  const done = await waitExit(run, 15_000);
+  if (done.code !== 0) throw new Error(`${bin} ${args.join(' ')} failed: ${done.output}`);
+  return done.output;
+}
+
+/** The X id of the strip window (role "overlay") of the process pid. */
+export async function stripWindowId(pid: number): Promise<string> {
+  const ids = (await xtool('xdotool', ['search', '--all', '--pid', String(pid), '--name', '^Sorvane$']))
+    .split('\n')
+    .filter(Boolean);
+  for (const id of ids) {
+    const props = await xtool('xprop', ['-id', id, 'WM_WINDOW_ROLE']);
+    if (props.includes('"overlay"')) return id;
+  }
+  throw new Error(`no strip window among ${ids.join(', ')}`);
+}
+
+/** "IsViewable", "IsUnMapped" or "IsUnviewable". */
+export async function mapState(windowId: string): Promise<string> {
+  const info = await xtool('xwininfo', ['-id', windowId]);
+  return /Map State:\s*(\S+)/.exec(info)?.[1] ?? '';
+}
+
+async function freePort(): Promise<number> {
+  const server = createServer();
+  await new Promise<void>((ok) => server.listen(0, '127.0.0.1', ok));
+  const { port } = server.address() as AddressInfo;
+  await new Promise((ok) => server.close(ok));
+  return port;
+}
+
+/** The processes whose parent is pid. */
+export async function childPids(pid: number): Promise<number[]> {
+  const found: number[] = [];
+  for (const entry of await readdir('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = await readFile(`/proc/${entry}/stat`, 'utf8');
+      // pid (comm) state ppid ...: comm may hold spaces, so split after ')'.
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (ppid === pid) found.push(Number(entry));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return found;
+}
+
+export type InvokeOutcome = { ok: true; value: unknown } | { ok: false; error: string };
+
+/** A WebDriver session on the real strip window. */
+export class HostSession {
+  private constructor(
+    readonly dirs: HostDirs,
+    private readonly base: string,
+    private readonly session: string,
+    readonly driver: Running,
+    /** The host process the driver launched. */
+    readonly pid: number,
+  ) {}
+
+  static async start(dirs?: HostDirs, extra: Record<string, string | undefined> = {}): Promise<HostSession> {
+    const folders = dirs ?? (await makeDirs());
+    const port = await freePort();
+    const driver = runCollected(DRIVER_BIN, [`--port=${port}`], hostEnv(folders, extra));
+    const base = `http://127.0.0.1:${port}`;
+    await waitFor('the WebDriver server', async () => ((await fetch(`${base}/status`)).ok ? true : undefined));
+    const created = await wire(base, 'POST', '/session', {
+      capabilities: {
+        alwaysMatch: { 'webkitgtk:browserOptions': { binary: HOST_BIN, args: ['--automation'] } },
+      },
+    });
+    const sessionId = (created as { sessionId: string }).sessionId;
+    const pids = await waitFor('the host process', async () => {
+      const list = await childPids(driver.child.pid ?? -1);
+      return list.length ? list : undefined;
+    });
+    const host = new HostSession(folders, base, sessionId, driver, pids[0]!);
+    await waitFor('the page-side shell', () =>
+      host.execute<boolean>('return !!window.__SORVANE_SHELL__').then((ok) => (ok ? true : undefined)),
+    );
+    return host;
+  }
+
+  /** Runs a function body in the page; a returned promise is awaited. */
+  execute<T>(body: string, ...args: unknown[]): Promise<T> {
+    return wire(this.base, 'POST', `/session/${this.session}/execute/sync`, { script: body, args }) as Promise<T>;
+  }
+
+  /** `__SORVANE_SHELL__.invoke` from the page, settled either way. */
+  invoke(command: string, args: Record<string, unknown> = {}): Promise<InvokeOutcome> {
+    return this.execute<InvokeOutcome>(
+      `return window.__SORVANE_SHELL__.invoke(arguments[0], arguments[1]).then(
+         (value) => ({ ok: true, value: value === undefined ? null : value }),
+         (error) => ({ ok: false, error: String(error) }))`,
+      command,
+      args,
+    );
+  }
+
+  /** Starts recording an event's payloads in the page (see `events`). */
+  async record(event: string): Promise<void> {
+    await this.execute(
+      `const log = (window.__hostEvents ??= {});
+       log[arguments[0]] ??= [];
+       return window.__SORVANE_SHELL__.listen(arguments[0], (p) => log[arguments[0]].push(p)).then(() => true)`,
+      event,
+    );
+  }
+
+  events(event: string): Promise<unknown[]> {
+    return this.execute<unknown[]>('return (window.__hostEvents ?? {})[arguments[0]] ?? []', event);
+  }
+
+  url(): Promise<string> {
+    return wire(this.base, 'GET', `/session/${this.session}/url`) as Promise<string>;
+  }
+
+  /** A file of the host's data directory, or null when it does not exist. */
+  async readData(name: string): Promise<string | null> {
+    try {
+      return await readFile(join(this.dirs.appData, name), 'utf8');
+    } catch {
+      return null;
+    }
+  }
+
+  /** Ends the session, the host and the driver, and removes the folders. */
+  async close(): Promise<void> {
+    try {
+      process.kill(this.pid, 'SIGKILL');
+    } catch {
+      // already gone
+    }
+    this.driver.child.kill('SIGTERM');
+    await waitExit(this.driver, 10_000).catch(() => undefined);
+    await rm(this.dirs.root, { recursive: true, force: true });
+  }
+}
+
+async function wire(base: string, method: string, path: string, body?: unknown): Promise<unknown> {
+  const response = await fetch(`${base}${path}`, {
+    method,
+    headers: body === undefined ? {} : { 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const answer = (await response.json()) as { value: unknown };
+  if (!response.ok) {
+    const value = answer.value as { error?: string; message?: string };
+    throw new Error(`WebDriver ${method} ${path}: ${value.error}: ${value.message}`);
+  }
+  return answer.value;
+}
