@@ -288,7 +288,7 @@ export function grantFounderOutfit(
   save: SaveData,
   catId: string,
   defaultVariantId: string | undefined,
-  entry: FounderOutfit | undefined = founderOutfits[catId],
+  entry: FounderOutfit | undefined = Object.hasOwn(founderOutfits, catId) ? founderOutfits[catId] : undefined,
 ): boolean {
   const state = save.cats[catId];
   if (!entry || !state) return false;
