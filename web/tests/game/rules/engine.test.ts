@@ -41,7 +41,7 @@ describe('tick', () => {
     expect(engine.save.lastSeenAt).toBe(isoOf(T0 + 29_000));
   });
 
-  it('publishes in order: gift, brew, visit, nudge, expand, change, then achievements and one more change', () => {
+  it('publishes in order: gift, brew, visit, errand, nudge, expand, change, then achievements and one more change', () => {
     const save = freshSave();
     save.lifetime.focusSeconds = 35_999;
     save.progress.nextRollAtFocusSeconds = 36_000;
@@ -50,19 +50,24 @@ describe('tick', () => {
     save.cats.marmalade = { status: 'seen', visits: 1, bond: 0, outfit: {}, name: 'Marmalade' };
     save.cats.pepper = { status: 'seen', visits: 1, bond: 0, outfit: {}, name: 'Pepper' };
     save.achievements = ['RARE_CAT'];
+    save.errands = {
+      out: [{ catId: 'smoke', place: 'library', startIso: isoOf(T0 - 3_600_000), dueFocus: 36_000, dueIso: isoOf(T0 + 3_600_000), seed: 9 }],
+      nextAtFocus: 36_500, count: 1, found: {}, unseen: [],
+    };
     // Roll succeeds (0.1), the pick lands on the first eligible cat (0).
     const { engine, log, clock } = makeEngine(save, { rng: scripted([0.1, 0]) });
     engine.nudges.activeSeconds = 2999;
     clock.now = T0 + 5;
     engine.tick(true, T0);
     expect(names(log)).toEqual([
-      'brewMilestone', 'brew', 'visit', 'nudge', 'expand', 'change',
+      'brewMilestone', 'brew', 'visit', 'errand', 'nudge', 'expand', 'change',
       'achievement', 'achievement', 'achievement', 'change',
     ]);
     expect(log[0]!.payload).toEqual({ hours: 1, beans: 25 });
     expect(log[1]!.payload).toEqual({ beans: 1, stepUp: true, milestone: true, summary: false });
     expect(log[2]!.payload).toEqual({ catId: 'marmalade', reason: 'roll', isNew: false, becameResident: true });
-    expect(log[4]!.payload).toBe(12);
+    expect(log[3]!.payload).toMatchObject({ departed: [], returned: [{ catId: 'smoke', souvenir: 'bookmark', away: false }], live: true });
+    expect(log[5]!.payload).toBe(12);
     expect(log.filter((l) => l.name === 'achievement').map((l) => l.payload)).toEqual(['FIRST_CAT', 'FOCUS_10H', 'CAFE_12']);
     const at = isoOf(T0 + 5);
     expect(engine.save.unlockedAt).toMatchObject({ FIRST_CAT: at, FOCUS_10H: at, CAFE_12: at });
