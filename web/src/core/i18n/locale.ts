@@ -79,16 +79,30 @@ export function matchNavigatorLocale(languages: readonly unknown[]): LocaleCode 
   return 'en';
 }
 
+// The page facilities this module reads, typed by shape so that game code
+// checked without the DOM library can import the message lookups.
+interface PageScope {
+  navigator?: { languages?: readonly unknown[]; language?: string };
+  localStorage?: { getItem(key: string): string | null; setItem(key: string, value: string): void };
+  location?: { search?: string };
+  document?: { documentElement?: { lang: string; classList: { toggle(name: string, force?: boolean): unknown } } };
+  console?: { warn(...args: unknown[]): void };
+  URLSearchParams?: new (query: string) => { get(name: string): string | null };
+}
+
+const page = globalThis as unknown as PageScope;
+
 function browserLanguages(): readonly unknown[] {
-  const nav = globalThis.navigator as Navigator | undefined;
+  const nav = page.navigator;
   if (!nav) return [];
   if (Array.isArray(nav.languages) && nav.languages.length > 0) return nav.languages;
   return nav.language ? [nav.language] : [];
 }
 
-function storage(): Storage | null {
+function storage(): PageScope['localStorage'] | null {
   try {
-    return globalThis.localStorage ?? null;
+    // Reading the property itself throws where storage is blocked.
+    return page.localStorage ?? null;
   } catch {
     return null;
   }
@@ -113,14 +127,15 @@ export function storeLocaleChoice(choice: LocaleChoice): void {
 
 function queryLang(query: string): string | null {
   try {
-    return new URLSearchParams(query).get('lang');
+    const Params = page.URLSearchParams;
+    return Params ? new Params(query).get('lang') : null;
   } catch {
     return null;
   }
 }
 
 function pageQuery(): string {
-  return globalThis.location?.search ?? '';
+  return page.location?.search ?? '';
 }
 
 function resolveChoice(choice: unknown): LocaleCode {
@@ -128,7 +143,7 @@ function resolveChoice(choice: unknown): LocaleCode {
 }
 
 function markDocument(code: LocaleCode): void {
-  const root = globalThis.document?.documentElement;
+  const root = page.document?.documentElement;
   if (!root) return;
   root.lang = code;
   root.classList.toggle('sv-cjk', CJK.includes(code));
@@ -148,7 +163,7 @@ async function loadLocale(code: LocaleCode): Promise<LocaleCode> {
     table = mod.default;
     current = code;
   } catch (error) {
-    console.warn('[i18n] could not load', code, error);
+    page.console?.warn('[i18n] could not load', code, error);
     if (seq !== loadSeq) return current;
     table = null;
     current = 'en';
