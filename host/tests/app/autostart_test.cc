@@ -1,6 +1,10 @@
 #include "app/autostart.h"
 
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "memory_files.h"
 #include "platform/fake/fake_shell.h"
@@ -83,6 +87,32 @@ TEST(AutostartTest, FailuresAnswerTheStepTextAndChangeNothing) {
     EXPECT_EQ(s.error(), "boom");
     EXPECT_EQ(fs.get("/config/autostart/app.sorvane.cafe.desktop"), "old");
   }
+}
+
+}  // namespace
+}  // namespace sorvane
+
+namespace sorvane {
+namespace {
+
+TEST(AutostartDiskTest, CreatesTheFolderOnTheRealDiskAndRemovesTheEntry) {
+  char tmpl[] = "/tmp/sorvane-autostart-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  FakeShell shell;
+  shell.autostart_directory = std::string(tmpl) + "/config dir/autostart";
+  shell.exe_path = std::string(tmpl) + "/My Apps/sorvane";
+  std::string entry = shell.autostart_directory + "/app.sorvane.cafe.desktop";
+
+  ASSERT_TRUE(set_start_with_os(shell, posix_files(), true).ok());
+  auto text = posix_files().read(entry);
+  ASSERT_TRUE(text.ok()) << text.error();
+  EXPECT_NE(text->find("\nExec=\"" + shell.exe_path + "\"\n"), std::string::npos) << *text;
+  EXPECT_FALSE(posix_files().exists(entry + ".tmp"));
+
+  ASSERT_TRUE(set_start_with_os(shell, posix_files(), false).ok());
+  EXPECT_FALSE(posix_files().exists(entry));
+  ASSERT_TRUE(set_start_with_os(shell, posix_files(), false).ok());
+  std::filesystem::remove_all(tmpl);
 }
 
 }  // namespace

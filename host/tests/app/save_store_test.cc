@@ -1,6 +1,10 @@
 #include "app/save_store.h"
 
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "memory_files.h"
 
@@ -217,6 +221,35 @@ TEST(SaveStoreTest, CrashAtAnyPointLoadsOldOrNewAndKeepsWholeBackups) {
     if (finished) break;
   }
   EXPECT_GT(cases, 20);
+}
+
+}  // namespace
+}  // namespace sorvane
+
+namespace sorvane {
+namespace {
+
+// On the real disk: a data directory that cannot be created (its parent is a
+// regular file; chmod stops nothing when running as root) fails the save with
+// the system's text and loads nothing.
+TEST(SaveStoreDiskTest, UncreatableDataDirectoryAnswersTheSystemError) {
+  char tmpl[] = "/tmp/sorvane-store-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  std::string blocker = std::string(tmpl) + "/file";
+  ASSERT_TRUE(posix_files().write_synced(blocker, "x").ok());
+  auto s = save_game(posix_files(), blocker + "/data", Json{{"n", 1}});
+  ASSERT_FALSE(s.ok());
+  EXPECT_NE(s.error().find("Not a directory"), std::string::npos) << s.error();
+  EXPECT_FALSE(load_game(posix_files(), blocker + "/data"));
+
+  std::string dir = std::string(tmpl) + "/ok";
+  ASSERT_TRUE(save_game(posix_files(), dir, Json{{"n", 1}}).ok());
+  ASSERT_TRUE(save_game(posix_files(), dir, Json{{"n", 2}}).ok());
+  EXPECT_EQ(posix_files().read(dir + "/save.json").value(), "{\"n\":2}");
+  EXPECT_EQ(posix_files().read(dir + "/save.bak1.json").value(), "{\"n\":1}");
+  EXPECT_FALSE(posix_files().exists(dir + "/save.bak1.json.tmp"));
+  EXPECT_FALSE(posix_files().exists(dir + "/save.json.tmp"));
+  std::filesystem::remove_all(tmpl);
 }
 
 }  // namespace
