@@ -396,8 +396,11 @@ export class GameEngine {
 
   // ---- time ----
 
-  tick(active: boolean, wall: number, options: TickOptions = {}): void {
+  tick(active: boolean, wallMs: number, options: TickOptions = {}): void {
     const save = this.save;
+    // A tick without a usable time counts at the engine's clock rather than
+    // writing an invalid date into the save.
+    const wall = Number.isFinite(wallMs) ? wallMs : this.now();
     const trackingOff = !save.settings.trackingEnabled && !options.simulated;
     this.lastTickStatus = trackingOff ? 'paused' : active ? 'brewing' : 'idle';
     if (!active || trackingOff) return;

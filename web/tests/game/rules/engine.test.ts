@@ -18,6 +18,13 @@ describe('tick', () => {
     expect(JSON.stringify(engine.save)).toBe(before);
   });
 
+  it('a tick without a usable time counts at the engine clock', () => {
+    const { engine, clock } = makeEngine();
+    clock.now = T0 + 5000;
+    engine.tick(true, Number.NaN);
+    expect(engine.save.lastSeenAt).toBe(isoOf(T0 + 5000));
+  });
+
   it('a simulated tick counts while tracking is off', () => {
     const { engine, log } = makeEngine();
     engine.save.settings.trackingEnabled = false;
