@@ -1,6 +1,6 @@
 // The coat model of own cats: the choices, which combinations exist, their names,
 // and the recipe that recolours one of five base sheets into the chosen coat.
-import { contentLocale, contentText } from './text';
+import { contentLocale, messageText } from './text';
 
 export const coatPatterns = ['tabby', 'tuxedo', 'calico', 'colourpoint', 'solid'] as const;
 export const coatColours = ['black', 'white', 'grey', 'silver', 'cream', 'ginger', 'brown'] as const;
@@ -100,31 +100,31 @@ const descriptions: Record<CoatPattern, string> = {
 };
 
 export function coatPatternName(pattern: CoatPattern): string {
-  return contentText(`coat.pattern.${pattern}`, patternNames[pattern]);
+  return messageText(`coat.pattern.${pattern}`, patternNames[pattern]);
 }
 
 export function coatPatternShortName(pattern: CoatPattern): string {
-  return pattern === 'colourpoint' ? contentText('coat.patternShort.colourpoint', 'Points') : coatPatternName(pattern);
+  return pattern === 'colourpoint' ? messageText('coat.patternShort.colourpoint', 'Points') : coatPatternName(pattern);
 }
 
 export function coatColourName(pattern: CoatPattern, colour: CoatColour): string {
-  if (pattern === 'calico' && calicoNames[colour]) return contentText(`coat.color.calico.${colour}`, calicoNames[colour]);
-  if (pattern === 'colourpoint' && pointNames[colour]) return contentText(`coat.color.colourpoint.${colour}`, pointNames[colour]);
-  return contentText(`coat.color.${colour}`, colourNames[colour]);
+  if (pattern === 'calico' && calicoNames[colour]) return messageText(`coat.color.calico.${colour}`, calicoNames[colour]);
+  if (pattern === 'colourpoint' && pointNames[colour]) return messageText(`coat.color.colourpoint.${colour}`, pointNames[colour]);
+  return messageText(`coat.color.${colour}`, colourNames[colour]);
 }
 
 export function coatWhiteName(white: WhiteAmount): string {
-  return contentText(`coat.white.${white}`, whiteNames[white]);
+  return messageText(`coat.white.${white}`, whiteNames[white]);
 }
 
 export function coatEyeName(eyes: EyeColour): string {
-  return contentText(`coat.eye.${eyes}`, eyeNames[eyes]);
+  return messageText(`coat.eye.${eyes}`, eyeNames[eyes]);
 }
 
 export function describeCoat(coat: Coat): string {
   const c = normalizeCoat(coat);
   const colour = coatColourName(c.pattern, c.color).toLocaleLowerCase(contentLocale());
-  return contentText(`coat.desc.${c.pattern}`, descriptions[c.pattern], { white: c.white, color: c.color, c: colour });
+  return messageText(`coat.desc.${c.pattern}`, descriptions[c.pattern], { white: c.white, color: c.color, c: colour });
 }
 
 // Recolouring ------------------------------------------------------------------

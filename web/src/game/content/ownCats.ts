@@ -3,7 +3,7 @@
 import type { CustomCat } from '../save/customCats';
 import type { SaveData } from '../save/saveData';
 import { isOwnCatId, normalizeCoat, sanitizeCatName, type Coat } from './coats';
-import { contentText } from './text';
+import { messageText } from './text';
 
 /** How many own cats the player can create (a save may hold more, up to 8). */
 export const ownCatCreateLimit = 3;
@@ -86,10 +86,10 @@ export function reconcileOwnCats(save: SaveData): boolean {
 }
 
 export function ownCatArrivalToast(name: string): { head: string; title: string; blurb: string } {
-  const t = name.trim() || contentText('customCats.yourCat', 'Your cat');
+  const t = name.trim() || messageText('customCats.yourCat', 'Your cat');
   return {
-    head: contentText('customCats.arrivalHead', 'Your cat moved in'),
+    head: messageText('customCats.arrivalHead', 'Your cat moved in'),
     title: t,
-    blurb: contentText('customCats.arrivalBlurb', '{cat} found the café. Home now.', { cat: t }),
+    blurb: messageText('customCats.arrivalBlurb', '{cat} found the café. Home now.', { cat: t }),
   };
 }

@@ -4,7 +4,7 @@ import { contentCatalog, type CatDef, type ContentCatalog, type FurnitureDef } f
 import { outfitCatalog, type OutfitDef } from './outfits';
 import { nextSeasonStart, seasonNow, seasonReturnsLine, seasonTable, isSeasonOnDate, type SeasonDef } from './seasons';
 import { souvenirCatalog, type SouvenirCatalog, type SouvenirDef } from './souvenirs';
-import { contentText } from './text';
+import { contentText, messageText } from './text';
 
 export interface SeasonContent {
   cats: CatDef[];
@@ -64,7 +64,7 @@ export function seasonCards(save: SaveData, now?: Date | number, catalogs: Seaso
       const have = status === 'seen' || status === 'resident';
       const name = have
         ? save.cats[c.id]?.name || c.name
-        : contentText('seasons.unmetGuest', 'A {season} guest', { season: adjectiveOf(season) });
+        : messageText('seasons.unmetGuest', 'A {season} guest', { season: adjectiveOf(season) });
       entries.push({ kind: 'cat', id: c.id, name, have, home: status === 'resident' });
     }
     for (const f of items.furniture) {
@@ -99,7 +99,7 @@ export function seasonCards(save: SaveData, now?: Date | number, catalogs: Seaso
 export function seasonCardSummary(card: SeasonCard): string {
   const have = card.entries.filter((e) => e.have).length;
   if (card.entries.length === 0 || have === 0) return card.line;
-  return contentText('seasons.cardSummaryKept', '{line} {have} of {total} found. Yours to keep all year.', {
+  return messageText('seasons.cardSummaryKept', '{line} {have} of {total} found. Yours to keep all year.', {
     line: card.line,
     have,
     total: card.entries.length,
@@ -107,7 +107,7 @@ export function seasonCardSummary(card: SeasonCard): string {
 }
 
 export function seasonEntryStatus(entry: SeasonEntry, on: boolean, seasonAdjective: string): string {
-  const t = (key: string, english: string): string => contentText(`seasons.${key}`, english, { season: seasonAdjective });
+  const t = (key: string, english: string): string => messageText(`seasons.${key}`, english, { season: seasonAdjective });
   switch (entry.kind) {
     case 'cat':
       if (entry.home) return t('catHome', 'Lives here all year');

@@ -4,7 +4,7 @@ import { z } from 'zod';
 import type { SaveData } from '../save/saveData';
 import { keptCap, greetedCap, type SeasonsState } from '../save/seasonsState';
 import { parseRows } from './check';
-import { contentText } from './text';
+import { contentText, messageText } from './text';
 
 const MonthDay = z.strictObject({ month: z.number().int().min(1).max(12), day: z.number().int().min(1).max(28) });
 
@@ -182,7 +182,7 @@ export function seasonKeyStart(key: string, seasons: readonly SeasonDef[] = seas
 }
 
 export function seasonReturnsLine(season: SeasonDef): string {
-  return contentText('seasons.returns', 'Comes back every {season}, {months}.', {
+  return messageText('seasons.returns', 'Comes back every {season}, {months}.', {
     season: contentText(`season.${season.id}.adjective`, season.adjective),
     months: contentText(`season.${season.id}.months`, season.months),
   });

@@ -1,6 +1,6 @@
-// Content texts are English in the tables; the interface swaps in a translator
-// (the message catalogue's content lookup) once at start. Until then, or in tests,
-// the English text is formatted here.
+// Content texts are English in the tables; the interface installs the message
+// catalogue and the content lookup once at start. Until then, or in tests, the
+// English text is formatted here.
 
 export type TextParams = Record<string, string | number>;
 /** (content or message key, English text, params) → shown text. */
@@ -68,19 +68,35 @@ export function replaceToken(text: string, token: string, value: string): string
   return text.split(token).join(value);
 }
 
-let translator: ContentTranslator = (_key, english, params) => formatText(english, params);
-let locale = 'en';
-
-/** Installs the interface's translator and locale; content lookups use them from then on. */
-export function setContentTranslator(next: ContentTranslator | null, nextLocale = 'en'): void {
-  translator = next ?? ((_key, english, params) => formatText(english, params));
-  locale = nextLocale;
+export interface TextLookup {
+  /** A message of the message catalogue ("coat.desc.tabby", "seasons.returns"). */
+  message: ContentTranslator;
+  /** A content text under its content key ("cat.mochi.bio", "season.winter.name"). */
+  content: ContentTranslator;
+  /** The current locale, for lower-casing names by its rules. */
+  locale: () => string;
 }
 
-export function contentText(key: string, english: string, params?: TextParams): string {
-  return translator(key, english, params);
+const english: ContentTranslator = (_key, text, params) => formatText(text, params);
+const englishLookup: TextLookup = { message: english, content: english, locale: () => 'en' };
+let lookup: TextLookup = englishLookup;
+
+/**
+ * Installs the interface's message catalogue and content lookup; the game's
+ * texts use them from then on. Null goes back to the English texts.
+ */
+export function setTextLookup(next: Partial<TextLookup> | null): void {
+  lookup = next ? { ...englishLookup, ...next } : englishLookup;
+}
+
+export function messageText(key: string, englishText: string, params?: TextParams): string {
+  return lookup.message(key, englishText, params);
+}
+
+export function contentText(key: string, englishText: string, params?: TextParams): string {
+  return lookup.content(key, englishText, params);
 }
 
 export function contentLocale(): string {
-  return locale;
+  return lookup.locale();
 }

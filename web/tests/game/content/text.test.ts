@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { contentText, formatText, setContentTranslator } from '../../../src/game/content/text';
+import { contentText, formatText, setTextLookup } from '../../../src/game/content/text';
 import { describeCoat } from '../../../src/game/content/coats';
 
-afterEach(() => setContentTranslator(null));
+afterEach(() => setTextLookup(null));
 
 describe('formatText', () => {
   it.each([
@@ -17,10 +17,16 @@ describe('formatText', () => {
   });
 });
 
-describe('the content translator', () => {
-  it('is used once installed', () => {
-    setContentTranslator((key, english) => (key === 'coat.desc.tuxedo' ? 'Smoking' : english), 'de');
-    expect(describeCoat({ pattern: 'tuxedo', color: 'black', white: 'none', eyes: 'green' })).toBe('Smoking');
-    expect(contentText('x', 'English')).toBe('English');
+describe('the text lookup', () => {
+  it('sends message keys to the catalogue and content keys to the content lookup', () => {
+    const asked: string[] = [];
+    setTextLookup({
+      message: (key, _english, params) => (asked.push(`message ${key}`), key === 'coat.color.ginger' ? 'ROT' : `Smoking ${params?.c}`),
+      content: (key, english) => (asked.push(`content ${key}`), english),
+      locale: () => 'de',
+    });
+    expect(describeCoat({ pattern: 'tuxedo', color: 'ginger', white: 'none', eyes: 'green' })).toBe('Smoking rot');
+    expect(contentText('cat.mochi.bio', 'English')).toBe('English');
+    expect(asked).toEqual(['message coat.color.ginger', 'message coat.desc.tuxedo', 'content cat.mochi.bio']);
   });
 });
