@@ -1,0 +1,157 @@
+// The stage in a real Chromium: three cats at scale 3, crisp pixels, the name
+// on hover, a pet with its heart puff, and a stage that stops while nothing
+// moves and wakes on a pet.
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { inflateSync } from 'node:zlib';
+import { chromium, type Browser, type Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { serveStatic, type StaticServer } from '../support/browser';
+
+const FIXTURES = resolve(import.meta.dirname, 'fixtures');
+
+/** Decodes an 8-bit RGB or RGBA PNG (any row filters), as Chromium writes screenshots. */
+function decodePng(png: Buffer): { w: number; h: number; px: (x: number, y: number) => number[] } {
+  const w = png.readUInt32BE(16);
+  const h = png.readUInt32BE(20);
+  const bpp = png[25] === 6 ? 4 : 3;
+  const idat: Buffer[] = [];
+  for (let o = 8; o < png.length; ) {
+    const len = png.readUInt32BE(o);
+    if (png.toString('ascii', o + 4, o + 8) === 'IDAT') idat.push(png.subarray(o + 8, o + 8 + len));
+    o += 12 + len;
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const stride = w * bpp;
+  const out = Buffer.alloc(h * stride);
+  for (let y = 0; y < h; y++) {
+    const f = raw[y * (stride + 1)]!;
+    for (let i = 0; i < stride; i++) {
+      const x = raw[y * (stride + 1) + 1 + i]!;
+      const a = i >= bpp ? out[y * stride + i - bpp]! : 0;
+      const b = y > 0 ? out[(y - 1) * stride + i]! : 0;
+      const c = i >= bpp && y > 0 ? out[(y - 1) * stride + i - bpp]! : 0;
+      const p = a + b - c;
+      const pa = Math.abs(p - a);
+      const pb = Math.abs(p - b);
+      const pc = Math.abs(p - c);
+      const paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      out[y * stride + i] = (x + [0, a, b, (a + b) >> 1, paeth][f]!) & 0xff;
+    }
+  }
+  return { w, h, px: (x, y) => [...out.subarray((y * w + x) * bpp, (y * w + x) * bpp + 3)] };
+}
+
+describe('stage in Chromium', () => {
+  let dir: string;
+  let server: StaticServer;
+  let browser: Browser;
+  let page: Page;
+  const errors: string[] = [];
+
+  beforeAll(async () => {
+    dir = mkdtempSync(join(tmpdir(), 'stage-e2e-'));
+    await build({
+      configFile: false,
+      logLevel: 'warn',
+      root: FIXTURES,
+      base: './',
+      build: { outDir: dir, emptyOutDir: true, target: 'es2022', rollupOptions: { input: join(FIXTURES, 'stage.html') } },
+    });
+    server = await serveStatic(dir);
+    // No GPU here: ANGLE's SwiftShader gives WebGL in software.
+    browser = await chromium.launch({
+      executablePath: '/usr/bin/chromium',
+      headless: true,
+      args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    });
+    page = await browser.newPage({ viewport: { width: 400, height: 200 }, deviceScaleFactor: 1 });
+    page.on('pageerror', (e) => errors.push(String(e)));
+    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    await page.goto(`${server.url}/stage.html`);
+    await page.waitForFunction(() => window.stageTest.ready || window.stageTest.error !== undefined);
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await server?.close();
+    if (dir) rmSync(dir, { recursive: true, force: true });
+  });
+
+  const cssPoint = async (cat: number, dy = 0) => {
+    const c = (await page.evaluate(() => window.stageTest.cats))[cat]!;
+    const box = (await page.locator('#stage canvas').boundingBox())!;
+    return { x: box.x + (c.hit.x + c.hit.width / 2) * 3, y: box.y + (c.hit.y + c.hit.height / 2 + dy) * 3 };
+  };
+
+  it('mounts three cats at scale 3 on WebGL with no errors', async () => {
+    const info = await page.evaluate(() => ({ error: window.stageTest.error, renderer: window.stageTest.renderer, scale: window.stageTest.scale }));
+    expect(info.error).toBeUndefined();
+    expect(info).toMatchObject({ renderer: 'webgl', scale: 3 });
+    expect(errors).toEqual([]);
+  });
+
+  it('stops ticking once no cat moves', async () => {
+    await page.waitForFunction(() => !window.stageTest.running(), undefined, { timeout: 5000 });
+    const ticks = await page.evaluate(() => window.stageTest.ticks);
+    await page.waitForTimeout(300);
+    expect(await page.evaluate(() => window.stageTest.ticks)).toBe(ticks);
+  });
+
+  it('draws every base pixel as a uniform 3 × 3 block, on screen too', async () => {
+    const buffer = await page.evaluate(() => window.stageTest.bufferCrisp());
+    expect(buffer.checked).toBe(120 * 40);
+    expect(buffer.opaque).toBeGreaterThan(150);
+    expect(buffer.bad).toBe(0);
+
+    const shot = await page.locator('#stage canvas').screenshot();
+    writeFileSync('/tmp/stage-e2e.png', shot);
+    const img = decodePng(shot);
+    expect([img.w, img.h]).toEqual([360, 120]);
+    let bad = 0;
+    let coloured = 0;
+    for (let by = 0; by < 40; by++) {
+      for (let bx = 0; bx < 120; bx++) {
+        const ref = img.px(bx * 3, by * 3).join();
+        if (ref !== '244,230,204') coloured++;
+        for (let d = 1; d < 9; d++) if (img.px(bx * 3 + (d % 3), by * 3 + Math.floor(d / 3)).join() !== ref) bad++;
+      }
+    }
+    expect(coloured).toBeGreaterThan(150);
+    expect(bad).toBe(0);
+  });
+
+  it('hovering a cat shows its name after 400 ms', async () => {
+    const p = await cssPoint(1);
+    await page.mouse.move(p.x, p.y);
+    const tip = page.locator('.sv-tooltip');
+    await page.waitForTimeout(200);
+    expect(await tip.evaluate((e) => e.classList.contains('is-visible'))).toBe(false);
+    await page.waitForTimeout(350);
+    expect(await tip.evaluate((e) => e.classList.contains('is-visible'))).toBe(true);
+    expect(await tip.textContent()).toBe('Nami');
+    await page.mouse.move(5, 5);
+  });
+
+  it('pressing a cat shows the heart puff, emits "pet", wakes the stage, then it sleeps again', async () => {
+    await page.waitForFunction(() => !window.stageTest.running());
+    const p = await cssPoint(0);
+    await page.mouse.move(p.x, p.y);
+    await page.mouse.down();
+    await page.mouse.up();
+    const after = await page.evaluate(() => ({ pets: window.stageTest.pets, puffs: window.stageTest.puffs(), running: window.stageTest.running() }));
+    expect(after).toEqual({ pets: ['mochi'], puffs: [true, false, false], running: true });
+    await page.waitForTimeout(150);
+    const shot = await page.locator('#stage canvas').screenshot();
+    writeFileSync('/tmp/stage-e2e-pet.png', shot);
+    const img = decodePng(shot);
+    let rose = 0;
+    for (let y = 0; y < img.h; y++) for (let x = 0; x < 120; x++) if (img.px(x, y).join() === '224,122,122') rose++;
+    expect(rose).toBeGreaterThan(9);
+    await page.waitForFunction(() => !window.stageTest.running(), undefined, { timeout: 5000 });
+    expect(await page.evaluate(() => window.stageTest.puffs())).toEqual([false, false, false]);
+    expect(errors).toEqual([]);
+  });
+});
