@@ -1,0 +1,163 @@
+// @vitest-environment happy-dom
+// The stage's own logic with the renderer replaced by a recording stand-in:
+// start-up options, sleeping and catching up, one-shot renders, caps.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+const h = vi.hoisted(() => ({ inits: [] as Array<Record<string, unknown>>, renders: 0 }));
+
+vi.mock('pixi.js', async (importOriginal) => {
+  const pixi = await importOriginal<typeof import('pixi.js')>();
+  class FakeApp {
+    ticker = new pixi.Ticker();
+    stage = new pixi.Container();
+    canvas = document.createElement('canvas');
+    renderer = {
+      name: 'fake',
+      resize: (w: number, hh: number) => {
+        this.canvas.width = w;
+        this.canvas.height = hh;
+      },
+    };
+    async init(opts: Record<string, unknown>) {
+      h.inits.push(opts);
+      this.ticker.autoStart = false;
+      this.ticker.stop();
+    }
+    render() {
+      h.renders++;
+    }
+    destroy() {
+      this.canvas.remove();
+    }
+  }
+  return { ...pixi, Application: FakeApp };
+});
+
+const { Stage } = await import('../../src/stage/stage');
+
+let clock = 0;
+let frames: FrameRequestCallback[] = [];
+const runFrames = () => frames.splice(0).forEach((f) => f(clock));
+
+beforeEach(() => {
+  h.inits.length = 0;
+  h.renders = 0;
+  clock = 1000;
+  frames = [];
+  vi.spyOn(performance, 'now').mockImplementation(() => clock);
+  vi.spyOn(window, 'requestAnimationFrame').mockImplementation((f) => (frames.push(f), frames.length));
+  Object.defineProperty(window, 'devicePixelRatio', { value: 1, configurable: true });
+});
+afterEach(() => vi.restoreAllMocks());
+
+const make = (opts: Partial<Parameters<typeof Stage.create>[0]> = {}) => Stage.create({ parent: document.body, baseWidth: 204, baseHeight: 186, ...opts });
+
+describe('Stage', () => {
+  it('starts the renderer with pixel-art options, stopped, at the integer size', async () => {
+    const s = await make();
+    expect(h.inits[0]).toMatchObject({
+      width: 408, height: 372, backgroundAlpha: 0, antialias: false, roundPixels: true, resolution: 1,
+      autoDensity: false, autoStart: false, sharedTicker: false, preference: 'webgl',
+    });
+    expect(s.running).toBe(false);
+    expect(s.maxFps).toBe(12);
+    expect(s.world.scale.x).toBe(2);
+    expect(s.canvas.style.imageRendering).toBe('pixelated');
+    expect([s.canvas.width, s.canvas.style.width]).toEqual([408, '408px']);
+    s.destroy();
+  });
+
+  it('without a base size it is the 9-tile strip, 432 × 56', async () => {
+    const s = await Stage.create({ parent: document.body });
+    expect([s.baseWidth, s.baseHeight]).toEqual([432, 56]);
+    s.destroy();
+  });
+
+  it('wakes with the whole slept time in one tick, uncapped', async () => {
+    const s = await make();
+    const got: number[] = [];
+    s.onTick((ms) => got.push(ms));
+    s.setAnimating(true);
+    expect(got).toEqual([]);
+    s.setAnimating(false);
+    expect(s.running).toBe(false);
+    clock += 90_000;
+    s.setAnimating(true);
+    expect(got).toEqual([90_000]);
+    expect(s.running).toBe(true);
+    s.setAnimating(true);
+    expect(got).toEqual([90_000]);
+    s.destroy();
+  });
+
+  it('coalesces render requests to one per frame and renders none extra while running', async () => {
+    const s = await make();
+    const before = h.renders;
+    s.requestRender();
+    s.requestRender();
+    s.requestRender();
+    expect(frames).toHaveLength(1);
+    runFrames();
+    expect(h.renders).toBe(before + 1);
+    s.setAnimating(true);
+    frames = [];
+    const running = h.renders;
+    s.requestRender();
+    expect(frames).toHaveLength(0);
+    expect(h.renders).toBe(running);
+    s.destroy();
+  });
+
+  it('caps the frame rate at 12 and at least 1', async () => {
+    const s = await make();
+    s.setMaxFps(30);
+    expect(s.maxFps).toBe(12);
+    s.setMaxFps(0.4);
+    expect(s.maxFps).toBe(1);
+    s.setMaxFps(7.6);
+    expect(s.maxFps).toBe(8);
+    s.destroy();
+  });
+
+  it('samples the frame rate only over whole seconds', async () => {
+    const s = await make();
+    expect(s.sampleFps()).toBe(0);
+    for (let i = 0; i < 5; i++) {
+      s.requestRender();
+      runFrames();
+    }
+    clock += 1000;
+    expect(s.sampleFps()).toBe(6); // five one-shot renders and the first layout's
+    s.destroy();
+  });
+
+  it('lays out again on setters and tells resize listeners', async () => {
+    const s = await make();
+    const sizes: number[] = [];
+    s.onResize((z) => sizes.push(z.scale));
+    s.setScaleOverride(3);
+    s.setScaleLimit(() => 1.9);
+    s.setScaleLimit(null);
+    s.setMaxDpr(2);
+    s.setMaxDpr(2);
+    s.setTiles(2);
+    expect(sizes).toEqual([3, 1, 3, 3, 3]);
+    expect([s.baseWidth, s.baseHeight]).toEqual([96, 56]);
+    s.destroy();
+  });
+
+  it('snapshot draws the picture at a whole factor, independent of the scale', async () => {
+    const s = await make({ scaleOverride: 4 });
+    const draws: unknown[][] = [];
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue({
+      imageSmoothingEnabled: true,
+      drawImage: (...a: unknown[]) => draws.push(a),
+    } as never);
+    const snap = s.snapshot(2.7)!;
+    expect([snap.width, snap.height]).toEqual([408, 372]);
+    expect(draws[0]!.slice(1)).toEqual([0, 0, 816, 744, 0, 0, 408, 372]);
+    vi.mocked(HTMLCanvasElement.prototype.getContext).mockReturnValue(null);
+    expect(s.snapshot()).toBeNull();
+    s.destroy();
+  });
+});
