@@ -48,10 +48,10 @@ export const outfitColours: Readonly<Record<string, { name: string; swatch: stri
 };
 
 /** A variant id, or [id, name] where the outfit names the colour its own way. */
-type VariantSpec = string | readonly [string, string];
+type VariantChoice = string | readonly [string, string];
 
-function variant(spec: VariantSpec): OutfitVariant {
-  const [id, name] = typeof spec === 'string' ? [spec, undefined] : spec;
+function variant(choice: VariantChoice): OutfitVariant {
+  const [id, name] = typeof choice === 'string' ? [choice, undefined] : choice;
   const colour = outfitColours[id];
   if (!colour) throw new Error(`outfit variant ${id}: not in the colour vocabulary`);
   return { id, name: name ?? colour.name, swatch: colour.swatch };
@@ -75,7 +75,7 @@ function outfit(
   price: number,
   anchor: [number, number],
   size: [number, number],
-  variants: VariantSpec[],
+  variants: VariantChoice[],
   other: Partial<Pick<OutfitDef, 'grant' | 'blurb' | 'season'>> = {},
 ): OutfitRow {
   return {
