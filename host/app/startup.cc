@@ -123,7 +123,11 @@ int run_app(Shell& shell, Files& files, const ShellRunner& runner) {
   return runner.run();
 }
 
-Status setup_app(App& app) {
+SetupStarters default_starters() {
+  return SetupStarters{spawn_clickthrough_poller, spawn_fullscreen_detector, spawn_activity_sampler, start_updater};
+}
+
+Status setup_app(App& app, const SetupStarters& starters) {
   Shell& shell = app.shell();
   auto dir = shell.data_dir();
   if (!dir) return fail(dir.error());
@@ -134,10 +138,10 @@ Status setup_app(App& app) {
     (void)shell.set_ignore_cursor_events(true);
   }
   if (auto tray = build_tray(app); !tray) return tray;
-  spawn_clickthrough_poller(app);
-  spawn_fullscreen_detector(app);
-  spawn_activity_sampler(app);
-  start_updater(app);
+  starters.clickthrough(app);
+  starters.fullscreen(app);
+  starters.activity(app);
+  starters.updater(app);
   return {};
 }
 

@@ -38,9 +38,18 @@ Result<AppContext> build_context_on_thread(const std::function<AppContext()>& bu
 // The handlers run_app hands the shell; they close over app.
 ShellHandlers make_shell_handlers(App& app);
 
+// What set-up starts once the tray stands, in this order; tests record them.
+struct SetupStarters {
+  std::function<void(App&)> clickthrough;  // spawn_clickthrough_poller
+  std::function<void(App&)> fullscreen;    // spawn_fullscreen_detector
+  std::function<void(App&)> activity;      // spawn_activity_sampler
+  std::function<void(App&)> updater;       // start_updater
+};
+SetupStarters default_starters();
+
 // The set-up hook: data directory, stored layout, AppState, window flags,
 // tray, the three host threads and the updater.
-Status setup_app(App& app);
+Status setup_app(App& app, const SetupStarters& starters = default_starters());
 // A second launch was refused: show the café again.
 void on_second_instance(App& app, const std::vector<std::string>& args, const std::string& cwd);
 

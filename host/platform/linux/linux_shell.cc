@@ -79,6 +79,19 @@ bool valid_event_name(const std::string& name) {
   return true;
 }
 
+// Runs a host callback from a GTK signal: an exception ends that one piece
+// of work with a line, never the process.
+template <class F>
+void guarded(const char* what, F&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "[sorvane] %s failed: %s\n", what, e.what());
+  } catch (...) {
+    std::fprintf(stderr, "[sorvane] %s failed\n", what);
+  }
+}
+
 int64_t clock_ms(clockid_t id) {
   timespec ts{};
   clock_gettime(id, &ts);
@@ -250,7 +263,7 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   auto* impl = impl_of(data);
   WindowEvent event{WindowEvent::Kind::kCloseRequested, {}, 1.0};
   if (impl->handlers.window_event) {
-    impl->handlers.window_event(impl->context.window.label, event);
+    guarded("window close", [&] { impl->handlers.window_event(impl->context.window.label, event); });
   } else {
     impl->self->exit(0);
   }
@@ -265,8 +278,8 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
     impl->last_position = std::make_pair(x, y);
     if (impl->handlers.window_event) {
       int s = impl->scale();
-      WindowEvent event{WindowEvent::Kind::kMoved, PointI{int64_t{x} * s, int64_t{y} * s}};
-      impl->handlers.window_event(impl->context.window.label, event);
+      WindowEvent event{WindowEvent::Kind::kMoved, PointI{int64_t{x} * s, int64_t{y} * s}, 1.0};
+      guarded("window move", [&] { impl->handlers.window_event(impl->context.window.label, event); });
     }
   }
   return FALSE;
@@ -279,7 +292,7 @@ void on_scale_changed(GObject*, GParamSpec*, gpointer data) {
   impl->last_scale = s;
   if (impl->handlers.window_event) {
     WindowEvent event{WindowEvent::Kind::kScaleChanged, {}, static_cast<double>(s)};
-    impl->handlers.window_event(impl->context.window.label, event);
+    guarded("scale change", [&] { impl->handlers.window_event(impl->context.window.label, event); });
   }
 }
 
@@ -296,7 +309,7 @@ gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer) {
 gboolean on_signal(gpointer data) {
   auto* impl = impl_of(data);
   if (impl->handlers.quit_requested) {
-    impl->handlers.quit_requested();
+    guarded("quit", [&] { impl->handlers.quit_requested(); });
   } else {
     impl->self->exit(0);
   }
@@ -305,19 +318,21 @@ gboolean on_signal(gpointer data) {
 
 gboolean on_knock(gint, GIOCondition, gpointer data) {
   auto* impl = impl_of(data);
-  if (impl->guard && impl->guard->take_knock() && impl->handlers.second_instance) impl->handlers.second_instance();
+  if (impl->guard && impl->guard->take_knock() && impl->handlers.second_instance) {
+    guarded("second launch", [&] { impl->handlers.second_instance(); });
+  }
   return G_SOURCE_CONTINUE;
 }
 
 void on_tray_activate(GtkMenuItem* item, gpointer data) {
   auto* impl = impl_of(data);
   const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "sorvane-id"));
-  if (id != nullptr && impl->handlers.tray_event) impl->handlers.tray_event(id);
+  if (id != nullptr && impl->handlers.tray_event) guarded("tray item", [&] { impl->handlers.tray_event(id); });
 }
 
 void on_toast_action(NotifyNotification*, char*, gpointer data) {
   auto* fn = static_cast<std::function<void()>*>(data);
-  if (*fn) (*fn)();
+  if (*fn) guarded("notification", [&] { (*fn)(); });
 }
 
 }  // namespace
@@ -547,7 +562,14 @@ int LinuxShell::run() {
   g_idle_add(
       [](gpointer data) -> gboolean {
         auto* impl = impl_of(data);
-        Status ready = impl->handlers.setup ? impl->handlers.setup() : Status{};
+        Status ready;
+        try {
+          if (impl->handlers.setup) ready = impl->handlers.setup();
+        } catch (const std::exception& e) {
+          // A host thread that could not start: fatal, with its starter's text.
+          std::fprintf(stderr, "%s\n", e.what());
+          impl->self->exit(101);
+        }
         if (!ready) {
           std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", ready.error().c_str());
           impl->self->exit(101);
@@ -837,6 +859,17 @@ Status LinuxShell::set_tray_item_checked(std::string_view id, bool checked) {
     g_signal_handler_block(entry->widget, entry->handler);
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(entry->widget), checked);
     g_signal_handler_unblock(entry->widget, entry->handler);
+  });
+  return result;
+}
+
+Result<bool> LinuxShell::tray_item_checked(std::string_view id) {
+  Result<bool> result = fail("no check item " + std::string(id));
+  run_on_main([&] {
+    TrayEntry* entry = impl_->tray_entry(id);
+    if (entry && entry->kind == TrayItem::Kind::kCheck) {
+      result = static_cast<bool>(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(entry->widget)));
+    }
   });
   return result;
 }

@@ -55,6 +55,7 @@ class LinuxShell : public Shell {
   Status create_tray(const std::vector<TrayItem>& items, std::string_view title) override;
   Status set_tray_item_text(std::string_view id, std::string_view text) override;
   Status set_tray_item_checked(std::string_view id, bool checked) override;
+  Result<bool> tray_item_checked(std::string_view id) override;
   Status set_tray_item_enabled(std::string_view id, bool enabled) override;
   Status insert_tray_item(size_t position, const TrayItem& item) override;
   Status remove_tray_item(size_t position) override;

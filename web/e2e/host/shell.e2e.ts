@@ -1,6 +1,6 @@
 // The real strip window under Xvfb: the page-side shell, navigation,
 // start-up, the single instance and the quit path.
-import { readFile, rm } from 'node:fs/promises';
+import { copyFile, readFile, rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
@@ -108,10 +108,21 @@ describe.skipIf(!available)('strip window driven through WebDriver', () => {
     expect(props).toMatch(/_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x2, 0x0/);
     expect(props).toContain('_NET_WM_STATE_SKIP_TASKBAR');
     expect(props).toContain('_NET_WM_STATE_SKIP_PAGER');
+    // Paint something of our own so the shot shows the web view drawing,
+    // whatever the strip page shows at this stage.
+    await host.execute(`
+      const mark = document.createElement('div');
+      mark.textContent = 'Sorvane strip';
+      Object.assign(mark.style, { position: 'fixed', left: '8px', top: '8px', padding: '8px',
+        background: 'rgb(240, 200, 120)', color: 'rgb(60, 30, 10)', font: '24px sans-serif' });
+      document.body.append(mark);
+      return new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true))))`);
+    await sleep(300);
     const shot = join(host.dirs.root, 'strip.png');
     await xtool('import', ['-window', id, shot]);
     const colours = Number((await xtool('convert', [shot, '-format', '%k', 'info:'])).trim());
-    expect(colours).toBeGreaterThan(1);
+    expect(colours).toBeGreaterThan(2);
+    if (process.env.SORVANE_SHOT) await copyFile(shot, process.env.SORVANE_SHOT);
   });
 
   it('shows the running café to a second launch, which exits 0', async () => {

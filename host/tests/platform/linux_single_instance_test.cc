@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "platform/linux/single_instance.h"
+
+namespace sorvane {
+namespace {
+
+class GuardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("sorvane-guard-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string dir() const { return (dir_ / "run").string(); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(GuardTest, FirstTakesTheLockAndHearsTheSecond) {
+  auto first = acquire_instance(dir(), "app.sorvane.cafe");
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(*first);
+  EXPECT_FALSE((*first)->take_knock());  // nobody knocked yet
+  // The second launch knocks and waits for the answer; answer it meanwhile.
+  std::thread answer([&] {
+    for (int i = 0; i < 200 && !(*first)->take_knock(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  auto second = acquire_instance(dir(), "app.sorvane.cafe");
+  answer.join();
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(*second);  // not the one instance: end with 0
+  EXPECT_EQ(std::filesystem::status(dir()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+}
+
+TEST_F(GuardTest, ALeftoverSocketOfADeadInstanceIsReplaced) {
+  {
+    auto first = acquire_instance(dir(), "app.sorvane.cafe");
+    ASSERT_TRUE(first && *first);
+  }
+  std::filesystem::create_directories(dir());
+  // A crashed instance leaves its socket file; the lock went with the process.
+  int fd = ::open((dir() + "/app.sorvane.cafe.sock").c_str(), O_CREAT | O_WRONLY, 0600);
+  ::close(fd);
+  auto again = acquire_instance(dir(), "app.sorvane.cafe");
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(*again);
+}
+
+TEST_F(GuardTest, AFolderThatCannotBeMadeIsAnError) {
+  std::filesystem::create_directories(dir_);
+  int fd = ::open((dir_ / "file").c_str(), O_CREAT | O_WRONLY, 0600);
+  ::close(fd);
+  auto guard = acquire_instance((dir_ / "file" / "run").string(), "app.sorvane.cafe");
+  EXPECT_FALSE(guard);
+}
+
+}  // namespace
+}  // namespace sorvane
