@@ -1,8 +1,9 @@
 // Crash-test driver: saves n = next, next + 1, ... into a data directory on the
 // real disk until it is killed, printing each n once its save returned.
 // Usage: save_crash_driver DIR [DIE_AFTER]
-// With DIE_AFTER it kills itself with SIGKILL just before that many file
-// changes have been made, which lands the kill on an exact step of a save.
+// With DIE_AFTER it kills itself with SIGKILL at the DIE_AFTER-th place where
+// a file change begins (or is half done), which lands the kill on an exact
+// step of a save.
 #include <signal.h>
 #include <unistd.h>
 
@@ -22,8 +23,16 @@ class DyingFiles : public Files {
   Result<std::string> read(const std::string& path) override { return real_.read(path); }
   bool exists(const std::string& path) override { return real_.exists(path); }
   Status create_dirs(const std::string& path) override { return step(), real_.create_dirs(path); }
+  // A write is two places to die: before it starts, and halfway through
+  // (half the bytes on disk, as when a process dies inside its write loop).
   Status write_synced(const std::string& path, std::string_view content) override {
-    return step(), real_.write_synced(path, content);
+    step();
+    if (left_ == 0) {
+      (void)real_.write_synced(path, content.substr(0, content.size() / 2));
+      step();
+    }
+    step();
+    return real_.write_synced(path, content);
   }
   Status rename(const std::string& from, const std::string& to) override { return step(), real_.rename(from, to); }
   Status sync_dir(const std::string& path) override { return step(), real_.sync_dir(path); }

@@ -85,7 +85,7 @@ TEST(SaveCrashTest, SurvivesKillsAtRandomPointsOfASaveStream) {
     // Half the kills land on an exact step (the driver kills itself before
     // its k-th file change); half come from outside at a random moment.
     bool exact = round % 2 == 0;
-    long die_after = exact ? std::uniform_int_distribution<long>(0, 20)(rng) : -1;
+    long die_after = exact ? std::uniform_int_distribution<long>(0, 30)(rng) : -1;
     int lines = exact ? -1 : std::uniform_int_distribution<int>(1, 3)(rng);
     int delay_us = std::uniform_int_distribution<int>(0, 1500)(rng);
     DriverRun run = run_driver(dir, die_after, lines, delay_us);
