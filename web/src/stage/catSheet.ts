@@ -1,7 +1,7 @@
 // Turns a parsed sprite sheet and its decoded image into drawable textures:
 // one texture per frame over the shared image, reused by every clip and
 // every actor that shows the sheet.
-import { Rectangle, Texture, type TextureSource } from 'pixi.js';
+import { Rectangle, Texture, TextureSource as TextureSourceClass, type TextureSource } from 'pixi.js';
 import { checkFramesInside, type SpriteClip, type SpriteSheet } from './spriteSheet';
 
 export interface CatClip extends SpriteClip {
@@ -25,4 +25,9 @@ export function sheetTextures(name: string, sheet: SpriteSheet, source: TextureS
     clips.set(clipName, { ...clip, textures: clip.frameIndices.map((i) => textures[i]!) });
   }
   return { name, cell: { ...sheet.cell }, clips };
+}
+
+/** A texture source of a size without pixels: for sheets measured or laid out where nothing decodes images. */
+export function blankTextureSource(width: number, height: number): TextureSource {
+  return new TextureSourceClass({ width, height });
 }
