@@ -93,6 +93,10 @@ describe('stage in Chromium', () => {
     expect(errors).toEqual([]);
   });
 
+  it('pixel buffers go to a canvas and come back unchanged; an empty one makes a 1 × 1 canvas', async () => {
+    expect(await page.evaluate(() => window.stageTest.pixelRoundTrip())).toEqual({ same: true, empty: [1, 1] });
+  });
+
   it('stops ticking once no cat moves', async () => {
     await page.waitForFunction(() => !window.stageTest.running(), undefined, { timeout: 5000 });
     const ticks = await page.evaluate(() => window.stageTest.ticks);
