@@ -213,3 +213,32 @@ describe('CatActor', () => {
     expect(a.clipName).toBe('idle');
   });
 });
+
+describe('CatActor names and lines', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('hover shows the name after 400 ms, leaving earlier shows nothing; say replaces a shown text at once and hides 4 s later', async () => {
+    vi.useFakeTimers();
+    const { Tooltip } = await import('../../src/stage/tooltip');
+    const tip = new Tooltip();
+    const a = make({ tooltip: tip, displayName: 'Mochi' });
+    const b = make({ tooltip: tip, id: 'smoke', x: 90 });
+    fire(a.view, 'pointerover');
+    vi.advanceTimersByTime(300);
+    fire(a.view, 'pointerout');
+    vi.advanceTimersByTime(500);
+    expect(tip.isVisible).toBe(false);
+
+    fire(a.view, 'pointerover');
+    vi.advanceTimersByTime(400);
+    expect([tip.isVisible, tip.element.textContent]).toEqual([true, 'Mochi']);
+    a.say('Stretch time!');
+    expect(tip.element.textContent).toBe('Stretch time!');
+    vi.advanceTimersByTime(3000);
+    fire(b.view, 'pointerover');
+    expect(tip.element.textContent).toBe('Smoke');
+    vi.advanceTimersByTime(1000);
+    expect(tip.isVisible).toBe(false);
+    tip.destroy();
+  });
+});
