@@ -125,6 +125,34 @@ describe.skipIf(!available)('strip window driven through WebDriver', () => {
     if (process.env.SORVANE_SHOT) await copyFile(shot, process.env.SORVANE_SHOT);
   });
 
+  it('names monitors after their RandR outputs', async () => {
+    const listed = await host.invoke('list_monitors');
+    expect(listed.ok).toBe(true);
+    const monitors = (listed as { value: Array<Record<string, unknown>> }).value;
+    expect(monitors[0]).toMatchObject({ id: 'screen', name: 'screen', primary: true });
+    expect(monitors[0]?.rect).toEqual({ x: 0, y: 0, w: 1920, h: 1080 });
+  });
+
+  it('lets clicks through outside the hit mask and catches them inside', async () => {
+    const id = await stripWindowId(host.pid);
+    const geometry = await xtool('xwininfo', ['-id', id]);
+    const x = Number(/Absolute upper-left X:\s*(-?\d+)/.exec(geometry)?.[1]);
+    const y = Number(/Absolute upper-left Y:\s*(-?\d+)/.exec(geometry)?.[1]);
+    await xtool('xdotool', ['mousemove', String(x + 20), String(y + 20)]);
+    const under = async () => /WINDOW=(\d+)/.exec(await xtool('xdotool', ['getmouselocation', '--shell']))?.[1];
+    const root = /Window id: (0x[0-9a-f]+)/.exec(await xtool('xwininfo', ['-root']))?.[1];
+    await host.invoke('set_hit_mask', { rects: [], scale: 1, origin: { x: 0, y: 0 } });
+    await waitFor('the pointer to fall through', async () =>
+      Number(await under()) === Number(root) ? true : undefined,
+    );
+    await host.invoke('set_hit_mask', { rects: [{ x: 0, y: 0, w: 100, h: 100 }], scale: 1, origin: { x: 0, y: 0 } });
+    // Without a window manager xdotool names no client window here (0), but
+    // the pointer no longer reaches the root.
+    await waitFor('the window to catch the pointer', async () =>
+      Number(await under()) !== Number(root) ? true : undefined,
+    );
+  });
+
   it('shows the running café to a second launch, which exits 0', async () => {
     const id = await stripWindowId(host.pid);
     const second = startHostProcess(host.dirs);
