@@ -1,0 +1,149 @@
+// The move's bookkeeping: the backup of the café a move or a new café
+// replaced, the one-shot note that survives the reload after a move, the
+// progress test, move links ("#move=") and the new-home address rules.
+import { LEGACY_PRODUCT_HOST, PRODUCT_HOST } from '../../core/appConstants';
+import { contentCatalog } from '../content';
+import { parseSaveText, type SaveData } from '../save';
+import type { KeyTextStorage } from './backends';
+
+export const BEFORE_MOVE_KEY = 'sorvane.save.beforeMove';
+export const MOVE_NOTE_KEY = 'sorvane.moveNote';
+export const NEW_HOME_SEEN_KEY = 'sorvane.newHomeSeen';
+
+export class MoveBackup {
+  private memory: string | null = null;
+
+  constructor(private readonly storage: KeyTextStorage | null) {}
+
+  /** Keeps the save; true only when storage holds it (memory keeps it for the page either way). */
+  keep(save: SaveData): boolean {
+    const text = JSON.stringify(save);
+    this.memory = text;
+    if (!this.storage) return false;
+    try {
+      this.storage.setItem(BEFORE_MOVE_KEY, text);
+      return this.storage.getItem(BEFORE_MOVE_KEY) === text;
+    } catch {
+      return false;
+    }
+  }
+
+  read(now: number = Date.now()): SaveData | null {
+    let text: string | null = null;
+    try {
+      text = this.storage?.getItem(BEFORE_MOVE_KEY) ?? null;
+    } catch {
+      text = null;
+    }
+    text ??= this.memory;
+    if (text === null) return null;
+    const parsed = parseSaveText(text, now);
+    return parsed.status === 'ok' || parsed.status === 'migrated' ? parsed.save : null;
+  }
+
+  clear(): void {
+    this.memory = null;
+    try {
+      this.storage?.removeItem(BEFORE_MOVE_KEY);
+    } catch {
+      // Nothing more to do: the memory copy is gone, the stored one stays readable to nobody but undo.
+    }
+  }
+}
+
+export type MoveNote = 'moved' | 'undone';
+
+export function setMoveNote(session: KeyTextStorage | null | undefined, note: MoveNote): boolean {
+  if (!session) return false;
+  try {
+    session.setItem(MOVE_NOTE_KEY, note);
+    return session.getItem(MOVE_NOTE_KEY) === note;
+  } catch {
+    return false;
+  }
+}
+
+export function takeMoveNote(session: KeyTextStorage | null | undefined): MoveNote | null {
+  if (!session) return null;
+  try {
+    const note = session.getItem(MOVE_NOTE_KEY);
+    session.removeItem(MOVE_NOTE_KEY);
+    return note === 'moved' || note === 'undone' ? note : null;
+  } catch {
+    return null;
+  }
+}
+
+const starterCatIds = (): Set<string> => new Set(contentCatalog.cats.filter((c) => c.starter).map((c) => c.id));
+
+/** Whether replacing this café would lose anything the player made. */
+export function hasProgress(save: SaveData): boolean {
+  if (save.lifetime.focusSeconds >= 60) return true;
+  if (save.lifetime.beansEarned > 0 || save.beans > 0) return true;
+  if ((save.customCats?.length ?? 0) > 0 || save.ownedOutfits.length > 0) return true;
+  const starters = starterCatIds();
+  for (const [id, cat] of Object.entries(save.cats)) if (cat.status === 'resident' && !starters.has(id)) return true;
+  if (save.cafe.placed.some((p) => !p.uid.startsWith('starter-'))) return true;
+  return Object.values(save.ownedFurniture).some((n) => n > 0);
+}
+
+export function moveHashAction(codeValid: boolean, progress: boolean): 'invalid' | 'import' | 'confirm' {
+  if (!codeValid) return 'invalid';
+  return progress ? 'confirm' : 'import';
+}
+
+export function moveLink(base: string, code: string): string {
+  const hash = base.indexOf('#');
+  return `${hash < 0 ? base : base.slice(0, hash)}#move=${encodeURIComponent(code)}`;
+}
+
+export type MoveHash = { kind: 'none' } | { kind: 'bad' } | { kind: 'code'; code: string };
+
+export function parseMoveHash(hash: string): MoveHash {
+  if (!hash.startsWith('#move=')) return { kind: 'none' };
+  let code: string;
+  try {
+    code = decodeURIComponent(hash.slice('#move='.length)).trim();
+  } catch {
+    return { kind: 'bad' };
+  }
+  return code === '' ? { kind: 'bad' } : { kind: 'code', code };
+}
+
+export function pathWithSearch(location: { pathname: string; search: string }): string {
+  return `${location.pathname}${location.search}`;
+}
+
+// ---- new home (browser builds on the older web host) ----
+
+export const NEW_HOME_URL = `https://${PRODUCT_HOST}/play/`;
+
+interface PageLocation {
+  protocol: string;
+  hostname: string;
+  host: string;
+  pathname: string;
+  search: string;
+}
+
+const LOCAL_HOST = /^(localhost|[a-z0-9-]+\.localhost|127\.0\.0\.1)(:\d{1,5})?$/i;
+
+export function newHomeTarget(location: PageLocation | null | undefined, allowTestOverride = false): string | null {
+  if (!location) return null;
+  const host = location.hostname.toLowerCase();
+  if (host === LEGACY_PRODUCT_HOST || host.endsWith(`.${LEGACY_PRODUCT_HOST}`)) return NEW_HOME_URL;
+  if (!allowTestOverride || !LOCAL_HOST.test(location.host)) return null;
+  const params = new URLSearchParams(location.search);
+  const movehost = params.get('movehost');
+  if (movehost === '1') return NEW_HOME_URL;
+  if (movehost !== null && LOCAL_HOST.test(movehost)) return `${location.protocol}//${movehost}${location.pathname}`;
+  return null;
+}
+
+export function newHomeApplies(state: { target: string | null; appShell: boolean }): boolean {
+  return state.target !== null && !state.appShell;
+}
+
+export function newHomeNoticeDue(state: { target: string | null; appShell: boolean; progress: boolean; seen: boolean }): boolean {
+  return newHomeApplies(state) && state.progress && !state.seen;
+}

@@ -1,0 +1,96 @@
+// Starting over: a fresh café that keeps the player's settings, with the
+// replaced café kept for one undo.
+import { translate } from '../../core/i18n';
+import { contentCatalog } from '../content';
+import { newSave, type SaveData } from '../save';
+import type { CafeSummary } from './cafeCode';
+import type { MoveBackup } from './moving';
+
+export function freshCafeFrom(save: SaveData, now: number): SaveData {
+  const fresh = newSave(now);
+  fresh.settings = structuredClone(save.settings);
+  fresh.window = structuredClone(save.window);
+  if (save.founding) fresh.founding = { sinceIso: save.founding.sinceIso, seen: true };
+  return fresh;
+}
+
+export interface NewCafeLossCounts {
+  size: number;
+  cats: number;
+  beans: number;
+  pieces: number;
+  ownCats: number;
+  outfits: number;
+  souvenirs: number;
+}
+
+export function newCafeLossCounts(save: SaveData, summary: CafeSummary): NewCafeLossCounts {
+  const starters = new Set(contentCatalog.cats.filter((c) => c.starter).map((c) => c.id));
+  const cats = Object.entries(save.cats).filter(([id, c]) => c.status === 'resident' && !starters.has(id)).length;
+  const placed = save.cafe.placed.filter((p) => !p.uid.startsWith('starter-')).length;
+  const stored = Object.values(save.ownedFurniture).reduce((sum, n) => sum + (n > 0 ? n : 0), 0);
+  return {
+    size: summary.size,
+    cats,
+    beans: summary.beans,
+    pieces: placed + stored,
+    ownCats: save.customCats?.length ?? 0,
+    outfits: summary.outfits,
+    souvenirs: summary.souvenirs,
+  };
+}
+
+export function newCafeLosses(counts: NewCafeLossCounts): string[] {
+  const lines: string[] = [];
+  if (counts.cats > 0) lines.push(translate(counts.ownCats > 0 ? 'coreNewCafe.catsOwn' : 'coreNewCafe.cats', { n: counts.cats }));
+  if (counts.beans > 0) lines.push(translate('coreNewCafe.beans', { n: counts.beans }));
+  if (counts.pieces > 0) {
+    lines.push(
+      counts.size > 6
+        ? translate('coreNewCafe.piecesSize', { n: counts.pieces, size: counts.size })
+        : translate('coreNewCafe.pieces', { n: counts.pieces }),
+    );
+  }
+  if (counts.outfits > 0) lines.push(translate('coreNewCafe.outfits', { n: counts.outfits }));
+  if (counts.souvenirs > 0) lines.push(translate('coreNewCafe.souvenirs', { n: counts.souvenirs }));
+  lines.push(translate('coreNewCafe.always'));
+  return lines;
+}
+
+export interface NewCafeContext {
+  engine: { readonly save: SaveData };
+  backup: MoveBackup;
+  adopt: (save: SaveData) => void;
+  /** Flushes the save scheduler and the hosted copy. */
+  writeNow: () => Promise<void>;
+  /** Puts a backup back with the "undone" note; reloads when it can. */
+  restore: (save: SaveData) => Promise<'done' | 'reload'>;
+  openMove: () => void;
+  uiChanged?: () => void;
+  now?: () => number;
+}
+
+export const NO_BACKUP = 'no backup';
+export const BACKUP_NOT_STORED = 'backup not stored';
+
+export async function startNewCafe(ctx: NewCafeContext): Promise<SaveData> {
+  const old = ctx.engine.save;
+  // Without a stored copy the promised undo could not survive a reload.
+  if (!ctx.backup.keep(old)) throw new Error(BACKUP_NOT_STORED);
+  const fresh = freshCafeFrom(old, (ctx.now ?? Date.now)());
+  ctx.adopt(fresh);
+  try {
+    await ctx.writeNow();
+  } catch (err) {
+    // The dialog says nothing changed: make it true.
+    ctx.adopt(old);
+    throw err;
+  }
+  return fresh;
+}
+
+export async function undoNewCafe(ctx: NewCafeContext): Promise<'done' | 'reload'> {
+  const previous = ctx.backup.read((ctx.now ?? Date.now)());
+  if (!previous) throw new Error(NO_BACKUP);
+  return ctx.restore(previous);
+}
