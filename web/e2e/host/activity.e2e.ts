@@ -51,13 +51,18 @@ describe.skipIf(!hostAvailable())('activity sampler (real host)', () => {
   });
 
   it('reports active after pointer input and inactive within 2 s of tracking off', async () => {
-    expect(await host.invoke('set_tracking', { enabled: true })).toEqual({ ok: true, value: null });
-    await movePointer();
-    const moved = Date.now();
+    // The strip page pushes its own tracking setting once it has mounted (off
+    // for a new café), so tracking is switched on again on every attempt.
     await waitFor(
       'an active tick after the pointer moved',
-      async () => ((await ticks()).some((t) => t.ts >= moved && t.active) ? true : undefined),
-      5_000,
+      async () => {
+        expect(await host.invoke('set_tracking', { enabled: true })).toEqual({ ok: true, value: null });
+        await movePointer();
+        const moved = Date.now();
+        await sleep(1_500);
+        return (await ticks()).some((t) => t.ts >= moved && t.active) ? true : undefined;
+      },
+      15_000,
     );
 
     await movePointer();
