@@ -37,6 +37,8 @@ export interface CatLook {
   lightChest?: boolean;
   /** Eyes squeezed shut while lying (the sprawl of one founder cat). */
   shutEyes?: boolean;
+  /** A lighter line along the top of head and back, so a dark coat still shows its shape. */
+  shine?: string;
 }
 
 export interface SheetSpec {
@@ -66,7 +68,7 @@ export const sheetSpecs: SheetSpec[] = [
     name: 'benji',
     clips: ['idle', 'walk', 'sit', 'sleep', 'stretch', 'sprawl', 'play'],
     playTimes: 'bat',
-    look: { base: 'black', dark: 'outline', light: 'white', eye: 'eye-green', pattern: 'tuxedo', socks: true, ears: 'big', tail: 'long', shutEyes: true },
+    look: { base: 'black', dark: 'outline', light: 'white', eye: 'eye-green', pattern: 'tuxedo', socks: true, ears: 'big', tail: 'long', shutEyes: true, shine: 'grey-dark' },
   },
   {
     name: 'biscuit',
@@ -78,7 +80,7 @@ export const sheetSpecs: SheetSpec[] = [
     name: 'boots',
     clips: BASIC,
     playTimes: 'pounce',
-    look: { base: 'black', dark: 'black', light: 'white', eye: 'eye-green', pattern: 'tuxedo', socks: true, ears: 'point', tail: 'long' },
+    look: { base: 'black', dark: 'black', light: 'white', eye: 'eye-green', pattern: 'tuxedo', socks: true, ears: 'point', tail: 'long', shine: 'grey-dark' },
   },
   {
     name: 'chestnut',
@@ -279,7 +281,8 @@ function paintCat(cell: Grid, look: CatLook, anchors: Anchors, lying: boolean): 
           name = lying && look.shutEyes ? 'outline' : look.eye;
           break;
         case 'K':
-          name = 'outline';
+          // The top pixel of an open eye's pupil catches the light.
+          name = !lying && at(cell, x - 1, y) === 'E' && at(cell, x, y + 1) === 'K' ? 'white' : 'outline';
           break;
         case 'M':
           name = 'pink-deep';
@@ -350,6 +353,7 @@ function paintCat(cell: Grid, look: CatLook, anchors: Anchors, lying: boolean): 
             if ((region === 'B' || region === 'T') && !filled(cell, x, y + 1) && look.dark !== look.base) name = look.dark;
             break;
         }
+        if (look.shine && (region === 'B' || region === 'H') && !filled(cell, x, y - 1) && name === look.base) name = look.shine;
         if (look.socks && region === 'F') name = 'white';
         if (look.socks && region === 'B' && at(cell, x, y + 1) === 'F') name = 'white';
       }
