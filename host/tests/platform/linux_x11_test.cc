@@ -1,0 +1,158 @@
+// The X11 questions of the polling threads, against a private Xvfb.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/linux/x11_queries.h"
+
+namespace sorvane {
+namespace {
+
+class X11Test : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    server_ = fork();
+    if (server_ == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[16] = {};
+    ssize_t n = read(fds[0], buf, sizeof(buf) - 1);
+    close(fds[0]);
+    if (n <= 0) return;
+    display_ = ":" + std::string(buf, std::strcspn(buf, "\n"));
+    x11::set_display_name(display_);
+    conn_ = xcb_connect(display_.c_str(), nullptr);
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+  }
+  static void TearDownTestSuite() {
+    if (conn_) xcb_disconnect(conn_);
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+    }
+  }
+  void SetUp() override {
+    if (display_.empty()) GTEST_SKIP() << "Xvfb did not start";
+  }
+
+  static xcb_atom_t atom(const char* name) {
+    auto* reply = xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, std::strlen(name), name), nullptr);
+    xcb_atom_t a = reply->atom;
+    std::free(reply);
+    return a;
+  }
+  static void set32(xcb_window_t window, const char* property, xcb_atom_t type, std::vector<uint32_t> values) {
+    xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, window, atom(property), type, 32,
+                        static_cast<uint32_t>(values.size()), values.data());
+  }
+  static void sync() { std::free(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr)); }
+
+  // A mapped window at (x, y) with size (w, h), made the active one.
+  static xcb_window_t active_window(int16_t x, int16_t y, uint16_t w, uint16_t h) {
+    xcb_window_t window = xcb_generate_id(conn_);
+    xcb_create_window(conn_, XCB_COPY_FROM_PARENT, window, root_, x, y, w, h, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(conn_, window);
+    set32(root_, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, {window});
+    sync();
+    return window;
+  }
+
+  static inline pid_t server_ = -1;
+  static inline std::string display_;
+  static inline xcb_connection_t* conn_ = nullptr;
+  static inline xcb_window_t root_ = 0;
+};
+
+TEST_F(X11Test, PointerPositionIsInRootPixels) {
+  xcb_warp_pointer(conn_, XCB_NONE, root_, 0, 0, 0, 0, 321, 123);
+  sync();
+  auto pointer = x11::query_pointer();
+  ASSERT_TRUE(pointer) << pointer.error();
+  EXPECT_EQ(pointer->x, 321);
+  EXPECT_EQ(pointer->y, 123);
+  EXPECT_FALSE(pointer->left_down);
+}
+
+TEST_F(X11Test, IdleTimeIsReadable) {
+  auto idle = x11::idle_ms();
+  ASSERT_TRUE(idle) << idle.error();
+  EXPECT_LT(*idle, 24u * 3600 * 1000);
+}
+
+TEST_F(X11Test, NoActiveWindowIsNone) {
+  set32(root_, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, {0});
+  sync();
+  EXPECT_FALSE(x11::foreground(0));
+}
+
+TEST_F(X11Test, ForegroundReportsStateTypeAndOuterRectangle) {
+  xcb_window_t window = active_window(100, 50, 300, 200);
+  set32(window, "_NET_WM_STATE", XCB_ATOM_ATOM,
+        {atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ")});
+  set32(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {1, 2, 20, 3});  // left, right, top, bottom
+  sync();
+  auto fg = x11::foreground(0);
+  ASSERT_TRUE(fg);
+  EXPECT_FALSE(fg->is_own);
+  EXPECT_EQ(fg->kind, ForegroundKind::kNormal);
+  EXPECT_TRUE(fg->visible);
+  EXPECT_FALSE(fg->minimized);
+  EXPECT_TRUE(fg->maximized);
+  EXPECT_TRUE(fg->has_caption);
+  EXPECT_EQ(fg->rect, (RectI{99, 30, 303, 223}));
+  EXPECT_TRUE(x11::foreground(window)->is_own);
+
+  struct TypeCase {
+    const char* type;
+    ForegroundKind kind;
+  };
+  for (auto [type, kind] : {TypeCase{"_NET_WM_WINDOW_TYPE_DESKTOP", ForegroundKind::kDesktop},
+                            TypeCase{"_NET_WM_WINDOW_TYPE_DOCK", ForegroundKind::kDock},
+                            TypeCase{"_NET_WM_WINDOW_TYPE_NORMAL", ForegroundKind::kNormal}}) {
+    SCOPED_TRACE(type);
+    set32(window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM, {atom(type)});
+    sync();
+    EXPECT_EQ(x11::foreground(0)->kind, kind);
+  }
+  xcb_destroy_window(conn_, window);
+  sync();
+}
+
+TEST_F(X11Test, HiddenWindowIsMinimizedAndNotVisible) {
+  xcb_window_t window = active_window(0, 0, 50, 50);
+  set32(window, "_NET_WM_STATE", XCB_ATOM_ATOM, {atom("_NET_WM_STATE_HIDDEN")});
+  sync();
+  auto fg = x11::foreground(0);
+  ASSERT_TRUE(fg);
+  EXPECT_TRUE(fg->minimized);
+  EXPECT_FALSE(fg->visible);
+  EXPECT_FALSE(fg->has_caption);
+  xcb_destroy_window(conn_, window);
+  sync();
+}
+
+TEST_F(X11Test, AVanishedActiveWindowIsNoneAndTheConnectionLives) {
+  xcb_window_t window = active_window(0, 0, 50, 50);
+  xcb_destroy_window(conn_, window);  // _NET_ACTIVE_WINDOW still names it
+  sync();
+  EXPECT_FALSE(x11::foreground(0));
+  EXPECT_TRUE(x11::query_pointer());
+}
+
+}  // namespace
+}  // namespace sorvane
