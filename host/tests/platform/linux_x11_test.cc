@@ -17,11 +17,16 @@ namespace {
 
 class X11Test : public ::testing::Test {
  protected:
+  // Starts a private Xvfb; a server started at the same moment elsewhere may
+  // take the same display number, so a failed start is tried again.
   static void SetUpTestSuite() {
+    for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) start_server();
+  }
+  static void start_server() {
     int fds[2];
     if (pipe(fds) != 0) return;
-    server_ = fork();
-    if (server_ == 0) {
+    pid_t pid = fork();
+    if (pid == 0) {
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
@@ -32,19 +37,33 @@ class X11Test : public ::testing::Test {
     char buf[16] = {};
     ssize_t n = read(fds[0], buf, sizeof(buf) - 1);
     close(fds[0]);
-    if (n <= 0) return;
-    display_ = ":" + std::string(buf, std::strcspn(buf, "\n"));
-    x11::set_display_name(display_);
-    conn_ = xcb_connect(display_.c_str(), nullptr);
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
-  }
-  static void TearDownTestSuite() {
-    if (conn_) xcb_disconnect(conn_);
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
+    std::string display = n > 0 ? ":" + std::string(buf, std::strcspn(buf, "\n")) : "";
+    xcb_connection_t* conn = display.empty() ? nullptr : xcb_connect(display.c_str(), nullptr);
+    if (conn == nullptr || xcb_connection_has_error(conn)) {
+      if (conn) xcb_disconnect(conn);
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+      return;
     }
+    server.pid = pid;
+    display_ = display;
+    conn_ = conn;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+    x11::set_display_name(display_);
   }
+  // The server outlives every connection: the queries keep theirs per thread
+  // until the process ends, and Xlib ends a process whose server vanished.
+  struct Server {
+    pid_t pid;
+    ~Server() {
+      if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  };
+  static inline Server server{-1};
+
   void SetUp() override {
     if (display_.empty()) GTEST_SKIP() << "Xvfb did not start";
   }
@@ -72,7 +91,6 @@ class X11Test : public ::testing::Test {
     return window;
   }
 
-  static inline pid_t server_ = -1;
   static inline std::string display_;
   static inline xcb_connection_t* conn_ = nullptr;
   static inline xcb_window_t root_ = 0;
