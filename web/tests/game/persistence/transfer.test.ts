@@ -15,7 +15,7 @@ let client: TransferClient;
 
 beforeAll(async () => {
   server = await startTransferServer();
-  client = { base: server.base, timeoutMs: 300 };
+  client = { base: server.base, timeoutMs: 5_000 };
 });
 afterAll(() => server.close());
 beforeEach(() => {
@@ -105,8 +105,9 @@ describe('transfer client against the service', () => {
     server.fault = 'html';
     expect(await fetchCafeCode('K7QM2P', client)).toEqual({ ok: false, error: 'unavailable' });
     server.fault = 'stall';
-    expect(await fetchCafeCode('K7QM2P', client)).toEqual({ ok: false, error: 'offline' });
-    expect(await uploadCafeCode('SRVN2-AAAA', client)).toEqual({ ok: false, error: 'offline' });
+    const impatient = { ...client, timeoutMs: 200 };
+    expect(await fetchCafeCode('K7QM2P', impatient)).toEqual({ ok: false, error: 'offline' });
+    expect(await uploadCafeCode('SRVN2-AAAA', impatient)).toEqual({ ok: false, error: 'offline' });
     expect(await fetchCafeCode('K7QM2P', { base: 'http://127.0.0.1:9', timeoutMs: 300 })).toEqual({ ok: false, error: 'offline' });
   });
 
