@@ -36,6 +36,8 @@ export const tails = {
   flat: ['TTTTTTr'],
   // Flicked up at the tip while lying.
   flick: ['T......', 'TTTTTTr'],
+  // Curled up beside a cat lying long.
+  curl: ['.TT', 'T..', 'T..', '.Tr'],
 } as const;
 
 const HEAD = [
@@ -285,13 +287,14 @@ function sprawling(kick: number): string[] {
 
 // Rolling: on the back with all paws up, then over onto the side.
 function rolling(phase: number): string[] {
+  // On the back the belly faces up.
   const back = [
-    '..F..F.....F.F...',
-    '..B..B.....B.B...',
-    '..BB.BB...BB.BB..',
-    '.BBBBBBBBBBBBBBB.',
-    'BBLLLLLLLLLLLLLBB',
-    '.BBBBBBBBBBBBBBB&',
+    '...FF......FF....',
+    '...BB......BB....',
+    '..LLLLLLLLLLLL...',
+    '.BLLLLLLLLLLLLB..',
+    'BBBBBBBBBBBBBBBB&',
+    '.BBBBBBBBBBBBBB..',
   ];
   const side = [
     '.................',
@@ -354,7 +357,7 @@ export const clipPoses: Record<string, Pose[]> = {
     { grid: hop, tail: T('swish', 1, 9) },
     { grid: crouch, tail: T('flat', 1, 9) },
   ],
-  sprawl: [0, 1, 1, 0].map((p) => ({ grid: sprawling(p), tail: T('flick', 1, 7) })),
-  roll: [0, 1, 2, 3].map((p) => ({ grid: rolling(p), tail: T(p % 2 ? 'flat' : 'flick', 1, 7) })),
+  sprawl: [0, 1, 1, 0].map((p) => ({ grid: sprawling(p), tail: T('curl', 1, 7) })),
+  roll: [0, 1, 2, 3].map((p) => ({ grid: rolling(p), tail: T('curl', 1, 8) })),
   yawn: [0, 1, 2, 1].map((o) => ({ grid: yawnFace(o), tail: T('wrap', 2, 20) })),
 };
