@@ -98,6 +98,10 @@ namespace {
 TEST(AutostartDiskTest, CreatesTheFolderOnTheRealDiskAndRemovesTheEntry) {
   char tmpl[] = "/tmp/sorvane-autostart-XXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  struct Cleanup {
+    const char* path;
+    ~Cleanup() { std::filesystem::remove_all(path); }
+  } cleanup{tmpl};
   FakeShell shell;
   shell.autostart_directory = std::string(tmpl) + "/config dir/autostart";
   shell.exe_path = std::string(tmpl) + "/My Apps/sorvane";
@@ -112,7 +116,6 @@ TEST(AutostartDiskTest, CreatesTheFolderOnTheRealDiskAndRemovesTheEntry) {
   ASSERT_TRUE(set_start_with_os(shell, posix_files(), false).ok());
   EXPECT_FALSE(posix_files().exists(entry));
   ASSERT_TRUE(set_start_with_os(shell, posix_files(), false).ok());
-  std::filesystem::remove_all(tmpl);
 }
 
 }  // namespace

@@ -73,6 +73,10 @@ TEST(SaveCrashTest, SurvivesKillsAtRandomPointsOfASaveStream) {
   // memory-backed folder tests the same thing without waiting for the disk.
   char tmpl[] = "/dev/shm/sorvane-crash-XXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  struct Cleanup {
+    const char* path;
+    ~Cleanup() { std::filesystem::remove_all(path); }
+  } cleanup{tmpl};
   const std::string dir = std::string(tmpl) + "/data";
   Files& disk = posix_files();
 
@@ -133,7 +137,6 @@ TEST(SaveCrashTest, SurvivesKillsAtRandomPointsOfASaveStream) {
   std::cout << "[ crash    ] survived " << survived << " of " << kKills << " kills; " << last_acknowledged
             << " saves acknowledged\n";
   EXPECT_EQ(survived, kKills);
-  std::filesystem::remove_all(tmpl);
 }
 
 }  // namespace

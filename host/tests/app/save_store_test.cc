@@ -235,6 +235,10 @@ namespace {
 TEST(SaveStoreDiskTest, UncreatableDataDirectoryAnswersTheSystemError) {
   char tmpl[] = "/tmp/sorvane-store-XXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  struct Cleanup {
+    const char* path;
+    ~Cleanup() { std::filesystem::remove_all(path); }
+  } cleanup{tmpl};
   std::string blocker = std::string(tmpl) + "/file";
   ASSERT_TRUE(posix_files().write_synced(blocker, "x").ok());
   auto s = save_game(posix_files(), blocker + "/data", Json{{"n", 1}});
@@ -249,7 +253,6 @@ TEST(SaveStoreDiskTest, UncreatableDataDirectoryAnswersTheSystemError) {
   EXPECT_EQ(posix_files().read(dir + "/save.bak1.json").value(), "{\"n\":1}");
   EXPECT_FALSE(posix_files().exists(dir + "/save.bak1.json.tmp"));
   EXPECT_FALSE(posix_files().exists(dir + "/save.json.tmp"));
-  std::filesystem::remove_all(tmpl);
 }
 
 }  // namespace
