@@ -72,7 +72,7 @@ std::optional<Json> load_game(Files& files, const std::string& data_dir) {
   if (auto save = read_json_object(files, current)) return save;
 
   if (files.exists(current)) {
-    // Keep the unreadable file for inspection; failing to do so must not
+    // Keep the unreadable file for a later look; failing to do so must not
     // stand between the player and their backup.
     (void)copy_file_synced(files, current, join(data_dir, kCorruptSaveFile));
   }
