@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/events.h"
+#include "app/startup.h"
 #include "context/constants.h"
 #include "updater/updater.h"
 #include "window/layout.h"
@@ -84,8 +85,8 @@ void quit(App& app) {
     if (app.shell().has_window("overlay")) (void)app.shell().hide_window();
     return;
   }
-  app.state().quitting.store(true);
-  app.shell().exit(0);
+  // The page gets its save window before quitting is set and the loop ends.
+  quit_after_page_save(app);
 }
 
 }  // namespace

@@ -126,11 +126,15 @@ TEST_F(TrayTest, ToggleHidesShowsFocusesAndRelabels) {
   EXPECT_EQ(shell.tray_item("toggle")->text, "Hide caf\xC3\xA9");
 }
 
-TEST_F(TrayTest, QuitWithNothingPendingSetsQuittingAndExitsZero) {
+TEST_F(TrayTest, QuitWithNothingPendingExitsZeroAfterThePagesSaveWindow) {
   build();
   pick("quit");
+  EXPECT_EQ(shell.calls.back(), "hide_page");  // the page runs its hide path first
+  EXPECT_FALSE(shell.exit_code.has_value());
+  shell.run_tasks();  // nothing answers a save: the wait ends on the clock
   EXPECT_TRUE(st->quitting);
   EXPECT_EQ(shell.exit_code, 0);
+  EXPECT_GE(shell.monotonic_ms(), 800);
 }
 
 TEST_F(TrayTest, CheckForUpdatesRunsAsATask) {
