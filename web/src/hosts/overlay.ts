@@ -1,2 +1,6 @@
-// Page entry: overlay.html. The page modules arrive with their own issues.
-document.getElementById('app')?.setAttribute('data-page', 'overlay');
+// Page entry: overlay.html, the desktop strip window's page.
+import { installErrorBoundary } from '../core/errorBoundary';
+import { startStrip } from '../shell/strip';
+
+installErrorBoundary();
+void startStrip();

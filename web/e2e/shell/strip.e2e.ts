@@ -1,0 +1,197 @@
+// The strip page in Chromium with a recording stand-in for the desktop shell
+// installed before the page: the start sequence, the window fit at several
+// ratios and work areas, the events it subscribes to, the hit mask and the
+// counter drag.
+import { writeFileSync } from 'node:fs';
+import { chromium, type Browser, type Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { serveStatic, type StaticServer } from '../support/browser';
+
+interface Call {
+  command: string;
+  args: Record<string, unknown>;
+}
+
+declare global {
+  interface Window {
+    __calls: Call[];
+    __listens: string[];
+    __emit: (event: string, payload: unknown) => void;
+  }
+}
+
+// Runs in the page before any of its modules: records every invoke and
+// subscription, and answers the work area it is given.
+function installFakeShell(work: { x: number; y: number; w: number; h: number }): void {
+  const handlers = new Map<string, Array<(p: unknown) => void>>();
+  window.__calls = [];
+  window.__listens = [];
+  window.__emit = (event, payload) => {
+    for (const h of handlers.get(event) ?? []) h(payload);
+  };
+  window.__SORVANE_SHELL__ = {
+    async invoke(command: string, args?: Record<string, unknown>) {
+      window.__calls.push({ command, args: JSON.parse(JSON.stringify(args ?? {})) });
+      if (command === 'host_work_area') return work;
+      if (command === 'steam_available') return false;
+      if (command === 'start_drag') return true;
+      return null;
+    },
+    async listen(event: string, handler: (p: unknown) => void) {
+      window.__listens.push(event);
+      handlers.set(event, [...(handlers.get(event) ?? []), handler]);
+      return () => {};
+    },
+  };
+}
+
+const STEAM = ['steam_available', 'steam_unlock_achievement', 'steam_set_rich_presence'];
+
+describe('strip page in Chromium', () => {
+  let server: StaticServer;
+  let browser: Browser;
+  const errors: string[] = [];
+
+  beforeAll(async () => {
+    server = await serveStatic();
+    // No GPU here: ANGLE's SwiftShader gives WebGL in software.
+    browser = await chromium.launch({
+      executablePath: '/usr/bin/chromium',
+      headless: true,
+      args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    });
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  async function open(dpr: number, work: { x: number; y: number; w: number; h: number }, viewport = { width: 612, height: 868 }): Promise<Page> {
+    const page = await browser.newPage({ viewport, deviceScaleFactor: dpr });
+    page.on('pageerror', (e) => errors.push(String(e)));
+    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    await page.addInitScript(installFakeShell, work);
+    await page.goto(`${server.url}/overlay.html`);
+    await page.waitForFunction(() => window.__calls.some((c) => c.command === 'fit_window') || window.__sorvaneStrip?.error);
+    // Let the settle-time refresh and the first checks run.
+    await page.waitForTimeout(400);
+    return page;
+  }
+
+  const calls = (page: Page) => page.evaluate(() => window.__calls);
+
+  it.each([
+    { dpr: 1, work: { x: 0, y: 0, w: 1920, h: 1040 }, fit: { width: 612, height: 868, scale: 3 } },
+    { dpr: 2, work: { x: 0, y: 0, w: 3840, h: 2080 }, fit: { width: 816, height: 1364, scale: 4 } },
+    { dpr: 1, work: { x: 0, y: 0, w: 800, h: 400 }, fit: { width: 364, height: 400, scale: 1 } },
+  ])('at ratio $dpr on $work.w × $work.h sends one fit_window $fit', async ({ dpr, work, fit }) => {
+    const page = await open(dpr, work);
+    expect(await page.evaluate(() => window.__sorvaneStrip?.error ?? null)).toBeNull();
+    const list = await calls(page);
+    const names = list.map((c) => c.command);
+    const order = names.filter((n) => n === 'host_work_area' || n === 'load_game' || n === 'fit_window');
+    expect(order.slice(0, 3)).toEqual(['host_work_area', 'load_game', 'fit_window']);
+    const fits = list.filter((c) => c.command === 'fit_window');
+    expect(fits).toEqual([{ command: 'fit_window', args: fit }]);
+    expect(names.filter((n) => STEAM.includes(n))).toEqual(['steam_available']);
+    await page.close();
+  });
+
+  it('subscribes to the nine events it acts on, never to the lock or open-room tray items', async () => {
+    const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 });
+    const events = [...new Set(await page.evaluate(() => window.__listens))].sort();
+    expect(events).toEqual(
+      [
+        'focus://tick',
+        'system://fullscreen',
+        'system://resume',
+        'tray://pause-tracking',
+        'updater://installing',
+        'updater://ready',
+        'updater://status',
+        'window://drag-settled',
+        'window://scale-changed',
+      ].sort(),
+    );
+    const shot = await page.screenshot();
+    writeFileSync('/tmp/strip-e2e.png', shot);
+    await page.close();
+  });
+
+  it('a drag-settled event fits again with the same size; the host settings go out once', async () => {
+    const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 });
+    await page.evaluate(() => window.__emit('window://drag-settled', null));
+    await page.waitForTimeout(200);
+    const list = await calls(page);
+    expect(list.filter((c) => c.command === 'fit_window').map((c) => c.args)).toEqual([
+      { width: 612, height: 868, scale: 3 },
+      { width: 612, height: 868, scale: 3 },
+    ]);
+    await page.waitForTimeout(1100);
+    const settings = (await calls(page)).filter((c) => c.command.startsWith('set_') && c.command !== 'set_hit_mask').map((c) => c.command);
+    expect(settings.sort()).toEqual(['set_hide_on_fullscreen', 'set_start_with_os', 'set_tracking']);
+    // The tray's pause item turns tracking off; the next check sends it back.
+    await page.evaluate(() => window.__emit('tray://pause-tracking', { on: true }));
+    await page.waitForTimeout(1100);
+    const tracking = (await calls(page)).filter((c) => c.command === 'set_tracking').map((c) => c.args);
+    expect(tracking).toEqual([{ enabled: false }]);
+    await page.close();
+  });
+
+  it('a fixed data-hit-solid element reaches the next hit mask grown by 6 px', async () => {
+    const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 });
+    await page.evaluate(() => {
+      const el = document.createElement('div');
+      el.setAttribute('data-hit-solid', '');
+      Object.assign(el.style, { position: 'fixed', left: '10px', top: '20px', width: '30px', height: '40px' });
+      document.body.append(el);
+    });
+    await page.waitForTimeout(300);
+    const masks = (await calls(page)).filter((c) => c.command === 'set_hit_mask');
+    const last = masks[masks.length - 1]!.args as { rects: unknown[]; scale: number; origin: unknown };
+    expect(last.rects).toContainEqual({ x: 4, y: 14, w: 42, h: 52 });
+    expect(last.scale).toBe(3);
+    expect(last.origin).toEqual({ x: 0, y: 0 });
+    await page.close();
+  });
+
+  it('a left press on the floor starts one drag; a cat, a right press or edit mode start none', async () => {
+    const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 });
+    const spots = await page.evaluate(() => {
+      const s = window.__sorvaneStrip!;
+      const box = s.stage!.canvas.getBoundingClientRect();
+      const scale = s.stage!.size.scale;
+      const cat = [...s.handle!.actors.values()][0];
+      const hb = cat?.hitBounds();
+      const room = s.handle!.room;
+      // A floor point away from every cat.
+      const cats = [...s.handle!.actors.values()].map((a) => a.hitBounds());
+      const free = [0.3, 0.5, 0.7]
+        .flatMap((fx) => [0.75, 0.85].map((fy) => ({ x: Math.round(room.baseWidth * fx), y: Math.round(room.baseHeight * fy) })))
+        .find((p) => !cats.some((c) => p.x >= c.x - 2 && p.x < c.x + c.width + 2 && p.y >= c.y - 2 && p.y < c.y + c.height + 2))!;
+      const floor = { x: box.left + (free.x + 0.5) * scale, y: box.top + (free.y + 0.5) * scale };
+      return { floor, cat: hb ? { x: box.left + (hb.x + hb.width / 2) * scale, y: box.top + (hb.y + hb.height / 2) * scale } : null };
+    });
+    const drags = async () => (await calls(page)).filter((c) => c.command === 'start_drag').length;
+    await page.evaluate(() => {
+      // Keep cats from wandering under the floor point.
+      for (const a of window.__sorvaneStrip!.handle!.actors.values()) a.setForced('sit');
+    });
+    const catSpot = spots.cat;
+    if (catSpot) {
+      await page.mouse.click(catSpot.x, catSpot.y);
+      expect(await drags()).toBe(0);
+    }
+    await page.mouse.click(spots.floor.x, spots.floor.y, { button: 'right' });
+    expect(await drags()).toBe(0);
+    await page.evaluate(() => (window.__sorvaneStrip!.handle!.room.editMode = true));
+    await page.mouse.click(spots.floor.x, spots.floor.y);
+    expect(await drags()).toBe(0);
+    await page.evaluate(() => (window.__sorvaneStrip!.handle!.room.editMode = false));
+    await page.mouse.click(spots.floor.x, spots.floor.y);
+    expect(await drags()).toBe(1);
+    expect(errors.filter((e) => !e.includes('[persistence]'))).toEqual([]);
+    await page.close();
+  });
+});

@@ -1,0 +1,163 @@
+// Where the game touches the world outside its page: web links opened the way
+// each host allows, Steam reporting when a Steam host is there, and the phone
+// host's bridge object. Every outside call is guarded.
+import { LINK_HOSTS } from '../core/appConstants';
+import { translate } from '../core/i18n';
+import type { GameEngine } from '../game/rules';
+import { hostKind, inDesktopShell, invokeHost } from './hostBridge';
+
+/** The community chat invite; re-checked before every use. */
+export const COMMUNITY_INVITE_URL = 'https://discord.gg/sorvaneCat';
+export const COMMUNITY_HOST = 'discord.gg';
+
+// eslint-disable-next-line no-control-regex
+const WHITESPACE_OR_CONTROL = /[\s\u0000-\u001f\u007f]/;
+
+/** The normalised https address when it may be opened on the desktop or phone, else null. */
+export function checkExternalUrl(value: unknown): string | null {
+  if (typeof value !== 'string') return null;
+  const text = value.trim();
+  if (text === '' || text.length > 2048 || WHITESPACE_OR_CONTROL.test(text)) return null;
+  let url: URL;
+  try {
+    url = new URL(text);
+  } catch {
+    return null;
+  }
+  if (url.protocol !== 'https:' || url.username !== '' || url.password !== '' || url.port !== '') return null;
+  // An explicit default port is dropped by the parser; refuse it from the text.
+  if (/^https:\/\/[^/?#]*:\d*(?:[/?#]|$)/i.test(text)) return null;
+  if (!LINK_HOSTS.includes(url.hostname)) return null;
+  return url.href;
+}
+
+const startsHttps = (address: string) => address.trim().toLowerCase().startsWith('https://');
+
+export interface AndroidBridge {
+  openExternal?: (url: string) => unknown;
+  setUpdateNotify?: (on: boolean, ask: boolean, title: string, body: string) => unknown;
+  notificationsBlocked?: () => unknown;
+  updateAvailable?: () => unknown;
+  writeWidgetSnapshot?: (json: string, png: string) => unknown;
+}
+
+export function androidBridge(win: unknown = typeof window !== 'undefined' ? window : undefined): AndroidBridge | null {
+  if (win === null || typeof win !== 'object') return null;
+  const bridge = (win as { SorvaneAndroid?: unknown }).SorvaneAndroid;
+  return bridge !== null && typeof bridge === 'object' ? (bridge as AndroidBridge) : null;
+}
+
+export function isAndroidHost(win?: unknown): boolean {
+  return androidBridge(win) !== null;
+}
+
+const NOT_ANSWERED = Symbol('not answered');
+
+/** Opens a link the way the host kind allows; answers whether it was opened. */
+export async function openExternalLink(address: string, win: Window | undefined = typeof window !== 'undefined' ? window : undefined): Promise<boolean> {
+  const kind = hostKind(win);
+  if (kind === 'browser') {
+    if (!startsHttps(address)) return false;
+    try {
+      return win?.open(address.trim(), '_blank', 'noopener,noreferrer') !== undefined;
+    } catch {
+      return false;
+    }
+  }
+  const checked = checkExternalUrl(address);
+  if (checked === null) return false;
+  if (kind === 'desktop') {
+    const answer = await invokeHost<unknown>('open_external', { url: checked }, NOT_ANSWERED);
+    return answer !== NOT_ANSWERED;
+  }
+  if (kind === 'phone') {
+    try {
+      return androidBridge(win)?.openExternal?.(checked) === true;
+    } catch {
+      return false;
+    }
+  }
+  return false;
+}
+
+export function canOpenExternal(address: string, win: Window | undefined = typeof window !== 'undefined' ? window : undefined): boolean {
+  if (!address) return false;
+  const kind = hostKind(win);
+  if (kind === 'browser') return startsHttps(address);
+  return kind !== 'none' && checkExternalUrl(address) !== null;
+}
+
+/** Opens in a new context without an opener; inside a host the click goes through the host. */
+export function wireExternalLink(anchor: HTMLAnchorElement): HTMLAnchorElement {
+  anchor.target = '_blank';
+  anchor.rel = 'noopener noreferrer';
+  anchor.addEventListener('click', (event) => {
+    if (hostKind() === 'browser') return;
+    event.preventDefault();
+    void openExternalLink(anchor.href);
+  });
+  return anchor;
+}
+
+function isInvite(address: string): boolean {
+  try {
+    const url = new URL(address);
+    return url.protocol === 'https:' && url.hostname === COMMUNITY_HOST && url.username === '' && url.password === '';
+  } catch {
+    return false;
+  }
+}
+
+export function communityLink(className: string, text: string, address: string = COMMUNITY_INVITE_URL): HTMLAnchorElement | null {
+  if (!address || typeof document === 'undefined' || !isInvite(address) || !canOpenExternal(address)) return null;
+  const a = document.createElement('a');
+  a.className = className;
+  a.href = address;
+  a.textContent = text;
+  return wireExternalLink(a);
+}
+
+export interface SteamWiring {
+  active: boolean;
+  dispose(): void;
+}
+
+type Invoke = <T>(command: string, args: Record<string, unknown> | undefined, fallback: T) => Promise<T>;
+
+/** Reports achievements and a presence line when a Steam host answers; this host never does. */
+export async function wireSteam(
+  engine: Pick<GameEngine, 'save' | 'on' | 'onAchievement'>,
+  testing?: { inShell: () => boolean; invoke: Invoke },
+): Promise<SteamWiring> {
+  const inShell = testing?.inShell ?? inDesktopShell;
+  const invoke: Invoke = testing?.invoke ?? ((c, a, f) => invokeHost(c, a, f));
+  const inactive: SteamWiring = { active: false, dispose: () => {} };
+  if (!inShell()) return inactive;
+  if ((await invoke('steam_available', undefined, false)) !== true) return inactive;
+  const unlocked = new Set<string>();
+  let presence: string | null = null;
+  const unlock = (id: string) => {
+    if (unlocked.has(id)) return;
+    unlocked.add(id);
+    void invoke('steam_unlock_achievement', { id }, false);
+  };
+  const report = () => {
+    for (const id of engine.save.achievements ?? []) unlock(id);
+    const n = Object.values(engine.save.cats).filter((c) => c?.status === 'resident').length;
+    const text = translate('steam.presence', { n });
+    if (text !== presence) {
+      presence = text;
+      void invoke('steam_set_rich_presence', { text }, false);
+    }
+  };
+  report();
+  const offAchievement = engine.onAchievement((id) => unlock(id));
+  const offChange = engine.on('change', report);
+  return {
+    active: true,
+    dispose: () => {
+      offAchievement();
+      offChange();
+    },
+  };
+}

@@ -1,0 +1,201 @@
+// The click-through mask: the rectangles of the strip that must catch the
+// mouse (the room's opaque shapes, the cats, every visible piece of the
+// interface), in whole physical pixels of the window's client area. The host
+// polls the latest mask; this side sends it at once after a layout change and
+// otherwise at most every 100 ms, and only when it changed.
+import type { HitMask, HitRect } from './hostBridge';
+
+export const HIT_MARGIN = 6;
+export const HIT_MIN_INTERVAL_MS = 100;
+
+/** Solid interface elements, in this order; the peek bar only while open. */
+export const SOLID_SELECTORS: readonly string[] = [
+  '.sv-peek',
+  '.sv-build-wrap',
+  '.sv-codex-wrap',
+  '.sv-hist-wrap',
+  '.sv-style-wrap',
+  '.sv-receipt-wrap',
+  '.sv-firstrun-wrap',
+  '.sv-coach-wrap',
+  '.sv-share-wrap',
+  '.sv-move-wrap',
+  '.sv-toasts > *',
+  '.sv-music',
+  '.sv-store-note',
+  '.sv-hiccup',
+  '[data-hit-solid]',
+];
+const POPUP_SELECTOR = '.sv-music__pop, .sv-peek__tip, [role="menu"]';
+
+export interface CanvasInfo {
+  /** Client area in physical pixels. */
+  width: number;
+  height: number;
+  /** Client-area offset in page pixels (always 0, 0 for the strip). */
+  offsetX: number;
+  offsetY: number;
+  dpr: number;
+  scale: number;
+}
+
+function running(el: Element): boolean {
+  const anims = typeof el.getAnimations === 'function' ? el.getAnimations() : [];
+  return anims.some((a) => a.playState === 'running' || a.pending);
+}
+
+/** Whether an element counts for the mask: laid out, shown, touchable, not faded out at rest. */
+export function isHitVisible(el: Element): boolean {
+  if (el.classList.contains('sv-peek') && !el.classList.contains('is-open')) return false;
+  const r = el.getBoundingClientRect();
+  if (!(r.width > 0) || !(r.height > 0)) return false;
+  const style = getComputedStyle(el);
+  if (style.display === 'none' || style.visibility === 'hidden' || style.visibility === 'collapse') return false;
+  if (style.pointerEvents === 'none') return false;
+  const opacity = Number.parseFloat(style.opacity);
+  if (Number.isFinite(opacity) && opacity <= 0) return running(el);
+  return true;
+}
+
+/** The visible solid interface elements, in document order. */
+export function uiElements(doc: Document = document): Element[] {
+  const found = new Set<Element>();
+  for (const el of doc.querySelectorAll(SOLID_SELECTORS.join(','))) found.add(el);
+  return [...found].filter(isHitVisible);
+}
+
+const grow = (r: DOMRect | HitRect, m: number): HitRect => {
+  const { x, y } = r;
+  const w = 'w' in r ? r.w : r.width;
+  const h = 'h' in r ? r.h : r.height;
+  return { x: x - m, y: y - m, w: w + 2 * m, h: h + 2 * m };
+};
+
+function join(a: DOMRect, b: DOMRect): HitRect {
+  const x = Math.min(a.left, b.left);
+  const y = Math.min(a.top, b.top);
+  return { x, y, w: Math.max(a.right, b.right) - x, h: Math.max(a.bottom, b.bottom) - y };
+}
+
+/** Page-pixel rectangles of the visible solid interface, each grown by the margin. */
+export function collectUiHitRects(doc: Document = document, margin = HIT_MARGIN): HitRect[] {
+  const out: HitRect[] = [];
+  for (const el of uiElements(doc)) {
+    const r = el.getBoundingClientRect();
+    const parent = el.parentElement;
+    out.push(grow(el.hasAttribute('data-hit-bridge') && parent ? join(r, parent.getBoundingClientRect()) : r, margin));
+    for (const pop of el.querySelectorAll(POPUP_SELECTOR)) {
+      if ((pop as HTMLElement).hidden || !isHitVisible(pop)) continue;
+      out.push(grow(pop.getBoundingClientRect(), margin));
+    }
+  }
+  return out;
+}
+
+/** Drops unusable rectangles, clips to the client area and snaps outward to whole pixels. */
+export function buildMask(rects: readonly HitRect[], canvas: CanvasInfo): HitMask {
+  const out: HitRect[] = [];
+  for (const r of rects) {
+    if (![r.x, r.y, r.w, r.h].every(Number.isFinite) || !(r.w > 0) || !(r.h > 0)) continue;
+    const left = Math.max(0, r.x);
+    const top = Math.max(0, r.y);
+    const right = Math.min(canvas.width, r.x + r.w);
+    const bottom = Math.min(canvas.height, r.y + r.h);
+    if (right <= left || bottom <= top) continue;
+    const x = Math.floor(left);
+    const y = Math.floor(top);
+    out.push({ x, y, w: Math.ceil(right) - x, h: Math.ceil(bottom) - y });
+  }
+  return {
+    rects: out,
+    scale: canvas.scale,
+    origin: { x: Math.round(canvas.offsetX * canvas.dpr), y: Math.round(canvas.offsetY * canvas.dpr) },
+  };
+}
+
+export function masksEqual(a: HitMask | null, b: HitMask | null): boolean {
+  if (!a || !b) return false;
+  if (a.scale !== b.scale || a.origin.x !== b.origin.x || a.origin.y !== b.origin.y) return false;
+  if (a.rects.length !== b.rects.length) return false;
+  return a.rects.every((r, i) => {
+    const o = b.rects[i]!;
+    return r.x === o.x && r.y === o.y && r.w === o.w && r.h === o.h;
+  });
+}
+
+export interface HitMaskSenderOptions {
+  collect: () => HitRect[];
+  canvas: () => CanvasInfo;
+  send: (mask: HitMask) => void;
+  minIntervalMs?: number;
+  now?: () => number;
+  timers?: { set(fn: () => void, ms: number): unknown; clear(handle: unknown): void };
+}
+
+const defaultTimers = {
+  set: (fn: () => void, ms: number): unknown => setTimeout(fn, ms),
+  clear: (handle: unknown) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+};
+
+export class HitMaskSender {
+  private last: HitMask | null = null;
+  private lastSent = -Infinity;
+  private trailing: unknown = null;
+  private readonly minInterval: number;
+  private readonly now: () => number;
+  private readonly timers: NonNullable<HitMaskSenderOptions['timers']>;
+
+  constructor(private readonly options: HitMaskSenderOptions) {
+    this.minInterval = options.minIntervalMs ?? HIT_MIN_INTERVAL_MS;
+    this.now = options.now ?? (() => performance.now());
+    this.timers = options.timers ?? defaultTimers;
+  }
+
+  get current(): HitMask | null {
+    return this.last;
+  }
+
+  /** Builds and sends now, even when nothing changed. */
+  layoutChanged(): void {
+    this.cancelTrailing();
+    this.emit(this.build());
+  }
+
+  /** Sends when the interval allows and the mask changed; otherwise one trailing check follows. */
+  tick(): void {
+    const wait = this.minInterval - (this.now() - this.lastSent);
+    if (wait <= 0) {
+      this.cancelTrailing();
+      const mask = this.build();
+      if (!masksEqual(mask, this.last)) this.emit(mask);
+      return;
+    }
+    if (this.trailing === null) {
+      this.trailing = this.timers.set(() => {
+        this.trailing = null;
+        this.tick();
+      }, wait);
+    }
+  }
+
+  dispose(): void {
+    this.cancelTrailing();
+  }
+
+  private build(): HitMask {
+    const canvas = this.options.canvas();
+    return buildMask(this.options.collect(), canvas);
+  }
+
+  private emit(mask: HitMask): void {
+    this.last = mask;
+    this.lastSent = this.now();
+    this.options.send(mask);
+  }
+
+  private cancelTrailing(): void {
+    if (this.trailing === null) return;
+    this.timers.clear(this.trailing);
+    this.trailing = null;
+  }
+}

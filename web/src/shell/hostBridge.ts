@@ -1,0 +1,97 @@
+// The one way the client reaches the native host. The same modules run in a
+// plain browser and in the phone host, where there is no desktop shell: every
+// command then quietly answers the caller's fallback and every subscription is
+// a no-op. Nothing here throws into the game.
+import { desktopShell } from '../core/desktopShell';
+
+/** Host events the client knows, by key. */
+export const hostEvents = Object.freeze({
+  fullscreen: 'system://fullscreen',
+  scaleChanged: 'window://scale-changed',
+  lock: 'tray://lock',
+  pauseTracking: 'tray://pause-tracking',
+  openRoom: 'tray://open-room',
+  focusTick: 'focus://tick',
+  resume: 'system://resume',
+} as const);
+
+export const updaterEvents = Object.freeze({
+  status: 'updater://status',
+  ready: 'updater://ready',
+  installing: 'updater://installing',
+} as const);
+
+export type HostKind = 'desktop' | 'phone' | 'browser' | 'none';
+
+export interface HitRect {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+export interface HitMask {
+  rects: HitRect[];
+  scale: number;
+  origin: { x: number; y: number };
+}
+
+/** True when the page runs inside the desktop shell; asked anew on every call. */
+export function inDesktopShell(): boolean {
+  return typeof window !== 'undefined' && desktopShell(window) !== null;
+}
+
+/** Sends a host command; outside the shell, or when it fails, answers the fallback. */
+export async function invokeHost<T = unknown>(command: string, args?: Record<string, unknown>, fallback?: T): Promise<T> {
+  const shell = typeof window !== 'undefined' ? desktopShell(window) : null;
+  if (!shell) return fallback as T;
+  try {
+    return (await shell.invoke(command, args ?? {})) as T;
+  } catch (err) {
+    console.error(`[host] ${command} failed`, err);
+    return fallback as T;
+  }
+}
+
+/** Subscribes to a host event's payloads; always answers an unsubscribe function. */
+export async function listenHost<T = unknown>(event: string, handler: (payload: T) => void): Promise<() => void> {
+  const shell = typeof window !== 'undefined' ? desktopShell(window) : null;
+  if (!shell) return () => {};
+  try {
+    const off = await shell.listen(event, (payload) => handler(payload as T));
+    return typeof off === 'function' ? off : () => {};
+  } catch (err) {
+    console.error(`[host] listen ${event} failed`, err);
+    return () => {};
+  }
+}
+
+export function setHitMask(mask: HitMask): Promise<unknown> {
+  return invokeHost('set_hit_mask', {
+    rects: mask.rects.map((r) => ({ ...r })),
+    scale: mask.scale,
+    origin: { ...mask.origin },
+  });
+}
+
+export function fitWindow(width: number, height: number, scale: number): Promise<unknown> {
+  return invokeHost('fit_window', { width, height, scale });
+}
+
+export function startDrag(): Promise<boolean> {
+  return invokeHost('start_drag', undefined, false);
+}
+
+export function setTracking(enabled: boolean): Promise<unknown> {
+  return invokeHost('set_tracking', { enabled });
+}
+
+/** Which host the page runs in: the desktop shell wins when both bridges are present. */
+export function hostKind(win: unknown = typeof window !== 'undefined' ? window : undefined): HostKind {
+  if (win === null || typeof win !== 'object') return 'none';
+  if (desktopShell(win)) return 'desktop';
+  const bridge = (win as { SorvaneAndroid?: unknown }).SorvaneAndroid;
+  if (bridge === undefined || bridge === null) return 'browser';
+  const open = typeof bridge === 'object' ? (bridge as { openExternal?: unknown }).openExternal : undefined;
+  return typeof open === 'function' ? 'phone' : 'none';
+}

@@ -1,0 +1,453 @@
+// Puts the game on a stage: opens the save, builds the engine, the room with
+// its cats, the sounds, toasts and HUD, connects every engine, room and cat
+// event to its visible reaction, and hands back a `GameHandle` through which
+// the page suspends, debugs and finally starts the game. What is decided here
+// is the order and the gates (suspension, blocking dialogs); the rest is wiring.
+import { createActivitySource, SimulatedActivitySource, type ActivitySource } from '../core/activity';
+import { setLocale, translate, type LocaleChoice } from '../core/i18n';
+import { openSaveBackend } from '../game/persistence/openBackend';
+import type { StorageBackend } from '../game/persistence/backends';
+import { SaveScheduler } from '../game/persistence/scheduler';
+import { catDisplayName, contentCatalog } from '../game/content';
+import {
+  foundingOfferOpen,
+  GameEngine,
+  hourlyCap,
+  markFounding,
+  PresenceDirector,
+  type ArrivalKind,
+} from '../game/rules';
+import type { SaveData, SaveLoadResult } from '../game/save';
+import { CatActor } from '../stage/catActor';
+import type { CatSheet } from '../stage/catSheet';
+import { loadCatSheets } from '../stage/catSheets';
+import { catEvents } from '../stage/catEvents';
+import { mulberry32 } from '../stage/random';
+import type { Stage } from '../stage/stage';
+import { isAndroidHost, wireSteam } from './external';
+import { uiElements } from './hitMask';
+import { createStreamGuests } from './standins/guests';
+import { createPeekBar, type HudState } from './standins/hud';
+import { createToastStack, openFirstRun, openReceiptDialog, type Closer } from './standins/dialogs';
+import { createRoom, type IsoRoom } from './standins/room';
+import { SfxBank } from './standins/sound';
+
+export const DIRECTOR_SYNC_MS = 2000;
+export const FEED_COST = 5;
+export const ROOM_SEED = 51838;
+export const DIRECTOR_SEED = 5370206;
+
+export interface MountOptions {
+  stage: Stage;
+  host: HTMLElement;
+  activity?: ActivitySource;
+  hiddenIsIdle?: boolean;
+  simulated?: boolean;
+  autoFocus?: boolean;
+  streamMode?: boolean;
+  desktopNav?: boolean;
+  onCatsChanged?: () => void;
+  onUiChanged?: () => void;
+  onRoomChanged?: () => void;
+  onHud?: (state: HudState) => void;
+  /** Where the save lives; the page's default choice when left out. */
+  backend?: StorageBackend;
+}
+
+export interface GameHandle {
+  engine: GameEngine;
+  director: PresenceDirector;
+  scheduler: SaveScheduler;
+  backend: StorageBackend;
+  /** How the save loaded, so the page can tell when the stored one is protected. */
+  loadStatus: SaveLoadResult['status'];
+  sim: SimulatedActivitySource | null;
+  room: IsoRoom;
+  actors: Map<string, CatActor>;
+  sheetErrors: string[];
+  schedule(): void;
+  setSuspended(on: boolean): void;
+  setDebug(on: boolean): void;
+  uiElements(): Element[];
+  resetSave(): Promise<void>;
+  hud(): HudState;
+  needsAttention(): boolean;
+  readonly suspended: boolean;
+  start(): void;
+}
+
+/** 32-bit FNV-1a of a text. */
+export function fnv1a(text: string): number {
+  let h = 0x811c9dc5;
+  for (let i = 0; i < text.length; i++) {
+    h ^= text.charCodeAt(i);
+    h = Math.imul(h, 0x01000193) >>> 0;
+  }
+  return h >>> 0;
+}
+
+export const catSeed = (id: string) => (2654435761 ^ fnv1a(id)) >>> 0;
+
+/** Whether the host's back end is keeping a stored save it must not overwrite. */
+export function protectsStoredSave(backend: StorageBackend): boolean {
+  return (backend as { protectingNewer?: unknown }).protectingNewer === true;
+}
+
+export async function mountGame(options: MountOptions): Promise<GameHandle> {
+  const { stage, host } = options;
+
+  // 1–2: the save and its scheduler.
+  const backend = options.backend ?? (await openSaveBackend());
+  const loaded = await backend.load();
+  if (loaded.status === 'corrupt' || loaded.error) console.warn(`[save] ${loaded.status}: ${loaded.error ?? ''}`);
+  const scheduler = new SaveScheduler(backend);
+  scheduler.attachUnload(window, document);
+
+  // 4: the engine; every change asks for a save.
+  const engine = new GameEngine({ save: loaded.save });
+  engine.on('change', (save) => scheduler.request(save));
+  if (loaded.status === 'migrated') scheduler.request(engine.save);
+
+  // 5: the save's own language.
+  try {
+    await setLocale(engine.save.settings.locale as LocaleChoice);
+  } catch (err) {
+    console.warn('[mount] locale failed', err);
+  }
+
+  // 6: the founding mark while the offer is open.
+  const founding = () => {
+    if (markFounding(engine.save, foundingOfferOpen())) scheduler.request(engine.save);
+  };
+  founding();
+  engine.on('reset', founding);
+
+  // 7–8: sounds.
+  const sfx = new SfxBank();
+  const configureSound = () => sfx.configure({ volume: engine.save.settings.volume, muted: engine.save.settings.muted });
+  configureSound();
+  engine.on('settings', configureSound);
+  engine.on('reset', configureSound);
+  engine.on('purchase', () => sfx.play('coin'));
+
+  // 10: toasts.
+  const toasts = createToastStack(host);
+  const uiChanged = () => requestAnimationFrame(() => options.onUiChanged?.());
+
+  // 11: Steam, without waiting.
+  void wireSteam(engine);
+
+  // 12: cat sheets and the room.
+  const { sheets, errors: sheetErrors } = await loadCatSheets();
+  const room = await createRoom({ stage, size: engine.save.cafe.size, placed: engine.save.cafe.placed.map((p) => ({ ...p })), rng: mulberry32(ROOM_SEED) });
+  if (stage.baseWidth !== room.baseWidth || stage.baseHeight !== room.baseHeight) stage.setBaseSize(room.baseWidth, room.baseHeight);
+  stage.requestRender();
+  stage.world.addChild(room.view);
+  if (engine.save.cafe.theme) room.setTheme(engine.save.cafe.theme);
+  engine.on('theme', (style) => room.setTheme(style));
+
+  // 13: a cat's sheet.
+  const sheetByName = new Map(sheets.map((s) => [s.name, s]));
+  const sheetFor = (id: string): CatSheet | undefined => {
+    const def = contentCatalog.cats.find((c) => c.id === id);
+    return (def && sheetByName.get(def.sheet)) ?? sheets[0];
+  };
+
+  // 14: room events.
+  const reconcile = () => {
+    const result = engine.syncLayout(room.getPlaced());
+    if (result.rejected.length > 0) room.setPlaced(engine.save.cafe.placed);
+  };
+  room.on('placed', () => {
+    reconcile();
+    sfx.play('pop');
+  });
+  room.on('moved', () => {
+    sfx.play('clink');
+    reconcile();
+  });
+  room.on('putAway', () => sfx.play('bloop'));
+  room.on('rejected', () => sfx.play('nope'));
+  room.on('removed', reconcile);
+  room.on('changed', () => {
+    reconcile();
+    options.onRoomChanged?.();
+    stage.requestRender();
+  });
+
+  // Suspension state, needed by the reactions below.
+  let hostSuspended = false;
+  let pageHidden = false;
+  let pageFrozen = false;
+  let suspended = false;
+  let heldBrew: { beans: number } | null = null;
+  let debug = false;
+  let resetting = false;
+  let receiptOpen: Closer | null = null;
+  let firstRunOpen: Closer | null = null;
+
+  // 16: brew and growth.
+  engine.on('brew', (brew) => {
+    if (suspended) {
+      heldBrew = { beans: (heldBrew?.beans ?? 0) + brew.beans };
+      return;
+    }
+    if (brew.beans > 0 && engine.save.settings.beanPopAnimation) room.popBeans(brew.beans);
+    if (brew.stepUp) room.sparkle();
+  });
+  engine.on('brewMilestone', ({ hours, beans }) => {
+    toasts.show({ head: translate('brewToast.head'), title: translate('brewToast.title', { beans }), blurb: translate('brewToast.blurb', { hours }) });
+    if (!suspended && engine.save.settings.beanPopAnimation) room.sparkle();
+  });
+  engine.on('expand', (size) => {
+    room.setSize(size);
+    stage.setBaseSize(room.baseWidth, room.baseHeight);
+    options.onRoomChanged?.();
+  });
+  engine.on('reset', () => {
+    heldBrew = null;
+  });
+  engine.on('achievement', (id) => {
+    toasts.show({ head: '★', title: id });
+  });
+
+  // 17: who is in the room.
+  const actors = new Map<string, CatActor>();
+  const schedule = () => {
+    if (suspended) stage.setAnimating(false);
+    else stage.setAnimating(true);
+  };
+  const nameOf = (id: string) => contentCatalog.cats.find((c) => c.id === id)?.name ?? engine.save.cats[id]?.name ?? catDisplayName(id);
+  const arrive = (id: string, reason: ArrivalKind) => {
+    const sheet = sheetFor(id);
+    if (!sheet) return;
+    const starter = contentCatalog.cats.find((c) => c.id === id)?.starter === true;
+    const initial = reason === 'load' ? (engine.needsFirstRun && starter ? 'sleep' : 'idle') : 'walk';
+    const actor = new CatActor(sheet, { rng: mulberry32(catSeed(id)), minX: 0, maxX: room.baseWidth, initial, id, displayName: nameOf(id), stage });
+    actor.setDebug(debug);
+    actors.set(id, actor);
+    room.addCat(actor, { enter: reason === 'load' ? 'spawn' : 'door' });
+    options.onCatsChanged?.();
+    schedule();
+    stage.requestRender();
+  };
+  const depart = (id: string) => {
+    const actor = actors.get(id);
+    actors.delete(id);
+    room.removeCat(id, {
+      exit: resetting || suspended ? undefined : 'door',
+      onGone: () => {
+        actor?.destroy();
+        options.onCatsChanged?.();
+        schedule();
+        stage.requestRender();
+      },
+    });
+    options.onCatsChanged?.();
+    schedule();
+    stage.requestRender();
+  };
+  const director = new PresenceDirector({ rng: mulberry32(DIRECTOR_SEED), onArrive: arrive, onDepart: depart });
+  const syncDirector = () => director.sync(engine.save, engine.now());
+  engine.on('visit', (visit) => {
+    if (visit.reason !== 'offline') director.addVisitor(visit.catId, engine.now());
+    syncDirector();
+  });
+  engine.on('reset', () => {
+    resetting = true;
+    director.reset();
+    resetting = false;
+    syncDirector();
+  });
+  let syncTimer: ReturnType<typeof setInterval> | null = setInterval(syncDirector, DIRECTOR_SYNC_MS);
+
+  // 18: pets and play.
+  catEvents.on('pet', ({ catId }) => {
+    sfx.play('purr');
+    engine.pet(catId);
+  });
+  catEvents.on('play', ({ catId }) => {
+    if (engine.playBond(catId)) room.heartCat(catId);
+  });
+
+  // 19: chat guests, never inside the phone host.
+  if (options.streamMode && !isAndroidHost()) createStreamGuests({ stage, room, coats: sheets, onCatsChanged: options.onCatsChanged });
+
+  // 21: HUD.
+  const hud = (): HudState => {
+    const save = engine.save;
+    const present = director.presentIds.length;
+    return {
+      beans: save.beans,
+      todaySeconds: save.progress.todayFocusSeconds,
+      canFeed: save.beans >= FEED_COST && present > 0,
+      feedBlocked: { beans: save.beans, cost: FEED_COST, catsPresent: present },
+      earnings: {
+        hourBeans: save.hourBucket.beansThisHour,
+        cap: hourlyCap(engine.streak().bonus),
+        status: engine.lastTickStatus,
+        tracking: save.settings.trackingEnabled,
+        multiplier: engine.multiplier,
+      },
+      growthHint: null,
+      errandLine: null,
+      regularLine: null,
+      intentionLine: null,
+    };
+  };
+  const peek = createPeekBar({
+    host,
+    onFeed: () => {
+      if (!engine.feed(director.presentIds)) return;
+      sfx.play('purr');
+      for (const a of actors.values()) a.play('sit', 1600);
+      stage.requestRender();
+    },
+  });
+  const refreshHud = () => {
+    const state = hud();
+    peek.update(state);
+    options.onHud?.(state);
+  };
+  engine.on('change', refreshHud);
+  engine.on('settings', refreshHud);
+  refreshHud();
+
+  // 22: activity.
+  const activity = options.activity ?? createActivitySource({ hiddenIsIdle: options.hiddenIsIdle });
+  engine.attach(activity);
+  let hudQueued = false;
+  activity.onTick(() => {
+    if (hudQueued) return;
+    hudQueued = true;
+    requestAnimationFrame(() => {
+      hudQueued = false;
+      refreshHud();
+    });
+  });
+  let sim: SimulatedActivitySource | null = null;
+  if (options.simulated) {
+    sim = new SimulatedActivitySource();
+    engine.attach(sim, { simulated: true });
+  }
+
+  // 26: suspension.
+  const evaluate = (immediate: boolean) => {
+    void immediate;
+    const next = hostSuspended || pageHidden || pageFrozen;
+    if (next !== suspended) {
+      suspended = next;
+      if (suspended) {
+        sfx.setSuspended(true);
+        room.setSuspended(true);
+        if (syncTimer !== null) clearInterval(syncTimer);
+        syncTimer = null;
+        if (pageHidden || pageFrozen) void scheduler.flush();
+      } else {
+        sfx.setSuspended(false);
+        room.setSuspended(false);
+        syncTimer ??= setInterval(syncDirector, DIRECTOR_SYNC_MS);
+        syncDirector();
+        refreshHud();
+        stage.requestRender();
+        const held = heldBrew;
+        heldBrew = null;
+        if (held && held.beans > 0 && engine.save.settings.beanPopAnimation) room.popBeans(held.beans);
+      }
+    }
+    schedule();
+  };
+  document.addEventListener('visibilitychange', () => {
+    pageHidden = document.visibilityState === 'hidden';
+    evaluate(pageHidden);
+  });
+  window.addEventListener('pagehide', () => {
+    pageHidden = true;
+    evaluate(true);
+  });
+  window.addEventListener('pageshow', () => {
+    pageHidden = document.visibilityState === 'hidden';
+    evaluate(false);
+  });
+  document.addEventListener('freeze', () => {
+    pageFrozen = true;
+    evaluate(true);
+  });
+  document.addEventListener('resume', () => {
+    pageFrozen = false;
+    evaluate(false);
+  });
+  pageHidden = document.visibilityState === 'hidden';
+  evaluate(false);
+
+  const handle: GameHandle = {
+    engine,
+    director,
+    scheduler,
+    backend,
+    loadStatus: loaded.status,
+    sim,
+    room,
+    actors,
+    sheetErrors,
+    schedule,
+    setSuspended(on) {
+      hostSuspended = on;
+      evaluate(false);
+    },
+    setDebug(on) {
+      debug = on;
+      for (const a of actors.values()) a.setDebug(on);
+      stage.requestRender();
+    },
+    uiElements: () => uiElements(document),
+    async resetSave() {
+      scheduler.cancel();
+      if (sim) sim.offsetMs = 0;
+      firstRunOpen?.close();
+      firstRunOpen = null;
+      await backend.clear();
+      engine.reset();
+    },
+    hud,
+    needsAttention: () => receiptOpen !== null || firstRunOpen !== null,
+    get suspended() {
+      return suspended;
+    },
+    start() {
+      const needsFirstRun = engine.needsFirstRun;
+      syncDirector();
+      refreshHud();
+      if (needsFirstRun) {
+        firstRunOpen = openFirstRun({
+          host,
+          onDone: () => {
+            firstRunOpen = null;
+            engine.acknowledgeFirstRun();
+            uiChanged();
+          },
+        });
+        uiChanged();
+      } else {
+        const receipt = engine.launch();
+        if (receipt) {
+          receiptOpen = openReceiptDialog({
+            host,
+            receipt,
+            onCollect: () => engine.collect(),
+            onClose: () => {
+              receiptOpen = null;
+              uiChanged();
+            },
+          });
+          uiChanged();
+        }
+      }
+      schedule();
+      stage.requestRender();
+    },
+  };
+  return handle;
+}
+
+export type { SaveData };
