@@ -169,6 +169,16 @@ struct LinuxShell::Impl {
   GtkWidget* make_tray_widget(const TrayItem& item);
   TrayEntry* tray_entry(std::string_view id);
   Status build_window();
+  void apply_size() {
+    if (!context.window.resizable) {
+      GdkGeometry hints{};
+      hints.min_width = hints.max_width = logical_width;
+      hints.min_height = hints.max_height = logical_height;
+      gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints,
+                                    static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    }
+    gtk_window_resize(GTK_WINDOW(window), logical_width, logical_height);
+  }
 };
 
 namespace {
@@ -484,7 +494,11 @@ Status LinuxShell::Impl::build_window() {
   gtk_window_set_title(w, config.title.c_str());
   gtk_window_set_role(w, config.label.c_str());
   gtk_window_set_decorated(w, config.decorations);
-  gtk_window_set_resizable(w, config.resizable);
+  // GTK sizes a window that is not resizable to its content's natural size,
+  // which for a web view is the page's own width: the strip could grow but
+  // never shrink. The window is sized by request instead, with the minimum
+  // and maximum pinned to that size when the user may not resize it.
+  gtk_window_set_resizable(w, TRUE);
   gtk_window_set_skip_taskbar_hint(w, config.skip_taskbar);
   gtk_window_set_skip_pager_hint(w, config.skip_taskbar);
   gtk_window_set_focus_on_map(w, config.focus);
@@ -497,8 +511,7 @@ Status LinuxShell::Impl::build_window() {
   }
   logical_width = config.width > 0 ? config.width : 1;
   logical_height = config.height > 0 ? config.height : 1;
-  gtk_widget_set_size_request(GTK_WIDGET(view), logical_width, logical_height);
-  gtk_window_set_default_size(w, logical_width, logical_height);
+  apply_size();
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), this);
@@ -709,9 +722,7 @@ Status LinuxShell::set_size(SizeU physical) {
     // Round up so the page never gets less than it asked for.
     m.logical_width = std::max(1, static_cast<int>((physical.w + s - 1) / s));
     m.logical_height = std::max(1, static_cast<int>((physical.h + s - 1) / s));
-    // A window that is not resizable takes the size of its content.
-    gtk_widget_set_size_request(GTK_WIDGET(m.view), m.logical_width, m.logical_height);
-    gtk_window_resize(GTK_WINDOW(m.window), m.logical_width, m.logical_height);
+    m.apply_size();
   });
   return {};
 }

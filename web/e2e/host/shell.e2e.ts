@@ -222,3 +222,30 @@ describe.skipIf(!available)('host started directly', () => {
     }
   });
 });
+
+describe.skipIf(!available)('strip window at GDK scale 2', () => {
+  let host: HostSession;
+
+  beforeAll(async () => {
+    host = await HostSession.start(undefined, { GDK_SCALE: '2' });
+  });
+  afterAll(async () => {
+    await host?.close();
+  });
+
+  it('speaks physical pixels to the host and scaled pixels to the page', async () => {
+    expect(await host.execute<number>('return window.devicePixelRatio')).toBe(2);
+    const listed = (await host.invoke('list_monitors')) as { ok: true; value: Array<Record<string, unknown>> };
+    expect(listed.value[0]).toMatchObject({ scaleFactor: 2, rect: { x: 0, y: 0, w: 1920, h: 1080 } });
+    expect(await host.invoke('fit_window', { width: 600, height: 200, scale: 2 })).toEqual({ ok: true, value: null });
+    const id = await stripWindowId(host.pid);
+    await waitFor('the window to map', async () => ((await mapState(id)) === 'IsViewable' ? true : undefined));
+    const info = await xtool('xwininfo', ['-id', id]);
+    expect(/Width:\s*(\d+)/.exec(info)?.[1]).toBe('600');
+    expect(/Height:\s*(\d+)/.exec(info)?.[1]).toBe('200');
+    await waitFor('the page to take the new size', async () => {
+      const size = await host.execute<number[]>('return [innerWidth, innerHeight]');
+      return size[0] === 300 && size[1] === 100 ? true : undefined;
+    });
+  });
+});
