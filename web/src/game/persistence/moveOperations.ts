@@ -63,8 +63,22 @@ function reloadIfSafe(ctx: MoveContext, verified: boolean, written: boolean, not
   return 'reload';
 }
 
-export function createMoveOperations(ctx: MoveContext): { replace(text: string): Promise<MoveOutcome>; undo(): Promise<MoveOutcome> } {
+export interface MoveOperations {
+  replace(text: string): Promise<MoveOutcome>;
+  /** Puts the kept café back. */
+  undo(): Promise<MoveOutcome>;
+  /** Puts the given backup back with the "undone" note (the new-café flow's undo). */
+  restore(previous: SaveData): Promise<MoveOutcome>;
+}
+
+export function createMoveOperations(ctx: MoveContext): MoveOperations {
+  const restore = async (previous: SaveData): Promise<MoveOutcome> => {
+    const written = await adoptAndWrite(ctx, previous);
+    if (written) ctx.backup.clear();
+    return reloadIfSafe(ctx, true, written, 'undone');
+  };
   return {
+    restore,
     async replace(text) {
       const decoded = await ctx.decode(text);
       if (!decoded.ok) throw new MoveError(decoded.reason);
@@ -75,9 +89,7 @@ export function createMoveOperations(ctx: MoveContext): { replace(text: string):
     async undo() {
       const previous = ctx.backup.read();
       if (!previous) throw new MoveError('no backup');
-      const written = await adoptAndWrite(ctx, previous);
-      if (written) ctx.backup.clear();
-      return reloadIfSafe(ctx, true, written, 'undone');
+      return restore(previous);
     },
   };
 }
