@@ -1,0 +1,81 @@
+// Small element helpers the HUD and its panels share. Texts always go in as
+// plain text; the writers touch the page only when a value really changes,
+// because the peek bar redraws up to once per animation frame.
+
+/** Adds a style sheet under a fixed id, once per document. */
+export function ensureStyle(doc: Document, id: string, css: string): void {
+  if (doc.getElementById(id)) return;
+  const style = doc.createElement('style');
+  style.id = id;
+  style.textContent = css;
+  (doc.head ?? doc.documentElement).appendChild(style);
+}
+
+/** A new element with a class name and, optionally, its text. */
+export function make<K extends keyof HTMLElementTagNameMap>(
+  doc: Document,
+  tag: K,
+  className?: string,
+  text?: string,
+): HTMLElementTagNameMap[K] {
+  const node = doc.createElement(tag);
+  if (className) node.className = className;
+  if (text !== undefined) node.textContent = text;
+  return node;
+}
+
+export function makeButton(doc: Document, className: string, text?: string): HTMLButtonElement {
+  const b = make(doc, 'button', className, text);
+  b.type = 'button';
+  return b;
+}
+
+export function setText(node: Element, text: string): void {
+  if (node.textContent !== text) node.textContent = text;
+}
+
+export function setAttr(node: Element, name: string, value: string | null): void {
+  if (value === null) {
+    if (node.hasAttribute(name)) node.removeAttribute(name);
+  } else if (node.getAttribute(name) !== value) {
+    node.setAttribute(name, value);
+  }
+}
+
+export function setHidden(node: HTMLElement, hidden: boolean): void {
+  if (node.hidden !== hidden) node.hidden = hidden;
+}
+
+export function setClass(node: Element, name: string, on: boolean): void {
+  if (node.classList.contains(name) !== on) node.classList.toggle(name, on);
+}
+
+/** Focus without scrolling the strip page. */
+export function focusQuietly(node: HTMLElement | null | undefined): void {
+  try {
+    node?.focus({ preventScroll: true });
+  } catch {
+    node?.focus();
+  }
+}
+
+/** Whether the device has no hover ability (a touch screen). */
+export function noHover(win: Window | null | undefined = globalThis.window): boolean {
+  try {
+    return !!win && typeof win.matchMedia === 'function' && win.matchMedia('(hover: none)').matches;
+  } catch {
+    return false;
+  }
+}
+
+export function prefersReducedMotion(win: Window | null | undefined = globalThis.window): boolean {
+  try {
+    return !!win && typeof win.matchMedia === 'function' && win.matchMedia('(prefers-reduced-motion: reduce)').matches;
+  } catch {
+    return false;
+  }
+}
+
+/** The notched 2-px corners the pixel panels share. */
+export const NOTCH_2 =
+  'polygon(0 2px, 2px 2px, 2px 0, calc(100% - 2px) 0, calc(100% - 2px) 2px, 100% 2px, 100% calc(100% - 2px), calc(100% - 2px) calc(100% - 2px), calc(100% - 2px) 100%, 2px 100%, 2px calc(100% - 2px), 0 calc(100% - 2px))';

@@ -1,0 +1,180 @@
+// The welcome a new café starts with (one paragraph on what is counted, and
+// the "Got it" that turns counting on), the three-step tour after it, and the
+// helper that keeps a pop-up opening upwards from the strip inside the window.
+import { translate } from '../core/i18n';
+import { ensureStyle, focusQuietly, make, makeButton, NOTCH_2, setAttr, setHidden, setText } from './dom';
+
+/** Keeps an upward-opening pop-up below the window's top edge; answers a stop function. */
+export function keepInViewport(el: HTMLElement, margin = 4): () => void {
+  const win = el.ownerDocument.defaultView;
+  let frame = 0;
+  const measure = (): void => {
+    el.style.removeProperty('translate');
+    const top = el.getBoundingClientRect().top;
+    if (Number.isFinite(top) && top < margin) el.style.setProperty('translate', `0 ${Math.ceil(margin - top)}px`);
+  };
+  const onResize = (): void => {
+    if (frame || !win) return;
+    frame = win.requestAnimationFrame(() => {
+      frame = 0;
+      measure();
+    });
+  };
+  measure();
+  win?.addEventListener('resize', onResize);
+  return () => {
+    if (frame) win?.cancelAnimationFrame(frame);
+    frame = 0;
+    win?.removeEventListener('resize', onResize);
+  };
+}
+
+export type FirstRunCopy = 'desktop' | 'phone' | 'web';
+
+/** Splits a copy at its first emphasis pair; the parts go in as plain text. */
+export function splitEmphasis(text: string): [string, string, string] | null {
+  const open = text.indexOf('<em>');
+  if (open < 0) return null;
+  const close = text.indexOf('</em>', open + 4);
+  if (close < 0) return null;
+  return [text.slice(0, open), text.slice(open + 4, close), text.slice(close + 5)];
+}
+
+const FIRSTRUN_CSS = `
+.sv-firstrun-wrap { position: absolute; right: 0; bottom: calc(100% + 4px); z-index: 15; }
+.sv-firstrun { box-sizing: border-box; width: 288px; max-width: calc(100vw - 16px); padding: 16px; background: var(--surface); color: var(--on-surface);
+  border: 2px solid var(--outline); clip-path: ${NOTCH_2}; font: 600 13px/1.45 var(--font-body); display: flex; flex-direction: column; gap: 10px; }
+.sv-firstrun__title { margin: 0; font: 600 18px/1.2 var(--font-pixel); }
+.sv-firstrun__text { margin: 0; }
+.sv-firstrun__text em { font-style: italic; }
+.sv-firstrun__ok { align-self: flex-end; height: 32px; padding: 0 16px; border: 2px solid var(--outline); background: var(--primary); color: var(--on-primary);
+  font: 500 16px/1 var(--font-pixel); cursor: pointer; }
+.sv-firstrun__ok:hover { background: var(--primary-hover); }
+.sv-firstrun__ok:active { background: var(--primary-pressed); transform: translateY(2px); }
+.sv-firstrun__ok:focus-visible { outline: 2px solid var(--focus-ring); outline-offset: 2px; }
+@media (pointer: coarse) { .sv-firstrun__ok { min-height: 44px; } }
+:root.sv-large-text .sv-firstrun-wrap { zoom: var(--sv-text-scale, 1); max-width: calc((100vw - 16px) / var(--sv-text-scale, 1)); }
+:root.sv-large-text .sv-firstrun-wrap > * { max-width: 100%; }
+`;
+
+export function showFirstRun(host: HTMLElement, onAck: () => void, o: { copy?: FirstRunCopy } = {}): () => void {
+  const doc = host.ownerDocument;
+  ensureStyle(doc, 'sv-firstrun-style', FIRSTRUN_CSS);
+  const wrap = make(doc, 'div', 'sv-firstrun-wrap');
+  const dialog = make(doc, 'div', 'sv-firstrun');
+  dialog.setAttribute('role', 'dialog');
+  dialog.setAttribute('aria-label', translate('firstRun.label'));
+  const title = make(doc, 'h2', 'sv-firstrun__title', translate('firstRun.title'));
+  const text = make(doc, 'p', 'sv-firstrun__text');
+  const copy = translate(`firstRun.${o.copy ?? 'desktop'}`);
+  const parts = splitEmphasis(copy);
+  if (parts) text.append(doc.createTextNode(parts[0]), make(doc, 'em', undefined, parts[1]), doc.createTextNode(parts[2]));
+  else text.textContent = copy;
+  const ok = makeButton(doc, 'sv-firstrun__ok', translate('firstRun.ok'));
+  dialog.append(title, text, ok);
+  wrap.appendChild(dialog);
+  host.appendChild(wrap);
+  const stop = keepInViewport(wrap);
+  let removed = false;
+  const remove = (): void => {
+    if (removed) return;
+    removed = true;
+    stop();
+    wrap.remove();
+  };
+  ok.addEventListener('click', () => {
+    if (removed) return;
+    onAck();
+    remove();
+  });
+  focusQuietly(ok);
+  return remove;
+}
+
+export interface CoachStep {
+  text: string;
+  target?: () => Element | null;
+}
+
+const COACH_CSS = `
+.sv-coach-wrap { position: absolute; left: 50%; bottom: 8px; transform: translateX(-50%); z-index: 40; width: max-content;
+  max-width: min(300px, calc(100vw - 16px)); }
+.sv-coach { box-sizing: border-box; padding: 10px 12px; background: #2A2024; color: #FBF1D3; font: 600 13px/1.4 var(--font-body);
+  clip-path: ${NOTCH_2}; display: flex; flex-direction: column; gap: 8px; animation: sv-coach-in 160ms steps(3) both; }
+.sv-coach__step { font: 500 11px/1 var(--font-pixel); color: #E8D29C; }
+.sv-coach__text { margin: 0; }
+.sv-coach__btns { display: flex; justify-content: flex-end; gap: 6px; }
+.sv-coach__btn { min-height: 26px; padding: 0 12px; font: 500 14px/1 var(--font-pixel); cursor: pointer; border: 2px solid #FBF1D3; }
+.sv-coach__skip { background: transparent; color: #FBF1D3; }
+.sv-coach__next { background: #FBF1D3; color: #2A2024; }
+.sv-coach__btn:focus-visible { outline: 2px solid #F2A3B8; outline-offset: 2px; }
+.sv-coach [hidden] { display: none !important; }
+.sv-coach-target { outline: 3px solid var(--primary) !important; outline-offset: 3px; animation: sv-coach-pulse 1.4s steps(2) infinite; }
+@keyframes sv-coach-in { from { opacity: 0; transform: translateY(4px); } to { opacity: 1; transform: none; } }
+@keyframes sv-coach-pulse { 50% { outline-color: var(--accent); } }
+:root.sv-calm .sv-coach-target { animation: none; }
+@media (prefers-reduced-motion: reduce) { .sv-coach-target { animation: none; } .sv-coach { animation: none; } }
+@media (pointer: coarse) { .sv-coach__btn { min-height: 44px; } .sv-coach__text { font-size: 14px; } }
+:root.sv-large-text .sv-coach-wrap { zoom: var(--sv-text-scale, 1); max-width: calc(min(300px, calc(100vw - 16px)) / var(--sv-text-scale, 1)); }
+`;
+
+export function startCoachMarks(parent: HTMLElement, steps: readonly CoachStep[], onDone: () => void): { el: HTMLElement; skip: () => void } {
+  const doc = parent.ownerDocument;
+  ensureStyle(doc, 'sv-coach-style', COACH_CSS);
+  const wrap = make(doc, 'div', 'sv-coach-wrap');
+  const box = make(doc, 'div', 'sv-coach');
+  box.setAttribute('role', 'dialog');
+  box.setAttribute('aria-label', translate('coachMarks.label'));
+  const counter = make(doc, 'div', 'sv-coach__step');
+  const text = make(doc, 'p', 'sv-coach__text');
+  text.setAttribute('aria-live', 'polite');
+  const btns = make(doc, 'div', 'sv-coach__btns');
+  const skipBtn = makeButton(doc, 'sv-coach__btn sv-coach__skip', translate('coachMarks.skip'));
+  const next = makeButton(doc, 'sv-coach__btn sv-coach__next');
+  btns.append(skipBtn, next);
+  box.append(counter, text, btns);
+  wrap.appendChild(box);
+
+  let index = 0;
+  let target: Element | null = null;
+  let finished = false;
+  const finish = (): void => {
+    if (finished) return;
+    finished = true;
+    target?.classList.remove('sv-coach-target');
+    target = null;
+    wrap.remove();
+    onDone();
+  };
+  const show = (i: number): void => {
+    const step = steps[i]!;
+    const n = steps.length;
+    setText(counter, translate('coachMarks.step', { i: i + 1, n }));
+    setText(text, step.text);
+    setText(next, translate(i === n - 1 ? 'coachMarks.gotIt' : 'coachMarks.next'));
+    setHidden(skipBtn, i === n - 1);
+    target?.classList.remove('sv-coach-target');
+    target = step.target?.() ?? null;
+    target?.classList.add('sv-coach-target');
+    setAttr(wrap, 'data-step', String(i + 1));
+  };
+  next.addEventListener('click', () => {
+    if (finished) return;
+    if (index >= steps.length - 1) finish();
+    else {
+      index += 1;
+      show(index);
+      focusQuietly(next);
+    }
+  });
+  skipBtn.addEventListener('click', finish);
+
+  if (steps.length === 0) {
+    finish();
+    return { el: wrap, skip: finish };
+  }
+  parent.appendChild(wrap);
+  show(0);
+  focusQuietly(next);
+  return { el: wrap, skip: finish };
+}

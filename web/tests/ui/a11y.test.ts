@@ -1,0 +1,275 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import {
+  AnnouncerQueue,
+  applyAccessibilityClasses,
+  createAnnouncer,
+  installShortcuts,
+  openHelpPanel,
+  shortcutAction,
+  wireAccessibility,
+} from '../../src/ui/a11y';
+import { newSave } from '../../src/game/save';
+import type { ModalEntry } from '../../src/game/persistence/modalStack';
+
+function key(init: KeyboardEventInit & { target?: Element }): KeyboardEvent {
+  const e = new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init });
+  if (init.target) Object.defineProperty(e, 'target', { value: init.target });
+  return e;
+}
+
+describe('shortcutAction', () => {
+  it.each([
+    ['s', { key: 's' }, 'shop'],
+    ['Shift+S', { key: 'S', shiftKey: true }, 'shop'],
+    ['H', { key: 'h' }, 'history'],
+    ['Shift+/ reporting "/"', { key: '/', code: 'Slash', shiftKey: true }, 'help'],
+    ['"?" on another layout', { key: '?', code: 'Minus', shiftKey: true }, 'help'],
+    ['Ctrl+S', { key: 's', ctrlKey: true }, null],
+    ['Alt+C', { key: 'c', altKey: true }, null],
+    ['held-down M', { key: 'm', repeat: true }, null],
+    ['an unknown key', { key: 'x' }, null],
+  ] as const)('%s', (_n, init, want) => {
+    expect(shortcutAction(key(init))).toBe(want);
+  });
+
+  it('ignores typing in text fields but not on buttons or checkboxes', () => {
+    const text = document.createElement('input');
+    const check = document.createElement('input');
+    check.type = 'checkbox';
+    const area = document.createElement('textarea');
+    expect(shortcutAction(key({ key: 's', target: text }))).toBeNull();
+    expect(shortcutAction(key({ key: 's', target: area }))).toBeNull();
+    expect(shortcutAction(key({ key: 's', target: check }))).toBe('shop');
+    expect(shortcutAction(key({ key: 's', target: document.createElement('button') }))).toBe('shop');
+  });
+
+  it('does nothing while blocked or under a blocking panel', () => {
+    const actions: string[] = [];
+    let blocked = false;
+    let top: ModalEntry | null = null;
+    const off = installShortcuts((a) => actions.push(a), () => blocked, document, () => top);
+    document.dispatchEvent(key({ key: 'h' }));
+    blocked = true;
+    document.dispatchEvent(key({ key: 'h' }));
+    blocked = false;
+    top = { id: 'coach', close() {} };
+    document.dispatchEvent(key({ key: 'h' }));
+    top = { id: 'history', close() {} };
+    document.dispatchEvent(key({ key: 'c' }));
+    off();
+    document.dispatchEvent(key({ key: 'h' }));
+    expect(actions).toEqual(['history', 'cats']);
+  });
+});
+
+describe('announcer', () => {
+  it('spaces announcements four seconds apart and keeps three waiting', () => {
+    const q = new AnnouncerQueue();
+    expect(q.offer('a', 0).speak).toBe('a');
+    expect(q.offer('b', 200).speak).toBeNull();
+    expect(q.offer('c', 400).speak).toBeNull();
+    expect(q.offer('c', 500).accepted).toBe(false);
+    expect(q.waitMs(1000)).toBe(3000);
+    expect(q.next(3999)).toBeNull();
+    expect(q.next(4000)).toBe('b');
+    expect(q.next(8000)).toBe('c');
+    q.offer('d', 8100);
+    q.offer('e', 8100);
+    q.offer('f', 8100);
+    q.offer('g', 8100);
+    expect(q.waiting).toEqual(['e', 'f', 'g']);
+    expect(q.offer('  ', 0).accepted).toBe(false);
+  });
+
+  describe('live region', () => {
+    beforeEach(() => {
+      vi.useFakeTimers();
+      document.body.innerHTML = '';
+    });
+    afterEach(() => vi.useRealTimers());
+
+    it('speaks at once, then every four seconds; drops waiting texts once hidden', () => {
+      let hidden = false;
+      const a = createAnnouncer({ isHidden: () => hidden, now: () => Date.now() });
+      expect(a.el.getAttribute('aria-live')).toBe('polite');
+      a.say('one');
+      a.say('two');
+      a.say('three');
+      vi.advanceTimersByTime(60);
+      expect(a.el.textContent).toBe('one');
+      vi.advanceTimersByTime(4000);
+      expect(a.el.textContent).toBe('two');
+      hidden = true;
+      vi.advanceTimersByTime(4000);
+      expect(a.el.textContent).toBe('two');
+      hidden = false;
+      a.say('one');
+      vi.advanceTimersByTime(60);
+      expect(a.el.textContent).toBe('one');
+    });
+  });
+});
+
+describe('accessibility classes', () => {
+  it('sets the switches and the text scale', () => {
+    const root = document.createElement('html');
+    applyAccessibilityClasses({ calmMotion: true, largeText: true, highContrast: false }, root, false);
+    expect([...root.classList]).toEqual(['sv-calm', 'sv-large-text']);
+    expect(root.style.getPropertyValue('--sv-text-scale')).toBe('1.15');
+    applyAccessibilityClasses({ calmMotion: false, largeText: false, highContrast: false }, root, true);
+    expect([...root.classList]).toEqual(['sv-high-contrast']);
+    expect(root.style.getPropertyValue('--sv-text-scale')).toBe('1');
+  });
+});
+
+describe('help panel', () => {
+  it('lists the six questions, the shortcut keys and the three newest changes', () => {
+    document.body.innerHTML = '<div id="host"></div>';
+    const host = document.getElementById('host')!;
+    const onClose = vi.fn();
+    const close = openHelpPanel(host, { onClose, version: '0.1.30' });
+    const panel = host.querySelector('.sv-help')!;
+    expect(panel.querySelector('.sv-help__title')!.textContent).toBe('Help & questions');
+    expect(panel.querySelectorAll('.sv-help__q')).toHaveLength(6);
+    expect([...panel.querySelectorAll('kbd')].map((k) => k.textContent)).toEqual(['S', 'C', 'W', 'H', 'M', '?', 'Esc']);
+    expect([...panel.querySelectorAll('.sv-help__ver')].map((k) => k.textContent)).toEqual(['0.1.27', '0.1.26', '0.1.25']);
+    expect(panel.querySelector('.sv-help__foot')!.textContent).toBe('Sorvane 0.1.30');
+    (panel.querySelector('.sv-done') as HTMLButtonElement).click();
+    expect(onClose).toHaveBeenCalledOnce();
+    close();
+    expect(host.querySelector('.sv-help-wrap')).toBeNull();
+  });
+});
+
+describe('wireAccessibility', () => {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    document.body.innerHTML = '<div id="host"></div>';
+    localStorage.clear();
+  });
+  const live: { destroy(): void }[] = [];
+  afterEach(() => {
+    for (const w of live.splice(0)) w.destroy();
+    vi.useRealTimers();
+  });
+
+  function fakeEngine() {
+    const save = newSave(Date.parse('2026-03-02T09:00:00'));
+    const handlers: Record<string, ((p: unknown) => void)[]> = {};
+    return {
+      save,
+      on(name: string, h: (p: never) => void) {
+        (handlers[name] ??= []).push(h as (p: unknown) => void);
+        return () => {};
+      },
+      emit(name: string, p: unknown) {
+        for (const h of handlers[name] ?? []) h(p);
+      },
+    };
+  }
+
+  function modals() {
+    const held: ModalEntry[] = [];
+    const listeners: (() => void)[] = [];
+    const changed = () => listeners.forEach((l) => l());
+    return {
+      held,
+      push(e: ModalEntry) {
+        held.push(e);
+        changed();
+        return () => {
+          held.splice(held.indexOf(e), 1);
+          changed();
+        };
+      },
+      top: () => held[held.length - 1] ?? null,
+      open: () => [...held],
+      onChange: (l: () => void) => {
+        listeners.push(l);
+        return () => {};
+      },
+    };
+  }
+
+  function wire(engine = fakeEngine(), stack = modals()) {
+    const toasts: { head: string; key?: string }[] = [];
+    const shortcuts: string[] = [];
+    const persist = vi.fn();
+    const w = wireAccessibility({
+      host: document.getElementById('host')!,
+      engine: engine as never,
+      toast: (t, o) => toasts.push({ head: t.head, key: o?.key }),
+      reward: () => {},
+      persist,
+      isSuspended: () => false,
+      isBlocked: () => false,
+      onShortcut: (a) => shortcuts.push(a),
+      beforeHelp: () => {},
+      uiChanged: () => {},
+      modals: stack,
+      version: '0.1.27',
+    });
+    live.push(w);
+    return { w, engine, stack, toasts, shortcuts, persist };
+  }
+
+  it('raises the intention toast once a day, and a lowered goal marks the day quietly', () => {
+    const { engine, toasts, persist } = wire();
+    engine.save.settings.intentionMinutes = 30;
+    engine.emit('settings', engine.save.settings);
+    engine.save.progress.todayFocusSeconds = 1800;
+    engine.emit('change', engine.save);
+    engine.emit('change', engine.save);
+    expect(toasts.map((t) => t.key)).toEqual(['intention']);
+    engine.save.settings.intentionMinutes = 60;
+    engine.emit('settings', engine.save.settings);
+    engine.save.progress.todayFocusSeconds = 3600;
+    engine.emit('change', engine.save);
+    expect(toasts).toHaveLength(1);
+    expect(persist).toHaveBeenCalledTimes(1);
+  });
+
+  it('help toggles through the key and the stack; other keys close help first', () => {
+    const { w, stack, shortcuts } = wire();
+    document.dispatchEvent(key({ key: '?', code: 'Slash', shiftKey: true }));
+    expect(w.helpOpen()).toBe(true);
+    expect(stack.top()?.id).toBe('help');
+    document.dispatchEvent(key({ key: 'h' }));
+    expect(w.helpOpen()).toBe(false);
+    expect(stack.held).toHaveLength(0);
+    expect(shortcuts).toEqual(['history']);
+  });
+
+  it('announces what is new 2.5 s after a start past the first run, once', () => {
+    localStorage.setItem('sorvane.seenVersion', '0.1.26');
+    const { w, toasts } = wire();
+    w.afterStart(false);
+    vi.advanceTimersByTime(2400);
+    expect(toasts).toEqual([]);
+    vi.advanceTimersByTime(100);
+    expect(toasts.map((t) => t.head)).toEqual(['New in 0.1.27']);
+    expect(localStorage.getItem('sorvane.seenVersion')).toBe('0.1.27');
+  });
+
+  it('a first run only marks the version as seen; an open panel holds the toast until it closes', () => {
+    const first = wire();
+    first.w.afterStart(true);
+    vi.advanceTimersByTime(5000);
+    expect(first.toasts).toEqual([]);
+    expect(localStorage.getItem('sorvane.seenVersion')).toBe('0.1.27');
+
+    localStorage.setItem('sorvane.seenVersion', '0.1.26');
+    const stack = modals();
+    const remove = stack.push({ id: 'receipt', close() {} });
+    const later = wire(fakeEngine(), stack);
+    later.w.afterStart(false);
+    vi.advanceTimersByTime(5000);
+    expect(later.toasts).toEqual([]);
+    remove();
+    vi.advanceTimersByTime(1199);
+    expect(later.toasts).toEqual([]);
+    vi.advanceTimersByTime(1);
+    expect(later.toasts).toHaveLength(1);
+  });
+});
