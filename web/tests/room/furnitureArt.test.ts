@@ -1,0 +1,40 @@
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { inflateSync } from 'node:zlib';
+import { describe, expect, it } from 'vitest';
+import { FURNITURE_DIR, FURNITURE_MODULE, furnitureModule, furniturePngs, twoSided } from '../../../tools/art/furniture';
+import { furnitureImageUrls } from '../../src/room/furnitureImages';
+import { furnitureManifest, validateFurnitureManifest } from '../../src/room/manifest';
+
+const { items } = validateFurnitureManifest(furnitureManifest);
+
+describe('furniture art', () => {
+  const pngs = furniturePngs();
+
+  it('regenerates every committed picture and the bundled module byte for byte', () => {
+    expect(pngs.size).toBe(47);
+    for (const [id, png] of pngs) expect([id, readFileSync(resolve(FURNITURE_DIR, `${id}.png`)).equals(png)]).toEqual([id, true]);
+    expect(readFileSync(FURNITURE_MODULE, 'utf8')).toBe(furnitureModule(pngs));
+  });
+
+  it('draws each piece at its manifest size, with every frame and side, none of them empty', () => {
+    for (const def of items) {
+      const png = pngs.get(def.id)!;
+      const w = png.readUInt32BE(16);
+      const h = png.readUInt32BE(20);
+      const frames = def.frames * (twoSided(def) ? 2 : 1);
+      expect([def.id, w, h]).toEqual([def.id, def.w * frames, def.h]);
+      // Unfiltered rows from our own writer: count opaque pixels per frame.
+      const raw = inflateSync(png.subarray(41, png.length - 16));
+      for (let f = 0; f < frames; f++) {
+        let opaque = 0;
+        for (let y = 0; y < h; y++) for (let x = f * def.w; x < (f + 1) * def.w; x++) if (raw[y * (w * 4 + 1) + 1 + x * 4 + 3]! > 0) opaque++;
+        expect([def.id, f, opaque > 20]).toEqual([def.id, f, true]);
+      }
+    }
+  });
+
+  it('bundles one data URL per manifest file', () => {
+    for (const def of items) expect(furnitureImageUrls[`/assets/iso/${def.file}`]).toMatch(/^data:image\/png;base64,/);
+  });
+});
