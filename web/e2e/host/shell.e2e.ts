@@ -1,11 +1,14 @@
 // The real strip window under Xvfb: the page-side shell, navigation,
 // start-up, the single instance and the quit path.
+import { existsSync } from 'node:fs';
 import { copyFile, readFile, rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   HostSession,
+  type Running,
   hostAvailable,
+  runCollected,
   makeDirs,
   mapState,
   sleep,
@@ -247,5 +250,54 @@ describe.skipIf(!available)('strip window at GDK scale 2', () => {
       const size = await host.execute<number[]>('return [innerWidth, innerHeight]');
       return size[0] === 300 && size[1] === 100 ? true : undefined;
     });
+  });
+});
+
+describe.skipIf(!available || !existsSync('/usr/bin/openbox'))('strip window under a window manager', () => {
+  let host: HostSession;
+  let wm: Running;
+
+  beforeAll(async () => {
+    wm = runCollected('/usr/bin/openbox', ['--sm-disable'], process.env);
+    await sleep(500);
+    host = await HostSession.start();
+  });
+  afterAll(async () => {
+    await host?.close();
+    wm?.child.kill('SIGTERM');
+    if (wm) await waitExit(wm, 5000).catch(() => undefined);
+  });
+
+  it('starts a system move only while the left button is down', async () => {
+    expect(await host.invoke('fit_window', { width: 400, height: 100, scale: 2 })).toEqual({ ok: true, value: null });
+    const id = await stripWindowId(host.pid);
+    await waitFor('the window to map', async () => ((await mapState(id)) === 'IsViewable' ? true : undefined));
+    const where = async () => {
+      const info = await xtool('xwininfo', ['-id', id]);
+      return [Number(/Absolute upper-left X:\s*(-?\d+)/.exec(info)?.[1]), Number(/Absolute upper-left Y:\s*(-?\d+)/.exec(info)?.[1])];
+    };
+    const [x, y] = await where();
+    // Catch the pointer over the whole window, then press on it.
+    await host.invoke('set_hit_mask', { rects: [{ x: 0, y: 0, w: 400, h: 100 }], scale: 1, origin: { x: 0, y: 0 } });
+    await xtool('xdotool', ['mousemove', String(x! + 50), String(y! + 50)]);
+    await sleep(300);
+    expect(await host.invoke('start_drag')).toEqual({ ok: false, error: 'the left mouse button is not down' });
+    await xtool('xdotool', ['mousedown', '1']);
+    try {
+      expect(await host.invoke('start_drag')).toEqual({ ok: true, value: true });
+      await sleep(200);
+      for (const step of [10, 40, 80, 120]) {
+        await xtool('xdotool', ['mousemove', String(x! + 50 - step), String(y! + 50 - step)]);
+        await sleep(50);
+      }
+    } finally {
+      await xtool('xdotool', ['mouseup', '1']);
+    }
+    const moved = await waitFor('the window to follow the pointer', async () => {
+      const [nx, ny] = await where();
+      return nx !== x || ny !== y ? [nx, ny] : undefined;
+    });
+    expect(moved[0]).toBeLessThan(x!);
+    expect(moved[1]).toBeLessThan(y!);
   });
 });
