@@ -108,7 +108,7 @@ const topSlab = mat('wood-light', 'wood', 'wood-dark');
 
 function steam(frame: number, x0: number, y0: number, buf: PixelBuffer): void {
   const w = C('white');
-  const path = [
+  const path: ReadonlyArray<readonly [number, number]> = [
     [0, 0],
     [1, -1],
     [1, -2],
