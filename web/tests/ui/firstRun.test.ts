@@ -1,0 +1,92 @@
+// @vitest-environment happy-dom
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { keepInViewport, showFirstRun, splitEmphasis, startCoachMarks } from '../../src/ui/firstRun';
+
+describe('first-run dialog', () => {
+  beforeEach(() => {
+    document.head.innerHTML = '';
+    document.body.innerHTML = '<div id="host"></div>';
+  });
+
+  it('splits the copy at its emphasis and never inserts markup', () => {
+    expect(splitEmphasis('a <em>b</em> c <em>d</em>')).toEqual(['a ', 'b', ' c <em>d</em>']);
+    expect(splitEmphasis('plain')).toBeNull();
+    const host = document.getElementById('host')!;
+    showFirstRun(host, () => {}, { copy: 'web' });
+    const p = host.querySelector('.sv-firstrun__text')!;
+    expect(p.querySelector('em')!.textContent).toBe('that');
+    expect(p.textContent).toContain('You can pause anytime in Settings.');
+    expect(host.querySelector('.sv-firstrun__title')!.textContent).toBe('Welcome to your cat café');
+  });
+
+  it('"Got it" has focus, acknowledges once and removes the dialog', () => {
+    const host = document.getElementById('host')!;
+    const ack = vi.fn();
+    showFirstRun(host, ack);
+    const ok = host.querySelector<HTMLButtonElement>('.sv-firstrun__ok')!;
+    expect(document.activeElement).toBe(ok);
+    ok.click();
+    ok.click();
+    expect(ack).toHaveBeenCalledOnce();
+    expect(host.querySelector('.sv-firstrun-wrap')).toBeNull();
+  });
+});
+
+describe('coach marks', () => {
+  beforeEach(() => {
+    document.body.innerHTML = '<div id="p"><b id="a"></b><b id="b"></b></div>';
+  });
+
+  it('walks the steps, moves the highlight and finishes once', () => {
+    const parent = document.getElementById('p')!;
+    const done = vi.fn();
+    const a = document.getElementById('a')!;
+    const tour = startCoachMarks(
+      parent,
+      [{ text: 'one', target: () => a }, { text: 'two', target: () => null }, { text: 'three' }],
+      done,
+    );
+    const q = (s: string) => tour.el.querySelector<HTMLElement>(s)!;
+    expect(q('.sv-coach__step').textContent).toBe('1 of 3');
+    expect(a.classList.contains('sv-coach-target')).toBe(true);
+    expect(document.activeElement).toBe(q('.sv-coach__next'));
+    q('.sv-coach__next').click();
+    expect(a.classList.contains('sv-coach-target')).toBe(false);
+    expect(q('.sv-coach__text').textContent).toBe('two');
+    q('.sv-coach__next').click();
+    expect(q('.sv-coach__next').textContent).toBe('Got it');
+    expect(q('.sv-coach__skip').hidden).toBe(true);
+    q('.sv-coach__next').click();
+    tour.skip();
+    expect(done).toHaveBeenCalledOnce();
+    expect(tour.el.isConnected).toBe(false);
+  });
+
+  it('a one-step tour and an empty one', () => {
+    const parent = document.getElementById('p')!;
+    const done = vi.fn();
+    const tour = startCoachMarks(parent, [{ text: 'only' }], done);
+    expect(tour.el.querySelector('.sv-coach__step')!.textContent).toBe('1 of 1');
+    expect(tour.el.querySelector('.sv-coach__next')!.textContent).toBe('Got it');
+    startCoachMarks(parent, [], done);
+    expect(done).toHaveBeenCalledOnce();
+  });
+});
+
+describe('keepInViewport', () => {
+  it('moves a pop-up that rises above the window down, and undoes it after a resize', () => {
+    vi.useFakeTimers();
+    const el = document.createElement('div');
+    document.body.appendChild(el);
+    let top = -10;
+    vi.spyOn(el, 'getBoundingClientRect').mockImplementation(() => ({ top }) as DOMRect);
+    const stop = keepInViewport(el);
+    expect(el.style.getPropertyValue('translate')).toBe('0 14px');
+    top = 20;
+    window.dispatchEvent(new Event('resize'));
+    vi.advanceTimersByTime(50);
+    expect(el.style.getPropertyValue('translate')).toBe('');
+    stop();
+    vi.useRealTimers();
+  });
+});

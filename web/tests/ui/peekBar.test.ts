@@ -1,0 +1,141 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createPeekBar, PEEK_COMPACT_KEY } from '../../src/ui/peekBar';
+import { createNavBar } from '../../src/ui/nav';
+import type { HudState } from '../../src/ui/hud';
+
+const state = (o: Partial<HudState> = {}): HudState => ({
+  beans: 10,
+  todayFocusSeconds: 60,
+  canFeed: true,
+  feedBlocked: null,
+  earnings: { beansThisHour: 2, cap: 150, status: { tone: 'brewing', text: 'Brewing · +120/hr' } },
+  streak: { text: 'Warm brew: 1m streak', next: 'First boost in 19 min', tone: 'warm' },
+  growth: null,
+  errand: null,
+  focusAction: null,
+  regular: null,
+  intention: null,
+  ...o,
+});
+
+describe('peek bar', () => {
+  let host: HTMLElement;
+  beforeEach(() => {
+    vi.useFakeTimers();
+    document.head.innerHTML = '';
+    document.body.innerHTML = '<div id="host"></div>';
+    host = document.getElementById('host')!;
+    localStorage.clear();
+  });
+  afterEach(() => vi.useRealTimers());
+
+  const make = (o: Partial<Parameters<typeof createPeekBar>[0]> = {}) =>
+    createPeekBar({ host, onFeed: vi.fn(), onEdit: vi.fn(), onHistory: vi.fn(), ...o });
+
+  it('draws the pill, status and streak, and writes nothing that did not change', () => {
+    const bar = make();
+    bar.update(state());
+    const q = (s: string) => bar.el.querySelector(s)!;
+    expect(q('.sv-pill__num').textContent).toBe('10');
+    expect(q('.sv-peek__status').getAttribute('data-tone')).toBe('brewing');
+    expect(q('.sv-peek__statusText').textContent).toBe('Brewing · +120/hr');
+    expect((q('.sv-peek__streak') as HTMLElement).hidden).toBe(false);
+    expect(q('.sv-peek__hour').textContent).toBe('2 of 150 beans this hour');
+    const writes: MutationRecord[] = [];
+    const mo = new MutationObserver((r) => writes.push(...r));
+    mo.observe(bar.el, { subtree: true, childList: true, attributes: true, characterData: true });
+    bar.update(state());
+    return Promise.resolve().then(() => {
+      mo.disconnect();
+      expect(writes).toEqual([]);
+      expect(document.querySelectorAll('#sv-peek-style')).toHaveLength(1);
+    });
+  });
+
+  it('pulses only when the count rises', () => {
+    const bar = make();
+    const pill = bar.el.querySelector('.sv-pill')!;
+    bar.update(state({ beans: 10 }));
+    expect(pill.classList.contains('is-pulse')).toBe(false);
+    bar.update(state({ beans: 8 }));
+    expect(pill.classList.contains('is-pulse')).toBe(false);
+    bar.update(state({ beans: 9 }));
+    expect(pill.classList.contains('is-pulse')).toBe(true);
+  });
+
+  it('hides status and streak without earnings, and reads "beans — brewing" at zero', () => {
+    const bar = make();
+    bar.update(state({ beans: 0, earnings: undefined }));
+    expect((bar.el.querySelector('.sv-peek__status') as HTMLElement).hidden).toBe(true);
+    expect((bar.el.querySelector('.sv-peek__streak') as HTMLElement).hidden).toBe(true);
+    expect(bar.el.querySelector('.sv-pill__unit')!.textContent).toBe('beans — brewing');
+  });
+
+  it('a blocked Feed opens the tip with the reason instead of feeding', () => {
+    const onFeed = vi.fn();
+    const bar = make({ onFeed });
+    bar.update(state({ canFeed: false, feedBlocked: 'No cats here yet. Feed them when one drops by.' }));
+    const feed = bar.el.querySelector<HTMLButtonElement>('.sv-peek__btn--feed')!;
+    expect(feed.getAttribute('aria-disabled')).toBe('true');
+    feed.click();
+    expect(onFeed).not.toHaveBeenCalled();
+    expect(bar.el.querySelector('.sv-peek__tip')!.textContent).toBe('No cats here yet. Feed them when one drops by.');
+    bar.update(state());
+    expect((bar.el.querySelector('.sv-peek__tip') as HTMLElement).hidden).toBe(true);
+    feed.click();
+    expect(onFeed).toHaveBeenCalledOnce();
+  });
+
+  it('opens after the hover delay, and stays shut while suppressed unless pinned', () => {
+    const bar = make();
+    host.dispatchEvent(new Event('pointerenter'));
+    vi.advanceTimersByTime(299);
+    expect(bar.el.classList.contains('is-open')).toBe(false);
+    vi.advanceTimersByTime(1);
+    expect(bar.el.classList.contains('is-open')).toBe(true);
+    bar.setSuppressed(true);
+    expect(bar.el.classList.contains('is-open')).toBe(false);
+    bar.setPinned(true);
+    expect(bar.el.classList.contains('is-open')).toBe(true);
+  });
+
+  it('pinning cancels compact mode without changing the stored choice', () => {
+    localStorage.setItem(PEEK_COMPACT_KEY, '1');
+    const bar = make();
+    expect(bar.el.classList.contains('is-compact')).toBe(true);
+    bar.setPinned(true);
+    expect(bar.el.classList.contains('is-compact')).toBe(false);
+    expect(localStorage.getItem(PEEK_COMPACT_KEY)).toBe('1');
+    bar.setPinned(false);
+    expect(bar.el.classList.contains('is-compact')).toBe(true);
+    bar.el.querySelector<HTMLButtonElement>('.sv-peek__fold')!.click();
+    expect(localStorage.getItem(PEEK_COMPACT_KEY)).toBe('0');
+  });
+
+  it('with a navigation: nav-only while nav-pinned, no Shop button in the row', () => {
+    const nav = createNavBar(() => {});
+    const bar = make({ nav: nav.el });
+    expect(bar.el.querySelector('.sv-peek__btn--edit')).toBeNull();
+    bar.setNavPinned(true);
+    expect(bar.el.className).toContain('is-nav-only');
+    expect(bar.el.classList.contains('is-open')).toBe(true);
+    bar.setNavPinned(false);
+    expect(bar.el.classList.contains('is-open')).toBe(false);
+  });
+});
+
+describe('navigation', () => {
+  it('marks exactly the active panel and reports choices', () => {
+    const chosen: string[] = [];
+    const nav = createNavBar((p) => chosen.push(p));
+    nav.button('codex')!.click();
+    nav.setActive('codex');
+    const pressed = [...nav.el.querySelectorAll('[aria-pressed="true"]')].map((b) => (b as HTMLElement).dataset.panel);
+    expect(pressed).toEqual(['codex']);
+    nav.setActive(null);
+    expect(nav.el.querySelectorAll('.is-active')).toHaveLength(0);
+    expect(chosen).toEqual(['codex']);
+    expect([...nav.el.querySelectorAll('.sv-nav__label')].map((l) => l.textContent)).toEqual(['Shop', 'Style', 'Cats', 'Wardrobe', 'More']);
+  });
+});
