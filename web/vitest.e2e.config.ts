@@ -11,5 +11,7 @@ export default defineConfig({
     passWithNoTests: true,
     testTimeout: 60_000,
     hookTimeout: 60_000,
+    // Browsers under a loaded machine answer slowly; polls wait, they don't sleep.
+    expect: { poll: { timeout: 10_000 } },
   },
 });

@@ -1,44 +1,27 @@
 // The client core in Chromium: a page that loads only the core (built by
 // Vite into a temporary folder, as the real pages are), served from its own
 // origin.
-import { mkdtemp, readdir, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { readdir } from 'node:fs/promises';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { build } from 'vite';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium, serveStatic, type StaticServer } from '../support/browser';
+import { buildFixtureSite, launchChromium, type FixtureSite } from '../support/browser';
 
-const WEB = resolve(import.meta.dirname, '../..');
 const PAGE = '/e2e/core/fixtures/core.html';
 
+let server: FixtureSite;
 let out: string;
-let server: StaticServer;
 let browser: Browser;
 
 beforeAll(async () => {
-  out = await mkdtemp(join(tmpdir(), 'sorvane-core-'));
-  await build({
-    root: WEB,
-    configFile: false,
-    logLevel: 'warn',
-    base: '/',
-    build: {
-      outDir: out,
-      emptyOutDir: true,
-      assetsInlineLimit: 0,
-      target: 'es2022',
-      rollupOptions: { input: { core: join(WEB, PAGE) } },
-    },
-  });
-  server = await serveStatic(out);
+  server = await buildFixtureSite({ core: PAGE }, 'core');
+  out = server.dir;
   browser = await launchChromium();
 }, 120_000);
 
 afterAll(async () => {
   await browser?.close();
   await server?.close();
-  if (out) await rm(out, { recursive: true, force: true });
 });
 
 async function open(query = '', setup?: (page: Page) => Promise<void>): Promise<Page> {

@@ -1,16 +1,12 @@
 // The stage in a real Chromium: three cats at scale 3, crisp pixels, the name
 // on hover, a pet with its heart puff, and a stage that stops while nothing
 // moves and wakes on a pet.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { writeFileSync } from 'node:fs';
 import { inflateSync } from 'node:zlib';
-import { chromium, type Browser, type Page } from 'playwright-core';
-import { build } from 'vite';
+import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { serveStatic, type StaticServer } from '../support/browser';
+import { buildFixtureSite, launchChromium, type FixtureSite } from '../support/browser';
 
-const FIXTURES = resolve(import.meta.dirname, 'fixtures');
 
 /** Decodes an 8-bit RGB or RGBA PNG (any row filters), as Chromium writes screenshots. */
 function decodePng(png: Buffer): { w: number; h: number; px: (x: number, y: number) => number[] } {
@@ -45,39 +41,25 @@ function decodePng(png: Buffer): { w: number; h: number; px: (x: number, y: numb
 }
 
 describe('stage in Chromium', () => {
-  let dir: string;
-  let server: StaticServer;
+  let server: FixtureSite;
   let browser: Browser;
   let page: Page;
   const errors: string[] = [];
 
   beforeAll(async () => {
-    dir = mkdtempSync(join(tmpdir(), 'stage-e2e-'));
-    await build({
-      configFile: false,
-      logLevel: 'warn',
-      root: FIXTURES,
-      base: './',
-      build: { outDir: dir, emptyOutDir: true, target: 'es2022', rollupOptions: { input: join(FIXTURES, 'stage.html') } },
-    });
-    server = await serveStatic(dir);
-    // No GPU here: ANGLE's SwiftShader gives WebGL in software.
-    browser = await chromium.launch({
-      executablePath: '/usr/bin/chromium',
-      headless: true,
-      args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    });
+    // No GPU here: SwiftShader gives WebGL in software.
+    server = await buildFixtureSite({ stage: 'e2e/stage/fixtures/stage.html' }, 'stage');
+    browser = await launchChromium({ webgl: true });
     page = await browser.newPage({ viewport: { width: 400, height: 200 }, deviceScaleFactor: 1 });
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
-    await page.goto(`${server.url}/stage.html`);
+    await page.goto(`${server.url}/e2e/stage/fixtures/stage.html`);
     await page.waitForFunction(() => window.stageTest.ready || window.stageTest.error !== undefined);
   });
 
   afterAll(async () => {
     await browser?.close();
     await server?.close();
-    if (dir) rmSync(dir, { recursive: true, force: true });
   });
 
   const cssPoint = async (cat: number, dy = 0) => {

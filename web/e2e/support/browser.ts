@@ -1,8 +1,10 @@
 // Debian's Chromium driven by playwright-core, and a static server for the
 // built client. Never lets a tool fetch a browser of its own.
 import { createServer, type Server } from 'node:http';
-import { readFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
+import { build } from 'vite';
 import type { AddressInfo } from 'node:net';
 import { chromium, type Browser } from 'playwright-core';
 
@@ -17,11 +19,15 @@ const TYPES: Record<string, string> = {
   '.json': 'application/json',
 };
 
-export async function launchChromium(): Promise<Browser> {
+export const WEB = resolve(import.meta.dirname, '../..');
+
+// There is no GPU here: `webgl` asks for SwiftShader so pixi gets WebGL.
+export async function launchChromium(options: { webgl?: boolean } = {}): Promise<Browser> {
   return chromium.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
     args: [
+      ...(options.webgl ? ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'] : []),
       '--no-sandbox',
       '--disable-gpu',
       '--disable-quic',
@@ -61,5 +67,34 @@ export async function serveStatic(root: string = DIST): Promise<StaticServer> {
   return {
     url: `http://127.0.0.1:${port}`,
     close: () => new Promise((ok) => server.close(() => ok())),
+  };
+}
+
+export interface FixtureSite extends StaticServer {
+  dir: string;
+}
+
+/**
+ * Builds test pages (paths relative to web/, e.g. 'e2e/core/fixtures/core.html')
+ * with Vite into a temporary folder, as the real pages are built, and serves it.
+ */
+export async function buildFixtureSite(pages: Record<string, string>, name = 'fixture'): Promise<FixtureSite> {
+  const dir = await mkdtemp(join(tmpdir(), `sorvane-${name}-`));
+  const input = Object.fromEntries(Object.entries(pages).map(([key, page]) => [key, join(WEB, page)]));
+  await build({
+    root: WEB,
+    configFile: false,
+    logLevel: 'warn',
+    base: '/',
+    build: { outDir: dir, emptyOutDir: true, assetsInlineLimit: 0, target: 'es2022', rollupOptions: { input } },
+  });
+  const server = await serveStatic(dir);
+  return {
+    dir,
+    url: server.url,
+    close: async () => {
+      await server.close();
+      await rm(dir, { recursive: true, force: true });
+    },
   };
 }
