@@ -301,3 +301,35 @@ describe.skipIf(!available || !existsSync('/usr/bin/openbox'))('strip window und
     expect(moved[1]).toBeLessThan(y!);
   });
 });
+
+describe.skipIf(!available)('web storage across restarts', () => {
+  it('keeps local storage and IndexedDB under the data folder', async () => {
+    const dirs = await makeDirs();
+    const first = await HostSession.start(dirs);
+    try {
+      await first.execute(`
+        localStorage.setItem('sorvane.probe', 'kept');
+        return new Promise((ok) => {
+          const open = indexedDB.open('sorvane-probe');
+          open.onupgradeneeded = () => open.result.createObjectStore('s');
+          open.onsuccess = () => { open.result.close(); ok(true); };
+        })`);
+      process.kill(first.pid, 'SIGTERM');
+      await waitFor('the first host to end', async () => ((await gone(first.pid)) ? true : undefined), 5000);
+    } finally {
+      first.driver.child.kill('SIGTERM');
+      await waitExit(first.driver, 10_000).catch(() => undefined);
+    }
+    const second = await HostSession.start(dirs);
+    try {
+      const kept = await second.execute<[string | null, string[]]>(
+        `return indexedDB.databases().then((list) => [localStorage.getItem('sorvane.probe'), list.map((d) => d.name)])`,
+      );
+      expect(kept[0]).toBe('kept');
+      expect(kept[1]).toContain('sorvane-probe');
+      expect(existsSync(join(dirs.appData, 'webview'))).toBe(true);
+    } finally {
+      await second.close();
+    }
+  });
+});
