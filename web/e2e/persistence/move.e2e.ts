@@ -155,4 +155,10 @@ describe('moving a café', () => {
     await reloaded(page, () => page.getByRole('button', { name: text('moveCafe.undo'), exact: true }).click());
     expect(await beans(page)).toBe(40);
   });
+
+  it('keeps saves in IndexedDB in order and recovers from a broken main copy', async () => {
+    const page = await profile();
+    const got = await page.evaluate(() => (window as unknown as { fixture: { idbScenario(): Promise<unknown> } }).fixture.idbScenario());
+    expect(got).toEqual({ kind: 'idb', beans: [4, 3, 2, 1], status: 'migrated', loadedBeans: 3, corrupt: '{broken' });
+  });
 });
