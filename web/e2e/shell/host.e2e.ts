@@ -1,0 +1,137 @@
+// The strip end to end in the real host under Xvfb: the window shows at the
+// bottom right of the work area with the café drawn, a change reaches
+// save.json within ten seconds, and after a restart the café comes back.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  HostSession,
+  hostAvailable,
+  makeDirs,
+  mapState,
+  stripWindowId,
+  waitExit,
+  waitFor,
+  xtool,
+  type HostDirs,
+} from '../support/host';
+
+interface Geometry {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+async function geometry(id: string): Promise<Geometry> {
+  const info = await xtool('xwininfo', ['-id', id]);
+  const num = (label: string) => Number(new RegExp(`${label}:\\s*(-?\\d+)`).exec(info)?.[1]);
+  return { x: num('Absolute upper-left X'), y: num('Absolute upper-left Y'), w: num('Width'), h: num('Height') };
+}
+
+const mounted = (host: HostSession) =>
+  waitFor(
+    'the mounted strip',
+    async () => {
+      const state = await host.execute<{ ready: boolean; error: string | null }>(
+        'const s = window.__sorvaneStrip; return { ready: !!(s && s.handle && s.sender && s.sender.current), error: s ? s.error : "no strip" }',
+      );
+      if (state.error && state.error !== 'no strip') throw new Error(state.error);
+      return state.ready ? true : undefined;
+    },
+    20_000,
+  );
+
+/** Stops the host and its driver but keeps the data folders. */
+async function stop(host: HostSession): Promise<void> {
+  try {
+    process.kill(host.pid, 'SIGTERM');
+  } catch {
+    // already gone
+  }
+  await waitFor('the host to quit', async () => {
+    try {
+      process.kill(host.pid, 0);
+      return undefined;
+    } catch {
+      return true;
+    }
+  }).catch(() => process.kill(host.pid, 'SIGKILL'));
+  host.driver.child.kill('SIGTERM');
+  await waitExit(host.driver, 10_000).catch(() => undefined);
+}
+
+describe.skipIf(!hostAvailable())('strip in the real host', () => {
+  let dirs: HostDirs;
+  let host: HostSession | null = null;
+
+  beforeAll(async () => {
+    dirs = await makeDirs();
+    host = await HostSession.start(dirs);
+    await mounted(host);
+  }, 60_000);
+
+  afterAll(async () => {
+    await host?.close();
+  });
+
+  it('shows the strip at the bottom right of the work area, café drawn', async () => {
+    const h = host!;
+    const id = await stripWindowId(h.pid);
+    await waitFor('the strip to map', async () => ((await mapState(id)) === 'IsViewable' ? true : undefined));
+    const g = await geometry(id);
+    const area = (await h.invoke('host_work_area')) as { ok: true; value: { x: number; y: number; w: number; h: number } };
+    const work = area.value;
+    const fit = await h.execute<{ scale: number; width: number; height: number }>(
+      'const s = window.__sorvaneStrip.stage.size; return { scale: s.scale, width: s.physicalWidth, height: s.physicalHeight }',
+    );
+    expect(fit.scale).toBeGreaterThanOrEqual(1);
+    // Docked to the bottom-right corner of the usable work area.
+    expect(g.x + g.w).toBe(work.x + work.w);
+    expect(g.y + g.h).toBe(work.y + work.h);
+    expect(g.w).toBe(Math.max(fit.width, 364));
+    await xtool('import', ['-window', 'root', '-crop', `${g.w}x${g.h}+${g.x}+${g.y}`, '/tmp/strip-host.png']);
+    // Some of the room's own colours are on screen.
+    const drawn = await h.execute<number>(`
+      const s = window.__sorvaneStrip.stage;
+      s.app.render();
+      const c = document.createElement('canvas');
+      c.width = s.canvas.width; c.height = s.canvas.height;
+      const ctx = c.getContext('2d');
+      ctx.drawImage(s.canvas, 0, 0);
+      const px = ctx.getImageData(0, 0, c.width, c.height).data;
+      let opaque = 0;
+      for (let i = 3; i < px.length; i += 4 * 7) if (px[i] > 0) opaque++;
+      return opaque;`);
+    expect(drawn).toBeGreaterThan(1000);
+  });
+
+  it('a change lands in save.json within ten seconds and the café comes back after a restart', async () => {
+    const h = host!;
+    const before = await h.execute<{ beans: number; firstRun: boolean }>(
+      'const e = window.__sorvaneStrip.handle.engine; return { beans: e.save.beans, firstRun: e.needsFirstRun }',
+    );
+    expect(before.firstRun).toBe(true);
+    // Acknowledge the first-run card the way the player does.
+    await h.execute('document.querySelector(".sv-firstrun-wrap button").click(); return true');
+    const clicked = Date.now();
+    const saved = await waitFor(
+      'save.json with the first run seen',
+      async () => {
+        const text = await h.readData('save.json');
+        if (!text) return undefined;
+        const save = JSON.parse(text) as { progress?: { firstRunSeen?: boolean }; beans?: number };
+        return save.progress?.firstRunSeen === true ? save : undefined;
+      },
+      10_000,
+    );
+    expect(Date.now() - clicked).toBeLessThan(10_000);
+    expect(saved.beans).toBeGreaterThan(before.beans);
+
+    await stop(h);
+    host = await HostSession.start(dirs);
+    await mounted(host);
+    const after = await host.execute<{ beans: number; firstRun: boolean; card: boolean }>(
+      'const e = window.__sorvaneStrip.handle.engine; return { beans: e.save.beans, firstRun: e.needsFirstRun, card: !!document.querySelector(".sv-firstrun-wrap") }',
+    );
+    expect(after).toEqual({ beans: saved.beans, firstRun: false, card: false });
+  });
+});

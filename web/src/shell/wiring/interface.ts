@@ -1,0 +1,639 @@
+// The HUD and the panels inside the mount: one set of rules for which panel
+// may open while which dialog is up, which panels close others, what each
+// puts on the modal stack, how the navigation toggles them, and how the first
+// run, the tour, the receipt, the moments and the language change are driven.
+// The shop drawer, style panel, codex and receipt dialog come from their own
+// modules through the slots below; a slot left empty simply does not open.
+import { translate } from '../../core/i18n';
+import { achievementList } from '../../game/rules/achievements';
+import type { GameEngine } from '../../game/rules/engine';
+import type { PendingReceipt } from '../../game/save';
+import { modalStack as pageModalStack, type ModalEntry, type ModalStack } from '../../game/persistence/modalStack';
+import {
+  announcements,
+  catRewardToast,
+  createAchievementToasts,
+  createAnnouncer,
+  createBrewToasts,
+  createCheerToasts,
+  createGrowthToast,
+  createHistoryPanel,
+  createMomentQueue,
+  createNavBar,
+  createPeekBar,
+  activeNavPanel,
+  pickRewardCues,
+  RewardCueGate,
+  showFirstRun,
+  startCoachMarks,
+  visitRewardKind,
+  wireAccessibility,
+  type AccessibilityWiring,
+  type Announcer,
+  type CoachStep,
+  type CueName,
+  type DrawerTab,
+  type FirstRunCopy,
+  type HudState,
+  type MomentQueue,
+  type NavBar,
+  type NavPanel,
+  type PeekBar,
+  type RewardKind,
+  type ShortcutAction,
+  type ToastTexts,
+} from '../../ui';
+import { buildHudState, type HudSources } from './hudState';
+
+export interface Closable {
+  close(): void;
+  refresh?(): void;
+}
+
+export interface DrawerHandle extends Closable {
+  tab(): DrawerTab;
+  setTab(tab: DrawerTab | null): void;
+  /** The drawer's own back step; true when it handled it. */
+  back?(): boolean;
+}
+
+export interface PanelSlots {
+  build?: (o: { tab: DrawerTab | null; onClose: () => void }) => DrawerHandle;
+  style?: (o: { onClose: () => void }) => Closable;
+  codex?: (o: { onClose: () => void }) => Closable;
+  receipt?: (o: { receipt: PendingReceipt; onCollect: () => void; onClose: () => void }) => Closable;
+}
+
+export interface InterfaceOptions extends HudSources {
+  host: HTMLElement;
+  engine: GameEngine;
+  feed: () => void;
+  persist: () => void;
+  play: (cue: CueName) => void;
+  isSuspended: () => boolean;
+  uiChanged: () => void;
+  onHud?: (state: HudState) => void;
+  desktopNav?: boolean;
+  copy?: FirstRunCopy;
+  coachParent?: HTMLElement;
+  coachTargets?: { beans?: () => Element | null; edit?: () => Element | null; cats?: () => Element | null };
+  peekPinned?: boolean;
+  phone?: boolean;
+  panels?: PanelSlots;
+  modals?: ModalStack;
+  onCommunity?: () => void;
+  /** Whether the room is in edit mode (moments wait meanwhile). */
+  editing?: () => boolean;
+  version?: string;
+}
+
+export type PanelName = 'codex' | 'history' | 'style' | 'wardrobe' | 'settings' | 'build';
+
+export interface InterfaceWiring {
+  peek: PeekBar;
+  nav: NavBar | null;
+  moments: MomentQueue;
+  announcer: Announcer;
+  a11y: AccessibilityWiring;
+  hud(): HudState;
+  refreshHud(): void;
+  /** Coalesces HUD refreshes to one per animation frame. */
+  queueHud(): void;
+  /** Pushes a cheer toast through the moment queue. */
+  cheer(texts: ToastTexts, o?: { key?: string; ms?: number; cue?: RewardKind; say?: string; onShow?: () => void }): void;
+  reward(kind: RewardKind): void;
+  say(text: string): void;
+  togglePanel(name: PanelName | string): void;
+  closeTopPanel(): boolean;
+  openBuild(tab?: DrawerTab | null): void;
+  closeBuild(): void;
+  buildOpen(): boolean;
+  openStyle(): void;
+  closeStyle(): void;
+  styleOpen(): boolean;
+  toggleHistory(): void;
+  /** The receipt or the first-run dialog is up. */
+  blocked(): boolean;
+  coachRunning(): boolean;
+  needsAttention(): boolean;
+  /** First run or receipt, and what's new; call once the game starts. */
+  start(): void;
+  showFirstRunIfNeeded(): void;
+  destroy(): void;
+}
+
+const NAV_PINNING: readonly string[] = ['build', 'codex', 'history', 'style', 'help'];
+
+function monotonic(): number {
+  return typeof performance !== 'undefined' ? performance.now() : Date.now();
+}
+
+export function wireInterface(o: InterfaceOptions): InterfaceWiring {
+  const { host, engine } = o;
+  const doc = host.ownerDocument;
+  const win = doc.defaultView!;
+  const modals = o.modals ?? pageModalStack();
+  const panels = o.panels ?? {};
+  const offs: (() => void)[] = [];
+
+  // ---- open state ----
+  let style: Closable | null = null;
+  let removeStyle: (() => void) | null = null;
+  let codex: Closable | null = null;
+  let removeCodex: (() => void) | null = null;
+  let drawer: DrawerHandle | null = null;
+  let removeDrawer: (() => void) | null = null;
+  let closeHistoryPanel: (() => void) | null = null;
+  let removeHistory: (() => void) | null = null;
+  let receipt: Closable | null = null;
+  let removeReceipt: (() => void) | null = null;
+  let firstRun: (() => void) | null = null;
+  let removeFirstRun: (() => void) | null = null;
+  let coach: { skip(): void } | null = null;
+  let removeCoach: (() => void) | null = null;
+  let started = false;
+
+  const blocked = (): boolean => receipt !== null || firstRun !== null;
+
+  // ---- HUD ----
+  let nav: NavBar | null = null;
+  if (o.desktopNav) nav = createNavBar((p) => navSelect(p), doc);
+  let hudFrame = 0;
+  const hud = (): HudState => {
+    const state = buildHudState(engine, o);
+    return { ...state, intention: a11y ? a11y.peekIntention() : state.intention };
+  };
+  const refreshHud = (): void => {
+    const state = hud();
+    peek.update(state);
+    drawer?.refresh?.();
+    o.onHud?.(state);
+  };
+  const queueHud = (): void => {
+    if (hudFrame) return;
+    hudFrame = win.requestAnimationFrame(() => {
+      hudFrame = 0;
+      refreshHud();
+    });
+  };
+  const peek = createPeekBar({
+    host,
+    nav: nav?.el ?? null,
+    onFeed: () => o.feed(),
+    onEdit: () => togglePanel('build'),
+    onHistory: () => toggleHistory(),
+  });
+
+  // ---- toasts, moments, cues, announcer ----
+  const achievements = createAchievementToasts({ host });
+  const growth = createGrowthToast({ host });
+  const brews = createBrewToasts({ host });
+  const cheers = createCheerToasts({ host });
+  const gate = new RewardCueGate();
+  const muted = (): boolean => engine.save.settings.muted || !(engine.save.settings.volume > 0);
+  const reward = (kind: RewardKind): void => {
+    const picked = pickRewardCues(kind, { suspended: o.isSuspended(), muted: muted(), phone: o.phone === true }, gate, monotonic());
+    for (const cue of picked.cues) {
+      if (cue.delayMs <= 0) o.play(cue.name);
+      else setTimeout(() => o.play(cue.name), cue.delayMs);
+    }
+    if (picked.vibrate) {
+      try {
+        const nav = win.navigator as Navigator & { userActivation?: { hasBeenActive?: boolean } };
+        if (typeof nav.vibrate === 'function' && nav.userActivation?.hasBeenActive) nav.vibrate(picked.vibrate);
+      } catch {
+        // A refused buzz is not worth a word.
+      }
+    }
+  };
+  const announcer = createAnnouncer({ isHidden: o.isSuspended, parent: doc.body });
+  const BLOCKING_MOMENTS = ['receipt', 'firstrun', 'coach'];
+  const moments = createMomentQueue({
+    canShow: () =>
+      !o.isSuspended() && !(o.editing?.() ?? false) && !modals.open().some((e) => BLOCKING_MOMENTS.includes(e.id)),
+  });
+  const cheer: InterfaceWiring['cheer'] = (texts, c = {}) => {
+    moments.push({
+      key: c.key ?? `${texts.head}|${texts.title}`,
+      ms: c.ms,
+      show: () => {
+        cheers.show(texts);
+        if (c.cue) reward(c.cue);
+        if (c.say) announcer.say(c.say);
+        c.onShow?.();
+      },
+    });
+  };
+
+  offs.push(
+    engine.on('achievement', (id) => {
+      const def = achievementList.find((a) => a.id === id);
+      achievements.show(def?.title ?? id, def?.blurb ?? '');
+      reward('achievement');
+    }),
+    engine.on('brewMilestone', ({ hours, beans }) => {
+      brews.show(hours, beans);
+      reward('brewMilestone');
+    }),
+    engine.on('expand', (size) => {
+      growth.show(size);
+      reward('grew');
+    }),
+    engine.on('visit', (visit) => {
+      const kind = visitRewardKind(visit as { reason?: string; isNew?: boolean; becameResident?: boolean });
+      if (!kind || o.isSuspended()) return;
+      const id = (visit as { catId: string }).catId;
+      const name = engine.save.cats[id]?.name ?? '';
+      cheer(catRewardToast(kind, name), {
+        cue: kind,
+        say: kind === 'movedIn' ? announcements.movedIn(name) : announcements.newCat(name),
+      });
+    }),
+    engine.on('reset', () => {
+      moments.clear();
+      closeStyle();
+      coach?.skip();
+      closeHistory();
+      closeCodex();
+      closeBuild();
+      if (receipt) {
+        const r = receipt;
+        receipt = null;
+        r.close();
+        removeReceipt?.();
+        removeReceipt = null;
+      }
+      showFirstRunIfNeeded();
+      refreshHud();
+    }),
+  );
+  offs.push(engine.on('change', () => refreshHud()));
+  offs.push(engine.on('settings', () => refreshHud()));
+
+  // ---- accessibility, shortcuts, help ----
+  const shortcutPanel: Record<Exclude<ShortcutAction, 'help'>, PanelName> = {
+    shop: 'build',
+    cats: 'codex',
+    wardrobe: 'wardrobe',
+    history: 'history',
+    more: 'settings',
+  };
+  let a11y: AccessibilityWiring | null = null;
+  a11y = wireAccessibility({
+    host,
+    engine,
+    toast: (texts, t) =>
+      cheer(texts, {
+        key: t?.key,
+        onShow: t?.onShow,
+        say: t?.say,
+      }),
+    reward: (kind) => reward(kind),
+    persist: o.persist,
+    isSuspended: o.isSuspended,
+    isBlocked: () => blocked() || coach !== null,
+    isDialogBlocking: () => blocked() || coach !== null,
+    onShortcut: (action) => togglePanel(shortcutPanel[action]),
+    beforeHelp: () => {
+      closeHistory();
+      closeStyle();
+      closeBuild();
+    },
+    uiChanged: o.uiChanged,
+    modals,
+    onCommunity: o.onCommunity,
+    version: o.version,
+  });
+
+  // ---- panels ----
+  function closeStyle(): void {
+    const s = style;
+    style = null;
+    s?.close();
+    removeStyle?.();
+    removeStyle = null;
+  }
+  function openStyle(): void {
+    if (style) {
+      closeStyle();
+      o.uiChanged();
+      return;
+    }
+    if (blocked() || !panels.style) return;
+    closeBuild();
+    const entry: ModalEntry = { id: 'style', close: () => closeStyle() };
+    removeStyle = modals.push(entry);
+    style = panels.style({
+      onClose: () => {
+        style = null;
+        removeStyle?.();
+        removeStyle = null;
+        o.uiChanged();
+      },
+    });
+    o.uiChanged();
+  }
+  function closeCodex(): void {
+    const c = codex;
+    codex = null;
+    c?.close();
+    removeCodex?.();
+    removeCodex = null;
+  }
+  function toggleCodex(): void {
+    if (codex) {
+      closeCodex();
+      o.uiChanged();
+      return;
+    }
+    if (blocked() || !panels.codex) return;
+    removeCodex = modals.push({ id: 'codex', scrim: true, close: () => closeCodex() });
+    codex = panels.codex({
+      onClose: () => {
+        codex = null;
+        removeCodex?.();
+        removeCodex = null;
+        o.uiChanged();
+      },
+    });
+    o.uiChanged();
+  }
+  function closeHistory(): void {
+    const c = closeHistoryPanel;
+    closeHistoryPanel = null;
+    c?.();
+    removeHistory?.();
+    removeHistory = null;
+  }
+  function toggleHistory(): void {
+    if (closeHistoryPanel) {
+      closeHistory();
+      o.uiChanged();
+      return;
+    }
+    if (blocked()) return;
+    const save = engine.save;
+    closeHistoryPanel = createHistoryPanel(
+      host,
+      { transactions: save.transactions ?? { hourly: [], daily: [], entries: [], lifetimeSpent: 0, lifetimeRefunded: 0 }, lifetimeBeansEarned: save.lifetime.beansEarned },
+      {
+        now: () => engine.now(),
+        onClose: () => {
+          closeHistoryPanel = null;
+          removeHistory?.();
+          removeHistory = null;
+          o.uiChanged();
+        },
+      },
+    );
+    removeHistory = modals.push({ id: 'history', scrim: true, close: () => closeHistory() });
+    o.uiChanged();
+  }
+  function closeBuild(): void {
+    const d = drawer;
+    if (!d) return;
+    drawer = null;
+    closeCodex();
+    d.close();
+    removeDrawer?.();
+    removeDrawer = null;
+    refreshHud();
+    o.uiChanged();
+  }
+  function openBuild(tab: DrawerTab | null = null): void {
+    if (drawer) {
+      if (tab) drawer.setTab(tab);
+      return;
+    }
+    if (blocked() || !panels.build) return;
+    closeHistory();
+    closeStyle();
+    removeDrawer = modals.push({
+      id: 'build',
+      close: () => closeBuild(),
+      back: () => drawer?.back?.() === true,
+    });
+    drawer = panels.build({
+      tab,
+      onClose: () => closeBuild(),
+    });
+    refreshHud();
+    o.uiChanged();
+  }
+
+  function togglePanel(name: PanelName | string): void {
+    if (name === 'codex') return toggleCodex();
+    if (name === 'history') return toggleHistory();
+    if (name === 'style') return openStyle();
+    const tab: DrawerTab | null = name === 'wardrobe' || name === 'settings' ? name : null;
+    if (drawer) {
+      if (tab === null || drawer.tab() === tab) closeBuild();
+      else drawer.setTab(tab);
+      return;
+    }
+    openBuild(tab);
+  }
+
+  function activePanel(): NavPanel | null {
+    return activeNavPanel({ style: style !== null, codex: codex !== null, build: drawer !== null }, drawer?.tab() ?? 'shop');
+  }
+
+  function navSelect(p: NavPanel): void {
+    if (blocked()) return;
+    if (p === activePanel()) {
+      togglePanel(p);
+      return;
+    }
+    if (p !== 'codex') closeCodex();
+    if (p !== 'style') closeStyle();
+    closeHistory();
+    if (p === 'codex' || p === 'style') closeBuild();
+    if (p === 'build' && drawer) {
+      drawer.setTab('shop');
+      return;
+    }
+    togglePanel(p);
+  }
+
+  // ---- receipt ----
+  offs.push(
+    engine.on('receipt', (r) => {
+      if (receipt) {
+        const old = receipt;
+        receipt = null;
+        old.close();
+        removeReceipt?.();
+      }
+      closeBuild();
+      if (!panels.receipt) return;
+      let collected = false;
+      const collect = (): void => {
+        if (collected) return;
+        collected = true;
+        engine.collect();
+        receipt = null;
+        removeReceipt?.();
+        removeReceipt = null;
+        refreshHud();
+        o.uiChanged();
+      };
+      receipt = panels.receipt({
+        receipt: r,
+        onCollect: collect,
+        onClose: () => {
+          receipt = null;
+          removeReceipt?.();
+          removeReceipt = null;
+          o.uiChanged();
+        },
+      });
+      removeReceipt = modals.push({
+        id: 'receipt',
+        close: () => {
+          const shown = receipt;
+          collect();
+          shown?.close();
+        },
+      });
+      refreshHud();
+      o.uiChanged();
+    }),
+  );
+
+  // ---- first run and the tour ----
+  function acknowledge(): void {
+    if (!firstRun) return;
+    firstRun = null;
+    removeFirstRun?.();
+    removeFirstRun = null;
+    engine.acknowledgeFirstRun();
+    refreshHud();
+    o.uiChanged();
+    startCoach();
+  }
+  function showFirstRunIfNeeded(): void {
+    if (!engine.needsFirstRun) {
+      if (firstRun) {
+        const close = firstRun;
+        firstRun = null;
+        close();
+        removeFirstRun?.();
+        removeFirstRun = null;
+      }
+      return;
+    }
+    if (firstRun) return;
+    firstRun = showFirstRun(host, acknowledge, { copy: o.copy ?? 'desktop' });
+    removeFirstRun = modals.push({
+      id: 'firstrun',
+      close: () => {
+        const close = firstRun;
+        acknowledge();
+        close?.();
+      },
+    });
+    refreshHud();
+    o.uiChanged();
+  }
+  function coachSteps(): CoachStep[] {
+    const t = o.coachTargets ?? {};
+    const editButton = (): Element | null => peek.el.querySelector('.sv-peek__btn--edit');
+    const beans: CoachStep = { text: translate('coachMarks.beans'), target: t.beans ?? (() => peek.el.querySelector('.sv-pill')) };
+    const edit: CoachStep = {
+      text: translate('coachMarks.edit'),
+      target: t.edit ?? (nav ? () => nav!.button('build') : editButton),
+    };
+    const catsTarget = t.cats ?? (nav ? () => nav!.button('codex') : undefined);
+    const cats: CoachStep = catsTarget
+      ? { text: translate('coachMarks.cats'), target: catsTarget }
+      : { text: translate('coachMarks.catsInShop'), target: editButton };
+    return [beans, edit, cats];
+  }
+  function startCoach(): void {
+    if (coach) return;
+    peek.setPinned(true);
+    let ended = false;
+    const tour = startCoachMarks(o.coachParent ?? host, coachSteps(), () => {
+      ended = true;
+      coach = null;
+      removeCoach?.();
+      removeCoach = null;
+      recomputePin();
+      o.uiChanged();
+    });
+    if (ended) return;
+    coach = tour;
+    removeCoach = modals.push({ id: 'coach', close: () => tour.skip() });
+    o.uiChanged();
+  }
+  function recomputePin(): void {
+    peek.setPinned(coach !== null || (o.peekPinned === true && modals.open().length === 0));
+  }
+
+  // ---- the modal stack drives the navigation, the pins and the queue ----
+  let pokeTimer: ReturnType<typeof setTimeout> | null = null;
+  const onModals = (): void => {
+    nav?.setActive(activePanel());
+    const open = modals.open().map((e) => e.id);
+    peek.setSuppressed(blocked() || drawer !== null);
+    peek.setNavPinned(!blocked() && open.some((id) => NAV_PINNING.includes(id)));
+    recomputePin();
+    if (pokeTimer) clearTimeout(pokeTimer);
+    pokeTimer = setTimeout(() => {
+      pokeTimer = null;
+      moments.poke();
+    }, 600);
+  };
+  offs.push(modals.onChange(onModals));
+
+  refreshHud();
+
+  return {
+    peek,
+    nav,
+    moments,
+    announcer,
+    a11y,
+    hud,
+    refreshHud,
+    queueHud,
+    cheer,
+    reward,
+    say: (text) => announcer.say(text),
+    togglePanel,
+    closeTopPanel: () => modals.closeTop(),
+    openBuild,
+    closeBuild,
+    buildOpen: () => drawer !== null,
+    openStyle,
+    closeStyle,
+    styleOpen: () => style !== null,
+    toggleHistory,
+    blocked,
+    coachRunning: () => coach !== null,
+    needsAttention: () => blocked() || coach !== null,
+    start() {
+      if (started) return;
+      started = true;
+      const first = engine.needsFirstRun;
+      if (first) showFirstRunIfNeeded();
+      else engine.launch();
+      a11y?.afterStart(first);
+      refreshHud();
+    },
+    showFirstRunIfNeeded,
+    destroy() {
+      for (const off of offs) off();
+      if (hudFrame) win.cancelAnimationFrame(hudFrame);
+      if (pokeTimer) clearTimeout(pokeTimer);
+      moments.clear();
+      a11y?.destroy();
+      announcer.destroy();
+      achievements.destroy();
+      growth.destroy();
+      brews.destroy();
+      cheers.destroy();
+      peek.destroy();
+    },
+  };
+}
