@@ -19,7 +19,9 @@ describe('built pages', () => {
     const errors: string[] = [];
     tab.on('pageerror', (e) => errors.push(String(e)));
     await tab.goto(`${server.url}/${page}.html`);
-    await tab.waitForSelector(`#app[data-page="${page}"]`, { state: 'attached' });
+    // The strip page holds the café's own host element instead of the placeholder.
+    const ready = page === 'overlay' ? '#strip canvas' : `#app[data-page="${page}"]`;
+    await tab.waitForSelector(ready, { state: 'attached' });
     expect(errors).toEqual([]);
     await tab.close();
   });
