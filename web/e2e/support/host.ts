@@ -203,13 +203,20 @@ export class HostSession {
       },
     });
     const sessionId = (created as { sessionId: string }).sessionId;
-    const pids = await waitFor('the host process', async () => {
-      const list = await childPids(driver.child.pid ?? -1);
-      return list.length ? list : undefined;
-    });
+    const pids = await waitFor(
+      'the host process',
+      async () => {
+        const list = await childPids(driver.child.pid ?? -1);
+        return list.length ? list : undefined;
+      },
+      30_000,
+    );
     const host = new HostSession(folders, base, sessionId, driver, pids[0]!);
-    await waitFor('the page-side shell', () =>
-      host.execute<boolean>('return !!window.__SORVANE_SHELL__').then((ok) => (ok ? true : undefined)),
+    // A slow machine renders in software; give the first page time.
+    await waitFor(
+      'the page-side shell',
+      () => host.execute<boolean>('return !!window.__SORVANE_SHELL__').then((ok) => (ok ? true : undefined)),
+      30_000,
     );
     return host;
   }
