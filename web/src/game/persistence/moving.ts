@@ -147,3 +147,46 @@ export function newHomeApplies(state: { target: string | null; appShell: boolean
 export function newHomeNoticeDue(state: { target: string | null; appShell: boolean; progress: boolean; seen: boolean }): boolean {
   return newHomeApplies(state) && state.progress && !state.seen;
 }
+
+// ---- arrival through a move link ----
+
+export interface MoveArrival {
+  /** "none" without a move link; "import" starts on `arriving` at once; the others open the import view with `prefill`. */
+  action: 'none' | 'import' | 'confirm' | 'invalid';
+  prefill?: string;
+  arriving?: SaveData;
+}
+
+export interface MoveArrivalInput {
+  location: { hash: string; pathname: string; search: string };
+  /** Where the address is rewritten without the link. */
+  history?: { replaceState(data: unknown, unused: string, url: string): void } | null;
+  decode: (text: string) => Promise<{ ok: true; parsed: { save: SaveData } } | { ok: false }>;
+  /** The café loaded from storage. */
+  current: SaveData;
+}
+
+/** Reads and removes a "#move=" link; the game's start-up acts on the answer. */
+export async function readMoveArrival(input: MoveArrivalInput): Promise<MoveArrival> {
+  const { location } = input;
+  const link = parseMoveHash(location.hash);
+  if (link.kind === 'none') return { action: 'none' };
+  const raw = location.hash.slice('#move='.length);
+  // The code must not stay in the address, where a reload would bring it in again.
+  try {
+    if (!input.history) throw new Error('no history');
+    input.history.replaceState(null, '', pathWithSearch(location));
+  } catch {
+    location.hash = '';
+  }
+  if (link.kind === 'bad') return { action: 'invalid', prefill: raw === '' ? '?' : raw };
+  let decoded: Awaited<ReturnType<MoveArrivalInput['decode']>>;
+  try {
+    decoded = await input.decode(link.code);
+  } catch {
+    decoded = { ok: false };
+  }
+  const action = moveHashAction(decoded.ok, hasProgress(input.current));
+  if (action === 'import' && decoded.ok) return { action, arriving: decoded.parsed.save, prefill: link.code };
+  return { action, prefill: link.code };
+}

@@ -88,6 +88,17 @@ describe('café code round trip', () => {
     ]);
   });
 
+  it('cuts times to the minute and restarts an empty hour bucket at lastSeenAt’s hour', async () => {
+    const save = newSave(T0);
+    save.lastSeenAt = '2026-03-02T11:47:59.900Z';
+    save.achievements = ['first_brew'];
+    save.unlockedAt = { first_brew: '2026-03-02T10:05:31.000Z' };
+    const got = await decodeCafeCode(await encodeCafeCode(save), NOW);
+    expect(got.ok && got.parsed.save.lastSeenAt).toBe('2026-03-02T11:47:00.000Z');
+    expect(got.ok && got.parsed.save.unlockedAt).toEqual({ first_brew: '2026-03-02T10:05:00.000Z' });
+    expect(got.ok && got.parsed.save.hourBucket).toEqual({ hourStartIso: '2026-03-02T11:00:00.000Z', beansThisHour: 0 });
+  });
+
   it('refuses a save too large for a code', async () => {
     const save = newSave(T0);
     // Random text does not compress: the code would pass the length the reader accepts.

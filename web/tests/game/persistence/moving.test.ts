@@ -13,6 +13,7 @@ import {
   newHomeTarget,
   parseMoveHash,
   pathWithSearch,
+  readMoveArrival,
   setMoveNote,
   takeMoveNote,
 } from '../../../src/game/persistence/moving';
@@ -232,5 +233,39 @@ describe('new café', () => {
     const old = engine.save;
     await expect(startNewCafe(ctx)).rejects.toThrow('backup not stored');
     expect(engine.save).toBe(old);
+  });
+});
+
+describe('arrival through a move link', () => {
+  async function arrive(hash: string, current: SaveData) {
+    const location = { hash, pathname: '/play/', search: '?lang=de' };
+    const replaced: string[] = [];
+    const got = await readMoveArrival({
+      location,
+      history: { replaceState: (_d, _u, url) => replaced.push(url) },
+      decode: (text) => decodeCafeCode(text, NOW),
+      current,
+    });
+    return { got, replaced };
+  }
+
+  it('imports onto a brand-new café without asking, asks over a café with progress, and removes the link', async () => {
+    const arriving = largeSave();
+    const code = await encodeCafeCode(arriving);
+    const hash = new URL(moveLink('https://sorvane.app/play/', code)).hash;
+    const fresh = await arrive(hash, newSave(T0));
+    expect(fresh.got.action).toBe('import');
+    expect(fresh.got.arriving?.beans).toBe(arriving.beans);
+    expect(fresh.replaced).toEqual(['/play/?lang=de']);
+    const played = newSave(T0);
+    played.beans = 3;
+    expect((await arrive(hash, played)).got).toEqual({ action: 'confirm', prefill: code });
+  });
+
+  it('a bad link is an invalid code, prefilled with its raw text', async () => {
+    expect((await arrive('#move=%E0%A4%A', newSave(T0))).got).toEqual({ action: 'invalid', prefill: '%E0%A4%A' });
+    expect((await arrive('#move=', newSave(T0))).got).toEqual({ action: 'invalid', prefill: '?' });
+    expect((await arrive('#move=SRVN2-AAAAAAAAAAAAAAAAAAAA', newSave(T0))).got.action).toBe('invalid');
+    expect((await arrive('#elsewhere', newSave(T0))).got).toEqual({ action: 'none' });
   });
 });
