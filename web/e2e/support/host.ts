@@ -196,29 +196,35 @@ export class HostSession {
     const port = await freePort();
     const driver = runCollected(DRIVER_BIN, [`--port=${port}`], hostEnv(folders, extra));
     const base = `http://127.0.0.1:${port}`;
-    await waitFor('the WebDriver server', async () => ((await fetch(`${base}/status`)).ok ? true : undefined));
-    const created = await wire(base, 'POST', '/session', {
-      capabilities: {
-        alwaysMatch: { 'webkitgtk:browserOptions': { binary: HOST_BIN, args: ['--automation'] } },
-      },
-    });
-    const sessionId = (created as { sessionId: string }).sessionId;
-    const pids = await waitFor(
-      'the host process',
-      async () => {
-        const list = await childPids(driver.child.pid ?? -1);
-        return list.length ? list : undefined;
-      },
-      30_000,
-    );
-    const host = new HostSession(folders, base, sessionId, driver, pids[0]!);
-    // A slow machine renders in software; give the first page time.
-    await waitFor(
-      'the page-side shell',
-      () => host.execute<boolean>('return !!window.__SORVANE_SHELL__').then((ok) => (ok ? true : undefined)),
-      30_000,
-    );
-    return host;
+    try {
+      await waitFor('the WebDriver server', async () => ((await fetch(`${base}/status`)).ok ? true : undefined));
+      const created = await wire(base, 'POST', '/session', {
+        capabilities: {
+          alwaysMatch: { 'webkitgtk:browserOptions': { binary: HOST_BIN, args: ['--automation'] } },
+        },
+      });
+      const sessionId = (created as { sessionId: string }).sessionId;
+      const pids = await waitFor(
+        'the host process',
+        async () => {
+          const list = await childPids(driver.child.pid ?? -1);
+          return list.length ? list : undefined;
+        },
+        30_000,
+      );
+      const host = new HostSession(folders, base, sessionId, driver, pids[0]!);
+      // A slow machine renders in software; give the first page time.
+      await waitFor(
+        'the page-side shell',
+        () => host.execute<boolean>('return !!window.__SORVANE_SHELL__').then((ok) => (ok ? true : undefined)),
+        30_000,
+      );
+      return host;
+    } catch (error) {
+      for (const pid of await childPids(driver.child.pid ?? -1)) process.kill(pid, 'SIGKILL');
+      driver.child.kill('SIGKILL');
+      throw new Error(`${String(error)}\ndriver output:\n${driver.output()}`);
+    }
   }
 
   /** Runs a function body in the page; a returned promise is awaited. */
