@@ -109,6 +109,7 @@ const COACH_CSS = `
 .sv-coach__next { background: #FBF1D3; color: #2A2024; }
 .sv-coach__btn:focus-visible { outline: 2px solid #F2A3B8; outline-offset: 2px; }
 .sv-coach [hidden] { display: none !important; }
+.sv-pill.sv-coach-target { clip-path: none; }
 .sv-coach-target { outline: 3px solid var(--primary) !important; outline-offset: 3px; animation: sv-coach-pulse 1.4s steps(2) infinite; }
 @keyframes sv-coach-in { from { opacity: 0; transform: translateY(4px); } to { opacity: 1; transform: none; } }
 @keyframes sv-coach-pulse { 50% { outline-color: var(--accent); } }

@@ -14,6 +14,7 @@ import {
 } from '../game/rules/economy';
 import type { Transactions, TxEntry } from '../game/save';
 import { ensureStyle, focusQuietly, make, makeButton, NOTCH_2, noHover, setAttr, setText } from './dom';
+import { keepInViewport } from './firstRun';
 
 export type HistoryRange = 'day' | 'week' | 'month';
 const RANGES: readonly HistoryRange[] = ['day', 'week', 'month'];
@@ -358,9 +359,11 @@ export function createHistoryPanel(
   win?.addEventListener('resize', fit);
 
   let closed = false;
+  let stopKeep: (() => void) | null = null;
   const remove = (): void => {
     if (closed) return;
     closed = true;
+    stopKeep?.();
     win?.removeEventListener('resize', fit);
     wrap.remove();
   };
@@ -378,6 +381,8 @@ export function createHistoryPanel(
 
   host.appendChild(wrap);
   fit();
+  // Past the shrunken ledger, a window too low for the panel still keeps its head reachable.
+  stopKeep = keepInViewport(wrap);
   focusQuietly(panel);
   return remove;
 }
