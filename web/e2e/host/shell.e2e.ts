@@ -101,7 +101,10 @@ describe.skipIf(!available)('strip window driven through WebDriver', () => {
     expect(await host.invoke('steam_available')).toEqual({ ok: true, value: false });
   });
 
-  it('maps the window on the first fit and draws the page', async () => {
+  it('is mapped after a fit and draws the page', async () => {
+    // From here on the tests drive the window themselves: the diorama page
+    // makes no window calls of its own, unlike the strip page.
+    await host.open('iso.html');
     const id = await stripWindowId(host.pid);
     const fitted = await host.invoke('fit_window', { width: 864, height: 144, scale: 2 });
     expect(fitted).toEqual({ ok: true, value: null });
@@ -179,8 +182,7 @@ describe.skipIf(!available)('strip window driven through WebDriver', () => {
     process.kill(host.pid, 'SIGTERM');
     await waitFor('the host to end', async () => ((await gone(host.pid)) ? true : undefined), 5000);
     const saved = JSON.parse((await host.readData('save.json')) ?? 'null') as Record<string, unknown> | null;
-    expect(saved).not.toBeNull();
-    expect(saved?.marker ?? saved?.version).toBeDefined();
+    expect(saved).toEqual({ marker: 'flushed on quit', version: 2 });
   });
 });
 
@@ -237,6 +239,7 @@ describe.skipIf(!available)('strip window at GDK scale 2', () => {
   });
 
   it('speaks physical pixels to the host and scaled pixels to the page', async () => {
+    await host.open('iso.html');
     expect(await host.execute<number>('return window.devicePixelRatio')).toBe(2);
     const listed = (await host.invoke('list_monitors')) as { ok: true; value: Array<Record<string, unknown>> };
     expect(listed.value[0]).toMatchObject({ scaleFactor: 2, rect: { x: 0, y: 0, w: 1920, h: 1080 } });
@@ -261,6 +264,7 @@ describe.skipIf(!available || !existsSync('/usr/bin/openbox'))('strip window und
     wm = runCollected('/usr/bin/openbox', ['--sm-disable'], process.env);
     await sleep(500);
     host = await HostSession.start();
+    await host.open('iso.html');
   });
   afterAll(async () => {
     await host?.close();

@@ -257,6 +257,14 @@ export class HostSession {
     return this.execute<unknown[]>('return (window.__hostEvents ?? {})[arguments[0]] ?? []', event);
   }
 
+  /** Loads another page of the app (a path under sorvane://localhost/). */
+  async open(path: string): Promise<void> {
+    await wire(this.base, 'POST', `/session/${this.session}/url`, { url: `sorvane://localhost/${path}` });
+    await waitFor('the page-side shell', () =>
+      this.execute<boolean>('return !!window.__SORVANE_SHELL__').then((ok) => (ok ? true : undefined)),
+    );
+  }
+
   url(): Promise<string> {
     return wire(this.base, 'GET', `/session/${this.session}/url`) as Promise<string>;
   }
