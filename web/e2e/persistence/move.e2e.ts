@@ -1,7 +1,7 @@
 // Moving a café between two browser profiles in Chromium: the dialog makes a
 // code on one, the other brings it in, replaces its café, reloads, and undo
 // puts its own café back. Short codes go through a local stand-in service.
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -53,7 +53,7 @@ afterAll(async () => {
 
 /** A fresh profile: its own local and session storage. */
 async function profile(query = ''): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 480, height: 760 } });
+  const context = await browser.newContext({ viewport: { width: 480, height: 760 }, acceptDownloads: true });
   contexts.push(context);
   const page = await context.newPage();
   page.setDefaultTimeout(10_000);
@@ -160,5 +160,27 @@ describe('moving a café', () => {
     const page = await profile();
     const got = await page.evaluate(() => (window as unknown as { fixture: { idbScenario(): Promise<unknown> } }).fixture.idbScenario());
     expect(got).toEqual({ kind: 'idb', beans: [4, 3, 2, 1], status: 'migrated', loadedBeans: 3, corrupt: '{broken' });
+  });
+
+  it('saves the code as a file and opens it on another profile', async () => {
+    const from = await profile();
+    await addBeans(from, 64);
+    await from.click('#open-move');
+    await from.getByRole('button', { name: text('moveCafe.exportBtn'), exact: true }).click();
+    const saveFile = from.getByRole('button', { name: text('moveCafe.saveFile'), exact: true });
+    await expect.poll(() => saveFile.isEnabled()).toBe(true);
+    const [download] = await Promise.all([from.waitForEvent('download'), saveFile.click()]);
+    expect(download.suggestedFilename()).toMatch(/^sorvane-cafe-\d{4}-\d{2}-\d{2}\.txt$/);
+    const file = join(out, download.suggestedFilename());
+    await download.saveAs(file);
+    const saved = await readFile(file, 'utf8');
+    expect(saved.split('\n')[0]).toBe(text('saveCode.fileNote'));
+
+    const to = await profile();
+    await to.click('#open-move');
+    await to.getByRole('button', { name: text('moveCafe.importBtn'), exact: true }).click();
+    await to.locator('.sv-move input[type="file"]').setInputFiles(file);
+    await expect.poll(() => view(to)).toBe('confirm');
+    expect(await to.locator('.sv-move-card.sv-arriving dd').allTextContents()).toContain('64');
   });
 });

@@ -16,7 +16,8 @@ const MOVE_CSS = `
 .sv-move button:disabled{background:var(--disabled,#cdbf9e);color:var(--on-disabled,#4f4038);cursor:default}
 .sv-move button:focus-visible,.sv-move textarea:focus-visible{outline:3px solid var(--focus-ring,#2a2024);outline-offset:2px}
 .sv-move .sv-move-x,.sv-move .sv-move-back{position:absolute;top:10px;min-height:36px;min-width:36px;padding:0;border:0;background:transparent;font-size:20px}
-.sv-move .sv-move-x{right:10px}.sv-move .sv-move-back{left:10px}
+.sv-move .sv-move-x{right:10px}.sv-move .sv-move-back{left:10px;font-size:28px;line-height:1}
+.sv-move:focus{outline:none}
 .sv-move .sv-move-stack{display:flex;flex-direction:column;gap:8px;margin:12px 0}
 .sv-move .sv-move-row{display:flex;flex-wrap:wrap;gap:8px;margin:10px 0}
 .sv-move textarea{box-sizing:border-box;width:100%;min-height:96px;padding:8px;border:2px solid var(--outline,#2a2024);border-radius:6px;background:var(--surface-sunk,#e8d29c);color:inherit;font:13px/1.3 ui-monospace,monospace;word-break:break-all;resize:vertical}
