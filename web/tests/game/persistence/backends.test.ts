@@ -9,6 +9,7 @@ import {
   type KeyValueStore,
 } from '../../../src/game/persistence/backends';
 import { openSaveBackend, type BackendProbes } from '../../../src/game/persistence/openBackend';
+import { SaveScheduler } from '../../../src/game/persistence/scheduler';
 import { MemoryKeyValueStore, MemoryStorage } from './support/fakes';
 
 const NOW = Date.UTC(2026, 4, 1, 12);
@@ -153,8 +154,11 @@ describe('host back end', () => {
     const loaded = await backend.load();
     expect(loaded).toMatchObject({ status: 'corrupt', newer: true });
     expect(loaded.save.beans).toBe(0);
-    await backend.save(loaded.save);
-    await backend.save(saveWith(1));
+    const scheduler = new SaveScheduler(backend);
+    scheduler.request(loaded.save);
+    await scheduler.flush();
+    scheduler.request(saveWith(1));
+    await scheduler.flush();
     expect(host.calls).toEqual(['load_game']);
     expect(log).toHaveBeenCalledWith('[persistence] save.json is from a newer build; not overwriting it');
   });
