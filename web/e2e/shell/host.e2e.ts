@@ -88,7 +88,13 @@ describe.skipIf(!hostAvailable())('strip in the real host', () => {
     expect(g.x + g.w).toBe(work.x + work.w);
     expect(g.y + g.h).toBe(work.y + work.h);
     expect(g.w).toBe(Math.max(fit.width, 364));
-    await xtool('import', ['-window', 'root', '-crop', `${g.w}x${g.h}+${g.x}+${g.y}`, '/tmp/strip-host.png']);
+    // The web view repaints a moment after the window takes its size: shoot
+    // until the café's colours are on screen.
+    await waitFor('the café on screen', async () => {
+      await xtool('import', ['-window', 'root', '-crop', `${g.w}x${g.h}+${g.x}+${g.y}`, '/tmp/strip-host.png']);
+      const colours = Number((await xtool('convert', ['/tmp/strip-host.png', '-format', '%k', 'info:'])).trim());
+      return colours > 20 ? true : undefined;
+    });
     // Some of the room's own colours are on screen.
     const drawn = await h.execute<number>(`
       const s = window.__sorvaneStrip.stage;

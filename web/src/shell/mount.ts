@@ -27,8 +27,9 @@ import type { Stage } from '../stage/stage';
 import { isAndroidHost, wireSteam } from './external';
 import { uiElements } from './hitMask';
 import { createStreamGuests } from './standins/guests';
-import { createPeekBar, type HudState } from './standins/hud';
-import { createToastStack, openFirstRun, openReceiptDialog, type Closer } from './standins/dialogs';
+import { openReceiptDialog } from './standins/dialogs';
+import { wireInterface } from './wiring/interface';
+import type { HudState } from '../ui';
 import { createRoom, type IsoRoom } from './standins/room';
 import { SfxBank } from './standins/sound';
 
@@ -130,8 +131,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   engine.on('reset', configureSound);
   engine.on('purchase', () => sfx.play('coin'));
 
-  // 10: toasts.
-  const toasts = createToastStack(host);
+  // 10: toasts, moments and the HUD come with the interface wiring (21).
   const uiChanged = () => requestAnimationFrame(() => options.onUiChanged?.());
 
   // 11: Steam, without waiting.
@@ -183,8 +183,6 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   let heldBrew: { beans: number } | null = null;
   let debug = false;
   let resetting = false;
-  let receiptOpen: Closer | null = null;
-  let firstRunOpen: Closer | null = null;
 
   // 16: brew and growth.
   engine.on('brew', (brew) => {
@@ -195,8 +193,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     if (brew.beans > 0 && engine.save.settings.beanPopAnimation) room.popBeans(brew.beans);
     if (brew.stepUp) room.sparkle();
   });
-  engine.on('brewMilestone', ({ hours, beans }) => {
-    toasts.show({ head: translate('brewToast.head'), title: translate('brewToast.title', { beans }), blurb: translate('brewToast.blurb', { hours }) });
+  engine.on('brewMilestone', () => {
     if (!suspended && engine.save.settings.beanPopAnimation) room.sparkle();
   });
   engine.on('expand', (size) => {
@@ -206,9 +203,6 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   });
   engine.on('reset', () => {
     heldBrew = null;
-  });
-  engine.on('achievement', (id) => {
-    toasts.show({ head: '★', title: id });
   });
 
   // 17: who is in the room.
@@ -273,58 +267,38 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   // 19: chat guests, never inside the phone host.
   if (options.streamMode && !isAndroidHost()) createStreamGuests({ stage, room, coats: sheets, onCatsChanged: options.onCatsChanged });
 
-  // 21: HUD.
-  const hud = (): HudState => {
-    const save = engine.save;
-    const present = director.presentIds.length;
-    return {
-      beans: save.beans,
-      todaySeconds: save.progress.todayFocusSeconds,
-      canFeed: save.beans >= FEED_COST && present > 0,
-      feedBlocked: { beans: save.beans, cost: FEED_COST, catsPresent: present },
-      earnings: {
-        hourBeans: save.hourBucket.beansThisHour,
-        cap: hourlyCap(engine.streak().bonus),
-        status: engine.lastTickStatus,
-        tracking: save.settings.trackingEnabled,
-        multiplier: engine.multiplier,
-      },
-      growthHint: null,
-      errandLine: null,
-      regularLine: null,
-      intentionLine: null,
-    };
+  // 21: panels, HUD, navigation, receipt, coach marks and first run.
+  const feed = () => {
+    if (!engine.feed(director.presentIds)) return;
+    sfx.play('purr');
+    for (const a of actors.values()) a.play('sit', 1600);
+    const present = [...actors.values()];
+    present[Math.floor(Math.random() * present.length)]?.say(translate('mountGame.sayYum'), 1800);
+    stage.requestRender();
   };
-  const peek = createPeekBar({
+  const wiring = wireInterface({
     host,
-    onFeed: () => {
-      if (!engine.feed(director.presentIds)) return;
-      sfx.play('purr');
-      for (const a of actors.values()) a.play('sit', 1600);
-      stage.requestRender();
+    engine,
+    presentIds: () => director.presentIds,
+    feed,
+    persist: () => scheduler.request(engine.save),
+    play: (cue) => sfx.play(cue),
+    isSuspended: () => suspended,
+    uiChanged,
+    onHud: options.onHud,
+    desktopNav: options.desktopNav,
+    editing: () => room.editMode,
+    panels: {
+      receipt: ({ receipt, onCollect, onClose }) => openReceiptDialog({ host, receipt, onCollect, onClose }),
     },
   });
-  const refreshHud = () => {
-    const state = hud();
-    peek.update(state);
-    options.onHud?.(state);
-  };
-  engine.on('change', refreshHud);
-  engine.on('settings', refreshHud);
-  refreshHud();
+  const hud = (): HudState => wiring.hud();
+  const refreshHud = () => wiring.refreshHud();
 
   // 22: activity.
   const activity = options.activity ?? createActivitySource({ hiddenIsIdle: options.hiddenIsIdle });
   engine.attach(activity);
-  let hudQueued = false;
-  activity.onTick(() => {
-    if (hudQueued) return;
-    hudQueued = true;
-    requestAnimationFrame(() => {
-      hudQueued = false;
-      refreshHud();
-    });
-  });
+  activity.onTick(() => wiring.queueHud());
   let sim: SimulatedActivitySource | null = null;
   if (options.simulated) {
     sim = new SimulatedActivitySource();
@@ -404,45 +378,18 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     async resetSave() {
       scheduler.cancel();
       if (sim) sim.offsetMs = 0;
-      firstRunOpen?.close();
-      firstRunOpen = null;
       await backend.clear();
       engine.reset();
     },
     hud,
-    needsAttention: () => receiptOpen !== null || firstRunOpen !== null,
+    needsAttention: () => wiring.needsAttention(),
     get suspended() {
       return suspended;
     },
     start() {
-      const needsFirstRun = engine.needsFirstRun;
       syncDirector();
-      refreshHud();
-      if (needsFirstRun) {
-        firstRunOpen = openFirstRun({
-          host,
-          onDone: () => {
-            firstRunOpen = null;
-            engine.acknowledgeFirstRun();
-            uiChanged();
-          },
-        });
-        uiChanged();
-      } else {
-        const receipt = engine.launch();
-        if (receipt) {
-          receiptOpen = openReceiptDialog({
-            host,
-            receipt,
-            onCollect: () => engine.collect(),
-            onClose: () => {
-              receiptOpen = null;
-              uiChanged();
-            },
-          });
-          uiChanged();
-        }
-      }
+      wiring.start();
+      uiChanged();
       schedule();
       stage.requestRender();
     },

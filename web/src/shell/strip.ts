@@ -156,7 +156,7 @@ export async function startStrip(): Promise<void> {
 
     // 4–6. WebKitGTK uploads decoded image bitmaps to WebGL as black
     // squares; plain image elements upload correctly everywhere.
-    loadTextures.config.preferCreateImageBitmap = false;
+    if (loadTextures.config) loadTextures.config.preferCreateImageBitmap = false;
     stage = await Stage.create({ parent: strip, baseWidth: STRIP_BASE_WIDTH, baseHeight: STRIP_BASE_HEIGHT, scaleOverride: stripScaleOverride(pageDpr()) });
     debug.stage = stage;
     const st = stage;
