@@ -85,6 +85,8 @@ describe('moving a café', () => {
     await expect.poll(() => copy.isEnabled()).toBe(true);
     const code = await from.locator('.sv-move textarea').inputValue();
     expect(code).toMatch(/^SRVN2-/);
+    await copy.click();
+    await expect.poll(() => from.locator('.sv-move-status').textContent()).toBe(text('moveCafe.copied'));
     await from.screenshot({ path: join(process.env.SV_SHOTS ?? out, 'export.png') });
     await from.keyboard.press('Escape');
     expect(await view(from)).toBe('home');
