@@ -1,0 +1,174 @@
+// @vitest-environment happy-dom
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { buildMask, collectUiHitRects, HitMaskSender, isHitVisible, masksEqual, type CanvasInfo } from '../../src/shell/hitMask';
+import type { HitMask, HitRect } from '../../src/shell/hostBridge';
+
+const canvas: CanvasInfo = { width: 612, height: 868, offsetX: 0, offsetY: 0, dpr: 1, scale: 3 };
+
+afterEach(() => {
+  document.body.replaceChildren();
+  vi.restoreAllMocks();
+});
+
+/** An element with a fixed page rectangle (happy-dom lays nothing out). */
+function placed(html: string, rect: { x: number; y: number; w: number; h: number }, parent: Element = document.body): HTMLElement {
+  const wrap = document.createElement('div');
+  wrap.innerHTML = html;
+  const el = wrap.firstElementChild as HTMLElement;
+  parent.append(el);
+  el.getBoundingClientRect = () => new DOMRect(rect.x, rect.y, rect.w, rect.h);
+  return el;
+}
+
+describe('building a mask', () => {
+  it.each<[string, HitRect, HitRect | null]>([
+    ['inside, unchanged', { x: 4, y: 14, w: 42, h: 52 }, { x: 4, y: 14, w: 42, h: 52 }],
+    ['fractional, snapped outward', { x: 0.5, y: 0.5, w: 1, h: 1 }, { x: 0, y: 0, w: 2, h: 2 }],
+    ['past the right edge, cut there', { x: 600, y: 10, w: 40, h: 10 }, { x: 600, y: 10, w: 12, h: 10 }],
+    ['above and left, clipped to 0', { x: -6, y: -6, w: 20, h: 20 }, { x: 0, y: 0, w: 14, h: 14 }],
+    ['entirely outside, dropped', { x: 700, y: 10, w: 40, h: 10 }, null],
+    ['zero width, dropped', { x: 1, y: 1, w: 0, h: 10 }, null],
+    ['not finite, dropped', { x: Number.NaN, y: 1, w: 3, h: 10 }, null],
+    ['infinite, dropped', { x: 0, y: 0, w: Number.POSITIVE_INFINITY, h: 10 }, null],
+  ])('%s', (_name, rect, want) => {
+    const mask = buildMask([rect], canvas);
+    expect(mask.rects).toEqual(want ? [want] : []);
+    expect(mask.scale).toBe(3);
+    expect(mask.origin).toEqual({ x: 0, y: 0 });
+  });
+
+  it('keeps overlapping rectangles in collected order', () => {
+    const rects = [
+      { x: 10, y: 10, w: 5, h: 5 },
+      { x: 0, y: 0, w: 50, h: 50 },
+      { x: 10, y: 10, w: 5, h: 5 },
+    ];
+    expect(buildMask(rects, canvas).rects).toEqual(rects);
+  });
+
+  it('equal masks need the same scale, origin and rectangles in the same order; none never equals', () => {
+    const a: HitMask = { rects: [{ x: 1, y: 2, w: 3, h: 4 }, { x: 5, y: 6, w: 7, h: 8 }], scale: 3, origin: { x: 0, y: 0 } };
+    expect(masksEqual(a, structuredClone(a))).toBe(true);
+    expect(masksEqual(a, { ...a, rects: [...a.rects].reverse() })).toBe(false);
+    expect(masksEqual(a, { ...a, scale: 4 })).toBe(false);
+    expect(masksEqual(a, null)).toBe(false);
+    expect(masksEqual(null, null)).toBe(false);
+  });
+});
+
+describe('solid interface rectangles', () => {
+  it('grows a data-hit-solid element by 6 page pixels', () => {
+    placed('<div data-hit-solid></div>', { x: 10, y: 20, w: 30, h: 40 });
+    expect(collectUiHitRects(document)).toEqual([{ x: 4, y: 14, w: 42, h: 52 }]);
+  });
+
+  it('at ratio 1.5 the strip scales page rectangles into physical pixels', () => {
+    placed('<button data-hit-solid></button>', { x: 10, y: 20, w: 30, h: 40 });
+    const page = collectUiHitRects(document);
+    const physical = page.map((r) => ({ x: r.x * 1.5, y: r.y * 1.5, w: r.w * 1.5, h: r.h * 1.5 }));
+    expect(buildMask(physical, { ...canvas, dpr: 1.5 }).rects).toEqual([{ x: 6, y: 21, w: 63, h: 78 }]);
+  });
+
+  it('a closed peek bar adds nothing; the open one spans itself and its parent, then its visible pop-up', () => {
+    const parent = placed('<div id="host"></div>', { x: 300, y: 400, w: 300, h: 400 });
+    const peek = placed('<div class="sv-peek" data-hit-bridge></div>', { x: 320, y: 300, w: 200, h: 60 }, parent);
+    expect(collectUiHitRects(document)).toEqual([]);
+    peek.classList.add('is-open');
+    placed('<div class="sv-peek__tip"></div>', { x: 330, y: 250, w: 100, h: 20 }, peek);
+    const hidden = placed('<div class="sv-peek__tip" hidden></div>', { x: 0, y: 0, w: 100, h: 20 }, peek);
+    expect(hidden.hidden).toBe(true);
+    expect(collectUiHitRects(document)).toEqual([
+      { x: 294, y: 294, w: 312, h: 512 },
+      { x: 324, y: 244, w: 112, h: 32 },
+    ]);
+  });
+
+  it('a panel at opacity 0 counts only while an animation runs on it', () => {
+    const panel = placed('<div class="sv-codex-wrap" style="opacity: 0"></div>', { x: 10, y: 10, w: 50, h: 50 });
+    expect(isHitVisible(panel)).toBe(false);
+    panel.getAnimations = () => [{ playState: 'running', pending: false } as unknown as Animation];
+    expect(isHitVisible(panel)).toBe(true);
+  });
+
+  it.each([
+    ['display none', 'display: none'],
+    ['visibility hidden', 'visibility: hidden'],
+    ['pointer events none', 'pointer-events: none'],
+  ])('%s is not solid', (_name, style) => {
+    placed(`<div data-hit-solid style="${style}"></div>`, { x: 10, y: 10, w: 50, h: 50 });
+    expect(collectUiHitRects(document)).toEqual([]);
+  });
+});
+
+describe('HitMaskSender', () => {
+  function rig(rects: HitRect[]) {
+    let t = 1000;
+    const timers: Array<{ fn: () => void; at: number }> = [];
+    const sent: HitMask[] = [];
+    const sender = new HitMaskSender({
+      collect: () => rects.map((r) => ({ ...r })),
+      canvas: () => canvas,
+      send: (m) => sent.push(m),
+      now: () => t,
+      timers: {
+        set: (fn, ms) => {
+          const timer = { fn, at: t + ms };
+          timers.push(timer);
+          return timer;
+        },
+        clear: (h) => timers.splice(timers.indexOf(h as (typeof timers)[number]), 1),
+      },
+    });
+    const advance = (ms: number) => {
+      t += ms;
+      for (const timer of [...timers].filter((x) => x.at <= t)) {
+        timers.splice(timers.indexOf(timer), 1);
+        timer.fn();
+      }
+    };
+    return { sender, sent, timers, advance };
+  }
+
+  it('a tick sends a new mask, never an unchanged one; a forced send repeats it', () => {
+    const { sender, sent, advance } = rig([{ x: 1, y: 1, w: 5, h: 5 }]);
+    sender.tick();
+    advance(200);
+    sender.tick();
+    expect(sent).toHaveLength(1);
+    sender.layoutChanged();
+    expect(sent).toHaveLength(2);
+    expect(sent[1]).toEqual(sent[0]);
+    expect(sender.current).toEqual(sent[1]);
+  });
+
+  it('two ticks 30 ms after a send schedule one trailing check 70 ms later', () => {
+    const rects = [{ x: 1, y: 1, w: 5, h: 5 }];
+    const { sender, sent, timers, advance } = rig(rects);
+    sender.layoutChanged();
+    rects[0]!.x = 2;
+    advance(30);
+    sender.tick();
+    expect(timers.map((x) => x.at)).toEqual([1100]);
+    advance(30);
+    sender.tick();
+    expect(timers).toHaveLength(1);
+    expect(sent).toHaveLength(1);
+    advance(40);
+    expect(sent).toHaveLength(2);
+    expect(sent[1]!.rects[0]!.x).toBe(2);
+  });
+
+  it('a forced send cancels the pending trailing check; dispose cancels it too', () => {
+    const { sender, timers, advance } = rig([{ x: 1, y: 1, w: 5, h: 5 }]);
+    sender.layoutChanged();
+    advance(10);
+    sender.tick();
+    expect(timers).toHaveLength(1);
+    sender.layoutChanged();
+    expect(timers).toHaveLength(0);
+    advance(10);
+    sender.tick();
+    sender.dispose();
+    expect(timers).toHaveLength(0);
+  });
+});
