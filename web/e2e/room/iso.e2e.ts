@@ -1,0 +1,118 @@
+// The diorama page built as shipped, in a real Chromium: the demo café with its
+// cats, the title's frame rate and sleep state, edit mode with a real pointer
+// (a drop, a refused spot with its reason, undo), and the size-6 and size-16
+// rooms on screen.
+import { writeFileSync } from 'node:fs';
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { buildFixtureSite, launchChromium, type FixtureSite } from '../support/browser';
+
+interface RoomProbe {
+  getPlaced(): Array<{ uid: string; defId: string; gx: number; gy: number; wall?: string; on?: string }>;
+  tilePoint(gx: number, gy: number, z?: number): { x: number; y: number };
+  clientPoint(x: number, y: number): { x: number; y: number };
+  ghostItem(): { gx: number; gy: number } | null;
+  ghostProblem(): string | null;
+  placing: boolean;
+  editMode: boolean;
+  size: number;
+  on(e: string, fn: (...a: unknown[]) => void): () => void;
+}
+declare global {
+  interface Window {
+    room?: RoomProbe;
+    rejected?: string[];
+  }
+}
+
+describe('diorama page in Chromium', () => {
+  let site: FixtureSite;
+  let browser: Browser;
+  let page: Page;
+  const errors: string[] = [];
+
+  beforeAll(async () => {
+    site = await buildFixtureSite({ iso: 'iso.html' }, 'iso');
+    browser = await launchChromium({ webgl: true });
+    page = await browser.newPage({ viewport: { width: 1100, height: 1300 }, deviceScaleFactor: 1 });
+    page.on('pageerror', (e) => errors.push(String(e)));
+    page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text()));
+    page.on('response', (r) => r.status() >= 400 && !r.url().endsWith('/favicon.ico') && errors.push(`${r.status()} ${r.url()}`));
+    await page.goto(`${site.url}/iso.html`);
+    await page.waitForFunction(() => (document.getElementById('status')?.textContent ?? '').includes('items'));
+    await page.evaluate(() => {
+      window.rejected = [];
+      window.room!.on('rejected', (reason) => window.rejected!.push(String(reason)));
+    });
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await site?.close();
+  });
+
+  /** The page point of a room pixel. */
+  const client = (x: number, y: number) => page.evaluate(([x, y]) => window.room!.clientPoint(x!, y!), [x, y]);
+  const tileClient = async (gx: number, gy: number, z = 0) => {
+    const p = await page.evaluate(([a, b, c]) => window.room!.tilePoint(a!, b!, c!), [gx, gy, z]);
+    return client(p.x, p.y);
+  };
+
+  it('shows 18 demo pieces and 2 cats in the status line, and no errors', async () => {
+    await expect.poll(() => page.locator('#status').textContent()).toMatch(/^18 items · 2 cats/);
+    const html = await (await fetch(`${site.url}/iso.html`)).text();
+    expect(html.match(/<style\b[^>]*>/g)).toEqual(['<style nonce="__SORVANE_STYLE_NONCE__">']);
+    expect(await page.evaluate(() => document.querySelectorAll('style').length)).toBe(1);
+    expect(errors).toEqual([]);
+  });
+
+  it('puts the frame rate and ticking or asleep in the title', async () => {
+    await expect.poll(() => page.title()).toMatch(/^iso · \d+ fps · (ticking|asleep)$/);
+  });
+
+  it('size-6 room on screen', async () => {
+    await page.waitForTimeout(1500);
+    writeFileSync('/tmp/iso-6.png', await page.locator('#stage canvas').screenshot());
+  });
+
+  it('edit mode: a real pointer places a piece, a blocked spot is refused with its reason and the ghost stays, undo restores', async () => {
+    await page.getByRole('button', { name: 'edit mode' }).click();
+    expect(await page.evaluate(() => window.room!.editMode)).toBe(true);
+    const before = await page.evaluate(() => window.room!.getPlaced());
+
+    // A chair onto the table's tile: refused as "overlap", the ghost stays up.
+    await page.getByRole('button', { name: 'chair', exact: true }).click();
+    const onTable = await tileClient(3.5, 4.5);
+    await page.mouse.move(onTable.x, onTable.y);
+    await page.mouse.down();
+    await page.mouse.up();
+    expect(await page.evaluate(() => window.rejected)).toEqual(['overlap']);
+    expect(await page.evaluate(() => window.room!.placing)).toBe(true);
+    expect(await page.locator('#status').textContent()).toContain('rejected: overlap');
+    expect(await page.evaluate(() => window.room!.getPlaced().length)).toBe(before.length);
+
+    // An open tile takes it.
+    const open = await tileClient(4.5, 2.5);
+    await page.mouse.move(open.x, open.y);
+    await page.mouse.down();
+    await page.mouse.up();
+    const after = await page.evaluate(() => window.room!.getPlaced());
+    expect(after).toHaveLength(before.length + 1);
+    expect(after.at(-1)).toMatchObject({ defId: 'chair', gx: 4, gy: 2 });
+    expect(await page.locator('#status').textContent()).toMatch(/placed: chair @ 4,2/);
+    writeFileSync('/tmp/iso-edit.png', await page.locator('#stage canvas').screenshot());
+
+    await page.keyboard.press('Control+z');
+    expect(await page.evaluate(() => window.room!.getPlaced())).toEqual(before);
+  });
+
+  it('size-16 room on screen, every piece kept', async () => {
+    await page.getByRole('button', { name: 'edit mode' }).click();
+    await page.getByRole('button', { name: '16', exact: true }).click();
+    await expect.poll(() => page.locator('#status').textContent()).toMatch(/^18 items · 2 cats/);
+    expect(await page.evaluate(() => window.room!.size)).toBe(16);
+    await page.waitForTimeout(1500);
+    writeFileSync('/tmp/iso-16.png', await page.locator('#stage canvas').screenshot());
+    expect(errors).toEqual([]);
+  });
+});
