@@ -12,6 +12,8 @@ export const NEW_HOME_SEEN_KEY = 'sorvane.newHomeSeen';
 
 export class MoveBackup {
   private memory: string | null = null;
+  /** Whether storage verified the last kept copy. */
+  private stored = false;
 
   constructor(private readonly storage: KeyTextStorage | null) {}
 
@@ -19,23 +21,37 @@ export class MoveBackup {
   keep(save: SaveData): boolean {
     const text = JSON.stringify(save);
     this.memory = text;
+    this.stored = false;
     if (!this.storage) return false;
     try {
       this.storage.setItem(BEFORE_MOVE_KEY, text);
-      return this.storage.getItem(BEFORE_MOVE_KEY) === text;
+      this.stored = this.storage.getItem(BEFORE_MOVE_KEY) === text;
     } catch {
-      return false;
+      this.stored = false;
     }
+    if (!this.stored) {
+      // An older backup left in storage must not be mistaken for this one.
+      try {
+        this.storage.removeItem(BEFORE_MOVE_KEY);
+      } catch {
+        // read() prefers the memory copy anyway.
+      }
+    }
+    return this.stored;
   }
 
   read(now: number = Date.now()): SaveData | null {
     let text: string | null = null;
-    try {
-      text = this.storage?.getItem(BEFORE_MOVE_KEY) ?? null;
-    } catch {
-      text = null;
+    if (this.memory !== null && !this.stored) {
+      text = this.memory;
+    } else {
+      try {
+        text = this.storage?.getItem(BEFORE_MOVE_KEY) ?? null;
+      } catch {
+        text = null;
+      }
+      text ??= this.memory;
     }
-    text ??= this.memory;
     if (text === null) return null;
     const parsed = parseSaveText(text, now);
     return parsed.status === 'ok' || parsed.status === 'migrated' ? parsed.save : null;
@@ -43,6 +59,7 @@ export class MoveBackup {
 
   clear(): void {
     this.memory = null;
+    this.stored = false;
     try {
       this.storage?.removeItem(BEFORE_MOVE_KEY);
     } catch {

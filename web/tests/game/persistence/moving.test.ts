@@ -44,6 +44,20 @@ describe('move backup and note', () => {
     expect(new MoveBackup(null).keep(newSave(T0))).toBe(false);
   });
 
+  it('never hands back an older stored backup after a newer one could only be kept in memory', () => {
+    const storage = new MemoryStorage();
+    const backup = new MoveBackup(storage);
+    const older = newSave(T0);
+    older.beans = 1;
+    const newer = newSave(T0);
+    newer.beans = 2;
+    backup.keep(older);
+    storage.failWrites = true;
+    expect(backup.keep(newer)).toBe(false);
+    expect(backup.read(NOW)?.beans).toBe(2);
+    expect(storage.getItem('sorvane.save.beforeMove')).toBeNull();
+  });
+
   it('reads the note once', () => {
     const session = new MemoryStorage();
     expect(setMoveNote(session, 'moved')).toBe(true);
