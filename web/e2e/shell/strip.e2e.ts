@@ -22,7 +22,12 @@ declare global {
 
 // Runs in the page before any of its modules: records every invoke and
 // subscription, and answers the work area it is given.
-function installFakeShell(work: { x: number; y: number; w: number; h: number }): void {
+function installFakeShell(setup: { work: { x: number; y: number; w: number; h: number }; failLoad?: boolean; noCanvas?: boolean }): void {
+  const { work } = setup;
+  if (setup.noCanvas) {
+    // A web view without WebGL or any canvas context: the game cannot start.
+    HTMLCanvasElement.prototype.getContext = () => null;
+  }
   const handlers = new Map<string, Array<(p: unknown) => void>>();
   window.__calls = [];
   window.__listens = [];
@@ -33,6 +38,7 @@ function installFakeShell(work: { x: number; y: number; w: number; h: number }):
     async invoke(command: string, args?: Record<string, unknown>) {
       window.__calls.push({ command, args: JSON.parse(JSON.stringify(args ?? {})) });
       if (command === 'host_work_area') return work;
+      if (command === 'load_game' && setup.failLoad) throw 'save.json could not be read';
       if (command === 'steam_available') return false;
       if (command === 'start_drag') return true;
       return null;
@@ -67,11 +73,16 @@ describe('strip page in Chromium', () => {
     await server?.close();
   });
 
-  async function open(dpr: number, work: { x: number; y: number; w: number; h: number }, viewport = { width: 612, height: 868 }): Promise<Page> {
+  async function open(
+    dpr: number,
+    work: { x: number; y: number; w: number; h: number },
+    viewport = { width: 612, height: 868 },
+    extra: { failLoad?: boolean; noCanvas?: boolean } = {},
+  ): Promise<Page> {
     const page = await browser.newPage({ viewport, deviceScaleFactor: dpr });
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
-    await page.addInitScript(installFakeShell, work);
+    await page.addInitScript(installFakeShell, { work, ...extra });
     await page.goto(`${server.url}/overlay.html`);
     await page.waitForFunction(() => window.__calls.some((c) => c.command === 'fit_window') || window.__sorvaneStrip?.error);
     // Let the settle-time refresh and the first checks run.
@@ -192,6 +203,49 @@ describe('strip page in Chromium', () => {
     await page.mouse.click(spots.floor.x, spots.floor.y);
     expect(await drags()).toBe(1);
     expect(errors.filter((e) => !e.includes('[persistence]'))).toEqual([]);
+    await page.close();
+  });
+
+  it('mended: a failed install after "installing" shows the page again and resumes the game', async () => {
+    const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 });
+    const suspended = () => page.evaluate(() => window.__sorvaneStrip!.handle!.suspended);
+    expect(await suspended()).toBe(false);
+    await page.evaluate(() => window.__emit('updater://installing', null));
+    expect(await suspended()).toBe(true);
+    const fits = (await calls(page)).filter((c) => c.command === 'fit_window').length;
+    await page.evaluate(() => window.__emit('updater://status', { state: 'failed', reason: 'install', current: '0.1.27' }));
+    await page.waitForTimeout(200);
+    expect(await suspended()).toBe(false);
+    // The window is fitted again, so the host shows it.
+    expect((await calls(page)).filter((c) => c.command === 'fit_window').length).toBe(fits + 1);
+    await page.close();
+  });
+
+  it('mended: while an unreadable save is protected, no settings go to the host', async () => {
+    const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 }, undefined, { failLoad: true });
+    await page.waitForTimeout(1500);
+    const names = (await calls(page)).map((c) => c.command);
+    expect(names).toContain('fit_window');
+    expect(names.filter((n) => ['set_tracking', 'set_hide_on_fullscreen', 'set_start_with_os', 'set_update_notify', 'save_game'].includes(n))).toEqual([]);
+    await page.close();
+  });
+
+  it('mended: when the game cannot start, a small card shows and the window fits to it', async () => {
+    const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 }, undefined, { noCanvas: true });
+    await page.waitForTimeout(300);
+    const card = await page.evaluate(() => {
+      const el = document.querySelector('.sv-start-failed');
+      return el ? { text: el.textContent, rect: el.getBoundingClientRect().toJSON() as DOMRect } : null;
+    });
+    expect(card?.text).toContain('couldn’t open');
+    const list = await calls(page);
+    const fit = list.find((c) => c.command === 'fit_window')!.args as { width: number; height: number; scale: number };
+    expect(fit.width).toBe(364);
+    expect(fit.scale).toBe(1);
+    expect(fit.height).toBe(Math.ceil(card!.rect.height) + 8);
+    const mask = list.find((c) => c.command === 'set_hit_mask')!.args as { rects: unknown[] };
+    expect(mask.rects).toEqual([{ x: 0, y: 0, w: fit.width, h: fit.height }]);
+    await page.screenshot({ path: '/tmp/strip-failed.png' });
     await page.close();
   });
 });
