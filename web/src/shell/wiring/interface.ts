@@ -5,7 +5,7 @@
 // The shop drawer, style panel, codex and receipt dialog come from their own
 // modules through the slots below; a slot left empty simply does not open.
 import { translate } from '../../core/i18n';
-import { achievementList } from '../../game/rules/achievements';
+import { achievementList, foundingToast, foundingUnseen, markFoundingSeen } from '../../game/rules/achievements';
 import type { GameEngine } from '../../game/rules/engine';
 import type { PendingReceipt } from '../../game/save';
 import { modalStack as pageModalStack, type ModalEntry, type ModalStack } from '../../game/persistence/modalStack';
@@ -42,7 +42,9 @@ import {
   type RewardKind,
   type ShortcutAction,
   type ToastTexts,
+  calmMotionOn,
 } from '../../ui';
+import { prefersReducedMotion } from '../../ui/dom';
 import { buildHudState, type HudSources } from './hudState';
 
 export interface Closable {
@@ -85,6 +87,8 @@ export interface InterfaceOptions extends HudSources {
   /** Whether the room is in edit mode (moments wait meanwhile). */
   editing?: () => boolean;
   version?: string;
+  /** Calmer motion for the room and cats: the device's wish or the setting. */
+  setReducedMotion?: (on: boolean) => void;
 }
 
 export type PanelName = 'codex' | 'history' | 'style' | 'wardrobe' | 'settings' | 'build';
@@ -114,6 +118,8 @@ export interface InterfaceWiring {
   toggleHistory(): void;
   /** The receipt or the first-run dialog is up. */
   blocked(): boolean;
+  /** The founding toast waits for its turn (the season greeting holds back meanwhile). */
+  foundingWaiting(): boolean;
   coachRunning(): boolean;
   needsAttention(): boolean;
   /** First run or receipt, and what's new; call once the game starts. */
@@ -251,6 +257,7 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     }),
     engine.on('reset', () => {
       moments.clear();
+      foundingQueued = false;
       closeStyle();
       coach?.skip();
       closeHistory();
@@ -321,8 +328,6 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     }
     if (blocked() || !panels.style) return;
     closeBuild();
-    const entry: ModalEntry = { id: 'style', close: () => closeStyle() };
-    removeStyle = modals.push(entry);
     style = panels.style({
       onClose: () => {
         style = null;
@@ -331,6 +336,8 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
         o.uiChanged();
       },
     });
+    const entry: ModalEntry = { id: 'style', close: () => closeStyle() };
+    removeStyle = modals.push(entry);
     o.uiChanged();
   }
   function closeCodex(): void {
@@ -347,7 +354,6 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
       return;
     }
     if (blocked() || !panels.codex) return;
-    removeCodex = modals.push({ id: 'codex', scrim: true, close: () => closeCodex() });
     codex = panels.codex({
       onClose: () => {
         codex = null;
@@ -356,6 +362,7 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
         o.uiChanged();
       },
     });
+    removeCodex = modals.push({ id: 'codex', scrim: true, close: () => closeCodex() });
     o.uiChanged();
   }
   function closeHistory(): void {
@@ -402,22 +409,28 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
   }
   function openBuild(tab: DrawerTab | null = null): void {
     if (drawer) {
-      if (tab) drawer.setTab(tab);
+      if (tab) switchTab(tab);
       return;
     }
     if (blocked() || !panels.build) return;
     closeHistory();
     closeStyle();
+    drawer = panels.build({
+      tab,
+      onClose: () => closeBuild(),
+    });
     removeDrawer = modals.push({
       id: 'build',
       close: () => closeBuild(),
       back: () => drawer?.back?.() === true,
     });
-    drawer = panels.build({
-      tab,
-      onClose: () => closeBuild(),
-    });
     refreshHud();
+    o.uiChanged();
+  }
+
+  function switchTab(tab: DrawerTab): void {
+    drawer?.setTab(tab);
+    markNav();
     o.uiChanged();
   }
 
@@ -428,7 +441,7 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     const tab: DrawerTab | null = name === 'wardrobe' || name === 'settings' ? name : null;
     if (drawer) {
       if (tab === null || drawer.tab() === tab) closeBuild();
-      else drawer.setTab(tab);
+      else switchTab(tab);
       return;
     }
     openBuild(tab);
@@ -449,7 +462,7 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     closeHistory();
     if (p === 'codex' || p === 'style') closeBuild();
     if (p === 'build' && drawer) {
-      drawer.setTab('shop');
+      switchTab('shop');
       return;
     }
     togglePanel(p);
@@ -572,6 +585,11 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
 
   // ---- the modal stack drives the navigation, the pins and the queue ----
   let pokeTimer: ReturnType<typeof setTimeout> | null = null;
+  function markNav(): void {
+    nav?.setActive(activePanel());
+    const open = modals.open().map((e) => e.id);
+    peek.setNavPinned(!blocked() && open.some((id) => NAV_PINNING.includes(id)));
+  }
   const onModals = (): void => {
     nav?.setActive(activePanel());
     const open = modals.open().map((e) => e.id);
@@ -585,6 +603,66 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     }, 600);
   };
   offs.push(modals.onChange(onModals));
+  // Panels built by other modules change their own tabs; a structural change
+  // under the host re-marks the navigation and tells the page.
+  let domFrame = 0;
+  const observer =
+    typeof win.MutationObserver === 'function'
+      ? new win.MutationObserver(() => {
+          if (domFrame) return;
+          domFrame = win.requestAnimationFrame(() => {
+            domFrame = 0;
+            markNav();
+            o.uiChanged();
+          });
+        })
+      : null;
+  observer?.observe(host, { childList: true, subtree: true });
+
+  // ---- the founding gift's toast ----
+  let foundingQueued = false;
+  let foundingTimer: ReturnType<typeof setTimeout> | null = null;
+  const tryFounding = (): void => {
+    if (!started || foundingQueued || o.isSuspended() || blocked() || modals.open().length > 0) return;
+    if (!foundingUnseen(engine.save)) return;
+    foundingQueued = true;
+    cheer(
+      { head: foundingToast.head, title: foundingToast.title, blurb: foundingToast.blurb },
+      {
+        key: 'founding',
+        cue: 'founding',
+        say: announcements.founding(),
+        onShow: () => {
+          foundingQueued = false;
+          markFoundingSeen(engine.save);
+          o.persist();
+        },
+      },
+    );
+  };
+  offs.push(
+    modals.onChange(() => {
+      if (foundingTimer) clearTimeout(foundingTimer);
+      foundingTimer = setTimeout(() => {
+        foundingTimer = null;
+        tryFounding();
+      }, 800);
+    }),
+  );
+
+  // ---- calmer motion for the room ----
+  let motionQuery: MediaQueryList | null = null;
+  const applyMotion = (): void => o.setReducedMotion?.(calmMotionOn(prefersReducedMotion(win), engine.save.settings));
+  if (o.setReducedMotion) {
+    applyMotion();
+    offs.push(engine.on('settings', applyMotion), engine.on('reset', applyMotion));
+    try {
+      motionQuery = win.matchMedia?.('(prefers-reduced-motion: reduce)') ?? null;
+    } catch {
+      motionQuery = null;
+    }
+    motionQuery?.addEventListener?.('change', applyMotion);
+  }
 
   refreshHud();
 
@@ -610,6 +688,7 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     styleOpen: () => style !== null,
     toggleHistory,
     blocked,
+    foundingWaiting: () => foundingQueued,
     coachRunning: () => coach !== null,
     needsAttention: () => blocked() || coach !== null,
     start() {
@@ -619,6 +698,7 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
       if (first) showFirstRunIfNeeded();
       else engine.launch();
       a11y?.afterStart(first);
+      tryFounding();
       refreshHud();
     },
     showFirstRunIfNeeded,
@@ -626,6 +706,10 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
       for (const off of offs) off();
       if (hudFrame) win.cancelAnimationFrame(hudFrame);
       if (pokeTimer) clearTimeout(pokeTimer);
+      if (foundingTimer) clearTimeout(foundingTimer);
+      observer?.disconnect();
+      if (domFrame) win.cancelAnimationFrame(domFrame);
+      motionQuery?.removeEventListener?.('change', applyMotion);
       moments.clear();
       a11y?.destroy();
       announcer.destroy();
