@@ -111,6 +111,8 @@ export class LocalSaveBackend implements StorageBackend {
         this.storage.setItem(key, text);
       } catch (err) {
         this.log('[persistence] write failed', err);
+        // The next save replaces the main copy: the log is the last place it survives.
+        this.log(`[persistence] could not keep the unreadable save under ${key}; its text was`, text);
       }
     });
   }
@@ -158,6 +160,7 @@ export class IdbSaveBackend implements StorageBackend {
   constructor(
     private readonly store: KeyValueStore,
     private readonly now: Clock = Date.now,
+    private readonly log: Logger = console.warn,
   ) {}
 
   private async read(key: string): Promise<string | null> {
@@ -176,7 +179,11 @@ export class IdbSaveBackend implements StorageBackend {
     const result = loadWithRecovery(main, backups, this.now(), (text, key) => {
       copies.push([key, text]);
     });
-    for (const [key, text] of copies) await this.store.set(key, text).catch(() => undefined);
+    for (const [key, text] of copies) {
+      await this.store.set(key, text).catch((err: unknown) => {
+        this.log(`[persistence] could not keep the unreadable save under ${key}; its text was`, text, err);
+      });
+    }
     return result;
   }
 
