@@ -7,20 +7,9 @@ import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { buildFixtureSite, launchChromium, type FixtureSite } from '../support/browser';
 
-interface RoomProbe {
-  getPlaced(): Array<{ uid: string; defId: string; gx: number; gy: number; wall?: string; on?: string }>;
-  tilePoint(gx: number, gy: number, z?: number): { x: number; y: number };
-  clientPoint(x: number, y: number): { x: number; y: number };
-  ghostItem(): { gx: number; gy: number } | null;
-  ghostProblem(): string | null;
-  placing: boolean;
-  editMode: boolean;
-  size: number;
-  on(e: string, fn: (...a: unknown[]) => void): () => void;
-}
+// The page's own declaration types window.room; only the test's list is added.
 declare global {
   interface Window {
-    room?: RoomProbe;
     rejected?: string[];
   }
 }
@@ -70,9 +59,13 @@ describe('diorama page in Chromium', () => {
     await expect.poll(() => page.title()).toMatch(/^iso · \d+ fps · (ticking|asleep)$/);
   });
 
-  it('size-6 room on screen', async () => {
+  const pngSize = (png: Buffer) => [png.readUInt32BE(16), png.readUInt32BE(20)];
+
+  it('size-6 room on screen at scale 3', async () => {
     await page.waitForTimeout(1500);
-    writeFileSync('/tmp/iso-6.png', await page.locator('#stage canvas').screenshot());
+    const shot = await page.locator('#stage canvas').screenshot();
+    writeFileSync('/tmp/iso-6.png', shot);
+    expect(pngSize(shot)).toEqual([204 * 3, 186 * 3]);
   });
 
   it('edit mode: a real pointer places a piece, a blocked spot is refused with its reason and the ghost stays, undo restores', async () => {
@@ -112,7 +105,9 @@ describe('diorama page in Chromium', () => {
     await expect.poll(() => page.locator('#status').textContent()).toMatch(/^18 items · 2 cats/);
     expect(await page.evaluate(() => window.room!.size)).toBe(16);
     await page.waitForTimeout(1500);
-    writeFileSync('/tmp/iso-16.png', await page.locator('#stage canvas').screenshot());
+    const shot = await page.locator('#stage canvas').screenshot();
+    writeFileSync('/tmp/iso-16.png', shot);
+    expect(pngSize(shot)).toEqual([524 * 3, 346 * 3]);
     expect(errors).toEqual([]);
   });
 });
