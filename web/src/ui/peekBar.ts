@@ -79,10 +79,11 @@ const PEEK_CSS = `
 .sv-peek { position: absolute; right: 0; bottom: 100%; padding-bottom: 4px; display: flex; flex-direction: column; align-items: flex-end;
   opacity: 0; pointer-events: none; visibility: hidden; transform: translateY(2px); z-index: 10;
   transition: opacity 120ms steps(3), transform 120ms steps(2), visibility 0s linear 120ms; font-family: var(--font-body); }
-.sv-peek.is-open { opacity: 1; pointer-events: auto; visibility: visible; transform: none; transition: opacity 120ms steps(3), transform 120ms steps(2); }
+.sv-peek.is-open { display: flex; opacity: 1; pointer-events: auto; visibility: visible; transform: none; transition: opacity 120ms steps(3), transform 120ms steps(2); }
 .sv-peek__panel { box-sizing: border-box; width: max-content; max-width: min(340px, calc(100vw - 16px)); padding: 8px 10px;
   background: var(--surface); color: var(--on-surface); border: 2px solid var(--outline); clip-path: ${NOTCH_2};
-  display: flex; flex-direction: column; gap: 4px; font-size: 12px; line-height: 1.3; }
+  display: flex; flex-direction: column; flex-wrap: nowrap; align-items: stretch; gap: 4px; font-size: 12px; line-height: 1.3;
+  text-align: left; box-shadow: none; }
 .sv-peek.is-nav-only .sv-peek__panel { display: none; }
 .sv-peek__head { display: flex; align-items: center; gap: 8px; }
 .sv-pill { display: inline-flex; align-items: center; gap: 5px; height: 24px; padding: 0 8px; background: var(--bean); color: var(--on-bean);
@@ -100,7 +101,7 @@ const PEEK_CSS = `
 .sv-peek__status[data-tone="capped"] .sv-peek__dot { background: var(--warning); }
 .sv-peek__status[data-tone="paused"] .sv-peek__dot { background: var(--disabled); }
 .sv-peek__status[data-tone="idle"] .sv-peek__statusText { color: var(--on-surface-muted); }
-.sv-peek__fold { margin-left: auto; width: 22px; height: 22px; padding: 0; border: 2px solid var(--outline); background: var(--surface-alt);
+.sv-peek .sv-peek__fold { min-width: 0; min-height: 0; margin-left: auto; width: 22px; height: 22px; padding: 0; border: 2px solid var(--outline); background: var(--surface-alt);
   color: var(--on-surface); font: 600 12px/1 var(--font-pixel); cursor: pointer; }
 .sv-peek__streak { display: flex; align-items: center; gap: 6px; }
 .sv-peek__flame .out { fill: var(--warning); }
@@ -114,13 +115,13 @@ const PEEK_CSS = `
 .sv-peek__info { cursor: pointer; }
 .sv-peek__info:focus-visible { outline: 2px solid var(--focus-ring); outline-offset: 1px; }
 .sv-peek__btns { display: flex; gap: 6px; justify-content: flex-end; }
-.sv-peek__btn { min-height: 26px; padding: 2px 10px; border: 2px solid var(--outline); background: var(--primary); color: var(--on-primary);
+.sv-peek .sv-peek__btn { min-width: 0; min-height: 26px; padding: 2px 10px; border: 2px solid var(--outline); background: var(--primary); color: var(--on-primary);
   font: 500 14px/1 var(--font-pixel); cursor: pointer; }
-.sv-peek__btn:active { transform: translateY(1px); }
-.sv-peek__btn.is-disabled { background: var(--disabled); color: var(--on-disabled); cursor: default; }
-.sv-peek__btn--edit, .sv-peek__btn--history { background: var(--surface-alt); color: var(--on-surface); }
+.sv-peek .sv-peek__btn:active { transform: translateY(1px); }
+.sv-peek .sv-peek__btn.is-disabled { background: var(--disabled); color: var(--on-disabled); cursor: default; }
+.sv-peek .sv-peek__btn--edit, .sv-peek .sv-peek__btn--history { background: var(--surface-alt); color: var(--on-surface); }
 .sv-peek__tip { padding: 6px 8px; background: var(--surface-sunk); border: 2px solid var(--outline); font-size: 12px; }
-.sv-peek__focus { align-self: flex-end; padding: 0; border: 0; background: none; color: var(--on-surface); text-decoration: underline; cursor: pointer; font: inherit; }
+.sv-peek .sv-peek__focus { min-width: 0; min-height: 0; align-self: flex-end; padding: 0; border: 0; background: none; color: var(--on-surface); text-decoration: underline; cursor: pointer; font: inherit; }
 .sv-peek.is-compact .sv-peek__panel > :not(.sv-peek__head) { display: none; }
 .sv-peek.is-compact .sv-pill__unit, .sv-peek.is-compact .sv-peek__statusText { display: none; }
 .sv-peek.is-compact .sv-pill { height: 28px; font-size: 22px; }

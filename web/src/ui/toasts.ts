@@ -11,12 +11,12 @@ export interface ToastTexts {
 }
 
 const TOAST_CSS = `
-.sv-toasts { position: absolute; top: 8px; left: 50%; transform: translateX(-50%); display: flex; flex-direction: column; align-items: center;
+.sv-toasts { position: absolute; top: 8px; left: 50%; right: auto; bottom: auto; transform: translateX(-50%); display: flex; flex-direction: column; align-items: center;
   gap: 4px; max-width: calc(100% - 16px); width: max-content; pointer-events: none; z-index: 30; font-family: var(--font-body); }
 .sv-toasts:empty { display: none; }
 .sv-toasts > * { pointer-events: none; }
 .sv-ach, .sv-grow { box-sizing: border-box; max-width: 260px; padding: 6px 10px; text-align: center; background: var(--surface); color: var(--on-surface);
-  border: 2px solid var(--outline); animation: sv-toast-in 180ms steps(3) both; transition: opacity 200ms steps(3);
+  border: 2px solid var(--outline); line-height: 1.3; animation: sv-toast-in 180ms steps(3) both; transition: opacity 200ms steps(3);
   clip-path: polygon(0 2px, 2px 2px, 2px 0, calc(100% - 2px) 0, calc(100% - 2px) 2px, 100% 2px, 100% calc(100% - 2px), calc(100% - 2px) calc(100% - 2px), calc(100% - 2px) 100%, 2px 100%, 2px calc(100% - 2px), 0 calc(100% - 2px)); }
 .sv-ach { max-width: 240px; }
 .sv-toast__head { font: 500 11px/1.2 var(--font-pixel); color: var(--on-surface-muted); text-transform: uppercase; letter-spacing: 0.04em; }

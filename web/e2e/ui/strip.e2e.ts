@@ -1,0 +1,160 @@
+// The HUD on the real strip page (built here into a temporary folder) in
+// Chromium, with a recording stand-in for the desktop shell: a fresh profile
+// meets the first-run card, "Got it" turns tracking on and starts the tour,
+// a minute of activity shows in the peek bar, the tray pauses it, and the
+// shortcuts open and close the panels.
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { chromium, type Browser, type Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { serveStatic, type StaticServer } from '../support/browser';
+
+const WEB = resolve(import.meta.dirname, '../..');
+const SHOTS = process.env.SORVANE_SHOTS ?? '';
+
+interface Call {
+  command: string;
+  args: Record<string, unknown>;
+  at: number;
+}
+
+function installFakeShell(): void {
+  const handlers = new Map<string, Array<(p: unknown) => void>>();
+  const w = window as unknown as { __calls: Call[]; __emit: (e: string, p: unknown) => void };
+  w.__calls = [];
+  w.__emit = (event, payload) => {
+    for (const h of handlers.get(event) ?? []) h(payload);
+  };
+  (window as unknown as Record<string, unknown>).__SORVANE_SHELL__ = {
+    async invoke(command: string, args?: Record<string, unknown>) {
+      w.__calls.push({ command, args: JSON.parse(JSON.stringify(args ?? {})), at: Date.now() });
+      if (command === 'host_work_area') return { x: 0, y: 0, w: 1920, h: 1040 };
+      if (command === 'steam_available') return false;
+      return null;
+    },
+    async listen(event: string, handler: (p: unknown) => void) {
+      handlers.set(event, [...(handlers.get(event) ?? []), handler]);
+      return () => {};
+    },
+  };
+}
+
+describe('HUD on the strip page', () => {
+  let dir: string;
+  let server: StaticServer;
+  let browser: Browser;
+  let page: Page;
+  const errors: string[] = [];
+
+  const shot = async (name: string) => {
+    if (SHOTS) await page.screenshot({ path: join(SHOTS, `strip-${name}.png`) });
+  };
+  const tracking = () =>
+    page.evaluate(() =>
+      (window as unknown as { __calls: Call[] }).__calls.filter((c) => c.command === 'set_tracking').map((c) => ({ enabled: c.args.enabled, at: c.at })),
+    );
+  const emit = (event: string, payload: unknown) =>
+    page.evaluate(([e, p]) => (window as unknown as { __emit: (e: string, p: unknown) => void }).__emit(e as string, p), [event, payload] as const);
+  const text = (sel: string) => page.locator(sel).first().textContent();
+
+  beforeAll(async () => {
+    if (SHOTS) mkdirSync(SHOTS, { recursive: true });
+    dir = mkdtempSync(join(tmpdir(), 'strip-ui-e2e-'));
+    await build({
+      root: WEB,
+      configFile: join(WEB, 'vite.config.ts'),
+      logLevel: 'warn',
+      build: { outDir: dir, emptyOutDir: true },
+    });
+    server = await serveStatic(dir);
+    browser = await chromium.launch({
+      executablePath: '/usr/bin/chromium',
+      headless: true,
+      args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    });
+    page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
+    page.on('pageerror', (e) => errors.push(String(e)));
+    page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text()));
+    await page.addInitScript(installFakeShell);
+    await page.goto(`${server.url}/overlay.html`);
+    await page.waitForSelector('.sv-firstrun-wrap, .sv-start-failed', { timeout: 30_000 });
+    await page.evaluate(() => document.fonts.ready);
+  }, 120_000);
+
+  afterAll(async () => {
+    await browser?.close();
+    await server?.close();
+    if (dir) rmSync(dir, { recursive: true, force: true });
+  });
+
+  it('a fresh profile shows the first-run card with the desktop copy, "Got it" focused, and keys do nothing', async () => {
+    expect(await page.locator('.sv-start-failed').count()).toBe(0);
+    expect(await text('.sv-firstrun__title')).toBe('Welcome to your cat café');
+    expect(await text('.sv-firstrun__text')).toContain('You can pause anytime from the tray.');
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('Got it');
+    await page.keyboard.press('h');
+    await page.keyboard.press('Shift+Slash');
+    expect(await page.locator('.sv-hist, .sv-help').count()).toBe(0);
+    await shot('firstrun');
+  });
+
+  it('"Got it" sends set_tracking on within a second and starts the tour', async () => {
+    const t0 = await page.evaluate(() => Date.now());
+    await page.locator('.sv-firstrun__ok').click();
+    await page.waitForFunction(() =>
+      (window as unknown as { __calls: Call[] }).__calls.some((c) => c.command === 'set_tracking' && c.args.enabled === true),
+    );
+    const on = (await tracking()).find((c) => c.enabled === true)!;
+    expect(on.at - t0).toBeLessThanOrEqual(1100);
+    expect(await text('.sv-coach__step')).toBe('1 of 3');
+    await page.keyboard.press('h');
+    expect(await page.locator('.sv-hist').count()).toBe(0);
+    await shot('coach');
+    await page.locator('.sv-coach__skip').click();
+    expect(await page.locator('.sv-coach-wrap').count()).toBe(0);
+  });
+
+  it('sixty active ticks: bean count, "Brewing · +120/hr" and the streak line', async () => {
+    await page.evaluate(() => {
+      const now = Date.now();
+      const emit = (window as unknown as { __emit: (e: string, p: unknown) => void }).__emit;
+      for (let i = 59; i >= 0; i--) emit('focus://tick', { active: true, ts: now - i * 1000 });
+    });
+    await page.hover('#strip canvas');
+    await page.waitForSelector('.sv-peek.is-open');
+    await page.waitForFunction(() => document.querySelector('.sv-peek__statusText')?.textContent === 'Brewing · +120/hr');
+    const beans = await page.evaluate(() => (window as unknown as { __sorvaneStrip: { handle: { engine: { save: { beans: number } } } } }).__sorvaneStrip.handle.engine.save.beans);
+    expect(beans).toBeGreaterThan(25);
+    expect(await text('.sv-pill__num')).toBe(String(beans));
+    expect(await page.locator('.sv-peek__status').getAttribute('data-tone')).toBe('brewing');
+    expect(await text('.sv-peek__streakText')).toBe('Warm brew: 1m streak');
+    await shot('peek');
+  });
+
+  it('the tray pause shows "Paused" and sends set_tracking off within about a second', async () => {
+    const t0 = await page.evaluate(() => Date.now());
+    await emit('tray://pause-tracking', { on: true });
+    await page.waitForFunction(() => document.querySelector('.sv-peek__statusText')?.textContent === 'Paused');
+    await page.waitForFunction(
+      (t) => (window as unknown as { __calls: Call[] }).__calls.some((c) => c.command === 'set_tracking' && c.args.enabled === false && c.at >= t),
+      t0,
+    );
+    const off = (await tracking()).filter((c) => c.enabled === false && c.at >= t0)[0]!;
+    expect(off.at - t0).toBeLessThanOrEqual(1100);
+  });
+
+  it('H opens the bean history, ? the help, Escape closes the top panel', async () => {
+    await page.keyboard.press('h');
+    expect(await text('.sv-hist__title')).toBe('Bean history');
+    await shot('history');
+    await page.keyboard.press('Shift+Slash');
+    expect(await text('.sv-help__title')).toBe('Help & questions');
+    expect(await page.locator('.sv-hist').count()).toBe(0);
+    await shot('help');
+    await page.keyboard.press('Escape');
+    expect(await page.locator('.sv-help, .sv-hist').count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+});
