@@ -1,0 +1,111 @@
+// The HUD end to end in the real host under Xvfb: a fresh profile shows the
+// first-run card above the room; a real click on "Got it" (through the
+// window's click-through mask) turns counting on, and after half a minute of
+// pointer activity the bean count in the pinned peek bar has risen.
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { HostSession, hostAvailable, sleep, stripWindowId, waitFor, xtool } from '../support/host';
+
+const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
+
+interface Box {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+async function windowBox(id: string): Promise<Box> {
+  const info = await xtool('xwininfo', ['-id', id]);
+  const num = (label: string) => Number(new RegExp(`${label}:\\s*(-?\\d+)`).exec(info)?.[1]);
+  return { x: num('Absolute upper-left X'), y: num('Absolute upper-left Y'), w: num('Width'), h: num('Height') };
+}
+
+describe.skipIf(!hostAvailable())('HUD in the real host', () => {
+  let host: HostSession;
+  let win: Box;
+
+  const shoot = async (name: string) => {
+    const path = join(SHOTS, `host-hud-${name}.png`);
+    await xtool('import', ['-window', 'root', '-crop', `${win.w}x${win.h}+${win.x}+${win.y}`, path]);
+    return path;
+  };
+  const beans = () => host.execute<number>('return window.__sorvaneStrip.handle.engine.save.beans');
+
+  beforeAll(async () => {
+    mkdirSync(SHOTS, { recursive: true });
+    host = await HostSession.start();
+    await waitFor(
+      'the first-run card',
+      () => host.execute<boolean>('return !!document.querySelector(".sv-firstrun__ok")').then((ok) => (ok ? true : undefined)),
+      30_000,
+    );
+    const id = await stripWindowId(host.pid);
+    await waitFor('the strip window', async () => {
+      const box = await windowBox(id);
+      return box.w > 0 && box.h > 0 ? box : undefined;
+    });
+    win = await windowBox(id);
+  }, 90_000);
+
+  afterAll(async () => {
+    await host?.close();
+  });
+
+  it('a fresh profile shows the first-run card above the room', async () => {
+    const place = await host.execute<{ card: DOMRect; canvas: DOMRect; title: string }>(
+      `const card = document.querySelector('.sv-firstrun').getBoundingClientRect();
+       const canvas = document.querySelector('#strip canvas').getBoundingClientRect();
+       return { card: card.toJSON(), canvas: canvas.toJSON(), title: document.querySelector('.sv-firstrun__title').textContent };`,
+    );
+    expect(place.title).toBe('Welcome to your cat café');
+    expect(place.card.bottom).toBeLessThanOrEqual(place.canvas.top);
+    expect(place.card.width).toBeGreaterThan(0);
+    // Let the web view paint the card before the shot.
+    await sleep(800);
+    await shoot('firstrun');
+  });
+
+  it('"Got it" by a real click, then pointer activity makes the bean count rise', async () => {
+    const ok = await host.execute<{ x: number; y: number; dpr: number }>(
+      `const r = document.querySelector('.sv-firstrun__ok').getBoundingClientRect();
+       return { x: r.left + r.width / 2, y: r.top + r.height / 2, dpr: window.devicePixelRatio || 1 };`,
+    );
+    const cx = Math.round(win.x + ok.x * ok.dpr);
+    const cy = Math.round(win.y + ok.y * ok.dpr);
+    // The mask is polled: give the click a few tries while the card stays.
+    await waitFor(
+      'the card to take the click',
+      async () => {
+        await xtool('xdotool', ['mousemove', String(cx), String(cy)]);
+        await sleep(300);
+        await xtool('xdotool', ['click', '1']);
+        await sleep(500);
+        return (await host.execute<boolean>('return !window.__sorvaneStrip.handle.engine.needsFirstRun')) ? true : undefined;
+      },
+      15_000,
+    );
+    const start = await beans();
+    const tracking = await host.execute<boolean>('return window.__sorvaneStrip.handle.engine.save.settings.trackingEnabled');
+    expect(tracking).toBe(true);
+    await sleep(800);
+    await shoot('after-got-it');
+    expect(await host.execute<string>('return document.querySelector(".sv-pill__num").textContent')).toBe(String(start));
+
+    // Half a minute and a little of moving the pointer over the room brews a bean.
+    const deadline = Date.now() + 45_000;
+    let now = start;
+    for (let i = 0; Date.now() < deadline && now <= start; i++) {
+      await xtool('xdotool', ['mousemove', String(win.x + 60 + (i % 9) * 17), String(win.y + win.h - 60 - (i % 5) * 13)]);
+      await sleep(500);
+      if (i % 4 === 0) now = await beans();
+    }
+    expect(now).toBeGreaterThan(start);
+    await waitFor('the pill to show the new count', async () =>
+      (await host.execute<string>('return document.querySelector(".sv-pill__num").textContent')) === String(now) ? true : undefined,
+    );
+    await sleep(500);
+    await shoot('brewed');
+  }, 90_000);
+});
