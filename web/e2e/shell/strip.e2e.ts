@@ -196,10 +196,10 @@ describe('strip page in Chromium', () => {
     }
     await page.mouse.click(spots.floor.x, spots.floor.y, { button: 'right' });
     expect(await drags()).toBe(0);
-    await page.evaluate(() => (window.__sorvaneStrip!.handle!.room.editMode = true));
+    await page.evaluate(() => window.__sorvaneStrip!.handle!.room.setEditMode(true));
     await page.mouse.click(spots.floor.x, spots.floor.y);
     expect(await drags()).toBe(0);
-    await page.evaluate(() => (window.__sorvaneStrip!.handle!.room.editMode = false));
+    await page.evaluate(() => window.__sorvaneStrip!.handle!.room.setEditMode(false));
     await page.mouse.click(spots.floor.x, spots.floor.y);
     expect(await drags()).toBe(1);
     expect(errors.filter((e) => !e.includes('[persistence]'))).toEqual([]);

@@ -30,7 +30,7 @@ import { createStreamGuests } from './standins/guests';
 import { openReceiptDialog } from './standins/dialogs';
 import { wireInterface } from './wiring/interface';
 import type { HudState } from '../ui';
-import { createRoom, type IsoRoom } from './standins/room';
+import { createRoom, type IsoRoom } from '../room/room';
 import { SfxBank } from './standins/sound';
 
 export const DIRECTOR_SYNC_MS = 2000;

@@ -20,7 +20,7 @@ import {
 } from './hostBridge';
 import { mountGame, protectsStoredSave, type GameHandle } from './mount';
 import { pushUpdateNotify, showUpdateBanner } from './standins/updater';
-import type { IsoRoom } from './standins/room';
+import type { IsoRoom } from '../room/room';
 
 export const STRIP_BASE_WIDTH = 204;
 export const STRIP_BASE_HEIGHT = 186;
@@ -79,7 +79,7 @@ export function classifyPress(
 ): 'cat' | 'counter' | null {
   if (room.editMode) return null;
   if (catBounds.some((r) => inside(x, y, r))) return 'cat';
-  const hit = room.opaqueRects().some((r) => inside(x, y, { x: r.x * scale, y: r.y * scale, width: r.width * scale, height: r.height * scale }));
+  const hit = room.opaqueRects().some((r) => inside(x, y, { x: r.x * scale, y: r.y * scale, width: r.w * scale, height: r.h * scale }));
   return hit ? 'counter' : null;
 }
 
@@ -200,7 +200,7 @@ export async function startStrip(): Promise<void> {
       const scale = st.size.scale;
       const out: HitRect[] = [];
       if (handle.room.editMode) out.push({ x: 0, y: 0, w: st.size.physicalWidth, h: st.size.physicalHeight });
-      else for (const r of handle.room.opaqueRects()) out.push({ x: r.x * scale, y: r.y * scale, w: r.width * scale, h: r.height * scale });
+      else for (const r of handle.room.opaqueRects()) out.push({ x: r.x * scale, y: r.y * scale, w: r.w * scale, h: r.h * scale });
       for (const actor of handle.actors.values()) {
         const b = catCanvasBounds(actor, scale);
         if (b) out.push({ x: b.x, y: b.y, w: b.width, h: b.height });

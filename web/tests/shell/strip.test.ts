@@ -73,7 +73,7 @@ describe('host settings check', () => {
 });
 
 describe('counter press', () => {
-  const room = (editMode = false) => ({ editMode, opaqueRects: () => [{ x: 10, y: 10, width: 20, height: 10 }] });
+  const room = (editMode = false) => ({ editMode, opaqueRects: () => [{ x: 10, y: 10, w: 20, h: 10 }] });
   const cat = [{ x: 60, y: 30, width: 30, height: 30 }];
   it.each([
     ['on the room', 31, 31, false, 'counter'],
