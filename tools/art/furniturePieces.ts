@@ -3,7 +3,7 @@
 // coarse. Sizes, anchors and footprints come from the manifest; models keep
 // inside the frame and leave a pixel for the outline.
 import type { PixelBuffer } from '../../web/src/stage/pixelBuffer';
-import { C, ball, box, cyl, darken, lighten, mat, type Hit, type Material, type Shape } from './furnitureKit';
+import { C, ball, box, cyl, darken, dome, lighten, mat, type Hit, type Material, type Shape } from './furnitureKit';
 
 export interface Model {
   shapes: Shape[];
@@ -445,10 +445,10 @@ export const pieces: Readonly<Record<string, PieceFn>> = {
 
   igloo_cave: () => ({
     shapes: [
-      ball(0.5, 0.5, 0, 0.42, 19, {
+      dome(0.5, 0.5, 0, 0.44, 15, {
         ...mat('pink', 'rose', 'pink-deep'),
         paint: (h) => {
-          if (h.n[1] > 0.1 && Math.abs(h.u - 0.45) < 0.16 && h.z < 11 && h.v > 0.62) return C('tortie-dark');
+          if (h.n[1] > 0.1 && Math.abs(h.u - 0.45) < 0.16 && h.z < 9 && h.v > 0.62) return C('tortie-dark');
           if (Math.floor(h.z) % 6 === 0 && h.z > 1) return C('pink-deep');
           return undefined;
         },
