@@ -43,9 +43,13 @@ import {
   type ShortcutAction,
   type ToastTexts,
   calmMotionOn,
+  firstPieceToast,
+  isFirstPurchase,
 } from '../../ui';
 import { prefersReducedMotion } from '../../ui/dom';
+import { COMMUNITY_INVITE_URL, openExternalLink } from '../external';
 import { buildHudState, type HudSources } from './hudState';
+import { watchLanguage, type LanguageWatchOptions } from './language';
 
 export interface Closable {
   close(): void;
@@ -89,6 +93,8 @@ export interface InterfaceOptions extends HudSources {
   version?: string;
   /** Calmer motion for the room and cats: the device's wish or the setting. */
   setReducedMotion?: (on: boolean) => void;
+  /** With the save's scheduler and back end, a language change reloads the page once the save is written. */
+  storage?: Pick<LanguageWatchOptions, 'scheduler' | 'backend' | 'hosted' | 'reload'>;
 }
 
 export type PanelName = 'codex' | 'history' | 'style' | 'wardrobe' | 'settings' | 'build';
@@ -103,6 +109,8 @@ export interface InterfaceWiring {
   refreshHud(): void;
   /** Coalesces HUD refreshes to one per animation frame. */
   queueHud(): void;
+  /** A piece placed in the room: the first piece ever bought gets its toast, any other a small cue. */
+  placed(defId: string, name: string): void;
   /** Pushes a cheer toast through the moment queue. */
   cheer(texts: ToastTexts, o?: { key?: string; ms?: number; cue?: RewardKind; say?: string; onShow?: () => void }): void;
   reward(kind: RewardKind): void;
@@ -218,6 +226,23 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     canShow: () =>
       !o.isSuspended() && !(o.editing?.() ?? false) && !modals.open().some((e) => BLOCKING_MOMENTS.includes(e.id)),
   });
+  // The first-cat achievement waits until the moved-in cheer has had its minute.
+  const CHEER_MS = 6000;
+  let movedInRunning = 0;
+  let heldFirstCat = false;
+  const showAchievement = (id: string): void => {
+    const def = achievementList.find((a) => a.id === id);
+    achievements.show(def?.title ?? id, def?.blurb ?? '');
+    reward('achievement');
+  };
+  const cheerEnded = (): void => {
+    movedInRunning = Math.max(0, movedInRunning - 1);
+    if (movedInRunning === 0 && heldFirstCat) {
+      heldFirstCat = false;
+      showAchievement('FIRST_CAT');
+    }
+  };
+  let firstPieceId: string | null = null;
   const cheer: InterfaceWiring['cheer'] = (texts, c = {}) => {
     moments.push({
       key: c.key ?? `${texts.head}|${texts.title}`,
@@ -233,9 +258,20 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
 
   offs.push(
     engine.on('achievement', (id) => {
-      const def = achievementList.find((a) => a.id === id);
-      achievements.show(def?.title ?? id, def?.blurb ?? '');
-      reward('achievement');
+      if (id === 'FIRST_CAT' && movedInRunning > 0) {
+        heldFirstCat = true;
+        // A cheer dropped from a full queue never ends: the toast still comes.
+        setTimeout(() => {
+          if (!heldFirstCat) return;
+          movedInRunning = 1;
+          cheerEnded();
+        }, 60_000);
+        return;
+      }
+      showAchievement(id);
+    }),
+    engine.on('purchase', (p) => {
+      if (p.kind === 'furniture' && firstPieceId === null && isFirstPurchase(engine.save.purchased)) firstPieceId = p.id;
     }),
     engine.on('brewMilestone', ({ hours, beans }) => {
       brews.show(hours, beans);
@@ -250,13 +286,18 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
       if (!kind || o.isSuspended()) return;
       const id = (visit as { catId: string }).catId;
       const name = engine.save.cats[id]?.name ?? '';
+      if (kind === 'movedIn') movedInRunning += 1;
       cheer(catRewardToast(kind, name), {
         cue: kind,
         say: kind === 'movedIn' ? announcements.movedIn(name) : announcements.newCat(name),
+        onShow: kind === 'movedIn' ? () => setTimeout(cheerEnded, CHEER_MS) : undefined,
       });
     }),
     engine.on('reset', () => {
       moments.clear();
+      movedInRunning = 0;
+      heldFirstCat = false;
+      firstPieceId = null;
       foundingQueued = false;
       closeStyle();
       coach?.skip();
@@ -308,7 +349,7 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     },
     uiChanged: o.uiChanged,
     modals,
-    onCommunity: o.onCommunity,
+    onCommunity: o.onCommunity ?? (() => void openExternalLink(COMMUNITY_INVITE_URL)),
     version: o.version,
   });
 
@@ -664,6 +705,8 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     motionQuery?.addEventListener?.('change', applyMotion);
   }
 
+  if (o.storage) offs.push(watchLanguage({ engine, ...o.storage }));
+
   refreshHud();
 
   return {
@@ -676,6 +719,14 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     refreshHud,
     queueHud,
     cheer,
+    placed(defId, name) {
+      if (defId === firstPieceId) {
+        firstPieceId = null;
+        cheer(firstPieceToast(name), { key: `firstPiece|${defId}`, cue: 'firstPlace', say: announcements.firstPiece(name) });
+      } else {
+        reward('place');
+      }
+    },
     reward,
     say: (text) => announcer.say(text),
     togglePanel,

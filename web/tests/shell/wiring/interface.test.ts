@@ -161,4 +161,34 @@ describe('interface wiring', () => {
     expect(document.querySelector('.sv-help')).toBeNull();
     expect(s.modals.open()).toEqual([]);
   });
+
+  it('the first piece ever bought gets its cheer when placed; other pieces only a cue', () => {
+    const s = make({ seen: true });
+    s.ui.start();
+    vi.advanceTimersByTime(10_000);
+    s.engine.save.beans = 500;
+    const rug = s.engine.content.furniture.find((f) => !f.starter && f.price > 0)!;
+    const lamp = s.engine.content.furniture.find((f) => !f.starter && f.price > 0 && f.id !== rug.id)!;
+    expect(s.engine.buy(rug.id)).toBe(true);
+    expect(s.engine.buy(lamp.id)).toBe(true);
+    s.ui.placed(lamp.id, 'Lamp');
+    expect(s.ui.moments.pending()).toBe(0);
+    s.ui.placed(rug.id, 'Rug');
+    vi.advanceTimersByTime(100);
+    expect([...document.querySelectorAll('.sv-grow--cheer .sv-toast__head')].map((e) => e.textContent)).toContain('Your first piece');
+  });
+
+  it('holds the first-cat achievement until the moved-in cheer is over', () => {
+    const s = make({ seen: true });
+    s.ui.start();
+    vi.advanceTimersByTime(10_000);
+    s.engine.save.cats.mochi!.name = 'Mochi';
+    const deliver = (s.engine as unknown as { deliver(n: string, p: unknown): void }).deliver.bind(s.engine);
+    deliver('visit', { catId: 'mochi', reason: 'roll', isNew: true, becameResident: true });
+    deliver('achievement', 'FIRST_CAT');
+    expect(document.querySelector('.sv-ach')).toBeNull();
+    expect(document.querySelector('.sv-grow--cheer')).not.toBeNull();
+    vi.advanceTimersByTime(6000);
+    expect(document.querySelector('.sv-ach .sv-toast__head')?.textContent).toBe('Achievement');
+  });
 });
