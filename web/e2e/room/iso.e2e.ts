@@ -100,10 +100,48 @@ describe('diorama page in Chromium', () => {
     expect(await page.evaluate(() => window.room!.getPlaced())).toEqual(before);
   });
 
+  it('edit mode: dragging a piece moves it; a drag onto another piece is refused and undo puts the move back', async () => {
+    const before = await page.evaluate(() => window.room!.getPlaced());
+    const chair = before.find((p) => p.uid === 'chair')!;
+    expect(chair).toMatchObject({ gx: 4, gy: 4 });
+    const from = await tileClient(4.5, 4.5, 12);
+    const to = await tileClient(4.5, 2.5, 12);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2, { steps: 4 });
+    await page.mouse.move(to.x, to.y, { steps: 4 });
+    await page.mouse.up();
+    const moved = await page.evaluate(() => window.room!.getPlaced().find((p) => p.uid === 'chair'));
+    expect(moved).toMatchObject({ gx: 4, gy: 2 });
+    expect(await page.locator('#status').textContent()).toMatch(/moved: chair @ 4,2/);
+
+    // Onto the table: refused, the chair stays where it was.
+    const start = await tileClient(4.5, 2.5, 12);
+    const table = await tileClient(3.5, 4.5, 12);
+    await page.evaluate(() => (window.rejected = []));
+    await page.mouse.move(start.x, start.y);
+    await page.mouse.down();
+    await page.mouse.move(table.x, table.y, { steps: 6 });
+    await page.mouse.up();
+    expect(await page.evaluate(() => window.rejected)).toEqual(['overlap']);
+    expect(await page.evaluate(() => window.room!.getPlaced().find((p) => p.uid === 'chair'))).toMatchObject({ gx: 4, gy: 2 });
+
+    await page.keyboard.press('Control+z');
+    expect(await page.evaluate(() => window.room!.getPlaced())).toEqual(before);
+  });
+
+  it('"cat at door" three times brings cats 2, 3 and 4', async () => {
+    const door = page.getByRole('button', { name: 'cat at door' });
+    for (let i = 0; i < 3; i++) await door.click();
+    await expect.poll(() => page.locator('#status').textContent()).toMatch(/^18 items · 5 cats/);
+    const ids = await page.evaluate(() => window.cats!.map((c) => c.id));
+    expect(ids.slice(2).map((id) => id.split('-').pop())).toEqual(['2', '3', '4']);
+  });
+
   it('size-16 room on screen, every piece kept', async () => {
     await page.getByRole('button', { name: 'edit mode' }).click();
     await page.getByRole('button', { name: '16', exact: true }).click();
-    await expect.poll(() => page.locator('#status').textContent()).toMatch(/^18 items · 2 cats/);
+    await expect.poll(() => page.locator('#status').textContent()).toMatch(/^18 items · 5 cats/);
     expect(await page.evaluate(() => window.room!.size)).toBe(16);
     await page.waitForTimeout(1500);
     const shot = await page.locator('#stage canvas').screenshot();

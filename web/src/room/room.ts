@@ -151,6 +151,7 @@ export class IsoRoom {
   private readonly history = new EditHistory(20);
   private readonly cheers = new Map<string, { hearts: number; start: number; onLand: () => void; ring: boolean }>();
   private readonly looks = new Map<string, { own: PixelBuffer; look: string }>();
+  private readonly thumbs = new Map<string, string>();
   private brewFx: BrewFx | null = null;
   private rewardFx: RewardFx | null = null;
   private debug = false;
@@ -325,7 +326,12 @@ export class IsoRoom {
   thumbnail(defId: string): string | null {
     const e = this.lib.byId.get(defId);
     if (!e) return null;
-    return bufferDataUrl(e.orient[0].frames[0]!) || null;
+    let url = this.thumbs.get(defId);
+    if (url === undefined) {
+      url = bufferDataUrl(e.orient[0].frames[0]!);
+      this.thumbs.set(defId, url);
+    }
+    return url || null;
   }
 
   placementOf(defId: string): 'floor' | 'surface' | 'wall' | undefined {
@@ -339,6 +345,7 @@ export class IsoRoom {
   repaintFurniture(defId: string, buffer: PixelBuffer): boolean {
     const e = this.lib.byId.get(defId);
     if (!e || !repaintSprite(e, buffer)) return false;
+    this.thumbs.delete(defId);
     for (const img of [e.orient[0], e.orient[1]]) {
       refreshTexture(img.frames[0]!);
       refreshTexture(img.ring);

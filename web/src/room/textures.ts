@@ -3,6 +3,7 @@
 // changes at once.
 import { Texture } from 'pixi.js';
 import { PixelBuffer } from '../stage/pixelBuffer';
+import { souvenirIconBuffer } from './sprites';
 
 interface Held {
   canvas: HTMLCanvasElement;
@@ -80,4 +81,22 @@ export async function decodeImage(src: string): Promise<PixelBuffer> {
   ctx.drawImage(img, 0, 0);
   const data = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
   return new PixelBuffer(canvas.width, canvas.height, new Uint8ClampedArray(data));
+}
+
+const iconCache = new Map<string, string>();
+
+/** A souvenir's icon as a PNG data URL, cached by id, scale and silhouette; empty when it cannot be encoded. */
+export function souvenirIcon(souvenirId: string, opts: { scale?: number; silhouette?: number } = {}): string {
+  const scale = Math.max(1, Math.floor(opts.scale ?? 1));
+  const key = `${souvenirId}|${scale}|${opts.silhouette ?? ''}`;
+  const have = iconCache.get(key);
+  if (have !== undefined) return have;
+  let url = '';
+  try {
+    url = bufferDataUrl(souvenirIconBuffer(souvenirId, opts.silhouette), scale);
+  } catch {
+    url = '';
+  }
+  iconCache.set(key, url);
+  return url;
 }
