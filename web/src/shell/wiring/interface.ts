@@ -112,7 +112,10 @@ export interface InterfaceWiring {
   /** A piece placed in the room: the first piece ever bought gets its toast, any other a small cue. */
   placed(defId: string, name: string): void;
   /** Pushes a cheer toast through the moment queue. */
-  cheer(texts: ToastTexts, o?: { key?: string; ms?: number; cue?: RewardKind; say?: string; onShow?: () => void }): void;
+  cheer(
+    texts: ToastTexts | (() => ToastTexts),
+    o?: { key?: string; ms?: number; cue?: RewardKind; say?: string; onShow?: () => void },
+  ): void;
   reward(kind: RewardKind): void;
   say(text: string): void;
   togglePanel(name: PanelName | string): void;
@@ -244,11 +247,14 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
   };
   let firstPieceId: string | null = null;
   const cheer: InterfaceWiring['cheer'] = (texts, c = {}) => {
+    const read = (): ToastTexts => (typeof texts === 'function' ? texts() : texts);
+    const first = c.key === undefined ? read() : null;
     moments.push({
-      key: c.key ?? `${texts.head}|${texts.title}`,
+      key: c.key ?? `${first!.head}|${first!.title}`,
       ms: c.ms,
       show: () => {
-        cheers.show(texts);
+        // Worked out again when it shows: names and hours may have changed meanwhile.
+        cheers.show(read());
         if (c.cue) reward(c.cue);
         if (c.say) announcer.say(c.say);
         c.onShow?.();

@@ -131,3 +131,58 @@ describe('seasons runtime', () => {
     expect(s.looks).toEqual(['window=window_winter']);
   });
 });
+
+describe('room life', () => {
+  afterEach(() => setSeasonDate(null));
+
+  it('greets the season only after start and with no dialog open', async () => {
+    const { wireRoomLife } = await import('../../../src/shell/wiring/roomLife');
+    const { ModalStack } = await import('../../../src/game/persistence/modalStack');
+    setSeasonDate(new Date(2026, 11, 20));
+    const save = newSave(Date.now());
+    const cheers: string[] = [];
+    const modals = new ModalStack({ addEventListener() {}, activeElement: null } as unknown as Document);
+    const handlers: Record<string, (() => void)[]> = {};
+    const life = wireRoomLife({
+      engine: {
+        save,
+        content: { cats: [] },
+        now: () => Date.now(),
+        touch: () => {},
+        on: (name: string, h: () => void) => {
+          (handlers[name] ??= []).push(h);
+          return () => {};
+        },
+      } as never,
+      ui: {
+        cheer: (t) => cheers.push(typeof t === 'function' ? t().head : t.head),
+        reward: () => {},
+        say: () => {},
+        blocked: () => false,
+        coachRunning: () => false,
+        foundingWaiting: () => false,
+        refreshHud: () => {},
+      },
+      director: { guest: null },
+      room: { setCatHome: () => {}, cheerCat: () => {}, setFurnitureLook: () => {} },
+      actors: new Map(),
+      syncDirector: () => {},
+      isSuspended: () => false,
+      nameOf: (id) => id,
+      persist: () => {},
+      host: { querySelector: () => null } as unknown as HTMLElement,
+      modals,
+    });
+    handlers.change?.forEach((h) => h());
+    expect(cheers).toEqual([]);
+    const remove = modals.push({ id: 'history', close() {} });
+    life.start();
+    expect(cheers).toEqual([]);
+    remove();
+    life.seasons.sync();
+    expect(cheers).toHaveLength(1);
+    life.seasons.sync();
+    expect(cheers).toHaveLength(1);
+    life.destroy();
+  });
+});
