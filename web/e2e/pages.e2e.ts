@@ -19,8 +19,9 @@ describe('built pages', () => {
     const errors: string[] = [];
     tab.on('pageerror', (e) => errors.push(String(e)));
     await tab.goto(`${server.url}/${page}.html`);
-    // The strip page holds the café's own host element instead of the placeholder.
-    const ready = page === 'overlay' ? '#strip canvas' : `#app[data-page="${page}"]`;
+    // The strip page holds the café's own host element instead of the placeholder,
+    // and the diorama page its stage.
+    const ready = page === 'overlay' ? '#strip canvas' : page === 'iso' ? '#stage canvas' : `#app[data-page="${page}"]`;
     await tab.waitForSelector(ready, { state: 'attached' });
     expect(errors).toEqual([]);
     await tab.close();
