@@ -138,6 +138,20 @@ describe('diorama page in Chromium', () => {
     expect(ids.slice(2).map((id) => id.split('-').pop())).toEqual(['2', '3', '4']);
   });
 
+  it('the stage sleeps once nothing moves: no cats left, no effects running', async () => {
+    await page.evaluate(() => {
+      for (const c of window.cats!) window.room!.removeCat(c.id);
+    });
+    await expect.poll(() => page.title(), { timeout: 15_000 }).toMatch(/ · asleep$/);
+    expect(await page.evaluate(() => window.stage!.running)).toBe(false);
+    for (const [i, c] of (await page.evaluate(() => window.cats!.map((c) => c.id))).entries()) {
+      await page.evaluate(([id, n]) => {
+        const cat = window.cats!.find((k) => k.id === id)!;
+        window.room!.addCat(cat as never, { enter: n === 0 ? 'spawn' : 'door' });
+      }, [c, i] as const);
+    }
+  });
+
   it('size-16 room on screen, every piece kept', async () => {
     await page.getByRole('button', { name: 'edit mode' }).click();
     await page.getByRole('button', { name: '16', exact: true }).click();
