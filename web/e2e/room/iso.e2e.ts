@@ -144,6 +144,18 @@ describe('diorama page in Chromium', () => {
     });
     await expect.poll(() => page.title(), { timeout: 15_000 }).toMatch(/ · asleep$/);
     expect(await page.evaluate(() => window.stage!.running)).toBe(false);
+
+    // A bean pop and a cheer wake it; it sleeps again when they are over.
+    await page.evaluate(() => {
+      window.room!.popBeans(12);
+      window.room!.sparkle();
+      window.room!.cheerItem('table');
+    });
+    expect(await page.evaluate(() => window.stage!.running)).toBe(true);
+    await page.waitForTimeout(250);
+    writeFileSync('/tmp/iso-fx.png', await page.locator('#stage canvas').screenshot());
+    await expect.poll(() => page.evaluate(() => window.stage!.running), { timeout: 5000 }).toBe(false);
+
     for (const [i, c] of (await page.evaluate(() => window.cats!.map((c) => c.id))).entries()) {
       await page.evaluate(([id, n]) => {
         const cat = window.cats!.find((k) => k.id === id)!;
