@@ -8,7 +8,7 @@ import { setLocale, translate, type LocaleChoice } from '../core/i18n';
 import { openSaveBackend } from '../game/persistence/openBackend';
 import type { StorageBackend } from '../game/persistence/backends';
 import { SaveScheduler } from '../game/persistence/scheduler';
-import { catDisplayName, contentCatalog } from '../game/content';
+import { catDisplayName, contentCatalog, contentText } from '../game/content';
 import {
   foundingOfferOpen,
   GameEngine,
@@ -29,6 +29,7 @@ import { uiElements } from './hitMask';
 import { createStreamGuests } from './standins/guests';
 import { openReceiptDialog } from './standins/dialogs';
 import { wireInterface } from './wiring/interface';
+import { wireRoomLife, type RoomLife } from './wiring/roomLife';
 import type { HudState } from '../ui';
 import { createRoom, type IsoRoom } from '../room/room';
 import { SfxBank } from './standins/sound';
@@ -158,9 +159,12 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     const result = engine.syncLayout(room.getPlaced());
     if (result.rejected.length > 0) room.setPlaced(engine.save.cafe.placed);
   };
-  room.on('placed', () => {
+  room.on('placed', (item: { defId?: string }) => {
     reconcile();
-    sfx.play('pop');
+    // The placement's sound is its reward cue: a pop, or the first piece's own.
+    const def = item?.defId ? engine.furnitureDef(item.defId) : undefined;
+    if (def) wiring.placed(def.id, contentText(`furniture.${def.id}.name`, def.name));
+    else sfx.play('pop');
   });
   room.on('moved', () => {
     sfx.play('clink');
@@ -276,6 +280,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     present[Math.floor(Math.random() * present.length)]?.say(translate('mountGame.sayYum'), 1800);
     stage.requestRender();
   };
+  let life: RoomLife | null = null;
   const wiring = wireInterface({
     host,
     engine,
@@ -288,17 +293,39 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     onHud: options.onHud,
     desktopNav: options.desktopNav,
     editing: () => room.editMode,
+    regular: () => life?.regular.peekLine() ?? null,
+    setReducedMotion: (on) => {
+      room.setReducedMotion(on);
+      for (const a of actors.values()) a.setReducedMotion(on);
+    },
+    storage: { scheduler, backend },
     panels: {
       receipt: ({ receipt, onCollect, onClose }) => openReceiptDialog({ host, receipt, onCollect, onClose }),
     },
   });
   const hud = (): HudState => wiring.hud();
   const refreshHud = () => wiring.refreshHud();
+  // The regular cat and the seasons (their lines reach the HUD through `regular` above).
+  life = wireRoomLife({
+    engine,
+    ui: wiring,
+    director,
+    room,
+    actors,
+    syncDirector,
+    isSuspended: () => suspended,
+    nameOf,
+    persist: () => scheduler.request(engine.save),
+    host,
+  });
 
   // 22: activity.
   const activity = options.activity ?? createActivitySource({ hiddenIsIdle: options.hiddenIsIdle });
   engine.attach(activity);
-  activity.onTick(() => wiring.queueHud());
+  activity.onTick((active, wall) => {
+    life?.tick(active, wall);
+    wiring.queueHud();
+  });
   let sim: SimulatedActivitySource | null = null;
   if (options.simulated) {
     sim = new SimulatedActivitySource();
@@ -389,6 +416,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     start() {
       syncDirector();
       wiring.start();
+      life?.start();
       uiChanged();
       schedule();
       stage.requestRender();
