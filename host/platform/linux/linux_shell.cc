@@ -12,6 +12,9 @@
 // Xlib defines Status as a macro; ours is a type.
 #undef Status
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -90,6 +93,30 @@ void guarded(const char* what, F&& fn) {
   } catch (...) {
     std::fprintf(stderr, "[sorvane] %s failed\n", what);
   }
+}
+
+// The quit signals. They stay blocked in every thread but one that only
+// waits for them, and in every process started from a blocked thread: the
+// page's WebKit processes must outlive a Ctrl-C or a logout's SIGTERM sent
+// to the whole group, long enough for the page to write its last save.
+sigset_t quit_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+// Runs fn on a short-lived thread that takes the quit signals, so a program
+// it starts (the browser for a link) gets them as usual.
+template <class F>
+void with_quit_signals(F&& fn) {
+  std::thread([&fn] {
+    sigset_t set = quit_signals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    fn();
+  }).join();
 }
 
 int64_t clock_ms(clockid_t id) {
@@ -532,6 +559,9 @@ LinuxShell::LinuxShell(LinuxShellOptions options) : impl_(std::make_unique<Impl>
   impl_->main_thread = std::this_thread::get_id();
   // The polling threads open X connections of their own.
   XInitThreads();
+  // Before any thread exists, so every later thread and child inherits it.
+  sigset_t set = quit_signals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 LinuxShell::~LinuxShell() = default;
@@ -568,6 +598,14 @@ Status LinuxShell::build(const AppContext& context, ShellHandlers handlers) {
   g_unix_signal_add(SIGTERM, on_signal, &m);
   g_unix_signal_add(SIGINT, on_signal, &m);
   g_unix_signal_add(SIGHUP, on_signal, &m);
+  // The one thread that takes the quit signals; GLib's handler runs there and
+  // wakes the main loop.
+  std::thread([] {
+    pthread_setname_np(pthread_self(), "signals");
+    sigset_t signals = quit_signals();
+    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+    for (;;) pause();
+  }).detach();
   return {};
 }
 
@@ -1028,10 +1066,11 @@ std::optional<ForegroundWindow> LinuxShell::foreground_window() { return x11::fo
 
 Status LinuxShell::open_url(std::string_view url) {
   Status result;
-  run_on_main([&] {
+  std::string address(url);
+  with_quit_signals([&] {
     GError* error = nullptr;
     // The address goes to the default handler as it is; no shell ever sees it.
-    if (!g_app_info_launch_default_for_uri(std::string(url).c_str(), nullptr, &error)) {
+    if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) {
       result = fail(error ? error->message : "cannot open the link");
       if (error) g_error_free(error);
     }

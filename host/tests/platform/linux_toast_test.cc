@@ -89,6 +89,11 @@ class ToastTest : public ::testing::Test {
     ASSERT_EQ(pipe(fds), 0);
     bus_ = fork();
     if (bus_ == 0) {
+      // A shell made earlier in this process blocked the quit signals; the
+      // server must not inherit that, or it could not be stopped.
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
       execl("/usr/bin/dbus-daemon", "dbus-daemon", "--session", "--nofork", ("--print-address=" + fd).c_str(),

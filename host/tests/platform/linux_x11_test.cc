@@ -27,6 +27,11 @@ class X11Test : public ::testing::Test {
     if (pipe(fds) != 0) return;
     pid_t pid = fork();
     if (pid == 0) {
+      // A shell made earlier in this process blocked the quit signals; the
+      // server must not inherit that, or it could not be stopped.
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",

@@ -337,3 +337,30 @@ describe.skipIf(!available)('web storage across restarts', () => {
     }
   });
 });
+
+describe.skipIf(!available)('Ctrl-C in a terminal', () => {
+  it('keeps the page alive long enough to write its save', async () => {
+    const host = await HostSession.start();
+    try {
+      await host.open('iso.html');
+      await host.execute(`
+        window.addEventListener('pagehide', () => {
+          window.__SORVANE_SHELL__.invoke('save_game', { save: { marker: 'interrupted' } });
+        });
+        return true`);
+      // A terminal sends SIGINT to the whole process group: the host and the
+      // web engine's processes alike.
+      const children = (await readFile(`/proc/${host.pid}/task/${host.pid}/children`, 'utf8'))
+        .trim()
+        .split(/\s+/)
+        .filter(Boolean)
+        .map(Number);
+      expect(children.length).toBeGreaterThan(0);
+      for (const pid of [host.pid, ...children]) process.kill(pid, 'SIGINT');
+      await waitFor('the host to end', async () => ((await gone(host.pid)) ? true : undefined), 5000);
+      expect(JSON.parse((await host.readData('save.json')) ?? 'null')).toEqual({ marker: 'interrupted' });
+    } finally {
+      await host.close();
+    }
+  });
+});
