@@ -187,7 +187,7 @@ describe.skipIf(!available)('strip window driven through WebDriver', () => {
 });
 
 describe.skipIf(!available)('host started directly', () => {
-  it('keeps the window unmapped until the first fit', async () => {
+  it('keeps the window unmapped until the page fits it', async () => {
     const dirs = await makeDirs();
     const run = startHostProcess(dirs);
     try {
@@ -195,6 +195,12 @@ describe.skipIf(!available)('host started directly', () => {
       expect(await mapState(id)).toBe('IsUnMapped');
       const props = await xtool('xprop', ['-id', id]);
       expect(props).toMatch(/_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x2, 0x0/);
+      // The strip page's own first fit shows it.
+      await waitFor(
+        'the page to fit the window',
+        async () => ((await mapState(id)) === 'IsViewable' ? true : undefined),
+        40_000,
+      );
     } finally {
       run.child.kill('SIGKILL');
       await rm(dirs.root, { recursive: true, force: true });
