@@ -75,7 +75,7 @@ export interface InterfaceOptions extends HudSources {
   engine: GameEngine;
   feed: () => void;
   persist: () => void;
-  play: (cue: CueName) => void;
+  play: (cue: CueName | 'clink') => void;
   isSuspended: () => boolean;
   uiChanged: () => void;
   onHud?: (state: HudState) => void;
@@ -525,6 +525,7 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
         removeReceipt?.();
       }
       closeBuild();
+      o.play('clink');
       if (!panels.receipt) return;
       let collected = false;
       const collect = (): void => {
