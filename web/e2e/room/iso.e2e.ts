@@ -14,6 +14,17 @@ declare global {
   }
 }
 
+const NONCE = 'Zm9yLXRoZS1kaW9yYW1h';
+const POLICY = [
+  "default-src 'self'",
+  "connect-src 'self' data: blob:",
+  "img-src 'self' data: blob:",
+  `style-src 'self' 'unsafe-inline' 'nonce-${NONCE}'`,
+  "worker-src 'self' blob:",
+  "font-src 'self' data:",
+  "script-src 'self'",
+].join('; ');
+
 describe('diorama page in Chromium', () => {
   let site: FixtureSite;
   let browser: Browser;
@@ -27,6 +38,13 @@ describe('diorama page in Chromium', () => {
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text()));
     page.on('response', (r) => r.status() >= 400 && !r.url().endsWith('/favicon.ico') && errors.push(`${r.status()} ${r.url()}`));
+    // Served as the desktop host serves it: a fresh nonce in place of the
+    // placeholder and the page policy, under which only that style applies.
+    await page.route('**/iso.html', async (route) => {
+      const res = await route.fetch();
+      const body = (await res.text()).replace('__SORVANE_STYLE_NONCE__', NONCE);
+      await route.fulfill({ response: res, body, headers: { ...res.headers(), 'content-security-policy': POLICY } });
+    });
     await page.goto(`${site.url}/iso.html`);
     await page.waitForFunction(() => (document.getElementById('status')?.textContent ?? '').includes('items'));
     await page.evaluate(() => {
@@ -52,6 +70,8 @@ describe('diorama page in Chromium', () => {
     const html = await (await fetch(`${site.url}/iso.html`)).text();
     expect(html.match(/<style\b[^>]*>/g)).toEqual(['<style nonce="__SORVANE_STYLE_NONCE__">']);
     expect(await page.evaluate(() => document.querySelectorAll('style').length)).toBe(1);
+    // The nonce admitted the page's own style: its colours are on the body.
+    expect(await page.evaluate(() => getComputedStyle(document.body).backgroundColor)).toBe('rgb(74, 90, 102)');
     expect(errors).toEqual([]);
   });
 
