@@ -152,6 +152,13 @@ describe('HUD on the strip page', () => {
     await page.keyboard.press('Shift+Slash');
     expect(await text('.sv-help__title')).toBe('Help & questions');
     expect(await page.locator('.sv-hist').count()).toBe(0);
+    // The open panel is part of the click-through mask.
+    const solid = await page.evaluate(() =>
+      (window as unknown as { __sorvaneStrip: { handle: { uiElements(): Element[] } } }).__sorvaneStrip.handle
+        .uiElements()
+        .map((e) => e.className),
+    );
+    expect(solid).toContain('sv-help-wrap');
     await shot('help');
     await page.keyboard.press('Escape');
     expect(await page.locator('.sv-help, .sv-hist').count()).toBe(0);

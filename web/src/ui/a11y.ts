@@ -293,6 +293,8 @@ export function openHelpPanel(host: HTMLElement, o: HelpPanelOptions): () => voi
   ensureStyle(doc, 'sv-help-style', HELP_CSS);
   const version = o.version ?? buildVersion();
   const wrap = make(doc, 'div', 'sv-help-wrap');
+  // Not one of the strip's panel classes: the hit mask needs the mark to catch it.
+  wrap.setAttribute('data-hit-solid', '');
   const panel = make(doc, 'section', 'sv-help');
   panel.setAttribute('role', 'dialog');
   panel.setAttribute('aria-label', translate('help.label'));
