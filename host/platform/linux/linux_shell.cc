@@ -43,13 +43,14 @@ bool is_own_page(const char* uri) {
   return uri != nullptr && std::strncmp(uri, "sorvane://localhost/", std::strlen("sorvane://localhost/")) == 0;
 }
 
-// Where the page may go: its own origin, blobs it made itself and the empty
-// documents of frames. Everything else (https, file, data) is refused.
+// Where the page may go: its own origin, blobs it made itself (downloads of
+// pictures and café codes) and the inline documents of frames. Everything
+// else (https, file, data, about:blank) is refused.
 bool navigation_allowed(const char* uri) {
   if (uri == nullptr) return false;
   if (is_own_page(uri)) return true;
   if (std::strncmp(uri, "blob:sorvane://localhost/", std::strlen("blob:sorvane://localhost/")) == 0) return true;
-  return std::strcmp(uri, "about:blank") == 0 || std::strcmp(uri, "about:srcdoc") == 0;
+  return std::strcmp(uri, "about:srcdoc") == 0;
 }
 
 // Queues fn on the GTK main loop without waiting.
@@ -273,8 +274,10 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* impl = impl_of(data);
-  std::fprintf(stderr, "[sorvane] the page's process ended (%s)\n",
-               reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crash");
+  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit"
+                    : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? "ended by the host"
+                                                                      : "crash";
+  std::fprintf(stderr, "[sorvane] the page's process ended (%s)\n", why);
   // A few reloads bring the café back; a page that keeps dying stays down.
   if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && ++impl->crashes <= 3) webkit_web_view_reload(view);
 }

@@ -96,6 +96,8 @@ describe.skipIf(!available)('strip window driven through WebDriver', () => {
     expect(before.startsWith('sorvane://localhost/')).toBe(true);
     await host.execute(`location.href = 'https://example.com/'; return true`);
     await host.execute(`window.open('https://example.com/'); return true`);
+    await host.execute(`location.href = 'about:blank'; return true`);
+    await host.execute(`location.href = 'file:///etc/hostname'; return true`);
     await sleep(1000);
     expect(await host.url()).toBe(before);
     expect(await host.invoke('steam_available')).toEqual({ ok: true, value: false });
