@@ -521,6 +521,12 @@ export class IsoRoom {
     this.refresh();
   }
 
+  /** Selects a placed piece (or nothing) as a click in edit mode would. */
+  selectItem(uid: string | null): void {
+    this.select(uid && this.placed.some((p) => p.uid === uid) ? uid : null);
+    this.refresh();
+  }
+
   clearSelection(): void {
     this.select(null);
     this.refresh();
