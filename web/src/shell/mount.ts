@@ -12,9 +12,12 @@ import { catDisplayName, contentCatalog, contentText } from '../game/content';
 import {
   foundingOfferOpen,
   GameEngine,
-  hourlyCap,
   markFounding,
   PresenceDirector,
+  BeanPopThrottle,
+  beanPopFeedback,
+  mergeBrewEvents,
+  type BrewPayload,
   type ArrivalKind,
 } from '../game/rules';
 import type { SaveData, SaveLoadResult } from '../game/save';
@@ -30,7 +33,7 @@ import { createStreamGuests } from './standins/guests';
 import { openReceiptDialog } from './standins/dialogs';
 import { wireInterface } from './wiring/interface';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
-import type { HudState } from '../ui';
+import { visitRewardKind, type HudState } from '../ui';
 import { createRoom, type IsoRoom } from '../room/room';
 import { SfxBank } from './standins/sound';
 
@@ -184,18 +187,25 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   let pageHidden = false;
   let pageFrozen = false;
   let suspended = false;
-  let heldBrew: { beans: number } | null = null;
+  let heldBrew: BrewPayload | null = null;
   let debug = false;
   let resetting = false;
 
-  // 16: brew and growth.
+  // 16: brew and growth. A brew while suspended is held as a summary and
+  // shown once the café is back on screen.
+  const popThrottle = new BeanPopThrottle();
+  const brewFeedback = (brew: BrewPayload) => {
+    const feedback = beanPopFeedback(brew, engine.save.settings, popThrottle, engine.now());
+    if (feedback.pop > 0) room.popBeans(feedback.pop);
+    if (feedback.sparkle) room.sparkle();
+    if (feedback.sound) sfx.play(feedback.sound);
+  };
   engine.on('brew', (brew) => {
     if (suspended) {
-      heldBrew = { beans: (heldBrew?.beans ?? 0) + brew.beans };
+      heldBrew = mergeBrewEvents(heldBrew, { ...brew, stepUp: false, milestone: false, summary: true });
       return;
     }
-    if (brew.beans > 0 && engine.save.settings.beanPopAnimation) room.popBeans(brew.beans);
-    if (brew.stepUp) room.sparkle();
+    brewFeedback(brew);
   });
   engine.on('brewMilestone', () => {
     if (!suspended && engine.save.settings.beanPopAnimation) room.sparkle();
@@ -207,6 +217,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   });
   engine.on('reset', () => {
     heldBrew = null;
+    pendingCheers.clear();
   });
 
   // 17: who is in the room.
@@ -216,6 +227,14 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     else stage.setAnimating(true);
   };
   const nameOf = (id: string) => contentCatalog.cats.find((c) => c.id === id)?.name ?? engine.save.cats[id]?.name ?? catDisplayName(id);
+  // Hearts over a cat that was just met or moved in; a cat not on stage yet
+  // gets them when it arrives (unless the game is suspended then).
+  const pendingCheers = new Map<string, 'newCat' | 'movedIn'>();
+  const cheer = (id: string, kind: 'newCat' | 'movedIn') => {
+    room.cheerCat(id, kind === 'movedIn' ? 5 : 3, () => {
+      actors.get(id)?.say(translate(kind === 'movedIn' ? 'mountGame.sayHomeNow' : 'mountGame.sayHello'), 3000);
+    });
+  };
   const arrive = (id: string, reason: ArrivalKind) => {
     const sheet = sheetFor(id);
     if (!sheet) return;
@@ -225,6 +244,11 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     actor.setDebug(debug);
     actors.set(id, actor);
     room.addCat(actor, { enter: reason === 'load' ? 'spawn' : 'door' });
+    const pending = pendingCheers.get(id);
+    if (pending) {
+      pendingCheers.delete(id);
+      if (reason !== 'load' && !suspended) cheer(id, pending);
+    }
     options.onCatsChanged?.();
     schedule();
     stage.requestRender();
@@ -248,8 +272,21 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   const director = new PresenceDirector({ rng: mulberry32(DIRECTOR_SEED), onArrive: arrive, onDepart: depart });
   const syncDirector = () => director.sync(engine.save, engine.now());
   engine.on('visit', (visit) => {
+    const kind = visitRewardKind(visit);
+    if (kind && actors.has(visit.catId)) {
+      if (!suspended) cheer(visit.catId, kind);
+    } else if (kind) pendingCheers.set(visit.catId, kind);
     if (visit.reason !== 'offline') director.addVisitor(visit.catId, engine.now());
     syncDirector();
+  });
+  // 20: the stretch nudge.
+  engine.on('nudge', () => {
+    const present = [...actors.values()];
+    const cat = present[Math.floor(Math.random() * present.length)];
+    if (!cat) return;
+    cat.play('stretch', 2500);
+    cat.say(translate('mountGame.sayStretch'), 2500);
+    schedule();
   });
   engine.on('reset', () => {
     resetting = true;
@@ -353,7 +390,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
         stage.requestRender();
         const held = heldBrew;
         heldBrew = null;
-        if (held && held.beans > 0 && engine.save.settings.beanPopAnimation) room.popBeans(held.beans);
+        if (held && held.beans > 0) brewFeedback(held);
       }
     }
     schedule();
