@@ -91,6 +91,10 @@ export interface InterfaceOptions extends HudSources {
   /** Whether the room is in edit mode (moments wait meanwhile). */
   editing?: () => boolean;
   version?: string;
+  /** Whether a cat is on screen; a visit's cheer waits for its cat to walk in. */
+  catOnScreen?: (catId: string) => boolean;
+  /** The room's hearts over a cat; `onLand` runs when they land. */
+  cheerCat?: (catId: string, hearts: number, onLand: () => void) => void;
   /** Calmer motion for the room and cats: the device's wish or the setting. */
   setReducedMotion?: (on: boolean) => void;
   /** With the save's scheduler and back end, a language change reloads the page once the save is written. */
@@ -109,6 +113,8 @@ export interface InterfaceWiring {
   refreshHud(): void;
   /** Coalesces HUD refreshes to one per animation frame. */
   queueHud(): void;
+  /** A cat walked onto the stage (not when cats are placed at load). */
+  catArrived(catId: string, reason: string): void;
   /** A piece placed in the room: the first piece ever bought gets its toast, any other a small cue. */
   placed(defId: string, name: string): void;
   /** Pushes a cheer toast through the moment queue. */
@@ -246,6 +252,20 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     }
   };
   let firstPieceId: string | null = null;
+  // A new face or a move-in is cheered in the room first, then its toast takes its turn.
+  const waitingVisits = new Map<string, 'newCat' | 'movedIn'>();
+  const celebrateVisit = (id: string, kind: 'newCat' | 'movedIn'): void => {
+    const push = (): void => {
+      const name = engine.save.cats[id]?.name ?? '';
+      cheer(catRewardToast(kind, name), {
+        cue: kind,
+        say: kind === 'movedIn' ? announcements.movedIn(name) : announcements.newCat(name),
+        onShow: kind === 'movedIn' ? () => setTimeout(cheerEnded, CHEER_MS) : undefined,
+      });
+    };
+    if (o.cheerCat) o.cheerCat(id, kind === 'movedIn' ? 5 : 3, push);
+    else push();
+  };
   const cheer: InterfaceWiring['cheer'] = (texts, c = {}) => {
     const read = (): ToastTexts => (typeof texts === 'function' ? texts() : texts);
     const first = c.key === undefined ? read() : null;
@@ -291,16 +311,13 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
       const kind = visitRewardKind(visit as { reason?: string; isNew?: boolean; becameResident?: boolean });
       if (!kind || o.isSuspended()) return;
       const id = (visit as { catId: string }).catId;
-      const name = engine.save.cats[id]?.name ?? '';
       if (kind === 'movedIn') movedInRunning += 1;
-      cheer(catRewardToast(kind, name), {
-        cue: kind,
-        say: kind === 'movedIn' ? announcements.movedIn(name) : announcements.newCat(name),
-        onShow: kind === 'movedIn' ? () => setTimeout(cheerEnded, CHEER_MS) : undefined,
-      });
+      if (!o.catOnScreen || o.catOnScreen(id)) celebrateVisit(id, kind);
+      else waitingVisits.set(id, kind);
     }),
     engine.on('reset', () => {
       moments.clear();
+      waitingVisits.clear();
       movedInRunning = 0;
       heldFirstCat = false;
       firstPieceId = null;
@@ -726,6 +743,16 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     refreshHud,
     queueHud,
     cheer,
+    catArrived(catId, reason) {
+      const kind = waitingVisits.get(catId);
+      if (!kind || reason === 'load') return;
+      waitingVisits.delete(catId);
+      if (o.isSuspended()) {
+        if (kind === 'movedIn') cheerEnded();
+        return;
+      }
+      celebrateVisit(catId, kind);
+    },
     placed(defId, name) {
       if (defId === firstPieceId) {
         firstPieceId = null;

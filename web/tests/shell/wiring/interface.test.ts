@@ -191,4 +191,41 @@ describe('interface wiring', () => {
     vi.advanceTimersByTime(6000);
     expect(document.querySelector('.sv-ach .sv-toast__head')?.textContent).toBe('Achievement');
   });
+
+  it('a visit waits for its cat to walk in, then the room cheers it before the toast', () => {
+    const save = newSave(Date.now());
+    save.progress.firstRunSeen = true;
+    const engine = new GameEngine({ save });
+    const modals = new ModalStack(document);
+    stacks.push(modals);
+    const onScreen = new Set<string>();
+    const hearts: number[] = [];
+    const ui = wireInterface({
+      host: document.getElementById('host')!,
+      engine,
+      presentIds: () => [],
+      feed: () => {},
+      persist: () => {},
+      play: () => {},
+      isSuspended: () => false,
+      uiChanged: () => {},
+      modals,
+      catOnScreen: (id) => onScreen.has(id),
+      cheerCat: (_id, n, land) => {
+        hearts.push(n);
+        land();
+      },
+    });
+    live.push(ui);
+    ui.start();
+    vi.advanceTimersByTime(10_000);
+    const deliver = (engine as unknown as { deliver(n: string, p: unknown): void }).deliver.bind(engine);
+    deliver('visit', { catId: 'mochi', reason: 'roll', isNew: true, becameResident: false });
+    expect(hearts).toEqual([]);
+    ui.catArrived('mochi', 'load');
+    expect(hearts).toEqual([]);
+    ui.catArrived('mochi', 'visit');
+    expect(hearts).toEqual([3]);
+    expect(document.querySelector('.sv-grow--cheer .sv-toast__head')?.textContent).toBe('A new face');
+  });
 });
