@@ -8,6 +8,7 @@ import { buildSpriteLibrary, type SpriteLibrary } from '../../src/room/sprites';
 import { PixelBuffer } from '../../src/stage/pixelBuffer';
 import { mulberry32 } from '../../src/stage/random';
 import type { Stage } from '../../src/stage/stage';
+import type { CatActor } from '../../src/stage/catActor';
 
 let lib: SpriteLibrary;
 
@@ -75,6 +76,43 @@ function steer(room: IsoRoom, gx: number, gy: number): void {
     else if (g.gy > gy) room.nudge('ArrowUp');
   }
 }
+
+/** Just enough of a cat actor for the room: a view, a hit box, and a behaviour state. */
+function fakeCat(id: string) {
+  return {
+    id,
+    view: new Container(),
+    state: 'walk',
+    forced: null as string | null,
+    machine: { drowsiness: 0 },
+    plays: [] as string[],
+    x: 0,
+    y: 0,
+    external: false,
+    update() {},
+    play(state: string) {
+      this.plays.push(state);
+      this.state = state;
+    },
+    needsTicks() {
+      return this.state === 'walk';
+    },
+    msUntilChange() {
+      return Infinity;
+    },
+    setExternal(on: boolean) {
+      this.external = on;
+    },
+    placeAt(x: number, y: number) {
+      this.x = x;
+      this.y = y;
+    },
+    hitBounds() {
+      return { x: this.x - 10, y: this.y - 20, width: 20, height: 20 };
+    },
+  };
+}
+const asActor = (c: ReturnType<typeof fakeCat>) => c as unknown as CatActor;
 
 const names = (events: unknown[][]) => events.map((e) => e[0]);
 
@@ -197,5 +235,47 @@ describe('room view', () => {
     for (let i = 0; i < 12; i++) stage.tick(100);
     expect(stage.animating.at(-1)).toBe(false);
     room.destroy();
+  });
+
+  it('a cheer for a cat walking in at the door waits until it stops walking, at most 6 seconds', () => {
+    const { room, stage, advance } = makeRoom();
+    const cat = fakeCat('pip');
+    room.addCat(asActor(cat), { enter: 'door' });
+    let landed = 0;
+    room.cheerCat('pip', 2, () => landed++);
+    stage.tick(50);
+    expect(landed).toBe(0);
+    advance(6000);
+    stage.tick(50);
+    expect(landed).toBe(1);
+    room.cheerCat('nobody', 1, () => landed++);
+    expect(landed).toBe(2);
+  });
+
+  it('a cat leaving by the door is removed when it is out, or after 8 seconds', () => {
+    const { room, stage, advance } = makeRoom();
+    const cat = fakeCat('pip');
+    room.addCat(asActor(cat), { enter: 'spawn' });
+    expect(cat.external).toBe(true);
+    let gone = 0;
+    cat.forced = 'sit'; // held in place: it never gets out on its own
+    room.removeCat('pip', { exit: 'door', onGone: () => gone++ });
+    stage.tick(100);
+    expect(room.catIds).toEqual(['pip']);
+    advance(8000);
+    stage.tick(100);
+    expect(room.catIds).toEqual([]);
+    expect(gone).toBe(1);
+    expect(cat.external).toBe(false);
+  });
+
+  it('dropping a toy makes a cat that loves it go and play at once', () => {
+    const { room } = makeRoom();
+    const cat = fakeCat('nami');
+    room.addCat(asActor(cat), { enter: 'spawn' });
+    room.beginPlacement('yarn_ball');
+    steer(room, 5, 2);
+    expect(room.confirmPlacement()).toBe(true);
+    expect(cat.plays.some((s) => s === 'walk' || s === 'play')).toBe(true);
   });
 });
