@@ -91,6 +91,8 @@ export interface InterfaceOptions extends HudSources {
   /** Whether the room is in edit mode (moments wait meanwhile). */
   editing?: () => boolean;
   version?: string;
+  /** The page cheers new and moved-in cats in the room itself and calls `visitCheered` when the hearts land. */
+  roomCheersVisits?: boolean;
   /** Whether a cat is on screen; a visit's cheer waits for its cat to walk in. */
   catOnScreen?: (catId: string) => boolean;
   /** The room's hearts over a cat; `onLand` runs when they land. */
@@ -113,6 +115,8 @@ export interface InterfaceWiring {
   refreshHud(): void;
   /** Coalesces HUD refreshes to one per animation frame. */
   queueHud(): void;
+  /** The room's hearts for a new or moved-in cat have landed: its toast takes its turn. */
+  visitCheered(catId: string, kind: 'newCat' | 'movedIn'): void;
   /** A cat walked onto the stage (not when cats are placed at load). */
   catArrived(catId: string, reason: string): void;
   /** A piece placed in the room: the first piece ever bought gets its toast, any other a small cue. */
@@ -254,17 +258,19 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
   let firstPieceId: string | null = null;
   // A new face or a move-in is cheered in the room first, then its toast takes its turn.
   const waitingVisits = new Map<string, 'newCat' | 'movedIn'>();
-  const celebrateVisit = (id: string, kind: 'newCat' | 'movedIn'): void => {
-    const push = (): void => {
+  const visitToast = (id: string, kind: 'newCat' | 'movedIn'): void => {
+    {
       const name = engine.save.cats[id]?.name ?? '';
       cheer(catRewardToast(kind, name), {
         cue: kind,
         say: kind === 'movedIn' ? announcements.movedIn(name) : announcements.newCat(name),
         onShow: kind === 'movedIn' ? () => setTimeout(cheerEnded, CHEER_MS) : undefined,
       });
-    };
-    if (o.cheerCat) o.cheerCat(id, kind === 'movedIn' ? 5 : 3, push);
-    else push();
+    }
+  };
+  const celebrateVisit = (id: string, kind: 'newCat' | 'movedIn'): void => {
+    if (o.cheerCat) o.cheerCat(id, kind === 'movedIn' ? 5 : 3, () => visitToast(id, kind));
+    else visitToast(id, kind);
   };
   const cheer: InterfaceWiring['cheer'] = (texts, c = {}) => {
     const read = (): ToastTexts => (typeof texts === 'function' ? texts() : texts);
@@ -312,6 +318,7 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
       if (!kind || o.isSuspended()) return;
       const id = (visit as { catId: string }).catId;
       if (kind === 'movedIn') movedInRunning += 1;
+      if (o.roomCheersVisits) return;
       if (!o.catOnScreen || o.catOnScreen(id)) celebrateVisit(id, kind);
       else waitingVisits.set(id, kind);
     }),
@@ -743,6 +750,10 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     refreshHud,
     queueHud,
     cheer,
+    visitCheered(catId, kind) {
+      if (o.isSuspended()) return;
+      visitToast(catId, kind);
+    },
     catArrived(catId, reason) {
       const kind = waitingVisits.get(catId);
       if (!kind || reason === 'load') return;
