@@ -3,7 +3,7 @@
 // event to its visible reaction, and hands back a `GameHandle` through which
 // the page suspends, debugs and finally starts the game. What is decided here
 // is the order and the gates (suspension, blocking dialogs); the rest is wiring.
-import { createActivitySource, SimulatedActivitySource, type ActivitySource } from '../core/activity';
+import { createActivitySource, FocusTracker, SimulatedActivitySource, type ActivitySource } from '../core/activity';
 import { setLocale, translate, type LocaleChoice } from '../core/i18n';
 import { openSaveBackend } from '../game/persistence/openBackend';
 import type { StorageBackend } from '../game/persistence/backends';
@@ -78,6 +78,21 @@ export interface GameHandle {
   hud(): HudState;
   needsAttention(): boolean;
   readonly suspended: boolean;
+  togglePanel(name: string): void;
+  closeTopPanel(): boolean;
+  openBuild(): void;
+  closeBuild(): void;
+  buildOpen(): boolean;
+  openStyle(): void;
+  closeStyle(): void;
+  styleOpen(): boolean;
+  /** The browser focus tracker when it is the activity source, else null. */
+  activity: ActivitySource | null;
+  /** The strip mounts no music. */
+  music: null;
+  regular: RoomLife['regular'] | null;
+  seasons: RoomLife['seasons'] | null;
+  setMusicAllowed(on: boolean): void;
   start(): void;
 }
 
@@ -450,6 +465,19 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     get suspended() {
       return suspended;
     },
+    togglePanel: (name) => wiring.togglePanel(name),
+    closeTopPanel: () => wiring.closeTopPanel(),
+    openBuild: () => wiring.openBuild(),
+    closeBuild: () => wiring.closeBuild(),
+    buildOpen: () => wiring.buildOpen(),
+    openStyle: () => wiring.openStyle(),
+    closeStyle: () => wiring.closeStyle(),
+    styleOpen: () => wiring.styleOpen(),
+    activity: activity instanceof FocusTracker ? activity : null,
+    music: null,
+    regular: life?.regular ?? null,
+    seasons: life?.seasons ?? null,
+    setMusicAllowed: () => {},
     start() {
       syncDirector();
       wiring.start();
