@@ -4,6 +4,7 @@ export { editKeyAction, type KeyAction } from './keys';
 export * from './geometry';
 export { buildWalkGrid, findPath, nearestOpenTile, reachableTiles, windowSeat, octileDistance, type Tile, type WalkGrid } from './walk';
 export { buildRoomTexture, buildFloorGrid, silhouetteRows, hash01 } from './shell';
+export { buildRoomTextures, type RoomTextures } from './shellTextures';
 export { buildSpriteLibrary, repaintSprite, souvenirShelfId, souvenirShelfSprite, souvenirIconBuffer, type SpriteLibrary, type SpriteEntry } from './sprites';
 export { souvenirIcon, bufferDataUrl } from './textures';
 export { validateFurnitureManifest, furnitureManifest } from './manifest';

@@ -47,10 +47,11 @@ import {
 } from './geometry';
 import { EditHistory } from './history';
 import { editKeyAction } from './keys';
-import { buildFloorGrid, buildRoomTexture, silhouetteRows, type SilhouetteRect } from './shell';
+import { silhouetteRows, type SilhouetteRect } from './shell';
+import { buildRoomTextures, type RoomTextures } from './shellTextures';
 import { buildSpriteLibrary, repaintSprite, type PreparedImage, type SpriteEntry, type SpriteLibrary } from './sprites';
 import type { DefLookup } from './spriteDef';
-import { bufferDataUrl, bufferTexture, decodeImage, dropTexture, refreshTexture } from './textures';
+import { bufferDataUrl, bufferTexture, decodeImage, refreshTexture } from './textures';
 import { buildWalkGrid, napTilesOf, nearestOpenTile, perchSpots, toySpots, windowSeat, type PerchSpot, type Tile, type ToySpot, type WalkGrid } from './walk';
 
 export type RoomEvent = 'placed' | 'moved' | 'removed' | 'cancelled' | 'rejected' | 'select' | 'changed' | 'turned' | 'putAway' | 'history' | 'ghost';
@@ -113,8 +114,7 @@ export class IsoRoom {
   private layout: RoomLayout;
   private colours: RoomPalette = roomPalette();
   private theme: CafeStyle | null = null;
-  private shellBuf: PixelBuffer | null = null;
-  private gridBuf: PixelBuffer | null = null;
+  private shell: RoomTextures | null = null;
   private silhouette: SilhouetteRect[] = [];
   private readonly shellSprite = new Sprite();
   private readonly gridSprite = new Sprite();
@@ -894,20 +894,18 @@ export class IsoRoom {
     this.cheers.clear();
     for (const id of [...this.drivers.keys()]) this.removeCat(id);
     this.view.destroy({ children: true });
-    if (this.shellBuf) dropTexture(this.shellBuf);
-    if (this.gridBuf) dropTexture(this.gridBuf);
+    this.shell?.destroy();
+    this.shell = null;
   }
 
   // ------------------------------------------------------------ internals: shell and nodes
 
   private buildShell(): void {
-    if (this.shellBuf) dropTexture(this.shellBuf);
-    if (this.gridBuf) dropTexture(this.gridBuf);
-    this.shellBuf = buildRoomTexture(this._size, this.colours, this.theme);
-    this.gridBuf = buildFloorGrid(this._size, this.colours.grid);
-    this.shellSprite.texture = bufferTexture(this.shellBuf);
-    this.gridSprite.texture = bufferTexture(this.gridBuf);
-    this.silhouette = silhouetteRows(this.shellBuf, 16);
+    this.shell?.destroy();
+    this.shell = buildRoomTextures(this._size, this.colours, this.theme);
+    this.shellSprite.texture = this.shell.room;
+    this.gridSprite.texture = this.shell.grid;
+    this.silhouette = silhouetteRows(this.shell.buffer, 16);
     this.dropCaches();
   }
 
