@@ -150,6 +150,28 @@ describe('strip page in Chromium', () => {
     await page.close();
   });
 
+  it('fullscreen suspends and resumes the game; two ready events leave one update line, a failure removes it', async () => {
+    const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 });
+    const suspended = () => page.evaluate(() => window.__sorvaneStrip!.handle!.suspended);
+    await page.evaluate(() => window.__emit('system://fullscreen', { fullscreen: true }));
+    expect(await suspended()).toBe(true);
+    expect(await page.evaluate(() => window.__sorvaneStrip!.stage!.running)).toBe(false);
+    await page.evaluate(() => window.__emit('system://fullscreen', { fullscreen: false }));
+    expect(await suspended()).toBe(false);
+
+    const lines = () => page.evaluate(() => [...document.querySelectorAll('#strip .sv-peek__update')].map((b) => [b.textContent, (b as HTMLElement).title]));
+    await page.evaluate(() => {
+      window.__emit('updater://ready', { version: '1.2.3' });
+      window.__emit('updater://ready', { version: '1.2.4' });
+    });
+    expect(await lines()).toEqual([['Update ready · restart now', 'Sorvane 1.2.3 is downloaded. Click to restart now, or it applies when you quit.']]);
+    await page.locator('#strip .sv-peek__update').evaluate((b) => (b as HTMLButtonElement).click());
+    expect((await calls(page)).filter((c) => c.command === 'apply_update')).toHaveLength(1);
+    await page.evaluate(() => window.__emit('updater://status', { state: 'failed', current: '0.1.27' }));
+    expect(await lines()).toEqual([]);
+    await page.close();
+  });
+
   it('a fixed data-hit-solid element reaches the next hit mask grown by 6 px', async () => {
     const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 });
     await page.evaluate(() => {
