@@ -248,6 +248,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   const cheer = (id: string, kind: 'newCat' | 'movedIn') => {
     room.cheerCat(id, kind === 'movedIn' ? 5 : 3, () => {
       actors.get(id)?.say(translate(kind === 'movedIn' ? 'mountGame.sayHomeNow' : 'mountGame.sayHello'), 3000);
+      wiring.visitCheered(id, kind);
     });
   };
   const arrive = (id: string, reason: ArrivalKind) => {
@@ -345,6 +346,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     onHud: options.onHud,
     desktopNav: options.desktopNav,
     editing: () => room.editMode,
+    roomCheersVisits: true,
     regular: () => life?.regular.peekLine() ?? null,
     setReducedMotion: (on) => {
       room.setReducedMotion(on);
