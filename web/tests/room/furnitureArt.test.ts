@@ -5,6 +5,19 @@ import { describe, expect, it } from 'vitest';
 import { FURNITURE_DIR, FURNITURE_MODULE, furnitureModule, furniturePngs, twoSided } from '../../../tools/art/furniture';
 import { furnitureImageUrls } from '../../src/room/furnitureImages';
 import { furnitureManifest, validateFurnitureManifest } from '../../src/room/manifest';
+import { buildSpriteLibrary } from '../../src/room/sprites';
+import { PixelBuffer } from '../../src/stage/pixelBuffer';
+
+/** Decodes the pictures our own PNG writer makes (RGBA, unfiltered rows). */
+function decodeOwnPng(dataUrl: string): PixelBuffer {
+  const png = Buffer.from(dataUrl.slice(dataUrl.indexOf(',') + 1), 'base64');
+  const w = png.readUInt32BE(16);
+  const h = png.readUInt32BE(20);
+  const raw = inflateSync(png.subarray(41, png.length - 16));
+  const out = new PixelBuffer(w, h);
+  for (let y = 0; y < h; y++) out.data.set(raw.subarray(y * (w * 4 + 1) + 1, (y + 1) * (w * 4 + 1)), y * w * 4);
+  return out;
+}
 
 const { items } = validateFurnitureManifest(furnitureManifest);
 
@@ -36,5 +49,15 @@ describe('furniture art', () => {
 
   it('bundles one data URL per manifest file', () => {
     for (const def of items) expect(furnitureImageUrls[`/assets/iso/${def.file}`]).toMatch(/^data:image\/png;base64,/);
+  });
+
+  it('loads every bundled picture into the sprite library with no placeholder and no warning', async () => {
+    const lib = await buildSpriteLibrary({ decode: async (src) => decodeOwnPng(src), log: () => {} });
+    expect(lib.errors).toEqual([]);
+    expect(lib.defs.filter((e) => e.placeholder).map((e) => e.def.id)).toEqual([]);
+    expect(lib.defs).toHaveLength(48);
+    const tower = lib.byId.get('cat_tower')!;
+    expect(tower.orient[2].frames[0]).not.toBe(tower.orient[0].frames[0]);
+    expect(tower.height).toBe(68);
   });
 });

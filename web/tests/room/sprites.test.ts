@@ -30,6 +30,20 @@ describe('manifest', () => {
     expect(got.errors).toEqual(errors);
   });
 
+  it.each([
+    ['counter', { placement: 'floor', w: 32, h: 41, footprint: { w: 1, d: 1 }, anchor: { x: 16, y: 25 }, surfaceHeight: 24, facings: 4 }],
+    ['pastry_case', { w: 48, h: 51, footprint: { w: 2, d: 1 }, anchor: { x: 16, y: 27 }, surfaceHeight: 26 }],
+    ['rug', { w: 64, h: 33, footprint: { w: 2, d: 2 }, anchor: { x: 32, y: 1 }, walkable: true, napSpot: true, facings: 1 }],
+    ['coffee_machine', { placement: 'surface', frames: 3, frameMs: 250, w: 32, h: 43 }],
+    ['wall_clock', { placement: 'wall', w: 16, h: 23, anchor: { x: 0, y: 15 }, mountY: 44, facings: 1 }],
+    ['wall_bridge', { footprint: { w: 3, d: 1 }, mountY: 40, perches: [{ u: 0.33, v: 0.38, z: 3, pose: 'sit' }, { u: 1.5, v: 0.38, z: -1, pose: 'sleep' }, { u: 2.67, v: 0.38, z: 3, pose: 'sit' }] }],
+    ['corner_climber', { h: 82, anchor: { x: 16, y: 66 }, perches: [{ u: 0.56, v: 0.3, z: 17, pose: 'sit' }, { u: 0.3, v: 0.56, z: 35, pose: 'sit' }, { u: 0.33, v: 0.33, z: 53 }], backPerches: [] }],
+    ['string_lights', { frames: 2, frameMs: 700, w: 32, h: 28, footprint: { w: 2, d: 1 }, mountY: 58 }],
+    ['cocoa_bar', { placement: 'surface', frames: 3, h: 38, anchor: { x: 16, y: 22 }, facings: 4 }],
+  ])('manifest row %s', (id, fields) => {
+    expect(validateFurnitureManifest(furnitureManifest).items.find((d) => d.id === id)).toMatchObject({ ...fields, file: `furniture/${id}.png` });
+  });
+
   it('normalises numbers, perches and back perches', () => {
     const [d] = validateFurnitureManifest({
       items: [{ ...base, frames: 0, w: 'wide', perches: [{ u: 0.5, v: 0.5, z: 'high' }, { u: 0.2, v: 0.3, z: 4, pose: 'lie' }], backPerches: [] }],
