@@ -279,7 +279,8 @@ export class IsoRoom {
   setPlaced(items: readonly PlacedItem[]): void {
     this.cancelPlacement(true);
     this.placed = pruneToSize(this.lookup, items.map((p) => ({ ...p })), this._size);
-    if (this.selected && !this.placed.some((p) => p.uid === this.selected)) this.select(null);
+    // Quietly: a layout handed in from outside reports nothing back.
+    if (this.selected && !this.placed.some((p) => p.uid === this.selected)) this.selected = null;
     this.rebuildNodes();
     this.history.clear();
     for (const d of this.drivers.values()) d.evacuateIfBlocked();
