@@ -20,9 +20,11 @@ class X11Test : public ::testing::Test {
   // Starts a private Xvfb; a server started at the same moment elsewhere may
   // take the same display number, so a failed start is tried again.
   static void SetUpTestSuite() {
-    for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) start_server();
+    for (int attempt = 0; attempt < 8 && display_.empty(); ++attempt) start_server(attempt);
   }
-  static void start_server() {
+  // Tests run in parallel processes: each tries display numbers of its own.
+  static void start_server(int attempt) {
+    std::string number = ":" + std::to_string(300 + (getpid() * 13 + attempt * 101) % 600);
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_t pid = fork();
@@ -34,8 +36,8 @@ class X11Test : public ::testing::Test {
       sigprocmask(SIG_SETMASK, &none, nullptr);
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", number.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
