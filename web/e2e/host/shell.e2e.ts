@@ -223,6 +223,17 @@ describe.skipIf(!available)('host started directly', () => {
     }
   });
 
+  it('stops with the build error when there is no display', async () => {
+    const dirs = await makeDirs();
+    try {
+      const done = await waitExit(startHostProcess(dirs, { DISPLAY: undefined }), 15_000);
+      expect(done.code).toBe(101);
+      expect(done.output).toMatch(/^error while running Sorvane: cannot open the X display$/m);
+    } finally {
+      await rm(dirs.root, { recursive: true, force: true });
+    }
+  });
+
   it('fails set-up with no data folder and shows nothing', async () => {
     const dirs = await makeDirs();
     const run = startHostProcess(dirs, { HOME: undefined, XDG_DATA_HOME: undefined });
