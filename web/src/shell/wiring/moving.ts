@@ -1,0 +1,120 @@
+// Moving a café in and out, and starting a new one: the move dialog with its
+// codes and the new-café flow, over the save's own storage. Adopting another
+// save always waits until storage has it before the page reloads (the move
+// operations see to that); an open first-run dialog closes when the adopted
+// save has already seen it (the interface wiring follows the engine's reset).
+import {
+  MoveBackup,
+  cafeSummary,
+  createMoveOperations,
+  createNewCafeFlow,
+  decodeCafeCode,
+  encodeCafeCode,
+  openMoveDialogOnStack,
+  takeMoveNote,
+  transferServiceOrigin,
+  type KeyTextStorage,
+  type MoveDialogHandle,
+  type MoveInitialView,
+  type SchedulerLike,
+  type StorageBackend,
+} from '../../game/persistence';
+import type { SaveData } from '../../game/save';
+
+export interface MovingOptions {
+  engine: { readonly save: SaveData; replaceSave(save: SaveData): void };
+  scheduler: SchedulerLike;
+  backend: StorageBackend;
+  /** The desktop shell or the phone host (not a plain browser). */
+  appShell: boolean;
+  /** Inside the phone host no files are saved or opened. */
+  phone?: boolean;
+  hosted?: { flush(): Promise<void> } | null;
+  storage?: KeyTextStorage | null;
+  session?: KeyTextStorage | null;
+  reload?: () => void;
+  uiChanged?: () => void;
+}
+
+export interface Moving {
+  openMove(view?: MoveInitialView, prefill?: string): MoveDialogHandle;
+  openNewCafe(): void;
+  /** After a reload that a move asked for: reopens the dialog on its note. */
+  resumeAfterReload(): void;
+}
+
+function pageStorage(kind: 'localStorage' | 'sessionStorage'): KeyTextStorage | null {
+  try {
+    return typeof window !== 'undefined' ? window[kind] : null;
+  } catch {
+    return null;
+  }
+}
+
+function downloadsWork(): boolean {
+  return typeof document !== 'undefined' && 'download' in document.createElement('a');
+}
+
+export function wireMoving(o: MovingOptions): Moving {
+  const session = o.session === undefined ? pageStorage('sessionStorage') : o.session;
+  const backup = new MoveBackup(o.storage === undefined ? pageStorage('localStorage') : o.storage);
+  const ops = createMoveOperations({
+    engine: o.engine,
+    scheduler: o.scheduler,
+    backend: o.backend,
+    backup,
+    decode: (text) => decodeCafeCode(text),
+    hosted: o.hosted ?? null,
+    session,
+    reload: o.reload ?? (() => window.location.reload()),
+  });
+  let open: MoveDialogHandle | null = null;
+
+  const openMove = (view: MoveInitialView = 'home', prefill?: string): MoveDialogHandle => {
+    open?.close();
+    const handle = openMoveDialogOnStack({
+      host: document.body,
+      initial: view,
+      ...(prefill === undefined ? {} : { prefill }),
+      currentSummary: () => cafeSummary(o.engine.save),
+      encode: () => encodeCafeCode(o.engine.save),
+      encodeFull: () => encodeCafeCode(o.engine.save, { content: 'full' }),
+      decode: (text) => decodeCafeCode(text),
+      replace: (text) => ops.replace(text),
+      undo: backup.read() ? () => ops.undo() : null,
+      canSaveFile: !o.phone && downloadsWork(),
+      canOpenFile: !o.phone,
+      transfer: { base: transferServiceOrigin(typeof location !== 'undefined' ? location : null, o.appShell) },
+      onClose: () => {
+        if (open === handle) open = null;
+        o.uiChanged?.();
+      },
+    });
+    open = handle;
+    o.uiChanged?.();
+    return handle;
+  };
+
+  const newCafe = createNewCafeFlow({
+    engine: o.engine,
+    backup,
+    adopt: (save) => o.engine.replaceSave(save),
+    writeNow: async () => {
+      o.scheduler.request(o.engine.save);
+      await o.scheduler.flush();
+      await o.hosted?.flush();
+    },
+    restore: (save) => ops.restore(save),
+    openMove: () => void openMove('export'),
+    uiChanged: o.uiChanged,
+  });
+
+  return {
+    openMove,
+    openNewCafe: () => void newCafe(),
+    resumeAfterReload() {
+      const note = takeMoveNote(session);
+      if (note) openMove(note);
+    },
+  };
+}
