@@ -1,44 +1,26 @@
 // Moving a café between two browser profiles in Chromium: the dialog makes a
 // code on one, the other brings it in, replaces its café, reloads, and undo
 // puts its own café back. Short codes go through a local stand-in service.
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { build } from 'vite';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { launchChromium, serveStatic, type StaticServer } from '../support/browser';
+import { buildFixtureSite, launchChromium, type FixtureSite } from '../support/browser';
 import { startTransferServer, type FakeTransferServer } from '../../tests/support/transferServer';
 import { en } from '../../src/core/i18n/tables/en';
 
 /** Button names as the English table has them. */
 const text = (key: string): string => en[key]!;
 
-const WEB = resolve(import.meta.dirname, '../..');
 const PAGE = '/e2e/persistence/fixtures/move.html';
 
-let out: string;
-let server: StaticServer;
+let server: FixtureSite;
 let transfer: FakeTransferServer;
 let browser: Browser;
 const contexts: BrowserContext[] = [];
 
 beforeAll(async () => {
-  out = await mkdtemp(join(tmpdir(), 'sorvane-move-'));
-  await build({
-    root: WEB,
-    configFile: false,
-    logLevel: 'warn',
-    base: '/',
-    build: {
-      outDir: out,
-      emptyOutDir: true,
-      assetsInlineLimit: 0,
-      target: 'es2022',
-      rollupOptions: { input: { move: join(WEB, PAGE) } },
-    },
-  });
-  server = await serveStatic(out);
+  server = await buildFixtureSite({ move: PAGE }, 'move');
   transfer = await startTransferServer();
   browser = await launchChromium();
 }, 120_000);
@@ -48,7 +30,6 @@ afterAll(async () => {
   await browser?.close();
   await server?.close();
   await transfer?.close();
-  if (out) await rm(out, { recursive: true, force: true });
 });
 
 /** A fresh profile: its own local and session storage. */
@@ -87,7 +68,7 @@ describe('moving a café', () => {
     expect(code).toMatch(/^SRVN2-/);
     await copy.click();
     await expect.poll(() => from.locator('.sv-move-status').textContent()).toBe(text('moveCafe.copied'));
-    await from.screenshot({ path: join(process.env.SV_SHOTS ?? out, 'export.png') });
+    await from.screenshot({ path: join(process.env.SV_SHOTS ?? server.dir, 'export.png') });
     await from.keyboard.press('Escape');
     expect(await view(from)).toBe('home');
     await from.keyboard.press('Escape');
@@ -104,7 +85,7 @@ describe('moving a café', () => {
     const cards = await to.locator('.sv-move-card dd').allTextContents();
     expect(cards).toContain('500');
     expect(cards).toContain('7');
-    await to.screenshot({ path: join(process.env.SV_SHOTS ?? out, 'confirm.png') });
+    await to.screenshot({ path: join(process.env.SV_SHOTS ?? server.dir, 'confirm.png') });
     await reloaded(to, () => to.getByRole('button', { name: text('moveCafe.replace'), exact: true }).click());
     expect(await beans(to)).toBe(500);
     expect(await view(to)).toBe('moved');
@@ -173,7 +154,7 @@ describe('moving a café', () => {
     await expect.poll(() => saveFile.isEnabled()).toBe(true);
     const [download] = await Promise.all([from.waitForEvent('download'), saveFile.click()]);
     expect(download.suggestedFilename()).toMatch(/^sorvane-cafe-\d{4}-\d{2}-\d{2}\.txt$/);
-    const file = join(out, download.suggestedFilename());
+    const file = join(server.dir, download.suggestedFilename());
     await download.saveAs(file);
     const saved = await readFile(file, 'utf8');
     expect(saved.split('\n')[0]).toBe(text('saveCode.fileNote'));
