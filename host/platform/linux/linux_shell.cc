@@ -120,10 +120,19 @@ void with_quit_signals(F&& fn) {
   }).join();
 }
 
+// The record clock_gettime fills, named through the function itself.
+template <class F>
+struct FilledBy;
+template <class R, class Id, class T>
+struct FilledBy<R (*)(Id, T*) noexcept> {
+  using type = T;
+};
+using ClockReading = FilledBy<decltype(&clock_gettime)>::type;
+
 int64_t clock_ms(clockid_t id) {
-  timespec ts{};
-  clock_gettime(id, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  ClockReading now{};
+  clock_gettime(id, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 }  // namespace
@@ -325,7 +334,7 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
   return FALSE;
 }
 
-void on_scale_changed(GObject*, GParamSpec*, gpointer data) {
+void on_scale_changed(GObject*, gpointer /*property*/, gpointer data) {
   auto* impl = impl_of(data);
   int s = impl->scale();
   if (s == impl->last_scale) return;
