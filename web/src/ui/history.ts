@@ -350,11 +350,15 @@ export function createHistoryPanel(
   drawChart();
 
   // Fitting: the ledger gives up height when the panel would rise above the window.
+  // A page that caps the wrap's height (the strip's headroom) is met the same
+  // way: the ledger shrinks first, so the totals and the chart stay in view.
   const fit = (): void => {
     list.style.maxHeight = `${LIST_MAX}px`;
     const top = wrap.getBoundingClientRect().top;
-    const d = 4 - top;
-    if (Number.isFinite(d) && d > 0) list.style.maxHeight = `${Math.max(64, LIST_MAX - d)}px`;
+    const above = Number.isFinite(top) ? 4 - top : 0;
+    const capped = wrap.scrollHeight - wrap.clientHeight;
+    const d = Math.max(above, wrap.clientHeight > 0 && capped > 0 ? capped : 0);
+    if (d > 0) list.style.maxHeight = `${Math.max(64, LIST_MAX - d)}px`;
   };
   win?.addEventListener('resize', fit);
 
