@@ -17,13 +17,14 @@ declare global {
     __calls: Call[];
     __listens: string[];
     __emit: (event: string, payload: unknown) => void;
+    __work: { x: number; y: number; w: number; h: number };
   }
 }
 
 // Runs in the page before any of its modules: records every invoke and
 // subscription, and answers the work area it is given.
 function installFakeShell(setup: { work: { x: number; y: number; w: number; h: number }; failLoad?: boolean; noCanvas?: boolean }): void {
-  const { work } = setup;
+  window.__work = setup.work;
   if (setup.noCanvas) {
     // A web view without WebGL or any canvas context: the game cannot start.
     HTMLCanvasElement.prototype.getContext = () => null;
@@ -37,7 +38,7 @@ function installFakeShell(setup: { work: { x: number; y: number; w: number; h: n
   window.__SORVANE_SHELL__ = {
     async invoke(command: string, args?: Record<string, unknown>) {
       window.__calls.push({ command, args: JSON.parse(JSON.stringify(args ?? {})) });
-      if (command === 'host_work_area') return work;
+      if (command === 'host_work_area') return window.__work;
       if (command === 'load_game' && setup.failLoad) throw 'save.json could not be read';
       if (command === 'steam_available') return false;
       if (command === 'start_drag') return true;
@@ -169,6 +170,43 @@ describe('strip page in Chromium', () => {
     expect((await calls(page)).filter((c) => c.command === 'apply_update')).toHaveLength(1);
     await page.evaluate(() => window.__emit('updater://status', { state: 'failed', current: '0.1.27' }));
     expect(await lines()).toEqual([]);
+    await page.close();
+  });
+
+  it('a scale change forces a fit; a smaller work area after a drag re-fits to it', async () => {
+    const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 });
+    const fits = async () => (await calls(page)).filter((c) => c.command === 'fit_window').map((c) => c.args);
+    await page.evaluate(() => window.__emit('window://scale-changed', { scaleFactor: 1 }));
+    await page.waitForTimeout(200);
+    expect(await fits()).toEqual([
+      { width: 612, height: 868, scale: 3 },
+      { width: 612, height: 868, scale: 3 },
+    ]);
+    // Dragged onto a smaller monitor: the work area shrinks, the stage drops a step.
+    await page.evaluate(() => {
+      window.__work = { x: 1920, y: 0, w: 1280, h: 700 };
+      window.__emit('window://drag-settled', null);
+    });
+    await page.waitForTimeout(300);
+    // min(floor(1280 / 204), floor((700 − 170) / 186)) = 2: stage 408 × 372, headroom 310.
+    // The new work area relayouts (one fit), then the drag forces its own.
+    const after = (await fits()).slice(2);
+    expect(after).toEqual([
+      { width: 408, height: 682, scale: 2 },
+      { width: 408, height: 682, scale: 2 },
+    ]);
+    expect(await page.evaluate(() => document.documentElement.style.getPropertyValue('--sv-headroom'))).toBe('310px');
+    await page.close();
+  });
+
+  it('in edit mode the whole stage is solid in the mask', async () => {
+    const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 });
+    await page.evaluate(() => window.__sorvaneStrip!.handle!.room.setEditMode(true));
+    await page.waitForTimeout(300);
+    const masks = (await calls(page)).filter((c) => c.command === 'set_hit_mask');
+    const last = masks[masks.length - 1]!.args as { rects: Array<{ x: number; y: number; w: number; h: number }> };
+    // The stage sits at the bottom right: 612 × 558 below 310 rows of headroom.
+    expect(last.rects).toContainEqual({ x: 0, y: 310, w: 612, h: 558 });
     await page.close();
   });
 
