@@ -83,6 +83,7 @@ AppContext generated_context(const AssetTable& assets) {
                               "passive"};
   c.capability = default_capability();
   c.assets = &assets;
+  c.icons = app_icons();
   return c;
 }
 

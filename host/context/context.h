@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "context/asset_table.h"
+#include "context/icons.h"
 #include "platform/result.h"
 
 namespace sorvane {
@@ -76,6 +77,8 @@ struct AppContext {
   UpdaterSettings updater;
   Capability capability;
   const AssetTable* assets = nullptr;
+  // The window's default icon and the tray's picture; empty means none.
+  std::span<const IconImage> icons;
 };
 
 AppContext generated_context(const AssetTable& assets);
