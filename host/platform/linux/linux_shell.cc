@@ -83,6 +83,72 @@ bool valid_event_name(const std::string& name) {
   return true;
 }
 
+// Decodes one compiled-in icon picture.
+Result<GdkPixbuf*> decode_icon(const IconImage& icon) {
+  GError* error = nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", &error);
+  if (loader != nullptr) {
+    gdk_pixbuf_loader_write(loader, icon.png.data(), icon.png.size(), &error);
+    // Closed even after a failed write, which it then reports no further.
+    gdk_pixbuf_loader_close(loader, error == nullptr ? &error : nullptr);
+  }
+  std::string why = error != nullptr ? error->message : "";
+  if (error != nullptr) g_error_free(error);
+  GdkPixbuf* pixbuf = loader != nullptr && why.empty() ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  if (pixbuf != nullptr) g_object_ref(pixbuf);
+  if (loader != nullptr) g_object_unref(loader);
+  if (pixbuf == nullptr) {
+    return fail("the " + std::to_string(icon.size) + " px picture does not decode" + (why.empty() ? "" : ": " + why));
+  }
+  return pixbuf;
+}
+
+// The window's icon list (window switchers and docks show it even though the
+// strip has no taskbar button), also the default of any later window.
+Status set_window_icons(GtkWindow* window, std::span<const IconImage> icons) {
+  GList* list = nullptr;
+  Status result;
+  for (const IconImage& icon : icons) {
+    auto pixbuf = decode_icon(icon);
+    if (!pixbuf) {
+      result = fail(pixbuf.error());
+      break;
+    }
+    list = g_list_append(list, *pixbuf);
+  }
+  if (result) {
+    gtk_window_set_icon_list(window, list);
+    gtk_window_set_default_icon_list(list);
+  }
+  g_list_free_full(list, g_object_unref);
+  return result;
+}
+
+// An indicator shows an icon by name from a theme folder, so the tray's
+// picture is written once to a private folder: the runtime folder when there
+// is one (cleared at logout), else the data folder.
+constexpr char kTrayIconName[] = "sorvane-tray";
+
+Result<std::string> write_tray_icon(const IconImage& icon, std::string_view identifier) {
+  std::string base = xdg_runtime_dir();
+  if (base.empty()) {
+    auto data = xdg_data_dir(identifier);
+    if (!data) return fail(data.error());
+    base = *data;
+  }
+  std::string dir = base + "/sorvane-icons";
+  if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) return fail("cannot create " + dir + ": " + std::strerror(errno));
+  std::string path = dir + "/" + kTrayIconName + ".png";
+  GError* error = nullptr;
+  if (!g_file_set_contents(path.c_str(), reinterpret_cast<const char*>(icon.png.data()),
+                           static_cast<gssize>(icon.png.size()), &error)) {
+    std::string why = error != nullptr ? error->message : "cannot write " + path;
+    if (error != nullptr) g_error_free(error);
+    return fail(why);
+  }
+  return dir;
+}
+
 // Runs a host callback from a GTK signal: an exception ends that one piece
 // of work with a line, never the process.
 template <class F>
@@ -531,6 +597,11 @@ Status LinuxShell::Impl::build_window() {
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(window);
   gtk_window_set_title(w, config.title.c_str());
+  if (!context.icons.empty()) {
+    if (auto set = set_window_icons(w, context.icons); !set) {
+      std::fprintf(stderr, "[sorvane] cannot set the window icon: %s\n", set.error().c_str());
+    }
+  }
   gtk_window_set_role(w, config.label.c_str());
   gtk_window_set_decorated(w, config.decorations);
   // GTK sizes a window that is not resizable to its content's natural size,
@@ -882,7 +953,19 @@ Status LinuxShell::create_tray(const std::vector<TrayItem>& items, std::string_v
       m.tray.push_back(TrayEntry{item.id, item.kind, widget, handler});
     }
     std::string id(m.context.identifier);
-    m.indicator = app_indicator_new(id.c_str(), "applications-games", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    // Without a picture the indicator is still built, with an empty name.
+    std::string icon_dir;
+    if (const IconImage* icon = closest_icon(m.context.icons, kTrayIconSize)) {
+      if (auto dir = write_tray_icon(*icon, m.context.identifier); dir) {
+        icon_dir = *dir;
+      } else {
+        std::fprintf(stderr, "[sorvane] cannot set the tray icon: %s\n", dir.error().c_str());
+      }
+    }
+    m.indicator = icon_dir.empty()
+                      ? app_indicator_new(id.c_str(), "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS)
+                      : app_indicator_new_with_path(id.c_str(), kTrayIconName,
+                                                    APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_dir.c_str());
     if (m.indicator == nullptr) {
       result = fail("cannot create the tray icon");
       return;
