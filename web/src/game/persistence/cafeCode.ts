@@ -5,7 +5,7 @@
 // kinds below, each with a message that tells the player what to do.
 import { formatDuration, formatNumber, translate } from '../../core/i18n';
 import { parseSave, parseSaveText, type SaveData, type SaveLoadResult } from '../save';
-import { decodeUtf8Strict, encodeUtf8, fromBase64Any, fromBase64Std, readLeb128, toBase64Url, writeLeb128 } from './binary';
+import { decodeUtf8Strict, encodeUtf8, fromBase64Any, fromBase64Std, readCapped, readLeb128, toBase64Url, writeLeb128 } from './binary';
 import { fromCompactSave, toCompactSave } from './compactSave';
 import { crc32 } from './crc32';
 import { InflateTooLargeError, inflateRaw } from './inflate';
@@ -77,26 +77,7 @@ async function pump(stream: InstanceType<StreamCtor>, bytes: Uint8Array, cap: nu
   const writer = stream.writable.getWriter();
   writer.write(bytes).catch(() => undefined);
   writer.close().catch(() => undefined);
-  const reader = stream.readable.getReader();
-  const chunks: Uint8Array[] = [];
-  let total = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    total += value.length;
-    if (total > cap) {
-      await reader.cancel().catch(() => undefined);
-      return 'tooLarge';
-    }
-    chunks.push(value);
-  }
-  const out = new Uint8Array(total);
-  let at = 0;
-  for (const chunk of chunks) {
-    out.set(chunk, at);
-    at += chunk.length;
-  }
-  return out;
+  return (await readCapped(stream.readable.getReader(), cap)) ?? 'tooLarge';
 }
 
 /** Raw DEFLATE through the platform, or null where the page has no such stream or it fails. */

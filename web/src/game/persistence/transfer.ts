@@ -2,6 +2,7 @@
 // under six characters that are easy to read aloud and type.
 import { LEGACY_PRODUCT_HOST, PRODUCT_HOST } from '../../core/appConstants';
 import { translate } from '../../core/i18n';
+import { readCapped } from './binary';
 
 export const SHORT_ALPHABET = '23456789ABCDEFGHJKMNPQRSTVWXYZ';
 export const DEFAULT_EXPIRES_IN = 900;
@@ -96,25 +97,8 @@ async function readLimited(response: Response, limit: number): Promise<string> {
     if (text.length > limit) throw new TooLarge();
     return text;
   }
-  const reader = response.body.getReader();
-  const chunks: Uint8Array[] = [];
-  let total = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    total += value.length;
-    if (total > limit) {
-      await reader.cancel().catch(() => undefined);
-      throw new TooLarge();
-    }
-    chunks.push(value);
-  }
-  const all = new Uint8Array(total);
-  let at = 0;
-  for (const c of chunks) {
-    all.set(c, at);
-    at += c.length;
-  }
+  const all = await readCapped(response.body.getReader(), limit);
+  if (!all) throw new TooLarge();
   return new TextDecoder().decode(all);
 }
 
