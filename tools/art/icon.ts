@@ -1,6 +1,7 @@
 // The application icon: a ginger cat peeking over a café cup, with a curl of
-// steam. Drawn as letter grids in the sprite palette, one grid per base size,
-// and scaled by whole numbers only so every size keeps hard pixel edges.
+// steam. Drawn as letter grids in the sprite palette, one grid per base size
+// (16, 24 and 32 pixels), scaled by whole numbers only so every size keeps
+// hard pixel edges.
 // Usage (from web/):
 //   npx tsx ../tools/art/icon.ts                      writes assets/icons/*.png
 //   npx tsx ../tools/art/icon.ts --preview /tmp/i.png every size on light and dark
@@ -53,35 +54,72 @@ const GRID_16 = [
 
 // prettier-ignore
 const GRID_24 = [
-  '..................k.....',
-  '.................k......',
-  '....o.......o....k......',
-  '...opo.....opo....k.....',
-  '...oppo...oppo....k.....',
-  '...oggoooooggo...k......',
-  '...ogggggggggo..........',
-  '...oggggggggggo.........',
-  '..oggooggggooggo........',
-  '..oggeoggggeoggo........',
-  '..oplggglPlgggplo.......',
-  '..oGgggllollggGGo.......',
-  'ooooowwwoooowwwoooooo...',
-  'oscccccccccccccccccso...',
-  'owwwwwwwwwwwwwwwwwwsoo..',
-  'owwwwwwrrwrrwwwwwwwsooo.',
-  'owwwwwrrrrrrrwwwwwwso.oo',
-  'owwwwwrrrrrrrwwwwwwso.oo',
-  '.owwwwwrrrrrwwwwwwso.oo.',
-  '.owwwwwwrrrwwwwwwwsoooo.',
-  '..owwwwwwrwwwwwwwso.....',
-  '...oooooooooooooooo.....',
-  '.osssssssssssssssssssso.',
-  '..oooooooooooooooooooo..',
+  '.....o.........o.....k..',
+  '....ogo.......ogo...k...',
+  '...ogpgooooooogpgo..k...',
+  '...oggggGgGgGggggo...k..',
+  '...oggggggGggggggo....k.',
+  '...ogggggggggggggo....k.',
+  '...oggwogggggwoggo...k..',
+  '...oggoogggggooggo..k...',
+  '...ogppgggPgggppgo..k...',
+  '...oggggggoggggggo......',
+  '...ogggggogogggggo......',
+  '...ogoogggggggoogo......',
+  '.oooowwooooooowwoooo....',
+  '.owowwwwocccowwwwosoooo.',
+  '.owwoooowwwwwoooowsowwso',
+  '.owwwwwwrrwrrwwwwwsoooso',
+  '.owwwwwwrprrrwwwwwso..so',
+  '.owwwwwwrrrrrwwwwwsoooso',
+  '.owwwwwwwrrrwwwwwwsowwso',
+  '.owwwwwwwwrwwwwwwwsoooo.',
+  '..owwwwwwwwwwwwwwwso....',
+  '...ooooooooooooooo......',
+  'ossssssssssssssssssso...',
+  '.ooooooooooooooooooo....',
+];
+
+// prettier-ignore
+const GRID_32 = [
+  '................................',
+  '................................',
+  '.......o...........o......kk....',
+  '......ogo.........ogo....kk.....',
+  '.....ogpgo.......ogpgo..kk......',
+  '....ogppgooooooooogppgo.kk......',
+  '....oggggggGgGgGggggggo..kk.....',
+  '....oggggggggGggggggggo...kk....',
+  '....ogggggggggggggggggo....kk...',
+  '....ogggwogggggggwogggo....kk...',
+  '....ogggoogggggggoogggo...kk....',
+  '....ogppgggggPgggggppgo..kk.....',
+  '....oggggggggoggggggggo.........',
+  '....ogggggggogogggggggo.........',
+  '....oggoogggggggggooggo.........',
+  '....ogowwogggggggowwogo.........',
+  '.ooooowwwwooooooowwwwooooo......',
+  '.owccowwwwocccccowwwwoccso......',
+  '.owwwwoooowwwwwwwoooowwsso......',
+  '.owwwwwwwwwwwwwwwwwwwwwssooooo..',
+  '.owwwwwwwwwrrwrrwwwwwwwssowwwso.',
+  '.owwwwwwwwrprrrrrwwwwwwssooooso.',
+  '.owwwwwwwwrrrrrrrwwwwwwsso..oso.',
+  '.owwwwwwwwwrrrrrwwwwwwwssooooso.',
+  '.owwwwwwwwwwrrrwwwwwwwwssowwwso.',
+  '.owwwwwwwwwwwrwwwwwwwwwssooooo..',
+  '..owwwwwwwwwwwwwwwwwwwsso.......',
+  '...ooooooooooooooooooooo........',
+  'owwwwwwwwwwwwwwwwwwwwwwwwwo.....',
+  'ossssssssssssssssssssssssso.....',
+  '.ooooooooooooooooooooooooo......',
+  '................................',
 ];
 
 /** Which base grid each size is scaled from. */
 function baseFor(size: number): readonly string[] {
-  return size % 24 === 0 && size < 64 ? GRID_24 : GRID_16;
+  if (size === 16) return GRID_16;
+  return size % 24 === 0 && size < 64 ? GRID_24 : GRID_32;
 }
 
 function colourOf(letter: string): number {
