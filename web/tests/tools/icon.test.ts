@@ -36,7 +36,7 @@ describe('application icon', () => {
       }
     }
     expect(partial).toBe(0);
-    // The mark fills most of its square: a small icon is not a speck.
+    // The mark fills most of its square: a small icon is not a dot.
     expect(opaque / (size * size)).toBeGreaterThan(0.5);
   });
 });
