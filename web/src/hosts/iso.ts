@@ -7,6 +7,7 @@ import { usableDemoLayout } from '../room/demoLayout';
 import { createRoom, type IsoRoom } from '../room/room';
 import { CatActor } from '../stage/catActor';
 import { loadCatSheets } from '../stage/catSheets';
+import { registerBundledOutfitImages } from '../stage/outfitPictures';
 import type { CatSheet } from '../stage/catSheet';
 import { mulberry32 } from '../stage/random';
 import { Stage } from '../stage/stage';
@@ -70,6 +71,7 @@ async function start(): Promise<void> {
   window.stage = stage;
 
   const sheetsLoad = await loadCatSheets();
+  registerBundledOutfitImages();
   if (sheetsLoad.errors.length > 0) console.warn('[iso] cat sheets failed to load', sheetsLoad.errors);
   const sheets: CatSheet[] = sheetsLoad.sheets;
   const cats: CatActor[] = [];

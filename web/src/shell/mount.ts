@@ -24,6 +24,8 @@ import type { SaveData, SaveLoadResult } from '../game/save';
 import { CatActor } from '../stage/catActor';
 import type { CatSheet } from '../stage/catSheet';
 import { loadCatSheets } from '../stage/catSheets';
+import { wornOutfitSpec } from '../stage/outfitLayer';
+import { registerBundledOutfitImages } from '../stage/outfitPictures';
 import { catEvents } from '../stage/catEvents';
 import { mulberry32 } from '../stage/random';
 import type { Stage } from '../stage/stage';
@@ -158,6 +160,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
 
   // 12: cat sheets and the room.
   const { sheets, errors: sheetErrors } = await loadCatSheets();
+  registerBundledOutfitImages();
   const room = await createRoom({ stage, size: engine.save.cafe.size, placed: engine.save.cafe.placed.map((p) => ({ ...p })), rng: mulberry32(ROOM_SEED) });
   if (stage.baseWidth !== room.baseWidth || stage.baseHeight !== room.baseHeight) stage.setBaseSize(room.baseWidth, room.baseHeight);
   stage.requestRender();
@@ -251,6 +254,15 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
       wiring.visitCheered(id, kind);
     });
   };
+  const dressOf = (id: string) => {
+    const cat = Object.hasOwn(engine.save.cats, id) ? engine.save.cats[id] : undefined;
+    return cat ? wornOutfitSpec(cat.outfit, cat.outfitColors) : {};
+  };
+  // 18: outfit changes re-dress the cat on stage.
+  engine.on('outfit', ({ catId }) => {
+    actors.get(catId)?.setOutfit(dressOf(catId));
+    stage.requestRender();
+  });
   const arrive = (id: string, reason: ArrivalKind) => {
     const sheet = sheetFor(id);
     if (!sheet) return;
@@ -258,6 +270,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     const initial = reason === 'load' ? (engine.needsFirstRun && starter ? 'sleep' : 'idle') : 'walk';
     const actor = new CatActor(sheet, { rng: mulberry32(catSeed(id)), minX: 0, maxX: room.baseWidth, initial, id, displayName: nameOf(id), stage });
     actor.setDebug(debug);
+    actor.setOutfit(dressOf(id));
     actors.set(id, actor);
     room.addCat(actor, { enter: reason === 'load' ? 'spawn' : 'door' });
     const pending = pendingCheers.get(id);
