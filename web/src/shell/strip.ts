@@ -4,7 +4,6 @@
 // follows the host's window, tray, fullscreen and updater events and starts
 // the game.
 import { hasMessage, initLocale, translate } from '../core/i18n';
-import { loadTextures } from 'pixi.js';
 import { defaultStageScale, Stage } from '../stage/stage';
 import { HitMaskSender, collectUiHitRects, type CanvasInfo } from './hitMask';
 import {
@@ -154,9 +153,7 @@ export async function startStrip(): Promise<void> {
       console.warn('[overlay] locale failed; English', err);
     }
 
-    // 4–6. WebKitGTK uploads decoded image bitmaps to WebGL as black
-    // squares; plain image elements upload correctly everywhere.
-    if (loadTextures.config) loadTextures.config.preferCreateImageBitmap = false;
+    // 4–6
     stage = await Stage.create({ parent: strip, baseWidth: STRIP_BASE_WIDTH, baseHeight: STRIP_BASE_HEIGHT, scaleOverride: stripScaleOverride(pageDpr()) });
     debug.stage = stage;
     const st = stage;

@@ -3,7 +3,7 @@
 // at 12 frames a second only while its owner asks, catches everything up on
 // the time it slept when woken, and otherwise draws only on request.
 import 'pixi.js/unsafe-eval';
-import { Application, Container, Ticker, TextureSource } from 'pixi.js';
+import { Application, Container, loadTextures, Ticker, TextureSource } from 'pixi.js';
 import { DEFAULT_TILES, layoutSize, type ScaleLimit, type StageSize } from './scale';
 
 export { defaultStageScale, exactRatioScale, stageSize, type StageSize, type ScaleLimit } from './scale';
@@ -68,6 +68,10 @@ export class Stage {
       override: opts.scaleOverride ?? null,
       maxDpr: opts.maxDpr ?? null,
     });
+    // WebKitGTK uploads decoded image bitmaps to WebGL as black squares;
+    // plain image elements upload correctly everywhere. Set before any
+    // picture of any page is loaded through the stage's renderer.
+    if (loadTextures.config) loadTextures.config.preferCreateImageBitmap = false;
     const app = new Application();
     await app.init({
       width: first.physicalWidth,

@@ -64,6 +64,9 @@ describe('Stage', () => {
     expect(s.world.scale.x).toBe(2);
     expect(s.canvas.style.imageRendering).toBe('pixelated');
     expect([s.canvas.width, s.canvas.style.width]).toEqual([408, '408px']);
+    // Pictures decode to image elements, which every web view uploads correctly.
+    const { loadTextures } = await import('pixi.js');
+    expect(loadTextures.config?.preferCreateImageBitmap).toBe(false);
     s.destroy();
   });
 
