@@ -127,8 +127,14 @@ Result<uint64_t> idle_ms() {
 std::optional<ForegroundWindow> foreground(uint32_t own_window) {
   Connection* x = connection();
   if (!x) return std::nullopt;
+  // With no active window, or one that is already gone (window managers can
+  // keep naming a closed window), the desktop has the focus: nothing covers
+  // the monitor. Reporting "none" would leave the strip hidden until some
+  // other window happened to be activated.
+  ForegroundWindow desktop;
+  desktop.kind = ForegroundKind::kDesktop;
   auto active = property32(x, x->root, x->atoms[kActive], XCB_ATOM_WINDOW);
-  if (active.empty() || active[0] == 0) return std::nullopt;
+  if (active.empty() || active[0] == 0) return desktop;
   xcb_window_t window = active[0];
 
   auto attrs_cookie = xcb_get_window_attributes(x->c, window);
@@ -137,7 +143,7 @@ std::optional<ForegroundWindow> foreground(uint32_t own_window) {
   auto attrs = own(xcb_get_window_attributes_reply(x->c, attrs_cookie, nullptr));
   auto geometry = own(xcb_get_geometry_reply(x->c, geometry_cookie, nullptr));
   auto origin = own(xcb_translate_coordinates_reply(x->c, origin_cookie, nullptr));
-  if (!attrs || !geometry || !origin) return std::nullopt;  // gone meanwhile
+  if (!attrs || !geometry || !origin) return desktop;
 
   ForegroundWindow fg;
   fg.is_own = window == own_window;

@@ -26,8 +26,9 @@ Result<Pointer> query_pointer();
 // Milliseconds since the last keyboard or pointer input.
 Result<uint64_t> idle_ms();
 
-// The active window (EWMH) as the fullscreen test may know it; none when
-// there is none or it vanished while being looked at. own is our window.
+// The active window (EWMH) as the fullscreen test may know it; the desktop
+// when no window is active or the named one is gone; none when the X server
+// cannot be reached. own is our window.
 std::optional<ForegroundWindow> foreground(uint32_t own);
 
 }  // namespace sorvane::x11

@@ -119,10 +119,12 @@ TEST_F(X11Test, IdleTimeIsReadable) {
   EXPECT_LT(*idle, 24u * 3600 * 1000);
 }
 
-TEST_F(X11Test, NoActiveWindowIsNone) {
+TEST_F(X11Test, NoActiveWindowIsTheDesktop) {
   set32(root_, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, {0});
   sync();
-  EXPECT_FALSE(x11::foreground(0));
+  auto fg = x11::foreground(0);
+  ASSERT_TRUE(fg);
+  EXPECT_EQ(fg->kind, ForegroundKind::kDesktop);
 }
 
 TEST_F(X11Test, ForegroundReportsStateTypeAndOuterRectangle) {
@@ -171,11 +173,15 @@ TEST_F(X11Test, HiddenWindowIsMinimizedAndNotVisible) {
   sync();
 }
 
-TEST_F(X11Test, AVanishedActiveWindowIsNoneAndTheConnectionLives) {
+// A closed fullscreen window that the window manager still names must not
+// keep the strip hidden: the desktop has the focus then.
+TEST_F(X11Test, AVanishedActiveWindowIsTheDesktopAndTheConnectionLives) {
   xcb_window_t window = active_window(0, 0, 50, 50);
   xcb_destroy_window(conn_, window);  // _NET_ACTIVE_WINDOW still names it
   sync();
-  EXPECT_FALSE(x11::foreground(0));
+  auto fg = x11::foreground(0);
+  ASSERT_TRUE(fg);
+  EXPECT_EQ(fg->kind, ForegroundKind::kDesktop);
   EXPECT_TRUE(x11::query_pointer());
 }
 
