@@ -3,7 +3,7 @@
 // starts window drags from the room, pushes the host settings once a second,
 // follows the host's window, tray, fullscreen and updater events and starts
 // the game.
-import { hasMessage, initLocale, translate } from '../core/i18n';
+import { initLocale, translate } from '../core/i18n';
 import { defaultStageScale, Stage } from '../stage/stage';
 import { HitMaskSender, collectUiHitRects, type CanvasInfo } from './hitMask';
 import {
@@ -368,8 +368,6 @@ export function wireCounterDrag(stage: Stage, handle: Pick<GameHandle, 'room' | 
   });
 }
 
-const textOr = (key: string, english: string) => (hasMessage(key) ? translate(key) : english);
-
 /**
  * When the game cannot start (no WebGL in the web view, a failing mount), a
  * small card says so and the window is fitted to it, so the player is not left
@@ -389,9 +387,9 @@ function showStartFailure(stage: Stage | null): void {
   card.setAttribute('data-hit-solid', '');
   card.setAttribute('role', 'alert');
   const title = document.createElement('strong');
-  title.textContent = textOr('overlay.startFailedTitle', 'The café couldn’t open');
+  title.textContent = translate('overlay.startFailedTitle');
   const body = document.createElement('p');
-  body.textContent = textOr('overlay.startFailedBody', 'Sorvane could not draw the café on this computer. Your save is safe. Try restarting Sorvane.');
+  body.textContent = translate('overlay.startFailedBody');
   card.append(title, body);
   strip.append(card);
   const dpr = pageDpr();

@@ -266,6 +266,9 @@ export const en: Readonly<Record<string, string>> = {
   'mountGame.focusSessionStopTitle': 'End the focus session now. The beans you brewed stay.',
   'mountGame.focusSessionStart': 'Start a focus session (up to 3 h)',
   'mountGame.focusSessionStartTitle': 'For up to 3 hours the café brews even when you work outside this page.',
+  // overlay
+  'overlay.startFailedTitle': 'The café couldn’t open',
+  'overlay.startFailedBody': 'Sorvane could not draw the café on this computer. Your save is safe. Try restarting Sorvane.',
   // codex
   'codex.aria': 'Cats codex',
   'codex.title': 'Cats',
