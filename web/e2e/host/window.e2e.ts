@@ -14,6 +14,7 @@ import {
   stripWindowId,
   waitExit,
   waitFor,
+  windowGeometry,
   xtool,
   type Running,
 } from '../support/host';
@@ -21,19 +22,6 @@ import {
 const available = hostAvailable();
 // The window manager and the two other applications the checks open.
 const desktopTools = ['openbox', 'xterm', 'xev'].every((bin) => existsSync(`/usr/bin/${bin}`));
-
-interface Geometry {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-}
-
-async function geometry(id: string): Promise<Geometry> {
-  const info = await xtool('xwininfo', ['-id', id]);
-  const field = (name: string) => Number(new RegExp(`${name}:\\s*(-?\\d+)`).exec(info)?.[1]);
-  return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'), w: field('Width'), h: field('Height') };
-}
 
 async function stop(run: Running | undefined): Promise<void> {
   if (!run || run.child.exitCode !== null || run.child.signalCode !== null) return;
@@ -76,7 +64,7 @@ describe.skipIf(!available)('strip window placement on the real window', () => {
     // No panel reserves space under Xvfb, so the host keeps a taskbar's
     // height free: 1080 − 48 = 1032 usable rows.
     await waitFor('the fitted geometry', async () => {
-      const g = await geometry(id);
+      const g = await windowGeometry(id);
       return g.x === 1308 && g.y === 164 && g.w === 612 && g.h === 868 ? g : undefined;
     });
     expect(await host.invoke('host_work_area')).toEqual({ ok: true, value: { x: 0, y: 0, w: 1920, h: 1032 } });
@@ -128,7 +116,7 @@ describe.skipIf(!available || !desktopTools)('strip window under a window manage
   it('lets clicks outside the hit mask reach the window below', async () => {
     await host.invoke('fit_window', { width: 612, height: 868, scale: 3 });
     await waitFor('the strip to map', async () => ((await mapState(id)) === 'IsViewable' ? true : undefined));
-    const g = await geometry(id);
+    const g = await windowGeometry(id);
     await host.invoke('set_hit_mask', { rects: [{ x: 0, y: 0, w: 100, h: 100 }], scale: 3, origin: { x: 0, y: 0 } });
     const presses = () => below!.output().split('ButtonPress').length - 1;
     try {

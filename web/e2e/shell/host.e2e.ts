@@ -10,22 +10,10 @@ import {
   stripWindowId,
   waitExit,
   waitFor,
+  windowGeometry,
   xtool,
   type HostDirs,
 } from '../support/host';
-
-interface Geometry {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-}
-
-async function geometry(id: string): Promise<Geometry> {
-  const info = await xtool('xwininfo', ['-id', id]);
-  const num = (label: string) => Number(new RegExp(`${label}:\\s*(-?\\d+)`).exec(info)?.[1]);
-  return { x: num('Absolute upper-left X'), y: num('Absolute upper-left Y'), w: num('Width'), h: num('Height') };
-}
 
 const mounted = (host: HostSession) =>
   waitFor(
@@ -77,7 +65,7 @@ describe.skipIf(!hostAvailable())('strip in the real host', () => {
     const h = host!;
     const id = await stripWindowId(h.pid);
     await waitFor('the strip to map', async () => ((await mapState(id)) === 'IsViewable' ? true : undefined));
-    const g = await geometry(id);
+    const g = await windowGeometry(id);
     const area = (await h.invoke('host_work_area')) as { ok: true; value: { x: number; y: number; w: number; h: number } };
     const work = area.value;
     const fit = await h.execute<{ scale: number; width: number; height: number }>(

@@ -135,6 +135,20 @@ export async function xtool(bin: string, args: string[]): Promise<string> {
   return done.output;
 }
 
+export interface Geometry {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+/** Where a window is on the screen and how large, as the X server reports it. */
+export async function windowGeometry(id: string): Promise<Geometry> {
+  const info = await xtool('xwininfo', ['-id', id]);
+  const field = (name: string) => Number(new RegExp(`${name}:\\s*(-?\\d+)`).exec(info)?.[1]);
+  return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'), w: field('Width'), h: field('Height') };
+}
+
 /** The X id of the strip window (role "overlay") of the process pid. */
 export async function stripWindowId(pid: number): Promise<string> {
   const ids = (await xtool('xdotool', ['search', '--all', '--pid', String(pid), '--name', '^Sorvane$']))
