@@ -3,9 +3,9 @@
 // ratios and work areas, the events it subscribes to, the hit mask and the
 // counter drag.
 import { writeFileSync } from 'node:fs';
-import { chromium, type Browser, type Page } from 'playwright-core';
+import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { serveStatic, type StaticServer } from '../support/browser';
+import { launchChromium, serveStatic, type StaticServer } from '../support/browser';
 
 interface Call {
   command: string;
@@ -61,12 +61,7 @@ describe('strip page in Chromium', () => {
 
   beforeAll(async () => {
     server = await serveStatic();
-    // No GPU here: ANGLE's SwiftShader gives WebGL in software.
-    browser = await chromium.launch({
-      executablePath: '/usr/bin/chromium',
-      headless: true,
-      args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    });
+    browser = await launchChromium({ webgl: true });
   });
 
   afterAll(async () => {

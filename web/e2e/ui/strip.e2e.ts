@@ -6,10 +6,10 @@
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { chromium, type Browser, type Page } from 'playwright-core';
+import type { Browser, Page } from 'playwright-core';
 import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { serveStatic, type StaticServer } from '../support/browser';
+import { launchChromium, serveStatic, type StaticServer } from '../support/browser';
 
 const WEB = resolve(import.meta.dirname, '../..');
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
@@ -69,11 +69,7 @@ describe('HUD on the strip page', () => {
       build: { outDir: dir, emptyOutDir: true },
     });
     server = await serveStatic(dir);
-    browser = await chromium.launch({
-      executablePath: '/usr/bin/chromium',
-      headless: true,
-      args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    });
+    browser = await launchChromium({ webgl: true });
     page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text()));
