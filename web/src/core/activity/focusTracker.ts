@@ -2,15 +2,7 @@
 // itself, so it counts its own input, its visibility, the browser's idle
 // detector when the user allows it ("system" mode) and a manual focus
 // session of up to three hours, and turns them into one tick per second.
-import {
-  FirstError,
-  Listeners,
-  type ActivitySource,
-  type BatchListener,
-  type ResumeListener,
-  type TickListener,
-  type Unsubscribe,
-} from './source';
+import { FirstError, ListenedActivitySource, Listeners, type Unsubscribe } from './source';
 
 export const IDLE_AFTER_MS = 60_000;
 export const STALE_GAP_MS = 300_000;
@@ -121,10 +113,7 @@ function newestAtOrBefore<T>(list: readonly T[], t: number, timeOf: (item: T) =>
   return found;
 }
 
-export class FocusTracker implements ActivitySource {
-  private readonly ticks = new Listeners<[boolean, number]>();
-  private readonly resumes = new Listeners<[number]>();
-  private readonly batches = new Listeners<[boolean]>();
+export class FocusTracker extends ListenedActivitySource {
   private readonly focusListeners = new Listeners<[FocusState]>();
 
   private readonly target: InputTarget | null;
@@ -155,6 +144,7 @@ export class FocusTracker implements ActivitySource {
   private readonly handleVisibility = (): void => this.visibilityChanged();
 
   constructor(options: FocusTrackerOptions = {}) {
+    super();
     this.target = options.target === undefined ? (globalThis.window ?? null) : options.target;
     this.doc = options.doc === undefined ? (globalThis.document ?? null) : options.doc;
     this.mono = options.mono ?? (() => performance.now());
@@ -191,18 +181,6 @@ export class FocusTracker implements ActivitySource {
           }
         });
     }
-  }
-
-  onTick(listener: TickListener): Unsubscribe {
-    return this.ticks.add(listener);
-  }
-
-  onResume(listener: ResumeListener): Unsubscribe {
-    return this.resumes.add(listener);
-  }
-
-  onBatch(listener: BatchListener): Unsubscribe {
-    return this.batches.add(listener);
   }
 
   onFocusChange(listener: FocusListener): Unsubscribe {

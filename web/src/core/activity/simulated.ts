@@ -1,33 +1,12 @@
 // A hand-driven activity source for the developer tools and tests.
-import {
-  FirstError,
-  Listeners,
-  type ActivitySource,
-  type BatchListener,
-  type ResumeListener,
-  type TickListener,
-  type Unsubscribe,
-} from './source';
+import { FirstError, ListenedActivitySource } from './source';
 
-export class SimulatedActivitySource implements ActivitySource {
+export class SimulatedActivitySource extends ListenedActivitySource {
   /** Added to the wall clock for every stamp; grows by 1,000 ms per tick. */
   offsetMs = 0;
-  private readonly ticks = new Listeners<[boolean, number]>();
-  private readonly resumes = new Listeners<[number]>();
-  private readonly batches = new Listeners<[boolean]>();
 
-  constructor(private readonly wall: () => number = Date.now) {}
-
-  onTick(listener: TickListener): Unsubscribe {
-    return this.ticks.add(listener);
-  }
-
-  onResume(listener: ResumeListener): Unsubscribe {
-    return this.resumes.add(listener);
-  }
-
-  onBatch(listener: BatchListener): Unsubscribe {
-    return this.batches.add(listener);
+  constructor(private readonly wall: () => number = Date.now) {
+    super();
   }
 
   /** Delivers the whole part of seconds as ticks, batched when more than one. */

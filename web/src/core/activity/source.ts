@@ -49,6 +49,28 @@ export class Listeners<A extends unknown[]> {
   }
 }
 
+/**
+ * The three notices a source that counts its own seconds sends, each to its
+ * own listeners; the source emits through the protected lists.
+ */
+export abstract class ListenedActivitySource implements ActivitySource {
+  protected readonly ticks = new Listeners<[boolean, number]>();
+  protected readonly resumes = new Listeners<[number]>();
+  protected readonly batches = new Listeners<[boolean]>();
+
+  onTick(listener: TickListener): Unsubscribe {
+    return this.ticks.add(listener);
+  }
+
+  onResume(listener: ResumeListener): Unsubscribe {
+    return this.resumes.add(listener);
+  }
+
+  onBatch(listener: BatchListener): Unsubscribe {
+    return this.batches.add(listener);
+  }
+}
+
 /** Collects the first error of a run of notices. */
 export class FirstError {
   private first: { error: unknown } | null = null;
