@@ -489,7 +489,7 @@ const table: TranslationTable = {
     'history.when.date': '{day} de {month}, {time}',
     'history.when.year': '{day} de {month} de {year}',
     // peekBar
-    'peekBar.idle': 'Parado: mexa o mouse ou digite para preparar',
+    'peekBar.idle': 'Parado: mexa-se ou digite para preparar',
     'peekBar.idleTouch': 'Parado: toque para preparar',
     'peekBar.paused': 'Pausado',
     'peekBar.capped': 'Limite por hora atingido ({cap}/{cap})',
@@ -674,7 +674,7 @@ const table: TranslationTable = {
     'settings.themeNight': 'Noite',
     'settings.popEvery': 'Todo grão',
     'settings.popOccasional': 'De vez em quando',
-    'settings.popOff': 'Desligado',
+    'settings.popOff': 'Nunca',
     'settings.popOccasionalTitle': 'No máximo uma vez a cada 20 segundos',
     'settings.tracking': 'Contar minha atividade',
     'settings.hideOnFullscreen': 'Ocultar em tela cheia',
