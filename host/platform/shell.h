@@ -168,6 +168,8 @@ class Shell {
   virtual Status open_url(std::string_view url) = 0;
   virtual Result<std::string> data_dir() = 0;
   virtual Result<std::string> autostart_dir() = 0;
+  // Where pictures the user saves go (the user's Pictures folder).
+  virtual Result<std::string> pictures_dir() { return fail("this platform has no pictures folder"); }
   virtual Result<std::string> executable_path() = 0;
 
   // --- clock ---

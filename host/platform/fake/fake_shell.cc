@@ -226,6 +226,11 @@ Result<std::string> FakeShell::autostart_dir() {
   return autostart_directory;
 }
 
+Result<std::string> FakeShell::pictures_dir() {
+  if (auto it = failures.find("pictures_dir"); it != failures.end()) return fail(it->second);
+  return pictures_directory;
+}
+
 Result<std::string> FakeShell::executable_path() {
   if (auto it = failures.find("executable_path"); it != failures.end()) return fail(it->second);
   return exe_path;

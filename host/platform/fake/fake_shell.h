@@ -38,6 +38,7 @@ class FakeShell : public Shell {
   std::optional<ForegroundWindow> foreground;
   std::string data_directory = "/data/app.sorvane.cafe";
   std::string autostart_directory = "/config/autostart";
+  std::string pictures_directory = "/home/user/Pictures";
   std::string exe_path = "/opt/sorvane/sorvane";
   int64_t mono_now = 0;
   int64_t boot_now = 0;
@@ -104,6 +105,7 @@ class FakeShell : public Shell {
   Status open_url(std::string_view url) override;
   Result<std::string> data_dir() override;
   Result<std::string> autostart_dir() override;
+  Result<std::string> pictures_dir() override;
   Result<std::string> executable_path() override;
   int64_t monotonic_ms() override;
   int64_t boottime_ms() override;

@@ -171,7 +171,7 @@ TEST_F(CommandsTest, EveryTableNameIsHandled) {
   const char* names[] = {"save_game", "load_game", "save_window_layout", "load_window_layout", "start_drag",
                          "fit_window", "list_monitors", "host_work_area", "set_hit_mask", "set_tracking",
                          "set_hide_on_fullscreen", "set_start_with_os", "set_update_notify", "update_status",
-                         "update_pending", "check_update", "apply_update", "open_external", "steam_available",
+                         "update_pending", "check_update", "apply_update", "open_external", "save_picture", "steam_available",
                          "steam_overlay_needs_present", "steam_set_rich_presence", "steam_unlock_achievement"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
@@ -247,6 +247,27 @@ TEST_F(CommandsTest, StateAndWindowMustExist) {
   auto answer = invoke("fit_window", Json{{"width", -1}});
   ASSERT_FALSE(answer.result->ok());
   EXPECT_EQ(answer.result->error(), "the webview that called command `fit_window` is not in a window");
+}
+
+TEST_F(CommandsTest, SavePictureWritesIntoPicturesFromItsTask) {
+  const std::string png = "iVBORw0KGgpIRUxMTw==";  // the PNG signature and "HELLO"
+  shell.pictures_directory = "/home/u/Pictures";
+  invoke("save_picture", Json{{"name", "../sorvane-receipt-2026-01-05.png"}, {"data", png}});
+  auto first = after_tasks();
+  ASSERT_TRUE(first.result && first.result->ok()) << first.result->error();
+  EXPECT_EQ(first.result->value(), "sorvane-receipt-2026-01-05.png");
+  EXPECT_EQ(files.get("/home/u/Pictures/sorvane-receipt-2026-01-05.png"), std::string("\x89PNG\r\n\x1a\nHELLO", 13));
+  invoke("save_picture", Json{{"name", "sorvane-receipt-2026-01-05.png"}, {"data", png}});
+  EXPECT_EQ(after_tasks().result->value(), "sorvane-receipt-2026-01-05 (1).png");
+
+  invoke("save_picture", Json{{"name", "x.png"}, {"data", "SGVsbG8="}});
+  EXPECT_EQ(after_tasks().result->error(), "picture is not a PNG");
+  invoke("save_picture", Json{{"name", "x.png"}, {"data", 5}});
+  EXPECT_EQ(after_tasks().result->error(),
+            "invalid args `data` for command `save_picture`: invalid type: integer `5`, expected a string");
+  shell.failures["pictures_dir"] = "unknown path: HOME is not set";
+  invoke("save_picture", Json{{"name", "x.png"}, {"data", png}});
+  EXPECT_EQ(after_tasks().result->error(), "unknown path: HOME is not set");
 }
 
 TEST_F(CommandsTest, UpdateCommandsAnswerFromTheirTask) {
