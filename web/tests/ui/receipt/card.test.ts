@@ -1,4 +1,3 @@
-process.env.TZ = 'America/New_York';
 import { describe, expect, it } from 'vitest';
 import { drawPixelText, pixelFontText, pixelTextWidth, wrapPixelText } from '../../../src/stage/pixelFont';
 import {
@@ -15,7 +14,7 @@ import {
 import { barcodeBars } from '../../../src/ui/receipt/cardArt';
 import type { PendingReceipt, Transactions } from '../../../src/game/save';
 
-// Local dates in a pinned zone.
+// Dates are built from local parts, so the cases hold in any zone.
 const JAN5 = new Date(2026, 0, 5, 18, 30).getTime();
 
 const card = (o: Partial<ReceiptCard> = {}): ReceiptCard => ({
