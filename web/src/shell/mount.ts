@@ -32,8 +32,9 @@ import type { Stage } from '../stage/stage';
 import { isAndroidHost, wireSteam } from './external';
 import { uiElements } from './hitMask';
 import { createStreamGuests } from './standins/guests';
-import { openReceiptDialog } from './standins/dialogs';
 import { wireInterface } from './wiring/interface';
+import { wirePictures } from './wiring/pictures';
+import { modalStack } from '../game/persistence/modalStack';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
 import { visitRewardKind, type HudState } from '../ui';
 import { createRoom, type IsoRoom } from '../room/room';
@@ -347,6 +348,21 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     stage.requestRender();
   };
   let life: RoomLife | null = null;
+  // The receipt, its picture and the gazette.
+  const pictures = wirePictures({
+    host,
+    engine,
+    modals: modalStack(),
+    persist: () => scheduler.request(engine.save),
+    nameOf: (id) => contentCatalog.cats.find((c) => c.id === id)?.name ?? nameOf(id),
+    sheetFor,
+    snapshot: () => stage.snapshot(1),
+    director,
+    syncDirector,
+    regularLine: () => life?.regular.receiptLine() ?? null,
+    seasonLine: () => life?.seasons.receiptLine() ?? null,
+    uiChanged,
+  });
   const wiring = wireInterface({
     host,
     engine,
@@ -366,9 +382,8 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
       for (const a of actors.values()) a.setReducedMotion(on);
     },
     storage: { scheduler, backend },
-    panels: {
-      receipt: ({ receipt, onCollect, onClose }) => openReceiptDialog({ host, receipt, onCollect, onClose }),
-    },
+    panels: { receipt: (o) => pictures.receipt(o) },
+    pictures,
   });
   const hud = (): HudState => wiring.hud();
   const refreshHud = () => wiring.refreshHud();

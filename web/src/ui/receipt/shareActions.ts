@@ -21,8 +21,8 @@ export interface ShareProbe {
 }
 
 function canCopy(win: Window): boolean {
-  const item = (win as Window & { ClipboardItem?: { supports?: (type: string) => boolean } }).ClipboardItem;
-  if (typeof item !== 'function') return false;
+  const item = (win as unknown as { ClipboardItem?: { supports?: (type: string) => boolean } }).ClipboardItem;
+  if (item === undefined || item === null) return false;
   if (typeof win.navigator.clipboard?.write !== 'function') return false;
   let png = true;
   try {
