@@ -48,7 +48,8 @@ export interface GazetteArt {
 
 const PAW = ['.b.b.', 'b.b.b', '.....', '.bbb.', 'bbbbb', '.bbb.'];
 const ROSETTE = ['.rrrrr.', 'rsssssr', 'rsccssr', 'rsssssr', 'rsssssr', '.rrrrr.', '.r...r.', '.r...r.', 'rr...rr', 'r.....r'];
-const ZZZ = ['111', '..1', '.1.', '111'];
+// Two sleeping z's, the small one lower left.
+const ZZZ = ['...1111', '.....1.', '....1..', '111111.', '.1.....', '111....'];
 const EXPORT = 4;
 
 function table(ctx: CanvasRenderingContext2D): void {
@@ -151,7 +152,7 @@ function chart(ctx: CanvasRenderingContext2D, op: Extract<GazetteOp, { kind: 'ch
         text(ctx, P.ink, label, mid - Math.floor((label.length * 6 - 1) / 2), top - 9);
       }
     } else {
-      sprite(ctx, ZZZ, { 1: P.newsDark }, mid - 1, base - 6);
+      sprite(ctx, ZZZ, { 1: P.newsDark }, mid - 3, base - 7);
     }
     text(ctx, P.muted, bar.label, mid - 2, base + 4);
   });
