@@ -14,6 +14,14 @@ import { decodePng } from '../support/png';
 import { HostSession, hostAvailable, makeDirs, waitFor } from '../support/host';
 
 const run = promisify(execFile);
+const SHOTS = process.env.SORVANE_SHOTS ?? '';
+
+/** The whole screen, for looking at the strip by eye. */
+async function shot(name: string): Promise<void> {
+  if (!SHOTS) return;
+  await mkdir(SHOTS, { recursive: true });
+  await run('import', ['-window', 'root', join(SHOTS, `host-${name}.png`)]);
+}
 
 function pendingSave(now: number): string {
   const save = newSave(now - 86_400_000);
@@ -59,6 +67,7 @@ describe.skipIf(!hostAvailable())('receipt pictures from the real strip', () => 
     expect(await host.execute<string>("return document.querySelector('.sv-receipt__greet').textContent")).toBe(
       'Welcome back. Latte stopped in while you worked.',
     );
+    await shot('receipt');
   });
 
   it('"Save PNG" writes a 1080 × 1352 PNG into Pictures and names it; again gives " (1)"', async () => {
@@ -70,6 +79,7 @@ describe.skipIf(!hostAvailable())('receipt pictures from the real strip', () => 
     ]);
     await host.click('.sv-share__btn[data-action="save"]');
     await waitFor('the first save', async () => ((await status()) === `Saved as ${name}.png.` ? true : undefined), 15_000);
+    await shot('share');
     const png = decodePng(await readFile(join(pictures, `${name}.png`)));
     expect([png.w, png.h]).toEqual([1080, 1352]);
     await host.click('.sv-share__btn[data-action="save"]');
