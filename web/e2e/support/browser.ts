@@ -74,6 +74,21 @@ export interface FixtureSite extends StaticServer {
   dir: string;
 }
 
+/** Builds the app's own pages with its Vite configuration into a temporary folder and serves it. */
+export async function buildAppSite(name = 'app'): Promise<FixtureSite> {
+  const dir = await mkdtemp(join(tmpdir(), `sorvane-${name}-`));
+  await build({ root: WEB, configFile: join(WEB, 'vite.config.ts'), logLevel: 'warn', build: { outDir: dir, emptyOutDir: true } });
+  const server = await serveStatic(dir);
+  return {
+    dir,
+    url: server.url,
+    close: async () => {
+      await server.close();
+      await rm(dir, { recursive: true, force: true });
+    },
+  };
+}
+
 /**
  * Builds test pages (paths relative to web/, e.g. 'e2e/core/fixtures/core.html')
  * with Vite into a temporary folder, as the real pages are built, and serves it.

@@ -4,19 +4,16 @@
 // "save_picture": a stored receipt shows (again after a reload), the share
 // dialog copies and saves through the host, failures say so, Escape collects,
 // and the history panel shares today's card and opens the gazette.
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
 import { localDayKey } from '../../src/game/rules/time';
 import { weekWindow } from '../../src/game/rules/gazette';
-import { launchChromium, serveStatic, type StaticServer } from '../support/browser';
+import { buildAppSite, launchChromium, type FixtureSite } from '../support/browser';
 import { decodePng } from '../support/png';
 
-const WEB = resolve(import.meta.dirname, '../..');
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
 interface Call {
@@ -75,8 +72,7 @@ function seedSave(now: number): string {
 }
 
 describe('receipt, share dialog and gazette on the strip page', () => {
-  let dir: string;
-  let server: StaticServer;
+  let server: FixtureSite;
   let browser: Browser;
   let context: BrowserContext;
   let page: Page;
@@ -94,9 +90,7 @@ describe('receipt, share dialog and gazette on the strip page', () => {
 
   beforeAll(async () => {
     if (SHOTS) mkdirSync(SHOTS, { recursive: true });
-    dir = mkdtempSync(join(tmpdir(), 'receipt-e2e-'));
-    await build({ root: WEB, configFile: join(WEB, 'vite.config.ts'), logLevel: 'warn', build: { outDir: dir, emptyOutDir: true } });
-    server = await serveStatic(dir);
+    server = await buildAppSite('receipt');
     browser = await launchChromium({ webgl: true });
     context = await browser.newContext({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
     await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
@@ -112,7 +106,6 @@ describe('receipt, share dialog and gazette on the strip page', () => {
   afterAll(async () => {
     await browser?.close();
     await server?.close();
-    if (dir) rmSync(dir, { recursive: true, force: true });
   });
 
   it('a stored receipt shows with its head, greeting, new visitor, buttons and the gazette nudge; a reload shows it again', async () => {

@@ -3,15 +3,12 @@
 // meets the first-run card, "Got it" turns tracking on and starts the tour,
 // a minute of activity shows in the peek bar, the tray pauses it, and the
 // shortcuts open and close the panels.
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium, serveStatic, type StaticServer } from '../support/browser';
+import { buildAppSite, launchChromium, type FixtureSite } from '../support/browser';
 
-const WEB = resolve(import.meta.dirname, '../..');
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
 interface Call {
@@ -42,8 +39,7 @@ function installFakeShell(): void {
 }
 
 describe('HUD on the strip page', () => {
-  let dir: string;
-  let server: StaticServer;
+  let server: FixtureSite;
   let browser: Browser;
   let page: Page;
   const errors: string[] = [];
@@ -61,14 +57,7 @@ describe('HUD on the strip page', () => {
 
   beforeAll(async () => {
     if (SHOTS) mkdirSync(SHOTS, { recursive: true });
-    dir = mkdtempSync(join(tmpdir(), 'strip-ui-e2e-'));
-    await build({
-      root: WEB,
-      configFile: join(WEB, 'vite.config.ts'),
-      logLevel: 'warn',
-      build: { outDir: dir, emptyOutDir: true },
-    });
-    server = await serveStatic(dir);
+    server = await buildAppSite('strip-ui');
     browser = await launchChromium({ webgl: true });
     page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
     page.on('pageerror', (e) => errors.push(String(e)));
@@ -82,7 +71,6 @@ describe('HUD on the strip page', () => {
   afterAll(async () => {
     await browser?.close();
     await server?.close();
-    if (dir) rmSync(dir, { recursive: true, force: true });
   });
 
   it('a fresh profile shows the first-run card with the desktop copy, "Got it" focused, and keys do nothing', async () => {
