@@ -4,7 +4,7 @@
 // "save_picture": a stored receipt shows (again after a reload), the share
 // dialog copies and saves through the host, failures say so, Escape collects,
 // and the history panel shares today's card and opens the gazette.
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -160,7 +160,9 @@ describe('receipt, share dialog and gazette on the strip page', () => {
     await expect.poll(status).toBe(`Saved as ${name} (1).png.`);
     const [first] = await calls('save_picture');
     expect(first!.args.name).toBe(`${name}.png`);
-    const img = decodePng(Buffer.from(String(first!.args.data), 'base64'));
+    const card = Buffer.from(String(first!.args.data), 'base64');
+    if (SHOTS) writeFileSync(join(SHOTS, 'receipt-card-full.png'), card);
+    const img = decodePng(card);
     expect([img.w, img.h]).toEqual([1080, 1352]);
     expect(await page.evaluate(() => (window as unknown as { __linkClicks: number }).__linkClicks)).toBe(0);
 
@@ -210,7 +212,9 @@ describe('receipt, share dialog and gazette on the strip page', () => {
     const week = weekWindow(now, -1).key;
     await expect.poll(status).toBe(`Saved as sorvane-gazette-${week} (1).png.`);
     const saved = (await calls('save_picture')).at(-1)!;
-    const img = decodePng(Buffer.from(String(saved.args.data), 'base64'));
+    const bytes = Buffer.from(String(saved.args.data), 'base64');
+    if (SHOTS) writeFileSync(join(SHOTS, 'receipt-gazette-full.png'), bytes);
+    const img = decodePng(bytes);
     expect([img.w, img.h]).toEqual([1080, 2160]);
     await expect.poll(async () => ((await storedSave()).gazette as { seen?: string } | undefined)?.seen, { timeout: 15_000 }).toBe(week);
     await page.keyboard.press('Escape');

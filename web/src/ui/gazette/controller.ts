@@ -69,7 +69,9 @@ export function createGazette(o: GazetteOptions): GazetteController {
     gazetteData(o.engine.save, { nameOf: o.nameOf, order: o.order, souvenirName: (id) => souvenirById(id)?.name ?? null }, now());
   const roomPhoto = (): HTMLCanvasElement | null => {
     try {
-      return o.snapshot();
+      const shot = o.snapshot();
+      if (!shot) throw new Error('no snapshot');
+      return shot;
     } catch (err) {
       console.error('[gazette] room snapshot failed', err);
       return null;
