@@ -179,7 +179,7 @@ const boundarySaves: [string, () => SaveData][] = [
       const save = largeSave();
       save.customCats = [
         { id: 'own-1', name: 'Pudding', coat: { pattern: 'calico', color: 'black', white: 'none', eyes: 'gold' }, createdAt: save.createdAt },
-        { id: 'own-2', name: 'Ø', coat: { pattern: 'tabby', color: 'cream', white: 'socks', eyes: 'blue' }, createdAt: save.lastSeenAt },
+        { id: 'own-2', name: 'Ø', coat: { pattern: 'tabby', color: 'cream', white: 'some', eyes: 'blue' }, createdAt: save.lastSeenAt },
       ];
       save.cats['own-1'] = { status: 'resident', visits: 0, bond: 0, outfit: {}, name: 'Pudding' };
       save.cats['own-2'] = { status: 'seen', visits: 2, bond: 5, outfit: { face: 'glasses' }, name: 'Ø' };
