@@ -279,6 +279,11 @@ export class HostSession {
     );
   }
 
+  /** The strip page as the web view draws it (PNG). */
+  async screenshot(): Promise<Buffer> {
+    return Buffer.from((await wire(this.base, 'GET', `/session/${this.session}/screenshot`)) as string, 'base64');
+  }
+
   url(): Promise<string> {
     return wire(this.base, 'GET', `/session/${this.session}/url`) as Promise<string>;
   }

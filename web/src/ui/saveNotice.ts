@@ -9,7 +9,7 @@ import { ensureStyle, make, makeButton } from './dom';
 
 const STYLE_ID = 'sv-savenote-style';
 const CSS = `
-.sv-savenote{position:fixed;top:8px;left:50%;transform:translateX(-50%);z-index:60;box-sizing:border-box;width:calc(100vw - 16px);max-width:320px;padding:10px 12px;border:2px solid var(--outline,#2a2024);border-radius:10px;background:var(--surface,#fbf1d3);color:var(--on-surface,#2a2024);font:600 12px/1.35 var(--font-body,sans-serif);box-shadow:2px 2px 0 rgb(42 32 36 / 40%)}
+.sv-savenote{position:fixed;top:8px;left:8px;z-index:60;box-sizing:border-box;width:calc(100vw - 16px);max-width:300px;padding:10px 12px;border:2px solid var(--outline,#2a2024);border-radius:10px;background:var(--surface,#fbf1d3);color:var(--on-surface,#2a2024);font:600 12px/1.35 var(--font-body,sans-serif);box-shadow:2px 2px 0 rgb(42 32 36 / 40%)}
 .sv-savenote-head{display:flex;align-items:center;gap:6px;margin:0 0 4px;font-family:var(--font-pixel,monospace);font-size:14px}
 .sv-savenote-dot{flex:none;width:8px;height:8px;border-radius:50%;background:var(--accent,#f2a3b8)}
 .sv-savenote.is-alert .sv-savenote-dot{background:var(--danger,#d9534f)}
@@ -90,7 +90,9 @@ export function showSaveNotice(opts: SaveNoticeOptions): SaveNotice | null {
   if (protection) {
     card.classList.add('is-alert');
     card.setAttribute('role', 'alert');
-    const detail = make(doc, 'p', 'sv-savenote-detail', protection.error ?? '');
+    // The loader's or the host's own words, cut short: a badly damaged save can list dozens of problems.
+    const error = protection.error ?? '';
+    const detail = make(doc, 'p', 'sv-savenote-detail', error.length > 160 ? `${error.slice(0, 159)}…` : error);
     const status = make(doc, 'p', 'sv-savenote-status');
     const later = makeButton(doc, '', translate('saveNotice.later'));
     const fresh = makeButton(doc, 'sv-primary', translate('saveNotice.startFresh'));
