@@ -4,18 +4,21 @@
 import { mkdir, readFile, stat, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { HostSession, hostAvailable, makeDirs, waitExit, waitFor, type HostDirs } from '../support/host';
+import { gone, HostSession, hostAvailable, makeDirs, waitExit, waitFor, type HostDirs } from '../support/host';
 
 const available = hostAvailable();
 const FILES = ['save.json', 'save.bak1.json', 'save.bak2.json', 'save.bak3.json'];
 
-async function gone(pid: number): Promise<boolean> {
-  try {
-    const text = await readFile(`/proc/${pid}/stat`, 'utf8');
-    return text.slice(text.lastIndexOf(')') + 2).startsWith('Z');
-  } catch {
-    return true;
-  }
+/** The text of the strip's save notice once it shows. */
+function noticeText(host: HostSession, containing = ''): Promise<string> {
+  return waitFor(
+    'the save notice',
+    async () => {
+      const text = await host.execute<string | null>(`return document.querySelector('.sv-savenote')?.textContent ?? null`);
+      return text !== null && text.includes(containing) ? text : undefined;
+    },
+    30_000,
+  );
 }
 
 /** Writes garbage into every save file, starts the strip and answers what its save notice says. */
@@ -25,11 +28,7 @@ async function garbageRound(dirs: HostDirs, round: number): Promise<{ notice: st
   for (const name of FILES) await writeFile(join(dirs.appData, name), name === 'save.json' ? main : `${name} garbage ${round}`);
   const host = await HostSession.start(dirs);
   try {
-    const notice = await waitFor(
-      'the save notice',
-      async () => (await host.execute<string | null>(`return document.querySelector('.sv-savenote')?.textContent ?? null`)) ?? undefined,
-      30_000,
-    );
+    const notice = await noticeText(host);
     const solid = await host.execute<boolean>(`return document.querySelector('.sv-savenote').hasAttribute('data-hit-solid')`);
     expect(solid).toBe(true);
     if (process.env.SV_SHOTS) await writeFile(join(process.env.SV_SHOTS, `save-notice-${round}.png`), await host.screenshot());
@@ -72,11 +71,7 @@ describe.skipIf(!available)('a save this build rejects, on the real host', () =>
     await writeFile(join(dirs.appData, 'save.bak1.json'), '{"backup":1}');
     const host = await HostSession.start(dirs);
     try {
-      const notice = await waitFor(
-        'the save notice',
-        async () => (await host.execute<string | null>(`return document.querySelector('.sv-savenote')?.textContent ?? null`)) ?? undefined,
-        30_000,
-      );
+      const notice = await noticeText(host);
       expect(notice).toContain('Your saved café looks damaged');
       if (process.env.SV_SHOTS) await writeFile(join(process.env.SV_SHOTS, 'save-notice-rejected.png'), await host.screenshot());
       // The page's own saves in the meantime write nothing over it.
@@ -85,14 +80,7 @@ describe.skipIf(!available)('a save this build rejects, on the real host', () =>
       expect(await host.readData('save.bak1.json')).toBe('{"backup":1}');
 
       await host.execute(`[...document.querySelectorAll('.sv-savenote button')].find((b) => b.textContent === 'Start fresh').click(); return true`);
-      const after = await waitFor(
-        'the fresh café',
-        async () => {
-          const text = await host.execute<string>(`return document.querySelector('.sv-savenote')?.textContent ?? ''`);
-          return text.includes('A fresh café it is') ? text : undefined;
-        },
-        15_000,
-      );
+      const after = await noticeText(host, 'A fresh café it is');
       expect(after).toContain(`It’s kept as save.corrupt.json in ${dirs.appData}.`);
       if (process.env.SV_SHOTS) await writeFile(join(process.env.SV_SHOTS, 'save-notice-fresh.png'), await host.screenshot());
       expect(await host.readData('save.corrupt.json')).toBe(rejected);

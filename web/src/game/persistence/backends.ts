@@ -154,17 +154,11 @@ class SaveGuard {
   }
 }
 
-// ---- local storage ----
+/** The protection every persistent back end offers, over its guard. */
+abstract class GuardedBackend implements ProtectingBackend {
+  protected readonly guard: SaveGuard;
 
-export class LocalSaveBackend implements StorageBackend, ProtectingBackend {
-  readonly kind = 'local';
-  private readonly guard: SaveGuard;
-
-  constructor(
-    private readonly storage: KeyTextStorage,
-    private readonly now: Clock = Date.now,
-    private readonly log: Logger = console.warn,
-  ) {
+  constructor(log: Logger) {
     this.guard = new SaveGuard(log);
   }
 
@@ -176,9 +170,43 @@ export class LocalSaveBackend implements StorageBackend, ProtectingBackend {
     return this.guard.keptAside;
   }
 
-  /** Set while a newer build's save is kept: this page writes nothing. */
+  /** Set while the stored save must not be written over: this page writes nothing. */
   get protectingNewer(): boolean {
     return this.guard.protection !== null;
+  }
+
+  abstract startFresh(): Promise<KeptAside | null>;
+
+  /**
+   * Browser storage: makes sure the newer key holds the kept main text (the
+   * load's copy may have failed), then lets saves through.
+   */
+  protected async keepMainThenRelease(
+    read: (key: string) => Promise<string | null> | string | null,
+    write: (key: string, text: string) => Promise<void> | void,
+  ): Promise<KeptAside | null> {
+    if (this.guard.protection === null) return null;
+    const main = await read(SAVE_KEY);
+    if (main !== null && (await read(NEWER_KEY)) !== main) {
+      await write(NEWER_KEY, main);
+      if ((await read(NEWER_KEY)) !== main) throw new Error(`could not keep the stored save under ${NEWER_KEY}`);
+    }
+    this.guard.release();
+    return { keptAs: NEWER_KEY };
+  }
+}
+
+// ---- local storage ----
+
+export class LocalSaveBackend extends GuardedBackend implements StorageBackend {
+  readonly kind = 'local';
+
+  constructor(
+    private readonly storage: KeyTextStorage,
+    private readonly now: Clock = Date.now,
+    private readonly log: Logger = console.warn,
+  ) {
+    super(log);
   }
 
   private read(key: string): string | null {
@@ -206,20 +234,17 @@ export class LocalSaveBackend implements StorageBackend, ProtectingBackend {
     return result;
   }
 
-  /** Makes sure the kept newer save is stored under its key, then lets saves through. */
-  async startFresh(): Promise<KeptAside | null> {
-    if (this.guard.protection === null) return null;
-    const main = this.read(SAVE_KEY);
-    if (main !== null && this.read(NEWER_KEY) !== main) {
-      try {
-        this.storage.setItem(NEWER_KEY, main);
-      } catch (err) {
-        this.log('[persistence] write failed', err);
-      }
-      if (this.read(NEWER_KEY) !== main) throw new Error(`could not keep the stored save under ${NEWER_KEY}`);
-    }
-    this.guard.release();
-    return { keptAs: NEWER_KEY };
+  startFresh(): Promise<KeptAside | null> {
+    return this.keepMainThenRelease(
+      (key) => this.read(key),
+      (key, text) => {
+        try {
+          this.storage.setItem(key, text);
+        } catch (err) {
+          this.log('[persistence] write failed', err);
+        }
+      },
+    );
   }
 
   /** True when the main key now holds the save (or holds back on purpose). */
@@ -260,29 +285,15 @@ export class LocalSaveBackend implements StorageBackend, ProtectingBackend {
 
 // ---- IndexedDB ----
 
-export class IdbSaveBackend implements StorageBackend, ProtectingBackend {
+export class IdbSaveBackend extends GuardedBackend implements StorageBackend {
   readonly kind = 'idb';
-  private readonly guard: SaveGuard;
 
   constructor(
     private readonly store: KeyValueStore,
     private readonly now: Clock = Date.now,
     private readonly log: Logger = console.warn,
   ) {
-    this.guard = new SaveGuard(log);
-  }
-
-  get protection(): SaveProtection | null {
-    return this.guard.protection;
-  }
-
-  get keptAside(): KeptAside | null {
-    return this.guard.keptAside;
-  }
-
-  /** Set while a newer build's save is kept: this page writes nothing. */
-  get protectingNewer(): boolean {
-    return this.guard.protection !== null;
+    super(log);
   }
 
   private async read(key: string): Promise<string | null> {
@@ -311,16 +322,11 @@ export class IdbSaveBackend implements StorageBackend, ProtectingBackend {
     return result;
   }
 
-  /** Makes sure the kept newer save is stored under its key, then lets saves through. */
-  async startFresh(): Promise<KeptAside | null> {
-    if (this.guard.protection === null) return null;
-    const main = await this.read(SAVE_KEY);
-    if (main !== null && (await this.read(NEWER_KEY)) !== main) {
-      await this.store.set(NEWER_KEY, main).catch((err: unknown) => this.log('[persistence] write failed', err));
-      if ((await this.read(NEWER_KEY)) !== main) throw new Error(`could not keep the stored save under ${NEWER_KEY}`);
-    }
-    this.guard.release();
-    return { keptAs: NEWER_KEY };
+  startFresh(): Promise<KeptAside | null> {
+    return this.keepMainThenRelease(
+      (key) => this.read(key),
+      (key, text) => this.store.set(key, text).catch((err: unknown) => this.log('[persistence] write failed', err)),
+    );
   }
 
   async save(save: SaveData): Promise<void> {
@@ -375,32 +381,19 @@ function keptAsideOf(reply: unknown): KeptAside | null {
   return typeof folder === 'string' ? { keptAs, folder } : { keptAs };
 }
 
-export class HostSaveBackend implements StorageBackend, ProtectingBackend {
+export class HostSaveBackend extends GuardedBackend implements StorageBackend {
   readonly kind = 'host';
   private readonly now: Clock;
   private readonly log: Logger;
-  private readonly guard: SaveGuard;
 
   constructor(
     private readonly shell: HostInvoker,
     options: HostBackendOptions = {},
   ) {
+    const log = options.log ?? console.warn;
+    super(log);
     this.now = options.now ?? Date.now;
-    this.log = options.log ?? console.warn;
-    this.guard = new SaveGuard(this.log);
-  }
-
-  get protection(): SaveProtection | null {
-    return this.guard.protection;
-  }
-
-  get keptAside(): KeptAside | null {
-    return this.guard.keptAside;
-  }
-
-  /** Set by `load` when the stored save must not be written over: the page writes nothing to the host. */
-  get protectingNewer(): boolean {
-    return this.guard.protection !== null;
+    this.log = log;
   }
 
   async load(): Promise<SaveLoadResult> {
