@@ -32,18 +32,11 @@ describe('English table', () => {
   });
 });
 
-// English texts whose translations are being written: a table may still lack
-// them (the page shows English meanwhile). Remove a namespace once every
-// table has it.
-const AWAITING_TRANSLATION: readonly string[] = ['saveNotice'];
-
 // Parity of one translated table with English: same keys, same argument
 // names, and no "one" branch in languages that have no such category.
 function parityProblems(code: TranslatedLocale, messages: Readonly<Record<string, string>>): string[] {
   const problems: string[] = [];
-  for (const key of Object.keys(en)) {
-    if (!(key in messages) && !AWAITING_TRANSLATION.includes(key.split('.')[0]!)) problems.push(`${code}: missing ${key}`);
-  }
+  for (const key of Object.keys(en)) if (!(key in messages)) problems.push(`${code}: missing ${key}`);
   for (const [key, text] of Object.entries(messages)) {
     const english = en[key];
     if (english === undefined) {
