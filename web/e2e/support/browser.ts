@@ -78,6 +78,11 @@ export interface FixtureSite extends StaticServer {
 export async function buildAppSite(name = 'app'): Promise<FixtureSite> {
   const dir = await mkdtemp(join(tmpdir(), `sorvane-${name}-`));
   await build({ root: WEB, configFile: join(WEB, 'vite.config.ts'), logLevel: 'warn', build: { outDir: dir, emptyOutDir: true } });
+  return serveBuilt(dir);
+}
+
+/** Serves a built folder; closing also removes it. */
+async function serveBuilt(dir: string): Promise<FixtureSite> {
   const server = await serveStatic(dir);
   return {
     dir,
@@ -103,13 +108,5 @@ export async function buildFixtureSite(pages: Record<string, string>, name = 'fi
     base: '/',
     build: { outDir: dir, emptyOutDir: true, assetsInlineLimit: 0, target: 'es2022', rollupOptions: { input } },
   });
-  const server = await serveStatic(dir);
-  return {
-    dir,
-    url: server.url,
-    close: async () => {
-      await server.close();
-      await rm(dir, { recursive: true, force: true });
-    },
-  };
+  return serveBuilt(dir);
 }
