@@ -67,11 +67,7 @@ const GLYPHS: ReadonlyMap<string, readonly string[]> = new Map(Object.entries(G)
 const SPACE = GLYPHS.get(' ')!;
 
 /** The height of an ordinary glyph; taller ones rise above it. */
-export const PIXEL_FONT_ROWS = 7;
-
-export function hasPixelGlyph(ch: string): boolean {
-  return GLYPHS.has(ch);
-}
+const PIXEL_FONT_ROWS = 7;
 
 function glyphOf(ch: string): readonly string[] {
   return GLYPHS.get(ch) ?? SPACE;

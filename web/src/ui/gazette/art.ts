@@ -21,7 +21,7 @@ import {
 import { GAZETTE_H, GAZETTE_W, layoutGazette, PAPER_FRAME, type GazetteOp } from './layout';
 import type { ChartBar } from './texts';
 
-export const GAZETTE_PALETTE = {
+const GAZETTE_PALETTE = {
   ...CARD_PALETTE,
   news: '#F4E6CC',
   newsShade: '#DCC4A3',
@@ -196,7 +196,7 @@ function drawnScene(ctx: CanvasRenderingContext2D, x: number, y: number, w: numb
 }
 
 /** Where a snapshot goes in a box: floored to a whole factor when at least 1, centred. */
-export function fitSnapshot(box: { x: number; y: number; w: number; h: number }, iw: number, ih: number): { x: number; y: number; w: number; h: number } {
+function fitSnapshot(box: { x: number; y: number; w: number; h: number }, iw: number, ih: number): { x: number; y: number; w: number; h: number } {
   let k = Math.min(box.w / iw, box.h / ih);
   if (k >= 1) k = Math.floor(k);
   const w = Math.floor(iw * k);

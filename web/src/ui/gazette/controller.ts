@@ -48,7 +48,7 @@ export interface GazetteController {
 }
 
 /** Residents by catalogue position (own cats, outside the catalogue, first), the cat of the week in front. */
-export function sceneCats(save: SaveData, order: readonly string[], catOfWeek: string | null): string[] {
+function sceneCats(save: SaveData, order: readonly string[], catOfWeek: string | null): string[] {
   const rank = (id: string) => order.indexOf(id);
   const residents = Object.keys(save.cats)
     .filter((id) => save.cats[id]!.status === 'resident' && id !== catOfWeek)

@@ -69,7 +69,7 @@ export function receiptView(
   };
 }
 
-export function receiptDateLine(receipt: PendingReceipt): string {
+function receiptDateLine(receipt: PendingReceipt): string {
   const to = Date.parse(receipt.toIso);
   const from = Date.parse(receipt.fromIso);
   return translate('receipt.date', {

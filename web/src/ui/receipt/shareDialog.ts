@@ -47,7 +47,7 @@ const LABEL: Record<ShareAction, string> = { copy: 'receiptShare.copy', save: 'r
 const FAIL: Record<ShareAction, string> = { copy: 'receiptShare.failCopy', save: 'receiptShare.failSave', share: 'receiptShare.failShare' };
 
 /** The PNG of a canvas; rejects with "toBlob failed" when the encoder gives nothing. */
-export function encodePng(canvas: HTMLCanvasElement): Promise<Blob> {
+function encodePng(canvas: HTMLCanvasElement): Promise<Blob> {
   return new Promise((resolve, reject) => {
     try {
       canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error('toBlob failed'))), 'image/png');
@@ -57,7 +57,7 @@ export function encodePng(canvas: HTMLCanvasElement): Promise<Blob> {
   });
 }
 
-export async function blobToBase64(blob: Blob): Promise<string> {
+async function blobToBase64(blob: Blob): Promise<string> {
   const bytes = new Uint8Array(await blob.arrayBuffer());
   let text = '';
   for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
