@@ -6,8 +6,8 @@
 import { catQuirksOf, lovesPlay, toyKind, toyLove, toySlots } from '../game/content/catalog';
 import { catEvents } from '../stage/catEvents';
 import type { Rng } from '../stage/random';
-import { isoLength } from './geometry';
-import { findPath, nearestOpenTile, octileDistance, reachableTiles, type PerchSpot, type Tile, type ToySpot, type WalkGrid } from './walk';
+import { isoLength } from '../game/rules/placement/geometry';
+import { findPath, nearestOpenTile, octileDistance, reachableTiles, type PerchSpot, type Tile, type ToySpot, type WalkGrid } from '../game/rules/placement/walk';
 
 /** What the driver needs of a cat actor. */
 export interface DriverActor {

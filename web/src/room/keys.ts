@@ -1,6 +1,6 @@
 // The room's keyboard: which action a key press asks for in edit mode, or none.
 // Kept apart from the view so the rules are checked without a page.
-import type { NudgeKey } from './geometry';
+import type { NudgeKey } from '../game/rules/placement/geometry';
 
 export type KeyAction =
   | { kind: 'undo' | 'redo' | 'cancel' | 'deselect' | 'remove' }

@@ -1,7 +1,7 @@
 // The furniture sprite manifest: how each of the 47 pieces is cut from its
 // image and where it may stand, and the validation that turns raw manifest
 // JSON into definitions. A bad entry costs only that entry, never the room.
-import type { FurnitureSpriteDef, Perch, Placement } from './spriteDef';
+import type { FurnitureSpriteDef, Perch, Placement } from '../game/content/footprints';
 
 export const furnitureManifest = {
   version: 1,

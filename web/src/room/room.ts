@@ -44,15 +44,15 @@ import {
   type Rect,
   type RoomLayout,
   type SortBox,
-} from './geometry';
+} from '../game/rules/placement/geometry';
 import { EditHistory } from './history';
 import { editKeyAction } from './keys';
 import { silhouetteRows, type SilhouetteRect } from './shell';
 import { buildRoomTextures, type RoomTextures } from './shellTextures';
 import { buildSpriteLibrary, repaintSprite, type PreparedImage, type SpriteEntry, type SpriteLibrary } from './sprites';
-import type { DefLookup } from './spriteDef';
+import type { DefLookup } from '../game/content/footprints';
 import { bufferDataUrl, bufferTexture, decodeImage, refreshTexture } from './textures';
-import { buildWalkGrid, napTilesOf, nearestOpenTile, perchSpots, toySpots, windowSeat, type PerchSpot, type Tile, type ToySpot, type WalkGrid } from './walk';
+import { buildWalkGrid, napTilesOf, nearestOpenTile, perchSpots, toySpots, windowSeat, type PerchSpot, type Tile, type ToySpot, type WalkGrid } from '../game/rules/placement/walk';
 
 export type RoomEvent = 'placed' | 'moved' | 'removed' | 'cancelled' | 'rejected' | 'select' | 'changed' | 'turned' | 'putAway' | 'history' | 'ghost';
 type Listener = (...args: never[]) => void;

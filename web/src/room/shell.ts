@@ -6,7 +6,7 @@ import { brickColours, panelColours, rightWallShade, shadeColour, styleRoomColou
 import type { CafeStyle } from '../game/save/cafe';
 import { roomPalette, type RoomPalette } from '../stage/palette';
 import { PixelBuffer } from '../stage/pixelBuffer';
-import { roomLayout, screenToGrid, WALL_HEIGHT, type RoomLayout } from './geometry';
+import { roomLayout, screenToGrid, WALL_HEIGHT, type RoomLayout } from '../game/rules/placement/geometry';
 
 export type PixelClass = 'capL' | 'capR' | 'wallL' | 'wallR' | 'floor' | 'endL' | 'endR' | 'slabL' | 'slabR' | 'none';
 

@@ -4,7 +4,7 @@ import type { Texture } from 'pixi.js';
 import type { CafeStyle } from '../game/save/cafe';
 import { roomPalette, type RoomPalette } from '../stage/palette';
 import type { PixelBuffer } from '../stage/pixelBuffer';
-import { roomLayout, type RoomLayout } from './geometry';
+import { roomLayout, type RoomLayout } from '../game/rules/placement/geometry';
 import { buildFloorGrid, buildRoomTexture } from './shell';
 import { bufferTexture, dropTexture } from './textures';
 

@@ -9,7 +9,7 @@ import { namedColour, paletteColour, spritePalette } from '../stage/palette';
 import { PixelBuffer } from '../stage/pixelBuffer';
 import { furnitureImageUrls } from './furnitureImages';
 import { furnitureManifest, validateFurnitureManifest } from './manifest';
-import type { FurnitureSpriteDef } from './spriteDef';
+import type { FurnitureSpriteDef } from '../game/content/footprints';
 
 export const RING_COLOUR = 0xf2f1f4;
 export const souvenirShelfId = 'souvenir_shelf';

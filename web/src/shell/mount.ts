@@ -5,9 +5,9 @@
 // is the order and the gates (suspension, blocking dialogs); the rest is wiring.
 import { createActivitySource, FocusTracker, SimulatedActivitySource, type ActivitySource } from '../core/activity';
 import { setLocale, translate, type LocaleChoice } from '../core/i18n';
-import { openSaveBackend } from '../game/persistence/openBackend';
-import type { StorageBackend } from '../game/persistence/backends';
-import { SaveScheduler } from '../game/persistence/scheduler';
+import { openSaveBackend } from '../storage/openBackend';
+import type { StorageBackend } from '../storage/backends';
+import { SaveScheduler } from '../storage/scheduler';
 import { catDisplayName, contentCatalog, contentText } from '../game/content';
 import {
   foundingOfferOpen,

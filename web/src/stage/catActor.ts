@@ -5,7 +5,7 @@
 import { Container, Graphics, Rectangle, Sprite, type FederatedPointerEvent } from 'pixi.js';
 import { behaviourTableFor, catQuirksOf, meetingAction, type MeetingBody } from '../game/content/catalog';
 import { CatBehaviour, freeInterval, walkStep } from './catBehaviour';
-import { isLowPose, isLyingState } from './catBehaviourTable';
+import { isLowPose, isLyingState } from '../game/content/catBehaviourTable';
 import { catEvents } from './catEvents';
 import { heartPuffDoc, heartPuffImageUrl } from './catSheetData';
 import { loadImageSource, type ImageLoader } from './catSheets';

@@ -6,7 +6,7 @@ export * from './palette';
 export * from './pixelBuffer';
 export * from './pixelCanvas';
 export * from './random';
-export * from './catBehaviourTable';
+export * from '../game/content/catBehaviourTable';
 export * from './catBehaviour';
 export * from './catEvents';
 export * from './spriteSheet';

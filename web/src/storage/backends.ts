@@ -1,7 +1,10 @@
 // Where the save lives: the host's file store under the desktop shell, else
 // the page's local storage, else IndexedDB, else memory. All four answer the
 // same `StorageBackend` calls; the choice is made once at mount.
-import { newSave, parseSave, parseSaveText, type SaveData, type SaveLoadResult } from '../save';
+import { newSave, parseSave, parseSaveText, type SaveData, type SaveLoadResult } from '../game/save';
+import type { KeyTextStorage } from '../game/persistence/moving';
+
+export type { KeyTextStorage };
 
 export type BackendKind = 'host' | 'local' | 'idb' | 'memory';
 
@@ -21,13 +24,6 @@ export const PROBE_KEY = 'sorvane.probe';
 export const ALL_SAVE_KEYS = [SAVE_KEY, ...BACKUP_KEYS, CORRUPT_KEY, NEWER_KEY] as const;
 
 export type Clock = () => number;
-
-/** The parts of the page's Storage the back ends use. */
-export interface KeyTextStorage {
-  getItem(key: string): string | null;
-  setItem(key: string, value: string): void;
-  removeItem(key: string): void;
-}
 
 /** An asynchronous key-text store (IndexedDB's "kv" object store). */
 export interface KeyValueStore {

@@ -1,8 +1,8 @@
 // A second copy of the save in a hosted-app platform's per-user document
 // store, where the page runs inside one; and the note shown when a browser
 // can keep nothing at all.
-import { translate } from '../../core/i18n';
-import { parseSaveText, type SaveData, type SaveLoadResult } from '../save';
+import { translate } from '../core/i18n';
+import { parseSaveText, type SaveData, type SaveLoadResult } from '../game/save';
 import type { SchedulerTimers } from './scheduler';
 
 const TAG = '[hosted save]';

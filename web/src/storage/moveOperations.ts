@@ -1,9 +1,9 @@
 // Replacing the running café with an arriving one, and putting the replaced
 // one back: the operations the move and new-café dialogs are given.
-import type { SaveData } from '../save';
+import type { SaveData } from '../game/save';
 import type { StorageBackend } from './backends';
-import type { CafeCodeResult } from './cafeCode';
-import { setMoveNote, type MoveBackup, type MoveNote } from './moving';
+import type { CafeCodeResult } from '../game/persistence/cafeCode';
+import { setMoveNote, type MoveBackup, type MoveNote } from '../game/persistence/moving';
 import type { KeyTextStorage } from './backends';
 
 export interface EngineLike {

@@ -1,5 +1,5 @@
 // The one choice of back end, made when the game mounts.
-import { desktopShell } from '../../core/desktopShell';
+import { desktopShell } from '../core/desktopShell';
 import {
   HostSaveBackend,
   IdbSaveBackend,

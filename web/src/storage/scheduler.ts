@@ -1,7 +1,7 @@
 // Coalesces the engine's change notifications into at most one write per
 // interval, and writes at once when the page goes away. Runs on a monotonic
 // clock so a wall-clock jump cannot stall or hurry the saves.
-import type { SaveData } from '../save';
+import type { SaveData } from '../game/save';
 import type { StorageBackend } from './backends';
 
 export interface SchedulerTimers {

@@ -1,29 +1,32 @@
 // The short-code transfer service: a café code is kept for fifteen minutes
 // under six characters that are easy to read aloud and type.
-import { LEGACY_PRODUCT_HOST, PRODUCT_HOST } from '../../core/appConstants';
-import { translate } from '../../core/i18n';
-import { readCapped } from './binary';
+import { LEGACY_PRODUCT_HOST, PRODUCT_HOST } from '../core/appConstants';
+import { readCapped } from '../game/persistence/binary';
+import {
+  normalizeShortCode,
+  type FetchResult,
+  type TransferErrorKind,
+  type TransferService,
+  type UploadResult,
+} from '../game/persistence/shortCode';
 
-export const SHORT_ALPHABET = '23456789ABCDEFGHJKMNPQRSTVWXYZ';
+export {
+  SHORT_ALPHABET,
+  classifyCodeInput,
+  formatShortCode,
+  normalizeShortCode,
+  transferErrorMessage,
+  transferMessageKeys,
+  type FetchResult,
+  type TransferErrorKind,
+  type UploadResult,
+} from '../game/persistence/shortCode';
+
 export const DEFAULT_EXPIRES_IN = 900;
 export const TRANSFER_TIMEOUT_MS = 15_000;
 /** A café code is at most 1,500,000 characters; a reply far past that is not one. */
 export const MAX_FETCH_BODY_BYTES = 2_000_000;
 export const MAX_UPLOAD_REPLY_BYTES = 16_384;
-
-export type TransferErrorKind = 'offline' | 'gone' | 'rate' | 'invalid' | 'unavailable';
-
-export const transferMessageKeys: Readonly<Record<TransferErrorKind, string>> = {
-  offline: 'moveCafe.errOffline',
-  gone: 'moveCafe.errExpired',
-  rate: 'moveCafe.errRate',
-  invalid: 'moveCafe.shortInvalid',
-  unavailable: 'moveCafe.errUnavailable',
-};
-
-export function transferErrorMessage(kind: TransferErrorKind): string {
-  return translate(transferMessageKeys[kind]);
-}
 
 export type RequestFunction = (url: string, init: RequestInit) => Promise<Response>;
 
@@ -31,30 +34,6 @@ export interface TransferClient {
   base: string;
   request?: RequestFunction;
   timeoutMs?: number;
-}
-
-export type UploadResult = { ok: true; code: string; expiresIn: number } | { ok: false; error: TransferErrorKind };
-export type FetchResult = { ok: true; cafe: string } | { ok: false; error: TransferErrorKind };
-
-const stripSeparators = (text: string): string => text.replace(/[\s\-_.]+/g, '');
-
-export function normalizeShortCode(text: string): string | null {
-  const code = stripSeparators(String(text)).toUpperCase();
-  if (code.length !== 6) return null;
-  for (const ch of code) if (!SHORT_ALPHABET.includes(ch)) return null;
-  return code;
-}
-
-export function formatShortCode(text: string): string {
-  const code = stripSeparators(String(text)).toUpperCase();
-  return code.length === 6 ? `${code.slice(0, 3)}-${code.slice(3)}` : code;
-}
-
-export function classifyCodeInput(text: string): 'short' | 'long' | 'badShort' {
-  if (normalizeShortCode(text) !== null) return 'short';
-  const bare = stripSeparators(text);
-  if (/^(SRVN|SVSAVE)/i.test(bare) || bare.length > 12 || bare === '') return 'long';
-  return 'badShort';
 }
 
 export const DEFAULT_TRANSFER_ORIGIN = `https://${PRODUCT_HOST}`;
@@ -162,4 +141,9 @@ export async function fetchCafeCode(shortCode: string, client: TransferClient): 
   const cafe = got.text.trim();
   if (!cafe.startsWith('SRVN') && !cafe.startsWith('SVSAVE')) return { ok: false, error: 'unavailable' };
   return { ok: true, cafe };
+}
+
+/** The service the move dialog is handed, over one client. */
+export function transferService(client: TransferClient): TransferService {
+  return { upload: (code) => uploadCafeCode(code, client), fetch: (short) => fetchCafeCode(short, client) };
 }

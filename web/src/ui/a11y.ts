@@ -11,7 +11,7 @@ import {
   pushModal,
   topModal,
   type ModalEntry,
-} from '../game/persistence/modalStack';
+} from './modalStack';
 import { intentionHudLine, intentionJustMet, intentionToast, markIntentionMet } from '../game/rules/achievements';
 import type { SaveData, Settings } from '../game/save';
 import { buildVersion, changelogUpTo, readSeenVersion, storeSeenVersion, whatsNewEntry, whatsNewToast, type ChangelogEntry } from './changelog';

@@ -3,7 +3,7 @@
 // purchases, sales, treats and gifts, newest first. It reads the save once
 // when it opens.
 import { formatDate, formatNumber, translate } from '../core/i18n';
-import { createDoneButton } from '../game/persistence/modalStack';
+import { createDoneButton } from './modalStack';
 import {
   axisMax,
   beanStats,

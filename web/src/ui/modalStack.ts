@@ -1,7 +1,7 @@
 // One page-wide stack of the dialogs and panels above the game, so Escape
 // (and the phone's back key) has one meaning: step back in the top panel,
 // or close it, and give focus back to where it was.
-import { translate } from '../../core/i18n';
+import { translate } from '../core/i18n';
 
 export type ModalId =
   | 'move'

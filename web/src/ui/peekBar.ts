@@ -3,7 +3,7 @@
 // the shell pins it. The bottom navigation, when the page has one, lives in
 // the same element under the panel.
 import { formatDuration, translate } from '../core/i18n';
-import { FOCUS_RETURN_EVENT } from '../game/persistence/modalStack';
+import { FOCUS_RETURN_EVENT } from './modalStack';
 import { ensureStyle, focusQuietly, make, makeButton, NOTCH_2, setAttr, setClass, setHidden, setText } from './dom';
 import { statusTip, type HudState } from './hud';
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { CatDriver, type CatWorld, type DriverActor } from '../../src/room/catDriver';
 import { mulberry32 } from '../../src/stage/random';
-import type { ToySpot, WalkGrid } from '../../src/room/walk';
+import type { ToySpot, WalkGrid } from '../../src/game/rules/placement/walk';
 
 class FakeActor implements DriverActor {
   state = 'walk';

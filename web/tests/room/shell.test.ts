@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { roomLayout } from '../../src/room/geometry';
+import { roomLayout } from '../../src/game/rules/placement/geometry';
 import { buildFloorGrid, buildRoomTexture, classifyPixel, hash01, silhouetteRows } from '../../src/room/shell';
 import { roomPalette } from '../../src/stage/palette';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { perchesFor } from '../../src/room/geometry';
+import { perchesFor } from '../../src/game/rules/placement/geometry';
 import { EditHistory } from '../../src/room/history';
 import { furnitureManifest, validateFurnitureManifest } from '../../src/room/manifest';
 import { buildSpriteLibrary, placeholderEntry, repaintSprite, souvenirIconBuffer, souvenirShelfSprite } from '../../src/room/sprites';

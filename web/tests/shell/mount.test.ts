@@ -3,7 +3,7 @@
 // fakes: brews held while suspended, the engine's saves, and the order of
 // the start.
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { MemorySaveBackend } from '../../src/game/persistence/backends';
+import { MemorySaveBackend } from '../../src/storage/backends';
 
 const roomCalls: string[] = [];
 

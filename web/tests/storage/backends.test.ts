@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { newSave, type SaveData } from '../../../src/game/save';
+import { newSave, type SaveData } from '../../src/game/save';
 import {
   HostSaveBackend,
   IdbSaveBackend,
@@ -7,10 +7,10 @@ import {
   MemorySaveBackend,
   loadWithRecovery,
   type KeyValueStore,
-} from '../../../src/game/persistence/backends';
-import { openSaveBackend, type BackendProbes } from '../../../src/game/persistence/openBackend';
-import { SaveScheduler } from '../../../src/game/persistence/scheduler';
-import { MemoryKeyValueStore, MemoryStorage } from './support/fakes';
+} from '../../src/storage/backends';
+import { openSaveBackend, type BackendProbes } from '../../src/storage/openBackend';
+import { SaveScheduler } from '../../src/storage/scheduler';
+import { MemoryKeyValueStore, MemoryStorage } from '../game/persistence/support/fakes';
 
 const NOW = Date.UTC(2026, 4, 1, 12);
 const quiet = () => {};

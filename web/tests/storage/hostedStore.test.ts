@@ -1,13 +1,13 @@
 import { describe, expect, it, vi } from 'vitest';
-import { newSave, type SaveData } from '../../../src/game/save';
+import { newSave, type SaveData } from '../../src/game/save';
 import {
   HostedSaveSync,
   openHostedSaveDoc,
   pickNewerSave,
   type HostedDocHandle,
   type HostedSaveRecord,
-} from '../../../src/game/persistence/hostedStore';
-import { FakeClock } from './support/fakes';
+} from '../../src/storage/hostedStore';
+import { FakeClock } from '../game/persistence/support/fakes';
 
 const T = Date.UTC(2026, 2, 1, 10);
 

@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
-import { newSave, type SaveData } from '../../../src/game/save';
-import { LocalSaveBackend, MemorySaveBackend, type StorageBackend } from '../../../src/game/persistence/backends';
-import { SaveScheduler } from '../../../src/game/persistence/scheduler';
-import { FakeClock, MemoryStorage } from './support/fakes';
+import { newSave, type SaveData } from '../../src/game/save';
+import { LocalSaveBackend, MemorySaveBackend, type StorageBackend } from '../../src/storage/backends';
+import { SaveScheduler } from '../../src/storage/scheduler';
+import { FakeClock, MemoryStorage } from '../game/persistence/support/fakes';
 
 function saveAt(beans: number): SaveData {
   const save = newSave(Date.UTC(2026, 0, 1));

@@ -7,8 +7,8 @@ import {
   transferServiceOrigin,
   uploadCafeCode,
   type TransferClient,
-} from '../../../src/game/persistence/transfer';
-import { startTransferServer, type FakeTransferServer } from '../../support/transferServer';
+} from '../../src/storage/transfer';
+import { startTransferServer, type FakeTransferServer } from '../support/transferServer';
 
 let server: FakeTransferServer;
 let client: TransferClient;

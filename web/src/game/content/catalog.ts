@@ -1,7 +1,7 @@
 // The fixed content: the 14 cats and 47 furniture pieces, the founder cats'
 // habits and the lookups every other module reads them through.
 import { z } from 'zod';
-import { behaviourTable, type BehaviourRow, type BehaviourTable, type StateVariants } from '../../stage/catBehaviourTable';
+import { behaviourTable, type BehaviourRow, type BehaviourTable, type StateVariants } from './catBehaviourTable';
 import type { SaveData } from '../save/saveData';
 import { parseRows } from './check';
 import { seasonIds } from './seasons';

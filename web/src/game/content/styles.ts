@@ -1,7 +1,7 @@
 // Café styles: four slots of choices, the default look, and the repainting of the
 // room's colour table for a chosen look.
 import { z } from 'zod';
-import type { RoomPalette } from '../../stage/palette';
+import type { RoomPalette } from './roomPalette';
 import type { CafeStyle } from '../save/cafe';
 import { parseRows } from './check';
 

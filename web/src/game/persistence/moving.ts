@@ -4,7 +4,13 @@
 import { LEGACY_PRODUCT_HOST, PRODUCT_HOST } from '../../core/appConstants';
 import { contentCatalog } from '../content';
 import { parseSaveText, type SaveData } from '../save';
-import type { KeyTextStorage } from './backends';
+
+/** The parts of the page's Storage the back ends use. */
+export interface KeyTextStorage {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+  removeItem(key: string): void;
+}
 
 export const BEFORE_MOVE_KEY = 'sorvane.save.beforeMove';
 export const MOVE_NOTE_KEY = 'sorvane.moveNote';

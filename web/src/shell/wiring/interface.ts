@@ -8,7 +8,7 @@ import { translate } from '../../core/i18n';
 import { achievementList, foundingToast, foundingUnseen, markFoundingSeen } from '../../game/rules/achievements';
 import type { GameEngine } from '../../game/rules/engine';
 import type { PendingReceipt } from '../../game/save';
-import { modalStack as pageModalStack, type ModalEntry, type ModalStack } from '../../game/persistence/modalStack';
+import { modalStack as pageModalStack, type ModalEntry, type ModalStack } from '../../ui/modalStack';
 import {
   announcements,
   catRewardToast,

@@ -2,7 +2,7 @@
 // file), bring one here (code, short code or file), confirm, and the views
 // after a move or an undo. Work started in one view never lands in another.
 import { translate } from '../../core/i18n';
-import { foundingMoveLine } from '../rules/achievements';
+import { foundingMoveLine } from '../../game/rules/achievements';
 import {
   cafeCodeFileName,
   cafeCodeFileText,
@@ -10,17 +10,15 @@ import {
   extractCodeFromFile,
   type CafeCodeResult,
   type CafeSummary,
-} from './cafeCode';
+} from '../../game/persistence/cafeCode';
 import { button, el, openDialogFrame, type StatusLine } from './dialogFrame';
-import { focusUnlessTouch, isCoarsePointer, pushModal } from './modalStack';
+import { focusUnlessTouch, isCoarsePointer, pushModal } from '../modalStack';
 import {
   classifyCodeInput,
-  fetchCafeCode,
   formatShortCode,
   transferErrorMessage,
-  uploadCafeCode,
-  type TransferClient,
-} from './transfer';
+  type TransferService,
+} from '../../game/persistence/shortCode';
 
 export type MoveView = 'home' | 'shortExport' | 'longExport' | 'import' | 'confirm' | 'moved' | 'undone' | 'arrived';
 export type MoveInitialView = 'home' | 'export' | 'import' | 'moved' | 'undone' | 'arrived';
@@ -37,7 +35,7 @@ export interface MoveDialogOptions {
   undo: (() => Promise<'done' | 'reload'>) | null;
   canSaveFile: boolean;
   canOpenFile: boolean;
-  transfer?: TransferClient | null;
+  transfer?: TransferService | null;
   onClose?: () => void;
   /** For tests: the clock of the short-code countdown. */
   now?: () => number;
@@ -251,7 +249,7 @@ export function openMoveDialog(options: MoveDialogOptions): MoveDialogHandle {
           return;
         }
         if (!live(mine)) return;
-        const sent = await uploadCafeCode(code, transfer!);
+        const sent = await transfer!.upload(code);
         if (!live(mine)) return;
         if (!sent.ok) {
           failed(transferErrorMessage(sent.error));
@@ -409,7 +407,7 @@ export function openMoveDialog(options: MoveDialogOptions): MoveDialogHandle {
             }
             if (kind === 'short') {
               status.set(translate('moveCafe.fetching'));
-              const got = await fetchCafeCode(text, transfer);
+              const got = await transfer.fetch(text);
               if (!live(mine)) return;
               if (!got.ok) {
                 status.set(transferErrorMessage(got.error), 'error');

@@ -1,10 +1,10 @@
 // The new-café dialog: what would be lost, a chance to save a code first,
 // a second check, and one undo afterwards.
 import { translate } from '../../core/i18n';
-import { cafeSummary } from './cafeCode';
+import { cafeSummary } from '../../game/persistence/cafeCode';
 import { button, el, ensureStyle, openDialogFrame } from './dialogFrame';
-import { pushModal } from './modalStack';
-import { newCafeLossCounts, newCafeLosses, startNewCafe, undoNewCafe, type NewCafeContext } from './newCafe';
+import { pushModal } from '../modalStack';
+import { newCafeLossCounts, newCafeLosses, startNewCafe, undoNewCafe, type NewCafeContext } from '../../game/persistence/newCafe';
 
 export const NEW_CAFE_STYLE_ID = 'sv-newcafe-style';
 const NEW_CAFE_CSS = `

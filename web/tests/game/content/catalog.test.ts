@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { behaviourTable } from '../../../src/stage/catBehaviourTable';
+import { behaviourTable } from '../../../src/game/content/catBehaviourTable';
 import {
   behaviourTableFor,
   catCatalog,

@@ -1,9 +1,9 @@
 import { describe, expect, it, vi } from 'vitest';
 import { translate } from '../../../src/core/i18n';
 import { newSave, type SaveData } from '../../../src/game/save';
-import { MemorySaveBackend, LocalSaveBackend } from '../../../src/game/persistence/backends';
+import { MemorySaveBackend, LocalSaveBackend } from '../../../src/storage/backends';
 import { decodeCafeCode, encodeCafeCode, cafeSummary } from '../../../src/game/persistence/cafeCode';
-import { createMoveOperations, type MoveContext } from '../../../src/game/persistence/moveOperations';
+import { createMoveOperations, type MoveContext } from '../../../src/storage/moveOperations';
 import {
   MoveBackup,
   hasProgress,
@@ -18,7 +18,7 @@ import {
   takeMoveNote,
 } from '../../../src/game/persistence/moving';
 import { freshCafeFrom, newCafeLossCounts, newCafeLosses, startNewCafe, undoNewCafe, type NewCafeContext } from '../../../src/game/persistence/newCafe';
-import { SaveScheduler } from '../../../src/game/persistence/scheduler';
+import { SaveScheduler } from '../../../src/storage/scheduler';
 import { MemoryStorage } from './support/fakes';
 import { largeSave, T0 } from './support/saves';
 

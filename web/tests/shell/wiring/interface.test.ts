@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { wireInterface, type DrawerHandle, type InterfaceWiring } from '../../../src/shell/wiring/interface';
 import { GameEngine } from '../../../src/game/rules';
 import { newSave } from '../../../src/game/save';
-import { ModalStack } from '../../../src/game/persistence/modalStack';
+import { ModalStack } from '../../../src/ui/modalStack';
 import type { DrawerTab } from '../../../src/ui';
 
 function setup(o: { seen?: boolean } = {}) {

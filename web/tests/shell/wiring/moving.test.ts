@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it } from 'vitest';
 import { wireMoving } from '../../../src/shell/wiring/moving';
-import { closeTopModal, topModal } from '../../../src/game/persistence/modalStack';
+import { closeTopModal, topModal } from '../../../src/ui/modalStack';
 import { newSave } from '../../../src/game/save';
 
 function memoryStore(): Storage {

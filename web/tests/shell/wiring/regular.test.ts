@@ -137,7 +137,7 @@ describe('room life', () => {
 
   it('greets the season only after start and with no dialog open', async () => {
     const { wireRoomLife } = await import('../../../src/shell/wiring/roomLife');
-    const { ModalStack } = await import('../../../src/game/persistence/modalStack');
+    const { ModalStack } = await import('../../../src/ui/modalStack');
     setSeasonDate(new Date(2026, 11, 20));
     const save = newSave(Date.now());
     const cheers: string[] = [];

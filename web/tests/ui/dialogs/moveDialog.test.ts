@@ -3,7 +3,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { translate } from '../../../src/core/i18n';
 import { newSave } from '../../../src/game/save';
 import { cafeSummary, decodeCafeCode, encodeCafeCode, type CafeCodeResult } from '../../../src/game/persistence/cafeCode';
-import { openMoveDialog, type MoveDialogOptions } from '../../../src/game/persistence/moveDialog';
+import { openMoveDialog, type MoveDialogOptions } from '../../../src/ui/dialogs/moveDialog';
+import { transferService } from '../../../src/storage/transfer';
 
 const T0 = Date.UTC(2026, 0, 1);
 const flush = () => new Promise((r) => setTimeout(r, 0));
@@ -64,7 +65,7 @@ describe('move dialog', () => {
 
   it('refuses a malformed short code without asking the service', async () => {
     const request = vi.fn();
-    const d = open({ initial: 'import', transfer: { base: 'https://sorvane.app', request } });
+    const d = open({ initial: 'import', transfer: transferService({ base: 'https://sorvane.app', request }) });
     d.field().value = 'K7Q-M2';
     d.buttonByText('moveCafe.checkCode').click();
     await flush();
@@ -75,7 +76,7 @@ describe('move dialog', () => {
   it('drops a short code that arrives after the view was left; a running check holds the view', async () => {
     let answer: (r: Response) => void = () => undefined;
     const request = vi.fn(() => new Promise<Response>((r) => (answer = r)));
-    const d = open({ initial: 'export', transfer: { base: 'https://sorvane.app', request } });
+    const d = open({ initial: 'export', transfer: transferService({ base: 'https://sorvane.app', request }) });
     await vi.waitFor(() => expect(request).toHaveBeenCalled());
     expect(d.handle.back()).toBe(true);
     answer(new Response(JSON.stringify({ code: 'K7QM2P', expiresIn: 900 })));
@@ -123,7 +124,7 @@ describe('move dialog', () => {
   it('counts a short code down and shows it expired', async () => {
     let now = 1_000_000;
     const request = vi.fn(async () => new Response(JSON.stringify({ code: 'k7qm2p', expiresIn: 2 })));
-    const d = open({ initial: 'export', transfer: { base: 'https://sorvane.app', request }, now: () => now });
+    const d = open({ initial: 'export', transfer: transferService({ base: 'https://sorvane.app', request }), now: () => now });
     const short = () => document.querySelector('.sv-move-short')!;
     await vi.waitFor(() => expect(short().textContent).toBe('K7Q-M2P'));
     expect(short().getAttribute('aria-label')).toBe(`${translate('moveCafe.shortLabel')}: K 7 Q , M 2 P`);

@@ -2,10 +2,10 @@
 import { describe, expect, it, vi } from 'vitest';
 import { translate } from '../../../src/core/i18n';
 import { newSave } from '../../../src/game/save';
-import { openModals } from '../../../src/game/persistence/modalStack';
+import { openModals } from '../../../src/ui/modalStack';
 import { MoveBackup } from '../../../src/game/persistence/moving';
-import { createNewCafeFlow, openNewCafeDialog, type NewCafeDialogOptions } from '../../../src/game/persistence/newCafeDialog';
-import { MemoryStorage } from './support/fakes';
+import { createNewCafeFlow, openNewCafeDialog, type NewCafeDialogOptions } from '../../../src/ui/dialogs/newCafeDialog';
+import { MemoryStorage } from '../../game/persistence/support/fakes';
 
 const T0 = Date.UTC(2026, 0, 1);
 const byText = (key: string) => [...document.querySelectorAll<HTMLButtonElement>('.sv-move button')].find((b) => b.textContent === translate(key))!;

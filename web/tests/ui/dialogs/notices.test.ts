@@ -1,9 +1,9 @@
 // @vitest-environment happy-dom
 import { describe, expect, it, vi } from 'vitest';
 import { translate } from '../../../src/core/i18n';
-import { showStorageNotice } from '../../../src/game/persistence/hostedStore';
-import { openIdbStore } from '../../../src/game/persistence/idbStore';
-import { showNewHomeNotice } from '../../../src/game/persistence/newHomeNotice';
+import { showStorageNotice } from '../../../src/storage/hostedStore';
+import { openIdbStore } from '../../../src/storage/idbStore';
+import { showNewHomeNotice } from '../../../src/ui/dialogs/newHomeNotice';
 
 describe('notices', () => {
   it('shows one storage notice at a time, closed by its button', () => {

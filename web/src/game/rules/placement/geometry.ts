@@ -2,8 +2,8 @@
 // footprints, wall bands, the placement rules with their reason codes, and the
 // back-to-front draw order. Nothing here draws or keeps state, so the room
 // view, the cats, the engine and the shop all agree on one set of answers.
-import type { Facing, PlacedItem, WallSide } from '../game/save/cafe';
-import type { DefLookup, FurnitureSpriteDef, PerchPose } from './spriteDef';
+import type { Facing, PlacedItem, WallSide } from '../../save/cafe';
+import type { DefLookup, FurnitureSpriteDef, PerchPose } from '../../content/footprints';
 
 export const TILE_W = 32;
 export const TILE_H = 16;

@@ -1,10 +1,10 @@
 // The walk grid the cats move on and the tile sets read from the layout: nap
 // tiles, perch spots, toy spots, the window seat, and the 8-way path search.
 // Pure functions over the layout, so they run the same in Node and the page.
-import { toyIds } from '../game/content/catalog';
-import type { PlacedItem } from '../game/save/cafe';
+import { toyIds } from '../../content/catalog';
+import type { PlacedItem } from '../../save/cafe';
 import { baseHeight, insideRoom, isWallDef, itemRect, mountHeight, perchesFor, type Rect } from './geometry';
-import type { DefLookup, PerchPose } from './spriteDef';
+import type { DefLookup, PerchPose } from '../../content/footprints';
 
 export interface Tile {
   x: number;

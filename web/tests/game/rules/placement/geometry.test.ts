@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { PlacedItem } from '../../src/game/save/cafe';
-import { usableDemoLayout } from '../../src/room/demoLayout';
+import type { PlacedItem } from '../../../../src/game/save/cafe';
+import { usableDemoLayout } from '../../../../src/room/demoLayout';
 import {
   carryItems,
   checkPlacement,
@@ -15,9 +15,9 @@ import {
   turnItem,
   wallBand,
   type SortBox,
-} from '../../src/room/geometry';
-import { furnitureManifest, validateFurnitureManifest } from '../../src/room/manifest';
-import { lookupOf } from '../../src/room/spriteDef';
+} from '../../../../src/game/rules/placement/geometry';
+import { furnitureManifest, validateFurnitureManifest } from '../../../../src/room/manifest';
+import { lookupOf } from '../../../../src/game/content/footprints';
 
 const lookup = lookupOf(validateFurnitureManifest(furnitureManifest).items);
 const demo = usableDemoLayout(lookup);

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import type { PlacedItem } from '../../src/game/save/cafe';
-import { usableDemoLayout } from '../../src/room/demoLayout';
-import { furnitureManifest, validateFurnitureManifest } from '../../src/room/manifest';
-import { lookupOf } from '../../src/room/spriteDef';
-import { buildWalkGrid, findPath, napTilesOf, nearestOpenTile, perchSpots, reachableTiles, toySpots, windowSeat, type WalkGrid } from '../../src/room/walk';
+import type { PlacedItem } from '../../../../src/game/save/cafe';
+import { usableDemoLayout } from '../../../../src/room/demoLayout';
+import { furnitureManifest, validateFurnitureManifest } from '../../../../src/room/manifest';
+import { lookupOf } from '../../../../src/game/content/footprints';
+import { buildWalkGrid, findPath, napTilesOf, nearestOpenTile, perchSpots, reachableTiles, toySpots, windowSeat, type WalkGrid } from '../../../../src/game/rules/placement/walk';
 
 const lookup = lookupOf(validateFurnitureManifest(furnitureManifest).items);
 
