@@ -154,12 +154,12 @@ async function start(): Promise<void> {
   );
 
   for (const name of ['placed', 'moved', 'removed', 'cancelled', 'select'] as const) {
-    room.on(name, (item?: PlacedItem | null) => {
-      lastEvent = describe(name, item);
+    room.on(name, (...args: unknown[]) => {
+      lastEvent = describe(name, args[0] as PlacedItem | null | undefined);
       refresh();
     });
   }
-  room.on('rejected', (reason: string) => {
+  room.on('rejected', (reason) => {
     lastEvent = `rejected: ${reason}`;
     refresh();
   });

@@ -3,6 +3,8 @@
 // and edit mode (placing from the shop, picking up and moving, turning,
 // nudging, putting away, undo and redo). It reports every change through
 // events and never saves anything itself; it sleeps the stage when nothing moves.
+import { Emitter } from '../core/events';
+import type { RoomEvent, RoomEventMap } from './events';
 import { Container, Graphics, Sprite, type Texture } from 'pixi.js';
 import { toyIds } from '../game/content/catalog';
 import type { CafeStyle, PlacedItem } from '../game/save/cafe';
@@ -54,8 +56,7 @@ import type { DefLookup } from '../game/content/footprints';
 import { bufferDataUrl, bufferTexture, decodeImage, refreshTexture } from './textures';
 import { buildWalkGrid, napTilesOf, nearestOpenTile, perchSpots, toySpots, windowSeat, type PerchSpot, type Tile, type ToySpot, type WalkGrid } from '../game/rules/placement/walk';
 
-export type RoomEvent = 'placed' | 'moved' | 'removed' | 'cancelled' | 'rejected' | 'select' | 'changed' | 'turned' | 'putAway' | 'history' | 'ghost';
-type Listener = (...args: never[]) => void;
+export type { RoomEvent, RoomEventMap } from './events';
 
 export const DRAG_THRESHOLD = 3;
 export const CHEER_WAIT_MS = 6000;
@@ -160,7 +161,7 @@ export class IsoRoom {
   private reducedMotion = false;
   private wakeTimer: ReturnType<typeof setTimeout> | null = null;
   private shakeTimer: ReturnType<typeof setTimeout> | null = null;
-  private readonly listeners = new Map<RoomEvent, Set<Listener>>();
+  private readonly events = new Emitter<RoomEventMap>('iso');
   private readonly offTick: () => void;
   private readonly canvas: HTMLCanvasElement;
   private readonly lookup: DefLookup;
@@ -234,23 +235,12 @@ export class IsoRoom {
     return [...this.drivers.keys()];
   }
 
-  on(event: RoomEvent, fn: (...args: any[]) => void): () => void {
-    let set = this.listeners.get(event);
-    if (!set) this.listeners.set(event, (set = new Set()));
-    set.add(fn as Listener);
-    return () => set.delete(fn as Listener);
+  on<K extends RoomEvent>(event: K, fn: (...args: RoomEventMap[K]) => void): () => void {
+    return this.events.on(event, fn);
   }
 
-  private emit(event: RoomEvent, ...args: unknown[]): void {
-    const set = this.listeners.get(event);
-    if (!set) return;
-    for (const fn of [...set]) {
-      try {
-        (fn as (...a: unknown[]) => void)(...args);
-      } catch (err) {
-        console.error(`[iso] ${event} listener failed`, err);
-      }
-    }
+  private emit<K extends RoomEvent>(event: K, ...args: RoomEventMap[K]): void {
+    this.events.emit(event, ...args);
   }
 
   // ------------------------------------------------------------ layout
@@ -1212,7 +1202,7 @@ export class IsoRoom {
     this.dropCaches();
     for (const d of this.drivers.values()) d.evacuateIfBlocked();
     this.refresh();
-    if ((this.listeners.get('ghost')?.size ?? 0) > 0) {
+    if (this.events.hasListeners('ghost')) {
       const top = this.toClient(this.ghostSprite.x + this.ghostSprite.width / 2, this.ghostSprite.y);
       const bottom = this.toClient(this.ghostSprite.x + this.ghostSprite.width / 2, this.ghostSprite.y + this.ghostSprite.height);
       this.emit('ghost', { x: top.x, y: top.y, bottom: bottom.y, valid: check.ok });

@@ -1,6 +1,7 @@
 // The one game object: owns the live save, applies ticks, resumes and player
 // actions in a fixed order, and publishes what changed. Plain TypeScript, so
 // the rules run the same under tests, tools and every page.
+import { Emitter } from '../../core/events';
 import type {
   CafeStyle,
   CatState,
@@ -91,6 +92,7 @@ export interface EngineEvents {
 }
 
 export type EngineEventName = keyof EngineEvents;
+type EngineEventArgs = { [K in EngineEventName]: [EngineEvents[K]] };
 type Handler<K extends EngineEventName> = (payload: EngineEvents[K]) => void;
 
 export interface ActivitySourceLike {
@@ -170,7 +172,7 @@ export class GameEngine {
   errandPresence: () => readonly string[] = () => [];
   lastTickStatus: TickStatus | null = null;
 
-  private readonly handlers = new Map<EngineEventName, Set<(payload: never) => void>>();
+  private readonly events = new Emitter<EngineEventArgs>('game');
   private batchDepth = 0;
   private changeHeld = false;
   private pendingBrew: BrewPayload | null = null;
@@ -204,13 +206,7 @@ export class GameEngine {
   // ---- events ----
 
   on<K extends EngineEventName>(name: K, handler: Handler<K>): () => void {
-    let set = this.handlers.get(name);
-    if (!set) this.handlers.set(name, (set = new Set()));
-    const h = handler as (payload: never) => void;
-    set.add(h);
-    return () => {
-      this.handlers.get(name)?.delete(h);
-    };
+    return this.events.on(name, handler);
   }
 
   onAchievement(handler: Handler<'achievement'>): () => void {
@@ -227,15 +223,7 @@ export class GameEngine {
   }
 
   private deliver<K extends EngineEventName>(name: K, payload: EngineEvents[K]): void {
-    const set = this.handlers.get(name);
-    if (!set || set.size === 0) return;
-    for (const handler of [...set]) {
-      try {
-        (handler as Handler<K>)(payload);
-      } catch (error) {
-        console.error(`[game] ${name} handler failed`, error);
-      }
-    }
+    this.events.emit(name, ...([payload] as unknown as EngineEventArgs[K]));
   }
 
   private checkAchievements(): void {

@@ -2,6 +2,7 @@
 // a titled dialog with back and close buttons, a status line, the Tab cycle
 // and the style rules, added to the page once.
 import { translate } from '../../core/i18n';
+import { button, el, ensureStyle } from '../dom';
 
 export const MOVE_STYLE_ID = 'sv-move-style';
 
@@ -39,31 +40,6 @@ const MOVE_CSS = `
 @keyframes sv-move-fade{from{opacity:0}}
 @keyframes sv-move-rise{from{opacity:0;transform:translateY(6px)}}
 `;
-
-export function ensureStyle(doc: Document, id: string, css: string): void {
-  if (doc.getElementById(id)) return;
-  const style = doc.createElement('style');
-  style.id = id;
-  style.textContent = css;
-  doc.head.append(style);
-}
-
-export function el<K extends keyof HTMLElementTagNameMap>(
-  doc: Document,
-  tag: K,
-  props: { className?: string; text?: string; attrs?: Record<string, string> } = {},
-): HTMLElementTagNameMap[K] {
-  const node = doc.createElement(tag);
-  if (props.className) node.className = props.className;
-  if (props.text !== undefined) node.textContent = props.text;
-  for (const [k, v] of Object.entries(props.attrs ?? {})) node.setAttribute(k, v);
-  return node;
-}
-
-export function button(doc: Document, text: string, primary = false): HTMLButtonElement {
-  const b = el(doc, 'button', { className: primary ? 'sv-primary' : '', text, attrs: { type: 'button' } });
-  return b;
-}
 
 let seq = 0;
 

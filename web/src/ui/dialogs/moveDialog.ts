@@ -11,7 +11,8 @@ import {
   type CafeCodeResult,
   type CafeSummary,
 } from '../../game/persistence/cafeCode';
-import { button, el, openDialogFrame, type StatusLine } from './dialogFrame';
+import { button, el } from '../dom';
+import { openDialogFrame, type StatusLine } from './dialogFrame';
 import { focusUnlessTouch, isCoarsePointer, pushModal } from '../modalStack';
 import {
   classifyCodeInput,

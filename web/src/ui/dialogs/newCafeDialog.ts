@@ -2,7 +2,8 @@
 // a second check, and one undo afterwards.
 import { translate } from '../../core/i18n';
 import { cafeSummary } from '../../game/persistence/cafeCode';
-import { button, el, ensureStyle, openDialogFrame } from './dialogFrame';
+import { button, el, ensureStyle } from '../dom';
+import { openDialogFrame } from './dialogFrame';
 import { pushModal } from '../modalStack';
 import { newCafeLossCounts, newCafeLosses, startNewCafe, undoNewCafe, type NewCafeContext } from '../../game/persistence/newCafe';
 

@@ -1,6 +1,6 @@
 // The card that offers to take the café from the older web address to the new one.
 import { translate } from '../../core/i18n';
-import { ensureStyle } from './dialogFrame';
+import { ensureStyle } from '../dom';
 
 const STYLE_ID = 'sv-newhome-style';
 const CSS = `
