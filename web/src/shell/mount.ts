@@ -8,7 +8,8 @@ import { setLocale, translate, type LocaleChoice } from '../core/i18n';
 import { openSaveBackend } from '../storage/openBackend';
 import type { StorageBackend } from '../storage/backends';
 import { SaveScheduler } from '../storage/scheduler';
-import { catDisplayName, contentCatalog, contentText } from '../game/content';
+import { contentText } from '../core/i18n/port';
+import { catDisplayName, contentCatalog } from '../game/content';
 import {
   foundingOfferOpen,
   GameEngine,

@@ -3,7 +3,7 @@
 // starts window drags from the room, pushes the host settings once a second,
 // follows the host's window, tray, fullscreen and updater events and starts
 // the game.
-import { initLocale, translate } from '../core/i18n';
+import { initLocale, installPageText, translate } from '../core/i18n';
 import { defaultStageScale, Stage } from '../stage/stage';
 import { HitMaskSender, collectUiHitRects, type CanvasInfo } from './hitMask';
 import {
@@ -149,6 +149,7 @@ export async function startStrip(): Promise<void> {
     document.addEventListener('contextmenu', (e) => e.preventDefault());
     try {
       await initLocale();
+      installPageText();
     } catch (err) {
       console.warn('[overlay] locale failed; English', err);
     }

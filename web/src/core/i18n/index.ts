@@ -25,6 +25,7 @@ export {
   formatNumber,
   formatTimeOfDay,
   hasMessage,
+  installPageText,
   localizeContent,
   translate,
 } from './messages';

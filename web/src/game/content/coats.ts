@@ -1,6 +1,6 @@
 // The coat model of own cats: the choices, which combinations exist, their names,
 // and the recipe that recolours one of five base sheets into the chosen coat.
-import { contentLocale, messageText } from './text';
+import { messageText, textLocale as contentLocale } from '../../core/i18n/port';
 
 export const coatPatterns = ['tabby', 'tuxedo', 'calico', 'colourpoint', 'solid'] as const;
 export const coatColours = ['black', 'white', 'grey', 'silver', 'cream', 'ginger', 'brown'] as const;

@@ -3,7 +3,7 @@
 import type { CustomCat } from '../save/customCats';
 import type { SaveData } from '../save/saveData';
 import { isOwnCatId, normalizeCoat, sanitizeCatName, type Coat } from './coats';
-import { messageText } from './text';
+import { messageText } from '../../core/i18n/port';
 
 /** How many own cats the player can create (a save may hold more, up to 8). */
 export const ownCatCreateLimit = 3;

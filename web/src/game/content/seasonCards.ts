@@ -4,7 +4,7 @@ import { contentCatalog, type CatDef, type ContentCatalog, type FurnitureDef } f
 import { outfitCatalog, type OutfitDef } from './outfits';
 import { nextSeasonStart, seasonNow, seasonReturnsLine, seasonTable, isSeasonOnDate, type SeasonDef } from './seasons';
 import { souvenirCatalog, type SouvenirCatalog, type SouvenirDef } from './souvenirs';
-import { contentText, messageText } from './text';
+import { contentText, messageText } from '../../core/i18n/port';
 
 export interface SeasonContent {
   cats: CatDef[];

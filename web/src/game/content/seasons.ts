@@ -4,7 +4,7 @@ import { z } from 'zod';
 import type { SaveData } from '../save/saveData';
 import { keptCap, greetedCap, type SeasonsState } from '../save/seasonsState';
 import { parseRows } from './check';
-import { contentText, messageText } from './text';
+import { contentText, messageText } from '../../core/i18n/port';
 
 const MonthDay = z.strictObject({ month: z.number().int().min(1).max(12), day: z.number().int().min(1).max(28) });
 

@@ -3,7 +3,7 @@
 // (LEB128), the payload (compact or full save JSON, maybe deflated) and a
 // CRC-32. The reader never throws for bad input; every failure is one of the
 // kinds below, each with a message that tells the player what to do.
-import { formatDuration, formatNumber, translate } from '../../core/i18n';
+import { durationText as formatDuration, keyText as translate, numberText as formatNumber } from '../../core/i18n/port';
 import { parseSave, parseSaveText, type SaveData, type SaveLoadResult } from '../save';
 import { decodeUtf8Strict, encodeUtf8, fromBase64Any, fromBase64Std, readCapped, readLeb128, toBase64Url, writeLeb128 } from './binary';
 import { fromCompactSave, toCompactSave } from './compactSave';

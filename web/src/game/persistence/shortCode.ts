@@ -1,7 +1,7 @@
 // Short transfer codes: six characters that are easy to read aloud and type,
 // how typed input is told apart from a long café code, and what the transfer
 // service can answer. The network client lives in `storage/transfer.ts`.
-import { translate } from '../../core/i18n';
+import { keyText as translate } from '../../core/i18n/port';
 
 export const SHORT_ALPHABET = '23456789ABCDEFGHJKMNPQRSTVWXYZ';
 

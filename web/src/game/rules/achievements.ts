@@ -2,7 +2,7 @@
 import type { ContentCatalog, SaveData } from './types';
 import { isOwnCatId } from './ids';
 import { isoOf } from './time';
-import { content, t } from './text';
+import { contentText as content, messageText as t } from '../../core/i18n/port';
 
 export interface AchievementDef {
   id: string;

@@ -57,7 +57,7 @@ import {
   type OutfitInfo,
   type OutfitSlot,
 } from './catalogues';
-import { content as contentText, t } from './text';
+import { contentText, messageText as t } from '../../core/i18n/port';
 import { validSettingsPatch } from './settingsPatch';
 import { emptyLedger, newSave } from '../save';
 

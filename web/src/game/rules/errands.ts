@@ -6,7 +6,7 @@ import { fnv1a32, mul32, mulberry32, weightedPick, type Rng } from './random';
 import { isoOf, parseTime } from './time';
 import { inSeason } from './seasonal';
 import { addTransaction } from './economy';
-import { content, t } from './text';
+import { contentText as content, messageText as t } from '../../core/i18n/port';
 import { souvenirCatalog } from '../content';
 import { emptyErrands } from '../save';
 

@@ -2,7 +2,7 @@
 // hourly history, the shift state machine, its texts; and the stretch nudge.
 import type { CatState, HourlyEntry, RegularState } from './types';
 import { daysBetween, isoOf, parseTime, workDayKey } from './time';
-import { t } from './text';
+import { messageText as t } from '../../core/i18n/port';
 import { emptyRegular } from '../save';
 
 export const LEARN_WINDOW_DAYS = 28;

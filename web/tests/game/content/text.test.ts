@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { contentText, formatText, setTextLookup } from '../../../src/game/content/text';
+import { contentText, installTextPort as setTextLookup } from '../../../src/core/i18n/port';
+import { formatText } from '../../../src/game/content/text';
 import { describeCoat } from '../../../src/game/content/coats';
 
 afterEach(() => setTextLookup(null));
