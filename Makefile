@@ -4,7 +4,7 @@ BUILD    := build
 HOST_OUT := $(BUILD)/host
 JOBS     ?= $(shell nproc)
 
-.PHONY: run test bench clean bootstrap web host test-host test-web test-e2e
+.PHONY: run test bench clean bootstrap web host test-host test-web test-e2e lint format
 
 run: bootstrap web host
 	GDK_BACKEND=x11 ./$(HOST_OUT)/sorvane
@@ -27,9 +27,19 @@ host: $(HOST_OUT)/build.ninja
 test-host:
 	ctest --test-dir $(HOST_OUT) --output-on-failure -j $(JOBS)
 
-test-web:
-	cd web && npx tsc -p tsconfig.json && npx tsc -p tsconfig.game.json
+test-web: lint
 	cd web && npx vitest run
+
+# Type checks, ESLint with the layer boundaries, the Prettier check and knip.
+lint:
+	cd web && npx tsc -p tsconfig.json && npx tsc -p tsconfig.game.json
+	cd web && npx eslint --max-warnings 0 .
+	cd web && npx prettier --check .
+	cd web && npx knip
+
+format:
+	cd web && npx prettier --write .
+	cd web && npx eslint --fix .
 
 test-e2e:
 	cd web && NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest run -c vitest.e2e.config.ts

@@ -20,7 +20,7 @@ export type ParsedMessage = readonly Part[];
 
 class ParseError extends Error {}
 
-const WORD_CHAR = /[A-Za-z0-9_=.\-]/;
+const WORD_CHAR = /[A-Za-z0-9_=.-]/;
 const SPACE = /\s/;
 
 class Parser {

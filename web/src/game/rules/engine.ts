@@ -61,9 +61,6 @@ import { contentText, messageText as t } from '../../core/i18n/port';
 import { validSettingsPatch } from './settingsPatch';
 import { emptyLedger, newSave } from '../save';
 
-// The game code is built without the DOM library; the console is all it logs to.
-declare const console: { error(...args: unknown[]): void };
-
 export const RESUME_MIN_SECONDS = 600;
 export const RESUME_MAX_SECONDS = 1_209_600;
 const RECEIPT_WINDOW_MS = RESUME_MAX_SECONDS * 1000;

@@ -2,7 +2,7 @@
 // a titled dialog with back and close buttons, a status line, the Tab cycle
 // and the style rules, added to the page once.
 import { translate } from '../../core/i18n';
-import { button, el, ensureStyle } from '../dom';
+import { el, ensureStyle } from '../dom';
 
 export const MOVE_STYLE_ID = 'sv-move-style';
 

@@ -12,7 +12,7 @@ import {
   type CafeSummary,
 } from '../../game/persistence/cafeCode';
 import { button, el } from '../dom';
-import { openDialogFrame, type StatusLine } from './dialogFrame';
+import { openDialogFrame } from './dialogFrame';
 import { focusUnlessTouch, isCoarsePointer, pushModal } from '../modalStack';
 import {
   classifyCodeInput,
