@@ -50,11 +50,9 @@ import { prefersReducedMotion } from '../../ui/dom';
 import { COMMUNITY_INVITE_URL, openExternalLink } from '../external';
 import { buildHudState, type HudSources } from './hudState';
 import { watchLanguage, type LanguageWatchOptions } from './language';
+import { PanelSlot, type Closable } from './panelSlot';
 
-export interface Closable {
-  close(): void;
-  refresh?(): void;
-}
+export type { Closable };
 
 export interface DrawerHandle extends Closable {
   tab(): DrawerTab;
@@ -163,15 +161,12 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
   const panels = o.panels ?? {};
   const offs: (() => void)[] = [];
 
-  // ---- open state ----
-  let style: Closable | null = null;
-  let removeStyle: (() => void) | null = null;
-  let codex: Closable | null = null;
-  let removeCodex: (() => void) | null = null;
-  let drawer: DrawerHandle | null = null;
-  let removeDrawer: (() => void) | null = null;
-  let closeHistoryPanel: (() => void) | null = null;
-  let removeHistory: (() => void) | null = null;
+  // ---- open state: one slot per panel ----
+  const closedByPanel = (): void => o.uiChanged();
+  const styleSlot = new PanelSlot<Closable>({ id: 'style', modals, closedByPanel });
+  const codexSlot = new PanelSlot<Closable>({ id: 'codex', modals, scrim: true, closedByPanel });
+  const historySlot = new PanelSlot<Closable>({ id: 'history', modals, scrim: true, closedByPanel });
+  const buildSlot = new PanelSlot<DrawerHandle>({ id: 'build', modals, back: (drawer) => drawer.back?.() === true });
   let receipt: Closable | null = null;
   let removeReceipt: (() => void) | null = null;
   let firstRun: (() => void) | null = null;
@@ -193,7 +188,7 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
   const refreshHud = (): void => {
     const state = hud();
     peek.update(state);
-    drawer?.refresh?.();
+    buildSlot.current?.refresh?.();
     o.onHud?.(state);
   };
   const queueHud = (): void => {
@@ -385,122 +380,68 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
 
   // ---- panels ----
   function closeStyle(): void {
-    const s = style;
-    style = null;
-    s?.close();
-    removeStyle?.();
-    removeStyle = null;
+    styleSlot.close();
   }
   function openStyle(): void {
-    if (style) {
-      closeStyle();
-      o.uiChanged();
-      return;
-    }
-    if (blocked() || !panels.style) return;
+    if (styleSlot.close()) return o.uiChanged();
+    const build = panels.style;
+    if (blocked() || !build) return;
     closeBuild();
-    style = panels.style({
-      onClose: () => {
-        style = null;
-        removeStyle?.();
-        removeStyle = null;
-        o.uiChanged();
-      },
-    });
-    const entry: ModalEntry = { id: 'style', close: () => closeStyle() };
-    removeStyle = modals.push(entry);
+    styleSlot.show((onClose) => build({ onClose }));
     o.uiChanged();
   }
   function closeCodex(): void {
-    const c = codex;
-    codex = null;
-    c?.close();
-    removeCodex?.();
-    removeCodex = null;
+    codexSlot.close();
   }
   function toggleCodex(): void {
-    if (codex) {
-      closeCodex();
-      o.uiChanged();
-      return;
-    }
-    if (blocked() || !panels.codex) return;
-    codex = panels.codex({
-      onClose: () => {
-        codex = null;
-        removeCodex?.();
-        removeCodex = null;
-        o.uiChanged();
-      },
-    });
-    removeCodex = modals.push({ id: 'codex', scrim: true, close: () => closeCodex() });
+    if (codexSlot.close()) return o.uiChanged();
+    const build = panels.codex;
+    if (blocked() || !build) return;
+    codexSlot.show((onClose) => build({ onClose }));
     o.uiChanged();
   }
   function closeHistory(): void {
-    const c = closeHistoryPanel;
-    closeHistoryPanel = null;
-    c?.();
-    removeHistory?.();
-    removeHistory = null;
+    historySlot.close();
   }
   function toggleHistory(): void {
-    if (closeHistoryPanel) {
-      closeHistory();
-      o.uiChanged();
-      return;
-    }
+    if (historySlot.close()) return o.uiChanged();
     if (blocked()) return;
     const save = engine.save;
-    closeHistoryPanel = createHistoryPanel(
-      host,
-      { transactions: save.transactions ?? { hourly: [], daily: [], entries: [], lifetimeSpent: 0, lifetimeRefunded: 0 }, lifetimeBeansEarned: save.lifetime.beansEarned },
-      {
-        now: () => engine.now(),
-        onClose: () => {
-          closeHistoryPanel = null;
-          removeHistory?.();
-          removeHistory = null;
-          o.uiChanged();
+    historySlot.show((onClose) => ({
+      close: createHistoryPanel(
+        host,
+        {
+          transactions: save.transactions ?? { hourly: [], daily: [], entries: [], lifetimeSpent: 0, lifetimeRefunded: 0 },
+          lifetimeBeansEarned: save.lifetime.beansEarned,
         },
-      },
-    );
-    removeHistory = modals.push({ id: 'history', scrim: true, close: () => closeHistory() });
+        { now: () => engine.now(), onClose },
+      ),
+    }));
     o.uiChanged();
   }
   function closeBuild(): void {
-    const d = drawer;
-    if (!d) return;
-    drawer = null;
+    if (!buildSlot.isOpen) return;
     closeCodex();
-    d.close();
-    removeDrawer?.();
-    removeDrawer = null;
+    buildSlot.close();
     refreshHud();
     o.uiChanged();
   }
   function openBuild(tab: DrawerTab | null = null): void {
-    if (drawer) {
+    if (buildSlot.isOpen) {
       if (tab) switchTab(tab);
       return;
     }
-    if (blocked() || !panels.build) return;
+    const build = panels.build;
+    if (blocked() || !build) return;
     closeHistory();
     closeStyle();
-    drawer = panels.build({
-      tab,
-      onClose: () => closeBuild(),
-    });
-    removeDrawer = modals.push({
-      id: 'build',
-      close: () => closeBuild(),
-      back: () => drawer?.back?.() === true,
-    });
+    buildSlot.show(() => build({ tab, onClose: () => closeBuild() }));
     refreshHud();
     o.uiChanged();
   }
 
   function switchTab(tab: DrawerTab): void {
-    drawer?.setTab(tab);
+    buildSlot.current?.setTab(tab);
     markNav();
     o.uiChanged();
   }
@@ -510,6 +451,7 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     if (name === 'history') return toggleHistory();
     if (name === 'style') return openStyle();
     const tab: DrawerTab | null = name === 'wardrobe' || name === 'settings' ? name : null;
+    const drawer = buildSlot.current;
     if (drawer) {
       if (tab === null || drawer.tab() === tab) closeBuild();
       else switchTab(tab);
@@ -519,7 +461,8 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
   }
 
   function activePanel(): NavPanel | null {
-    return activeNavPanel({ style: style !== null, codex: codex !== null, build: drawer !== null }, drawer?.tab() ?? 'shop');
+    const drawer = buildSlot.current;
+    return activeNavPanel({ style: styleSlot.isOpen, codex: codexSlot.isOpen, build: drawer !== null }, drawer?.tab() ?? 'shop');
   }
 
   function navSelect(p: NavPanel): void {
@@ -532,7 +475,7 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     if (p !== 'style') closeStyle();
     closeHistory();
     if (p === 'codex' || p === 'style') closeBuild();
-    if (p === 'build' && drawer) {
+    if (p === 'build' && buildSlot.isOpen) {
       switchTab('shop');
       return;
     }
@@ -665,7 +608,7 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
   const onModals = (): void => {
     nav?.setActive(activePanel());
     const open = modals.open().map((e) => e.id);
-    peek.setSuppressed(blocked() || drawer !== null);
+    peek.setSuppressed(blocked() || buildSlot.isOpen);
     peek.setNavPinned(!blocked() && open.some((id) => NAV_PINNING.includes(id)));
     recomputePin();
     if (pokeTimer) clearTimeout(pokeTimer);
@@ -778,10 +721,10 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     closeTopPanel: () => modals.closeTop(),
     openBuild,
     closeBuild,
-    buildOpen: () => drawer !== null,
+    buildOpen: () => buildSlot.isOpen,
     openStyle,
     closeStyle,
-    styleOpen: () => style !== null,
+    styleOpen: () => styleSlot.isOpen,
     toggleHistory,
     blocked,
     foundingWaiting: () => foundingQueued,
