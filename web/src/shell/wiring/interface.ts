@@ -5,28 +5,18 @@
 // The shop drawer, style panel, codex and receipt dialog come from their own
 // modules through the slots below; a slot left empty simply does not open.
 import { translate } from '../../core/i18n';
-import { achievementList, foundingToast, foundingUnseen, markFoundingSeen } from '../../game/rules/achievements';
+import { foundingToast, foundingUnseen, markFoundingSeen } from '../../game/rules/achievements';
 import type { GameEngine } from '../../game/rules/engine';
 import type { PendingReceipt } from '../../game/save';
-import { modalStack as pageModalStack, type ModalEntry, type ModalStack } from '../../ui/modalStack';
+import { modalStack as pageModalStack, type ModalStack } from '../../ui/modalStack';
 import {
   announcements,
-  catRewardToast,
-  createAchievementToasts,
-  createAnnouncer,
-  createBrewToasts,
-  createCheerToasts,
-  createGrowthToast,
   createHistoryPanel,
-  createMomentQueue,
   createNavBar,
   createPeekBar,
   activeNavPanel,
-  pickRewardCues,
-  RewardCueGate,
   showFirstRun,
   startCoachMarks,
-  visitRewardKind,
   wireAccessibility,
   type AccessibilityWiring,
   type Announcer,
@@ -43,12 +33,11 @@ import {
   type ShortcutAction,
   type ToastTexts,
   calmMotionOn,
-  firstPieceToast,
-  isFirstPurchase,
 } from '../../ui';
 import { prefersReducedMotion } from '../../ui/dom';
 import { COMMUNITY_INVITE_URL, openExternalLink } from '../external';
 import { buildHudState, type HudSources } from './hudState';
+import { wireCelebrations } from './celebrations';
 import { watchLanguage, type LanguageWatchOptions } from './language';
 import { PanelSlot, type Closable } from './panelSlot';
 
@@ -149,10 +138,6 @@ export interface InterfaceWiring {
 
 const NAV_PINNING: readonly string[] = ['build', 'codex', 'history', 'style', 'help'];
 
-function monotonic(): number {
-  return typeof performance !== 'undefined' ? performance.now() : Date.now();
-}
-
 export function wireInterface(o: InterfaceOptions): InterfaceWiring {
   const { host, engine } = o;
   const doc = host.ownerDocument;
@@ -206,123 +191,24 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     onHistory: () => toggleHistory(),
   });
 
-  // ---- toasts, moments, cues, announcer ----
-  const achievements = createAchievementToasts({ host });
-  const growth = createGrowthToast({ host });
-  const brews = createBrewToasts({ host });
-  const cheers = createCheerToasts({ host });
-  const gate = new RewardCueGate();
-  const muted = (): boolean => engine.save.settings.muted || !(engine.save.settings.volume > 0);
-  const reward = (kind: RewardKind): void => {
-    const picked = pickRewardCues(kind, { suspended: o.isSuspended(), muted: muted(), phone: o.phone === true }, gate, monotonic());
-    for (const cue of picked.cues) {
-      if (cue.delayMs <= 0) o.play(cue.name);
-      else setTimeout(() => o.play(cue.name), cue.delayMs);
-    }
-    if (picked.vibrate) {
-      try {
-        const nav = win.navigator as Navigator & { userActivation?: { hasBeenActive?: boolean } };
-        if (typeof nav.vibrate === 'function' && nav.userActivation?.hasBeenActive) nav.vibrate(picked.vibrate);
-      } catch {
-        // A refused buzz is not worth a word.
-      }
-    }
-  };
-  const announcer = createAnnouncer({ isHidden: o.isSuspended, parent: doc.body });
-  const BLOCKING_MOMENTS = ['receipt', 'firstrun', 'coach'];
-  const moments = createMomentQueue({
-    canShow: () =>
-      !o.isSuspended() && !(o.editing?.() ?? false) && !modals.open().some((e) => BLOCKING_MOMENTS.includes(e.id)),
+  // ---- celebrations: toasts, moments, cues, announcer ----
+  const celebrations = wireCelebrations({
+    host,
+    engine,
+    modals,
+    play: o.play,
+    isSuspended: o.isSuspended,
+    editing: o.editing,
+    phone: o.phone,
+    roomCheersVisits: o.roomCheersVisits,
+    catOnScreen: o.catOnScreen,
+    cheerCat: o.cheerCat,
   });
-  // The first-cat achievement waits until the moved-in cheer has had its minute.
-  const CHEER_MS = 6000;
-  let movedInRunning = 0;
-  let heldFirstCat = false;
-  const showAchievement = (id: string): void => {
-    const def = achievementList.find((a) => a.id === id);
-    achievements.show(def?.title ?? id, def?.blurb ?? '');
-    reward('achievement');
-  };
-  const cheerEnded = (): void => {
-    movedInRunning = Math.max(0, movedInRunning - 1);
-    if (movedInRunning === 0 && heldFirstCat) {
-      heldFirstCat = false;
-      showAchievement('FIRST_CAT');
-    }
-  };
-  let firstPieceId: string | null = null;
-  // A new face or a move-in is cheered in the room first, then its toast takes its turn.
-  const waitingVisits = new Map<string, 'newCat' | 'movedIn'>();
-  const visitToast = (id: string, kind: 'newCat' | 'movedIn'): void => {
-    {
-      const name = engine.save.cats[id]?.name ?? '';
-      cheer(catRewardToast(kind, name), {
-        cue: kind,
-        say: kind === 'movedIn' ? announcements.movedIn(name) : announcements.newCat(name),
-        onShow: kind === 'movedIn' ? () => setTimeout(cheerEnded, CHEER_MS) : undefined,
-      });
-    }
-  };
-  const celebrateVisit = (id: string, kind: 'newCat' | 'movedIn'): void => {
-    if (o.cheerCat) o.cheerCat(id, kind === 'movedIn' ? 5 : 3, () => visitToast(id, kind));
-    else visitToast(id, kind);
-  };
-  const cheer: InterfaceWiring['cheer'] = (texts, c = {}) => {
-    const read = (): ToastTexts => (typeof texts === 'function' ? texts() : texts);
-    const first = c.key === undefined ? read() : null;
-    moments.push({
-      key: c.key ?? `${first!.head}|${first!.title}`,
-      ms: c.ms,
-      show: () => {
-        // Worked out again when it shows: names and hours may have changed meanwhile.
-        cheers.show(read());
-        if (c.cue) reward(c.cue);
-        if (c.say) announcer.say(c.say);
-        c.onShow?.();
-      },
-    });
-  };
+  const { moments, announcer, cheer, reward } = celebrations;
 
   offs.push(
-    engine.on('achievement', (id) => {
-      if (id === 'FIRST_CAT' && movedInRunning > 0) {
-        heldFirstCat = true;
-        // A cheer dropped from a full queue never ends: the toast still comes.
-        setTimeout(() => {
-          if (!heldFirstCat) return;
-          movedInRunning = 1;
-          cheerEnded();
-        }, 60_000);
-        return;
-      }
-      showAchievement(id);
-    }),
-    engine.on('purchase', (p) => {
-      if (p.kind === 'furniture' && firstPieceId === null && isFirstPurchase(engine.save.purchased)) firstPieceId = p.id;
-    }),
-    engine.on('brewMilestone', ({ hours, beans }) => {
-      brews.show(hours, beans);
-      reward('brewMilestone');
-    }),
-    engine.on('expand', (size) => {
-      growth.show(size);
-      reward('grew');
-    }),
-    engine.on('visit', (visit) => {
-      const kind = visitRewardKind(visit as { reason?: string; isNew?: boolean; becameResident?: boolean });
-      if (!kind || o.isSuspended()) return;
-      const id = (visit as { catId: string }).catId;
-      if (kind === 'movedIn') movedInRunning += 1;
-      if (o.roomCheersVisits) return;
-      if (!o.catOnScreen || o.catOnScreen(id)) celebrateVisit(id, kind);
-      else waitingVisits.set(id, kind);
-    }),
     engine.on('reset', () => {
-      moments.clear();
-      waitingVisits.clear();
-      movedInRunning = 0;
-      heldFirstCat = false;
-      firstPieceId = null;
+      celebrations.reset();
       foundingQueued = false;
       closeStyle();
       coach?.skip();
@@ -693,28 +579,9 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     refreshHud,
     queueHud,
     cheer,
-    visitCheered(catId, kind) {
-      if (o.isSuspended()) return;
-      visitToast(catId, kind);
-    },
-    catArrived(catId, reason) {
-      const kind = waitingVisits.get(catId);
-      if (!kind || reason === 'load') return;
-      waitingVisits.delete(catId);
-      if (o.isSuspended()) {
-        if (kind === 'movedIn') cheerEnded();
-        return;
-      }
-      celebrateVisit(catId, kind);
-    },
-    placed(defId, name) {
-      if (defId === firstPieceId) {
-        firstPieceId = null;
-        cheer(firstPieceToast(name), { key: `firstPiece|${defId}`, cue: 'firstPlace', say: announcements.firstPiece(name) });
-      } else {
-        reward('place');
-      }
-    },
+    visitCheered: celebrations.visitCheered,
+    catArrived: celebrations.catArrived,
+    placed: celebrations.placed,
     reward,
     say: (text) => announcer.say(text),
     togglePanel,
@@ -749,13 +616,8 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
       observer?.disconnect();
       if (domFrame) win.cancelAnimationFrame(domFrame);
       motionQuery?.removeEventListener?.('change', applyMotion);
-      moments.clear();
       a11y?.destroy();
-      announcer.destroy();
-      achievements.destroy();
-      growth.destroy();
-      brews.destroy();
-      cheers.destroy();
+      celebrations.destroy();
       peek.destroy();
     },
   };
