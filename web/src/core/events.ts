@@ -3,9 +3,6 @@
 // listeners receive. A failing listener is logged and never stops the others.
 // Pure: the game rules use it too, and their type check has no DOM.
 
-/** Event name → the argument list its listeners get. */
-export type EventMap = { [name: string]: readonly unknown[] };
-
 type Listener<A extends readonly unknown[]> = (...args: A) => void;
 
 // The rules' type check has no DOM library, so reach the console loosely.

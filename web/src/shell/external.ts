@@ -108,6 +108,7 @@ function isInvite(address: string): boolean {
   }
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function communityLink(className: string, text: string, address: string = COMMUNITY_INVITE_URL): HTMLAnchorElement | null {
   if (!address || typeof document === 'undefined' || !isInvite(address) || !canOpenExternal(address)) return null;
   const a = document.createElement('a');

@@ -21,7 +21,7 @@ import {
   type BrewPayload,
   type ArrivalKind,
 } from '../game/rules';
-import type { SaveData, SaveLoadResult } from '../game/save';
+import type { SaveLoadResult } from '../game/save';
 import { CatActor } from '../stage/catActor';
 import type { CatSheet } from '../stage/catSheet';
 import { loadCatSheets } from '../stage/catSheets';
@@ -41,7 +41,6 @@ import { createRoom, type IsoRoom } from '../room/room';
 import { SfxBank } from './standins/sound';
 
 export const DIRECTOR_SYNC_MS = 2000;
-export const FEED_COST = 5;
 export const ROOM_SEED = 51838;
 export const DIRECTOR_SEED = 5370206;
 
@@ -506,4 +505,3 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   return handle;
 }
 
-export type { SaveData };

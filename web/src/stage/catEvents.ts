@@ -9,6 +9,5 @@ export interface CatEventMap {
   play: { catId: string; toy: string };
 }
 export type CatEventName = keyof CatEventMap;
-export type CatEventHandler<E extends CatEventName> = (payload: CatEventMap[E]) => void;
 
 export const catEvents = new Emitter<{ [E in CatEventName]: [CatEventMap[E]] }>('catEvents');

@@ -6,7 +6,7 @@ import 'pixi.js/unsafe-eval';
 import { Application, Container, loadTextures, Ticker, TextureSource } from 'pixi.js';
 import { DEFAULT_TILES, layoutSize, type ScaleLimit, type StageSize } from './scale';
 
-export { defaultStageScale, exactRatioScale, stageSize, type StageSize, type ScaleLimit } from './scale';
+export { defaultStageScale, type StageSize, type ScaleLimit } from './scale';
 
 // Pixel art samples nearest everywhere, set before any texture exists.
 TextureSource.defaultOptions.scaleMode = 'nearest';

@@ -10,17 +10,7 @@ import {
   type UploadResult,
 } from '../game/persistence/shortCode';
 
-export {
-  SHORT_ALPHABET,
-  classifyCodeInput,
-  formatShortCode,
-  normalizeShortCode,
-  transferErrorMessage,
-  transferMessageKeys,
-  type FetchResult,
-  type TransferErrorKind,
-  type UploadResult,
-} from '../game/persistence/shortCode';
+export { classifyCodeInput, formatShortCode, normalizeShortCode, type FetchResult, type UploadResult } from '../game/persistence/shortCode';
 
 export const DEFAULT_EXPIRES_IN = 900;
 export const TRANSFER_TIMEOUT_MS = 15_000;

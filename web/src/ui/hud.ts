@@ -32,7 +32,6 @@ export interface HudState {
   intention: string | null;
 }
 
-export const FEED_COST = 5;
 const BEANS_PER_HOUR = 120;
 
 const clamp = (v: number, lo: number, hi: number): number => Math.min(hi, Math.max(lo, Number.isFinite(v) ? v : lo));

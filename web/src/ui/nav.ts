@@ -51,6 +51,7 @@ export const navIconPixels: Readonly<Record<NavIcon, { on: readonly Rect[]; cut:
 };
 
 /** The icon as SVG text: "on" cells first, then the "cut" cells drawn over them as holes. */
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function navIconSvg(icon: NavIcon, size = 24): string {
   const px = navIconPixels[icon];
   const rect = (cls: string) => (r: Rect) => `<rect class="${cls}" x="${r[0]}" y="${r[1]}" width="${r[2]}" height="${r[3]}"/>`;

@@ -4,7 +4,7 @@
 // the same element under the panel.
 import { formatDuration, translate } from '../core/i18n';
 import { FOCUS_RETURN_EVENT } from './modalStack';
-import { ensureStyle, focusQuietly, make, makeButton, NOTCH_2, setAttr, setClass, setHidden, setText } from './dom';
+import { ensureStyle, make, makeButton, NOTCH_2, setAttr, setClass, setHidden, setText } from './dom';
 import { statusTip, type HudState } from './hud';
 
 export const PEEK_COMPACT_KEY = 'sorvane.peekCompact';
@@ -545,8 +545,8 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
 }
 
 /** The bean pill of a bar, for the tour's first step. */
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function beanPill(bar: PeekBar): HTMLElement | null {
   return bar.el.querySelector<HTMLElement>('.sv-pill');
 }
 
-export { focusQuietly };

@@ -1,23 +1,8 @@
 export {
-  formatMessage,
-  parseMessage,
-  type MessageParams,
-  type MessageValue,
-} from './format';
-export {
-  currentLocale,
   initLocale,
-  isSupportedLocale,
-  localeChoices,
-  matchNavigatorLocale,
-  nativeLocaleNames,
   setLocale,
   storeLocaleChoice,
-  supportedLocales,
-  LOCALE_STORAGE_KEY,
   type LocaleChoice,
-  type LocaleCode,
-  type TranslationTable,
 } from './locale';
 export {
   formatDate,
@@ -26,6 +11,5 @@ export {
   formatTimeOfDay,
   hasMessage,
   installPageText,
-  localizeContent,
   translate,
 } from './messages';

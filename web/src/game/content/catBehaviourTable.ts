@@ -13,6 +13,7 @@ export interface BehaviourRow {
 
 export type BehaviourTable = Readonly<Record<string, BehaviourRow>>;
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export const behaviourStates: readonly BehaviourState[] = ['idle', 'walk', 'sit', 'sleep', 'stretch', 'roll', 'yawn', 'sprawl', 'play'];
 
 const freezeRow = (minMs: number, maxMs: number, next: Record<string, number>): BehaviourRow =>
@@ -31,6 +32,7 @@ export const behaviourTable: BehaviourTable = Object.freeze({
 });
 
 /** The states developer tools may force, in menu order. */
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export const previewStates: readonly BehaviourState[] = ['idle', 'walk', 'sit', 'sleep', 'stretch'];
 
 export function isLyingState(state: string): boolean {

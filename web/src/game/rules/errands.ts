@@ -193,6 +193,7 @@ export function takeErrandReturns(save: SaveData, filter?: (r: ErrandReturn) => 
   return taken;
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function awayErrandReturns(save: SaveData): ErrandReturn[] {
   return (save.errands?.unseen ?? []).filter((r) => r.away);
 }
@@ -237,6 +238,7 @@ export function errandsHudLine(save: SaveData, nameOf: NameOf, catalogue: Souven
   return t('errands.lineMany', '{names} are out on errands · back soon', { names: names.join(', ') });
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function errandsDetail(save: SaveData, nameOf: NameOf, catalogue: SouvenirCatalog = souvenirCatalog): string {
   const parts = (save.errands?.out ?? []).map((e) =>
     t('errands.detail', '{cat} {doing}.', { cat: nameFor(save, e.catId, nameOf), doing: doingText(catalogue, e.place) }),
@@ -274,6 +276,7 @@ export function errandReturnToast(back: ErrandReturn, catName: string, catalogue
 
 export interface ErrandReceiptRow { label: string; value: string; isNew: boolean }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function errandReceiptRow(back: ErrandReturn, catName: string, catalogue: SouvenirCatalog = souvenirCatalog): ErrandReceiptRow {
   const name = catName.trim() || t('errands.aCat', 'A cat');
   const def = catalogue.souvenirs.find((s) => s.id === back.souvenir);
@@ -292,6 +295,7 @@ export function shelfPlaceName(placeId: string, catalogue: SouvenirCatalog = sou
   return place ? content(`place.${place.id}.name`, place.name) : t('errands.somewhere', 'somewhere');
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function souvenirShelfEntries(save: SaveData, catalogue: SouvenirCatalog = souvenirCatalog) {
   return catalogue.souvenirs.map((def) => ({
     def,
@@ -300,6 +304,7 @@ export function souvenirShelfEntries(save: SaveData, catalogue: SouvenirCatalog 
   }));
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function foundSouvenirCount(save: SaveData, catalogue: SouvenirCatalog = souvenirCatalog): number {
   const found = save.errands?.found ?? {};
   return catalogue.souvenirs.filter((s) => Object.hasOwn(found, s.id)).length;

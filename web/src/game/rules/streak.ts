@@ -23,6 +23,7 @@ export function streakSteps(seconds: number): number {
   return Math.min(STREAK_MAX_STEPS, Math.floor(s / STREAK_STEP_SECONDS));
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function streakBonus(seconds: number): number {
   return streakSteps(seconds) / 10;
 }

@@ -1,10 +1,9 @@
 // Builds the peek bar's record from the engine after every change and once
 // per frame while ticks arrive.
 import { intentionHudLine } from '../../game/rules/achievements';
-import type { GameEngine } from '../../game/rules/engine';
+import { FEED_COST, type GameEngine } from '../../game/rules/engine';
 import {
   earningStatus,
-  FEED_COST,
   feedBlockedReason,
   growthHint,
   hourBucketBeans,

@@ -3,7 +3,7 @@
 // Pure functions over the layout, so they run the same in Node and the page.
 import { toyIds } from '../../content/catalog';
 import type { PlacedItem } from '../../save/cafe';
-import { baseHeight, insideRoom, isWallDef, itemRect, mountHeight, perchesFor, type Rect } from './geometry';
+import { baseHeight, isWallDef, itemRect, mountHeight, perchesFor, type Rect } from './geometry';
 import type { DefLookup, PerchPose } from '../../content/footprints';
 
 export interface Tile {
@@ -247,4 +247,3 @@ export function toySpots(lookup: DefLookup, placed: readonly PlacedItem[], grid:
   return out;
 }
 
-export const rectInRoom = insideRoom;
