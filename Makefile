@@ -41,8 +41,11 @@ format:
 	cd web && npx prettier --write .
 	cd web && npx eslint --fix .
 
+# Browser and host tests under a private X server; `make test-e2e XVFB=` uses
+# the caller's display instead (in CI, a missing one fails the run).
+XVFB ?= xvfb-run -a -s "-screen 0 1920x1080x24"
 test-e2e:
-	cd web && NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest run -c vitest.e2e.config.ts
+	cd web && NO_AT_BRIDGE=1 $(XVFB) npx vitest run -c vitest.e2e.config.ts
 
 bench: bootstrap web host
 	bench/run

@@ -5,6 +5,5 @@ export default defineConfig({
     include: ['tests/**/*.test.ts'],
     environment: 'node',
     pool: 'threads',
-    passWithNoTests: true,
   },
 });
