@@ -32,7 +32,7 @@ test-web: lint
 
 # Type checks, ESLint with the layer boundaries, the Prettier check and knip.
 lint:
-	cd web && npx tsc -p tsconfig.json && npx tsc -p tsconfig.game.json
+	cd web && npx tsc -p tsconfig.json && npx tsc -p tsconfig.node.json && npx tsc -p tsconfig.game.json
 	cd web && npx eslint --max-warnings 0 .
 	cd web && npx prettier --check .
 	cd web && npx knip
