@@ -24,8 +24,6 @@ import {
   emptyTransactions,
   hourlyCap,
   recordHourly,
-  rollDay,
-  spendBeans,
   type TxInput,
 } from './economy';
 import {
@@ -45,29 +43,27 @@ import { discoveryRolls, offlineVisits, placedLureTags, type VisitRecord } from 
 import { stepErrands, takeErrandReturns } from './errands';
 import { pickRegularCat, StretchNudge } from './regular';
 import { foundingGrantOwned, newAchievements } from './achievements';
-import { isSeasonallyAvailable, keepSeasonalItem } from './seasonal';
 import {
   defaultCatalogues,
   normalizeStyle,
   outfitVariantOrDefault,
   styleId,
-  styleLabel,
   styleSlots,
   type EngineCatalogues,
   type OutfitInfo,
   type OutfitSlot,
 } from './catalogues';
-import { contentText, messageText as t } from '../../core/i18n/port';
+import { messageText as t } from '../../core/i18n/port';
 import { validSettingsPatch } from './settingsPatch';
+import { catEntry, FEED_COST, feedCats, petCat, playWithCat } from './bonds';
+import { syncLayout, type LayoutResult } from './layout';
+import { buyFurniture, buyOutfit, buyStyle, ownedCount, sellableCount, sellFurniture } from './shop';
 import { emptyLedger, newSave } from '../save';
 
 export const RESUME_MIN_SECONDS = 600;
 export const RESUME_MAX_SECONDS = 1_209_600;
 const RECEIPT_WINDOW_MS = RESUME_MAX_SECONDS * 1000;
-export const FEED_COST = 5;
-export const FEED_BOND = 3;
-export const PET_BOND_LIMIT = 20;
-export const PLAY_LIMIT = 3;
+export { FEED_BOND, FEED_COST, PET_BOND_LIMIT, PLAY_LIMIT } from './bonds';
 export const WELCOME_TIP = 25;
 
 export interface EngineEvents {
@@ -110,44 +106,9 @@ export interface EngineOptions {
   now?: () => number;
 }
 
-export interface LayoutResult { placed: string[]; stored: string[]; moved: string[]; rejected: string[] }
+export type { LayoutResult } from './layout';
 
 export type TickStatus = 'paused' | 'brewing' | 'idle';
-
-function itemFacing(item: PlacedItem): 0 | 1 | 2 | 3 {
-  const f = item.facing;
-  if (f === 0 || f === 1 || f === 2 || f === 3) return f;
-  return item.flip ? 1 : 0;
-}
-
-function normalizePiece(item: PlacedItem): PlacedItem {
-  const facing = itemFacing(item);
-  const out: PlacedItem = {
-    uid: item.uid,
-    defId: item.defId,
-    gx: Math.round(Number(item.gx)) || 0,
-    gy: Math.round(Number(item.gy)) || 0,
-    flip: (facing & 1) === 1,
-  };
-  if (facing >= 2) out.facing = facing;
-  if (item.wall) out.wall = item.wall;
-  if (item.on) out.on = item.on;
-  if (typeof item.mountY === 'number' && Number.isFinite(item.mountY)) {
-    out.mountY = Math.min(72, Math.max(0, Math.floor(item.mountY + 0.5)));
-  }
-  return out;
-}
-
-function samePlace(a: PlacedItem, b: PlacedItem): boolean {
-  return (
-    a.gx === b.gx &&
-    a.gy === b.gy &&
-    itemFacing(a) === itemFacing(b) &&
-    a.wall === b.wall &&
-    a.on === b.on &&
-    a.mountY === b.mountY
-  );
-}
 
 function sameStyle(a: CafeStyle, b: CafeStyle): boolean {
   return a.wallColor === b.wallColor && a.wallpaper === b.wallpaper && a.floor === b.floor && a.trim === b.trim;
@@ -342,7 +303,7 @@ export class GameEngine {
   }
 
   ownedCount(id: string): number {
-    return Object.hasOwn(this.save.ownedFurniture, id) ? this.save.ownedFurniture[id]! : 0;
+    return ownedCount(this.save, id);
   }
 
   placedCount(id: string): number {
@@ -355,8 +316,7 @@ export class GameEngine {
   }
 
   sellableCount(id: string): number {
-    const bought = Object.hasOwn(this.save.purchased, id) ? this.save.purchased[id]! : 0;
-    return Math.min(this.ownedCount(id), bought);
+    return sellableCount(this.save, id);
   }
 
   private outfitDef(id: string): OutfitInfo | undefined {
@@ -572,54 +532,27 @@ export class GameEngine {
 
   /** The cat's own entry; ids such as "constructor" name no cat. */
   private catEntry(id: string): CatState | undefined {
-    return Object.hasOwn(this.save.cats, id) ? this.save.cats[id] : undefined;
+    return catEntry(this.save, id);
   }
 
-  private catName(id: string): string {
-    return this.catEntry(id)?.name || id;
-  }
 
   feed(catIds: readonly string[]): boolean {
-    if (catIds.length === 0 || this.save.beans < FEED_COST) return false;
-    spendBeans(this.save, FEED_COST);
-    for (const id of catIds) {
-      const cat = this.catEntry(id);
-      if (cat) cat.bond = Math.min(100, cat.bond + FEED_BOND);
-    }
-    const names = catIds.map((id) => this.catName(id));
-    let label: string;
-    if (names.length === 0) label = t('coreGame.feedAll', 'Treats for the cats');
-    else if (names.length === 1) label = t('coreGame.feedOne', 'Treats for {cat}', { cat: names[0]! });
-    else if (names.length === 2) label = t('coreGame.feedTwo', 'Treats for {a} & {b}', { a: names[0]!, b: names[1]! });
-    else label = t('coreGame.feedMany', 'Treats for {cat} +{more}', { cat: names[0]!, more: names.length - 1 });
+    const label = feedCats(this.save, catIds);
+    if (label === null) return false;
     this.logTx({ kind: 'feed', label, amount: -FEED_COST });
     this.changed();
     return true;
   }
 
   pet(catId: string, at: number = this.now()): boolean {
-    const cat = this.catEntry(catId);
-    if (!cat) return false;
-    rollDay(this.save, at);
-    const pets = this.save.progress.petsToday;
-    const before = Object.hasOwn(pets, catId) ? pets[catId]! : 0;
-    this.save.lifetime.pets += 1;
-    pets[catId] = before + 1;
-    const bonded = before < PET_BOND_LIMIT && cat.bond < 100;
-    if (bonded) cat.bond += 1;
+    const bonded = petCat(this.save, catId, at);
+    if (bonded === null) return false;
     this.changed();
     return bonded;
   }
 
   playBond(catId: string, at: number = this.now()): boolean {
-    const cat = this.catEntry(catId);
-    if (!cat) return false;
-    rollDay(this.save, at);
-    const plays = (this.save.progress.playToday ??= {});
-    const before = Object.hasOwn(plays, catId) ? plays[catId]! : 0;
-    if (before >= PLAY_LIMIT || cat.bond >= 100) return false;
-    plays[catId] = before + 1;
-    cat.bond = Math.min(100, cat.bond + 1);
+    if (!playWithCat(this.save, catId, at)) return false;
     this.changed();
     return true;
   }
@@ -661,14 +594,14 @@ export class GameEngine {
   // ---- outfits ----
 
   buyOutfit(id: string): boolean {
-    const def = this.outfitDef(id);
-    if (!def || def.grant || this.save.ownedOutfits.includes(id)) return false;
-    if (!isSeasonallyAvailable(def, this.save, this.now())) return false;
-    if (!spendBeans(this.save, def.price)) return false;
-    if (def.season) keepSeasonalItem(this.save, id);
-    this.save.ownedOutfits.push(id);
-    this.logTx({ kind: 'outfit', label: contentText(`outfit.${id}.name`, def.name), amount: -def.price });
-    this.deliver('purchase', { kind: 'outfit', id });
+    return this.bought(buyOutfit(this.save, this.outfitDef(id), this.now()), 'outfit', id);
+  }
+
+  /** Logs a purchase the shop rules made and announces it. */
+  private bought(tx: TxInput | null, kind: EngineEvents['purchase']['kind'], id: string): boolean {
+    if (!tx) return false;
+    this.logTx(tx);
+    this.deliver('purchase', { kind, id });
     this.changed();
     return true;
   }
@@ -715,13 +648,7 @@ export class GameEngine {
 
   buyTheme(id: string): boolean {
     const def = this.catalogues.styles.find((s) => s.id === id);
-    if (!def || this.ownsTheme(id)) return false;
-    if (!spendBeans(this.save, def.price)) return false;
-    (this.save.ownedThemes ??= []).push(id);
-    this.logTx({ kind: 'buy', label: styleLabel(def), amount: -def.price });
-    this.deliver('purchase', { kind: 'theme', id });
-    this.changed();
-    return true;
+    return this.bought(buyStyle(this.save, def, this.ownsTheme(id)), 'theme', id);
   }
 
   applyTheme(partial: Partial<CafeStyle>): boolean {
@@ -746,29 +673,13 @@ export class GameEngine {
   // ---- furniture ----
 
   buy(id: string): boolean {
-    const def = this.furnitureDef(id);
-    if (!def || !isSeasonallyAvailable(def, this.save, this.now())) return false;
-    if (!spendBeans(this.save, def.price)) return false;
-    if (def.season) keepSeasonalItem(this.save, id);
-    this.save.ownedFurniture[id] = this.ownedCount(id) + 1;
-    this.save.purchased[id] = (Object.hasOwn(this.save.purchased, id) ? this.save.purchased[id]! : 0) + 1;
-    this.logTx({ kind: 'buy', label: contentText(`furniture.${id}.name`, def.name), amount: -def.price });
-    this.deliver('purchase', { kind: 'furniture', id });
-    this.changed();
-    return true;
+    return this.bought(buyFurniture(this.save, this.furnitureDef(id), this.now()), 'furniture', id);
   }
 
   sellBack(id: string): boolean {
-    const def = this.furnitureDef(id);
-    if (!def || this.ownedCount(id) <= 0 || this.sellableCount(id) <= 0) return false;
-    const left = this.ownedCount(id) - 1;
-    if (left > 0) this.save.ownedFurniture[id] = left;
-    else delete this.save.ownedFurniture[id];
-    const bought = this.save.purchased[id]! - 1;
-    if (bought > 0) this.save.purchased[id] = bought;
-    else delete this.save.purchased[id];
-    this.save.beans += def.price;
-    this.logTx({ kind: 'sell', label: contentText(`furniture.${id}.name`, def.name), amount: def.price });
+    const tx = sellFurniture(this.save, this.furnitureDef(id));
+    if (!tx) return false;
+    this.logTx(tx);
     this.changed();
     return true;
   }
@@ -790,52 +701,8 @@ export class GameEngine {
   }
 
   syncLayout(list: readonly PlacedItem[]): LayoutResult {
-    const current = new Map(this.save.cafe.placed.map((p) => [p.uid, p]));
-    const stock = new Map(Object.entries(this.save.ownedFurniture));
-    const addStock = (id: string, n: number) => stock.set(id, (stock.get(id) ?? 0) + n);
-    const result: LayoutResult = { placed: [], stored: [], moved: [], rejected: [] };
-    const kept: PlacedItem[] = [];
-    const seen = new Set<string>();
-    for (const raw of list) {
-      if (seen.has(raw.uid)) continue;
-      seen.add(raw.uid);
-      const item = normalizePiece(raw);
-      const was = current.get(item.uid);
-      if (was) {
-        if (was.defId !== item.defId) {
-          result.rejected.push(item.uid);
-          continue;
-        }
-        if (!samePlace(was, item)) result.moved.push(item.uid);
-        kept.push(item);
-      } else if (this.furnitureById.has(item.defId) && (stock.get(item.defId) ?? 0) > 0) {
-        addStock(item.defId, -1);
-        result.placed.push(item.uid);
-        kept.push(item);
-      } else {
-        result.rejected.push(item.uid);
-      }
-    }
-    const keptUids = new Set(kept.map((k) => k.uid));
-    const final = kept.filter((k) => !k.on || keptUids.has(k.on));
-    const finalUids = new Set(final.map((k) => k.uid));
-    for (const p of this.save.cafe.placed) {
-      if (finalUids.has(p.uid)) continue;
-      addStock(p.defId, 1);
-      result.stored.push(p.uid);
-    }
-    for (const uid of [...result.placed]) {
-      if (finalUids.has(uid)) continue;
-      addStock(kept.find((k) => k.uid === uid)!.defId, 1);
-      result.placed = result.placed.filter((u) => u !== uid);
-      result.rejected.push(uid);
-    }
-    result.moved = result.moved.filter((uid) => finalUids.has(uid));
-    if (result.placed.length > 0 || result.stored.length > 0 || result.moved.length > 0) {
-      this.save.cafe.placed = final;
-      this.save.ownedFurniture = Object.fromEntries([...stock].filter(([, n]) => n > 0));
-      this.changed();
-    }
+    const { result, changed } = syncLayout(this.save, (defId) => this.furnitureById.has(defId), list);
+    if (changed) this.changed();
     return result;
   }
 
@@ -867,14 +734,6 @@ export class GameEngine {
     this.changed();
   }
 
-  addBeansForTesting(n: number): void {
-    const amount = Number.isFinite(n) ? Math.min(Number.MAX_SAFE_INTEGER - this.save.beans, Math.max(0, Math.floor(n))) : 0;
-    if (amount > 0) {
-      this.save.beans += amount;
-      this.logTx({ kind: 'grant', label: 'Dev beans', amount, dev: true });
-    }
-    this.changed();
-  }
 
   replaceSave(save: SaveData): void {
     this.fillCatalogueCats(save);

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { isoOf } from '../../../src/game/rules/time';
-import { freshSave, makeEngine, names, runTicks, scripted, T0 } from './fixtures';
+import { addBeansForTesting, freshSave, makeEngine, names, runTicks, scripted, T0 } from './fixtures';
 
 const DAY = 86_400_000;
 
@@ -454,9 +454,9 @@ describe('ids and amounts from outside', () => {
     expect(engine.featureCat('toString')).toBe(false);
     expect(engine.setOutfit('hasOwnProperty', 'head', null)).toBe(false);
     expect(({} as Record<string, unknown>).bond).toBeUndefined();
-    engine.addBeansForTesting(Number.POSITIVE_INFINITY);
+    addBeansForTesting(engine, Number.POSITIVE_INFINITY);
     expect(engine.save.beans).toBe(50);
-    engine.addBeansForTesting(500.9);
+    addBeansForTesting(engine, 500.9);
     expect(engine.save.beans).toBe(550);
     expect(engine.save.transactions.entries.at(-1)).toMatchObject({ kind: 'grant', label: 'Dev beans', amount: 500, dev: true });
     expect(names(log)).toEqual(['change', 'change']);
