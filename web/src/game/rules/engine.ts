@@ -6,7 +6,6 @@ import type {
   CafeStyle,
   CatState,
   ContentCatalog,
-  ErrandOut,
   ErrandReturn,
   FurnitureDef,
   PendingReceipt,
@@ -47,8 +46,6 @@ import {
   defaultCatalogues,
   normalizeStyle,
   outfitVariantOrDefault,
-  styleId,
-  styleSlots,
   type EngineCatalogues,
   type OutfitInfo,
   type OutfitSlot,
@@ -56,8 +53,11 @@ import {
 import { messageText as t } from '../../core/i18n/port';
 import { validSettingsPatch } from './settingsPatch';
 import { catEntry, FEED_COST, feedCats, petCat, playWithCat } from './bonds';
+import type { ActivitySourceLike, EngineEventName, EngineEvents, TickOptions } from './engineEvents';
+import { clearInvitations, inviteCat, uninviteCat } from './featured';
+import { colourOutfit, wearOutfit } from './wardrobe';
 import { syncLayout, type LayoutResult } from './layout';
-import { buyFurniture, buyOutfit, buyStyle, ownedCount, sellableCount, sellFurniture } from './shop';
+import { buyFurniture, buyOutfit, buyStyle, ownedCount, restyle, sameStyle, sellableCount, sellFurniture } from './shop';
 import { emptyLedger, newSave } from '../save';
 
 export const RESUME_MIN_SECONDS = 600;
@@ -66,35 +66,9 @@ const RECEIPT_WINDOW_MS = RESUME_MAX_SECONDS * 1000;
 export { FEED_BOND, FEED_COST, PET_BOND_LIMIT, PLAY_LIMIT } from './bonds';
 export const WELCOME_TIP = 25;
 
-export interface EngineEvents {
-  change: SaveData;
-  achievement: string;
-  brew: BrewPayload;
-  brewMilestone: { hours: number; beans: number };
-  visit: VisitRecord;
-  errand: { departed: ErrandOut[]; returned: ErrandReturn[]; live: boolean };
-  nudge: null;
-  settings: Settings;
-  receipt: PendingReceipt;
-  collect: PendingReceipt;
-  purchase: { kind: 'furniture' | 'outfit' | 'theme'; id: string };
-  outfit: { catId: string };
-  theme: CafeStyle;
-  expand: number;
-  reset: SaveData;
-}
-
-export type EngineEventName = keyof EngineEvents;
+export type { ActivitySourceLike, EngineEventName, EngineEvents, TickOptions } from './engineEvents';
 type EngineEventArgs = { [K in EngineEventName]: [EngineEvents[K]] };
 type Handler<K extends EngineEventName> = (payload: EngineEvents[K]) => void;
-
-export interface ActivitySourceLike {
-  onTick(listener: (active: boolean, wallMs: number) => void): () => void;
-  onResume(listener: (secondsAway: number) => void): () => void;
-  onBatch?(listener: (start: boolean) => void): () => void;
-}
-
-export interface TickOptions { simulated?: boolean }
 
 export interface EngineOptions {
   save: SaveData;
@@ -109,10 +83,6 @@ export interface EngineOptions {
 export type { LayoutResult } from './layout';
 
 export type TickStatus = 'paused' | 'brewing' | 'idle';
-
-function sameStyle(a: CafeStyle, b: CafeStyle): boolean {
-  return a.wallColor === b.wallColor && a.wallpaper === b.wallpaper && a.floor === b.floor && a.trim === b.trim;
-}
 
 function pushUnique(list: string[], id: string): void {
   if (!list.includes(id)) list.push(id);
@@ -558,37 +528,21 @@ export class GameEngine {
   }
 
   featureCat(id: string): boolean {
-    const status = this.catEntry(id)?.status;
-    if (status !== 'seen' && status !== 'resident') return false;
-    const cafe = this.save.cafe;
-    const featured = (cafe.featured ??= []);
-    const away = cafe.away ?? [];
-    if (featured.includes(id) && !away.includes(id)) return true;
-    pushUnique(featured, id);
-    if (cafe.away) cafe.away = cafe.away.filter((a) => a !== id);
-    this.changed();
-    return true;
+    return this.applied(inviteCat(this.save, id));
+  }
+
+  /** A rule's outcome: announces a change and answers whether the request stood. */
+  private applied(outcome: { ok: boolean; changed: boolean }): boolean {
+    if (outcome.changed) this.changed();
+    return outcome.ok;
   }
 
   unfeatureCat(id: string): boolean {
-    const cafe = this.save.cafe;
-    const invited = (cafe.featured ?? []).includes(id);
-    const away = cafe.away ?? [];
-    const residentHome = this.catEntry(id)?.status === 'resident' && !away.includes(id);
-    if (!invited && !residentHome) return false;
-    if (cafe.featured) cafe.featured = cafe.featured.filter((f) => f !== id);
-    if (residentHome) (cafe.away ??= []).push(id);
-    this.changed();
-    return true;
+    return this.applied(uninviteCat(this.save, id));
   }
 
   clearFeatured(): boolean {
-    const cafe = this.save.cafe;
-    if ((cafe.featured ?? []).length === 0 && (cafe.away ?? []).length === 0) return false;
-    cafe.featured = [];
-    cafe.away = [];
-    this.changed();
-    return true;
+    return this.applied(clearInvitations(this.save));
   }
 
   // ---- outfits ----
@@ -612,36 +566,24 @@ export class GameEngine {
   }
 
   setOutfit(catId: string, slot: OutfitSlot, outfitId: string | null): boolean {
-    const cat = this.resident(catId);
-    if (!cat || (slot !== 'head' && slot !== 'neck' && slot !== 'face')) return false;
-    if (outfitId === null) {
-      if (cat.outfit[slot] === undefined) return true;
-      delete cat.outfit[slot];
-    } else {
-      const def = this.outfitDef(outfitId);
-      if (!def || def.slot !== slot || !this.ownsOutfit(outfitId)) return false;
-      if (cat.outfit[slot] === outfitId) return true;
-      cat.outfit[slot] = outfitId;
+    const def = outfitId === null ? undefined : this.outfitDef(outfitId);
+    const owned = outfitId !== null && this.ownsOutfit(outfitId);
+    return this.dressed(catId, wearOutfit(this.resident(catId), slot, outfitId, def, owned));
+  }
+
+  /** A wardrobe rule's outcome: a changed look re-dresses the cat on stage. */
+  private dressed(catId: string, outcome: { ok: boolean; changed: boolean }): boolean {
+    if (outcome.changed) {
+      this.deliver('outfit', { catId });
+      this.changed();
     }
-    this.deliver('outfit', { catId });
-    this.changed();
-    return true;
+    return outcome.ok;
   }
 
   setOutfitColor(catId: string, outfitId: string, variantId: string): boolean {
-    const cat = this.resident(catId);
-    const def = this.outfitDef(outfitId);
-    if (!cat || !def || !this.ownsOutfit(outfitId)) return false;
-    if (!def.variants.some((v) => v.id === variantId)) return false;
-    if (this.outfitColor(catId, outfitId) === variantId) return true;
-    const colors = { ...(cat.outfitColors ?? {}) };
-    if (variantId === def.variants[0]!.id) delete colors[outfitId];
-    else colors[outfitId] = variantId;
-    if (Object.keys(colors).length === 0) delete cat.outfitColors;
-    else cat.outfitColors = colors;
-    this.deliver('outfit', { catId });
-    this.changed();
-    return true;
+    const current = this.outfitColor(catId, outfitId);
+    const outcome = colourOutfit(this.resident(catId), this.outfitDef(outfitId), this.ownsOutfit(outfitId), current, variantId);
+    return this.dressed(catId, outcome);
   }
 
   // ---- styles ----
@@ -652,15 +594,9 @@ export class GameEngine {
   }
 
   applyTheme(partial: Partial<CafeStyle>): boolean {
-    const current = this.theme;
-    const next = { ...current };
-    for (const slot of styleSlots) {
-      const key = partial[slot];
-      if (key === undefined) continue;
-      if (!this.ownsTheme(styleId(slot, key))) return false;
-      next[slot] = key;
-    }
-    const same = sameStyle(next, current);
+    const next = restyle(this.theme, partial, (id) => this.ownsTheme(id));
+    if (!next) return false;
+    const same = sameStyle(next, this.theme);
     if (same && this.save.cafe.theme) return true;
     this.save.cafe.theme = next;
     if (!same) {

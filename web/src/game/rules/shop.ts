@@ -2,10 +2,10 @@
 // full price), outfits and café style pieces. Each rule edits the save and
 // hands back the ledger line to log, or null when the deal cannot happen.
 import { contentText } from '../../core/i18n/port';
-import { styleLabel, type OutfitInfo, type StyleInfo } from './catalogues';
+import { styleId, styleLabel, styleSlots, type OutfitInfo, type StyleInfo } from './catalogues';
 import { spendBeans, type TxInput } from './economy';
 import { isSeasonallyAvailable, keepSeasonalItem } from './seasonal';
-import type { FurnitureDef, SaveData } from './types';
+import type { CafeStyle, FurnitureDef, SaveData } from './types';
 
 const countIn = (record: Readonly<Record<string, number>>, id: string): number => (Object.hasOwn(record, id) ? record[id]! : 0);
 
@@ -57,4 +57,20 @@ export function buyStyle(save: SaveData, def: StyleInfo | undefined, owned: bool
   if (!spendBeans(save, def.price)) return null;
   (save.ownedThemes ??= []).push(def.id);
   return { kind: 'buy', label: styleLabel(def), amount: -def.price };
+}
+
+export function sameStyle(a: CafeStyle, b: CafeStyle): boolean {
+  return a.wallColor === b.wallColor && a.wallpaper === b.wallpaper && a.floor === b.floor && a.trim === b.trim;
+}
+
+/** The style with the given slots changed, or null when a piece is not owned. */
+export function restyle(current: CafeStyle, partial: Partial<CafeStyle>, owns: (styleId: string) => boolean): CafeStyle | null {
+  const next = { ...current };
+  for (const slot of styleSlots) {
+    const key = partial[slot];
+    if (key === undefined) continue;
+    if (!owns(styleId(slot, key))) return null;
+    next[slot] = key;
+  }
+  return next;
 }
