@@ -63,7 +63,7 @@ import { emptyLedger, newSave } from '../save';
 export const RESUME_MIN_SECONDS = 600;
 export const RESUME_MAX_SECONDS = 1_209_600;
 const RECEIPT_WINDOW_MS = RESUME_MAX_SECONDS * 1000;
-export { FEED_BOND, FEED_COST, PET_BOND_LIMIT, PLAY_LIMIT } from './bonds';
+export { FEED_COST } from './bonds';
 export const WELCOME_TIP = 25;
 
 export type { ActivitySourceLike, EngineEventName, EngineEvents, TickOptions } from './engineEvents';
