@@ -5,5 +5,7 @@ export default defineConfig({
     include: ['tests/**/*.test.ts'],
     environment: 'node',
     pool: 'threads',
+    // Some cases build megabyte-sized saves; on a busy machine they need more than the default five seconds.
+    testTimeout: 30_000,
   },
 });
