@@ -5,6 +5,7 @@ import { translate } from '../../core/i18n';
 import { foundingMoveLine } from '../../game/rules/achievements';
 import {
   cafeCodeFileName,
+  cafeSummary,
   cafeCodeFileText,
   cafeSummaryRows,
   extractCodeFromFile,
@@ -434,7 +435,7 @@ export function openMoveDialog(options: MoveDialogOptions): MoveDialogHandle {
             status.set(result.message, 'error');
             return;
           }
-          arriving = summaryOf(result);
+          arriving = cafeSummary(result.parsed.save);
           checking = false;
           show('confirm');
         } finally {
@@ -570,19 +571,6 @@ export function openMoveDialog(options: MoveDialogOptions): MoveDialogHandle {
       frame.statusLine();
     }
     done.focus({ preventScroll: true });
-  }
-
-  function summaryOf(result: Extract<CafeCodeResult, { ok: true }>): CafeSummary {
-    const s = result.parsed.save;
-    return {
-      size: s.cafe.size,
-      cats: Object.values(s.cats).filter((c) => c.status === 'resident').length,
-      beans: s.beans,
-      focusMinutes: Math.floor(s.lifetime.focusSeconds / 60),
-      souvenirs: s.errands ? Object.keys(s.errands.found).length : 0,
-      outfits: s.ownedOutfits.length,
-      founding: s.founding !== undefined,
-    };
   }
 
   function remove(): void {
