@@ -38,6 +38,7 @@ import { openReceiptDialog } from './standins/dialogs';
 import { wireInterface, type InterfaceWiring } from './wiring/interface';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
 import { visitRewardKind, type HudState } from '../ui';
+import { showSaveNotice } from '../ui/saveNotice';
 import { createRoom, type IsoRoom } from '../room/room';
 import { SfxBank } from './standins/sound';
 
@@ -579,6 +580,17 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
     start() {
       cats.syncDirector();
       wiring.start();
+      // What became of a stored café this start could not use, and the way on.
+      showSaveNotice({
+        parent: document.body,
+        backend,
+        loadStatus: p.loaded.status,
+        saveNow: () => {
+          scheduler.request(engine.save);
+          return scheduler.flush();
+        },
+        onChange: m.uiChanged,
+      });
       life.start();
       m.uiChanged();
       cats.schedule();

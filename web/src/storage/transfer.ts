@@ -1,7 +1,7 @@
 // The short-code transfer service: a café code is kept for fifteen minutes
 // under six characters that are easy to read aloud and type.
 import { LEGACY_PRODUCT_HOST, PRODUCT_HOST } from '../core/appConstants';
-import { readCapped } from '../game/persistence/binary';
+import { readCapped, trimChars } from '../game/persistence/binary';
 import {
   normalizeShortCode,
   type FetchResult,
@@ -78,7 +78,7 @@ async function exchange(client: TransferClient, path: string, init: RequestInit,
   const controller = new AbortController();
   const timer = setTimeout(() => controller.abort(), client.timeoutMs ?? TRANSFER_TIMEOUT_MS);
   try {
-    const base = client.base.replace(/\/+$/, '');
+    const base = trimChars(client.base, '/', 'end');
     let response: Response;
     try {
       response = await request(`${base}${path}`, { ...init, cache: 'no-store', credentials: 'omit', signal: controller.signal });
