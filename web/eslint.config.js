@@ -40,9 +40,17 @@ const stage = {
   ],
 };
 
-const domGlobals = ['document', 'window', 'localStorage', 'sessionStorage', 'indexedDB', 'fetch', 'navigator', 'location', 'XMLHttpRequest'].map(
-  (name) => ({ name, message: 'game/ is pure: the page, storage and network belong to the layers above.' }),
-);
+const domGlobals = [
+  'document',
+  'window',
+  'localStorage',
+  'sessionStorage',
+  'indexedDB',
+  'fetch',
+  'navigator',
+  'location',
+  'XMLHttpRequest',
+].map((name) => ({ name, message: 'game/ is pure: the page, storage and network belong to the layers above.' }));
 
 export default tseslint.config(
   { ignores: ['dist/**', 'node_modules/**'] },
@@ -61,13 +69,21 @@ export default tseslint.config(
     },
   },
   // Tests cast fixtures loosely on purpose; declaration files declare globals.
-  { files: ['tests/**/*.ts', 'e2e/**/*.ts'], rules: {
+  {
+    files: ['tests/**/*.ts', 'e2e/**/*.ts'],
+    rules: {
       '@typescript-eslint/no-explicit-any': 'off',
-      '@typescript-eslint/consistent-type-imports': ['error', { fixStyle: 'inline-type-imports', disallowTypeAnnotations: false }],
+      '@typescript-eslint/consistent-type-imports': [
+        'error',
+        { fixStyle: 'inline-type-imports', disallowTypeAnnotations: false },
+      ],
     },
   },
   { files: ['**/*.d.ts'], rules: { 'no-var': 'off' } },
-  { files: ['src/game/**/*.ts'], rules: { 'no-restricted-imports': ['error', game], 'no-restricted-globals': ['error', ...domGlobals] } },
+  {
+    files: ['src/game/**/*.ts'],
+    rules: { 'no-restricted-imports': ['error', game], 'no-restricted-globals': ['error', ...domGlobals] },
+  },
   { files: ['src/ui/**/*.ts'], rules: { 'no-restricted-imports': ['error', ui] } },
   { files: ['src/stage/**/*.ts'], rules: { 'no-restricted-imports': ['error', stage] } },
 );

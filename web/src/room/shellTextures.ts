@@ -16,7 +16,11 @@ export interface RoomTextures {
   destroy(): void;
 }
 
-export function buildRoomTextures(size: number, colours: RoomPalette = roomPalette(), style?: Partial<CafeStyle> | null): RoomTextures {
+export function buildRoomTextures(
+  size: number,
+  colours: RoomPalette = roomPalette(),
+  style?: Partial<CafeStyle> | null,
+): RoomTextures {
   const buffer = buildRoomTexture(size, colours, style);
   // The grid always takes the palette's grid colour, not a style's.
   const gridBuf = buildFloorGrid(size, colours.grid);

@@ -54,7 +54,10 @@ export function isAndroidHost(win?: unknown): boolean {
 const NOT_ANSWERED = Symbol('not answered');
 
 /** Opens a link the way the host kind allows; answers whether it was opened. */
-export async function openExternalLink(address: string, win: Window | undefined = typeof window !== 'undefined' ? window : undefined): Promise<boolean> {
+export async function openExternalLink(
+  address: string,
+  win: Window | undefined = typeof window !== 'undefined' ? window : undefined,
+): Promise<boolean> {
   const kind = hostKind(win);
   if (kind === 'browser') {
     if (!startsHttps(address)) return false;
@@ -80,7 +83,10 @@ export async function openExternalLink(address: string, win: Window | undefined 
   return false;
 }
 
-export function canOpenExternal(address: string, win: Window | undefined = typeof window !== 'undefined' ? window : undefined): boolean {
+export function canOpenExternal(
+  address: string,
+  win: Window | undefined = typeof window !== 'undefined' ? window : undefined,
+): boolean {
   if (!address) return false;
   const kind = hostKind(win);
   if (kind === 'browser') return startsHttps(address);

@@ -175,8 +175,14 @@ function wireSound(engine: GameEngine): SfxBank {
 async function buildRoom(stage: Stage, engine: GameEngine) {
   const { sheets, errors: sheetErrors } = await loadCatSheets();
   registerBundledOutfitImages();
-  const room = await createRoom({ stage, size: engine.save.cafe.size, placed: engine.save.cafe.placed.map((p) => ({ ...p })), rng: mulberry32(ROOM_SEED) });
-  if (stage.baseWidth !== room.baseWidth || stage.baseHeight !== room.baseHeight) stage.setBaseSize(room.baseWidth, room.baseHeight);
+  const room = await createRoom({
+    stage,
+    size: engine.save.cafe.size,
+    placed: engine.save.cafe.placed.map((p) => ({ ...p })),
+    rng: mulberry32(ROOM_SEED),
+  });
+  if (stage.baseWidth !== room.baseWidth || stage.baseHeight !== room.baseHeight)
+    stage.setBaseSize(room.baseWidth, room.baseHeight);
   stage.requestRender();
   stage.world.addChild(room.view);
   if (engine.save.cafe.theme) room.setTheme(engine.save.cafe.theme);
@@ -274,7 +280,8 @@ function wireCats(m: Mounted, dropHeldBrew: () => void) {
     if (live.suspended) stage.setAnimating(false);
     else stage.setAnimating(true);
   };
-  const nameOf = (id: string) => contentCatalog.cats.find((c) => c.id === id)?.name ?? engine.save.cats[id]?.name ?? catDisplayName(id);
+  const nameOf = (id: string) =>
+    contentCatalog.cats.find((c) => c.id === id)?.name ?? engine.save.cats[id]?.name ?? catDisplayName(id);
   const cheer = (id: string, kind: 'newCat' | 'movedIn') => {
     room.cheerCat(id, kind === 'movedIn' ? 5 : 3, () => {
       actors.get(id)?.say(translate(kind === 'movedIn' ? 'mountGame.sayHomeNow' : 'mountGame.sayHello'), 3000);
@@ -300,7 +307,15 @@ function wireCats(m: Mounted, dropHeldBrew: () => void) {
     if (!sheet) return;
     const starter = contentCatalog.cats.find((c) => c.id === id)?.starter === true;
     const initial = reason === 'load' ? (engine.needsFirstRun && starter ? 'sleep' : 'idle') : 'walk';
-    const actor = new CatActor(sheet, { rng: mulberry32(catSeed(id)), minX: 0, maxX: room.baseWidth, initial, id, displayName: nameOf(id), stage });
+    const actor = new CatActor(sheet, {
+      rng: mulberry32(catSeed(id)),
+      minX: 0,
+      maxX: room.baseWidth,
+      initial,
+      id,
+      displayName: nameOf(id),
+      stage,
+    });
     actor.setDebug(live.debug);
     actor.setOutfit(dressOf(id));
     actors.set(id, actor);
@@ -489,7 +504,16 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
 
   let ui: InterfaceWiring | null = null;
   const m: Mounted = {
-    options, stage, host, backend, scheduler, engine, sfx, room, sheets, uiChanged,
+    options,
+    stage,
+    host,
+    backend,
+    scheduler,
+    engine,
+    sfx,
+    room,
+    sheets,
+    uiChanged,
     live: { suspended: false, debug: false, resetting: false },
     ui: () => ui!,
   };
@@ -497,7 +521,8 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   const brews = wireBrewFeedback(m);
   const cats = wireCats(m, brews.dropHeld);
   // Chat guests, never inside the phone host.
-  if (options.streamMode && !isAndroidHost()) createStreamGuests({ stage, room, coats: sheets, onCatsChanged: options.onCatsChanged });
+  if (options.streamMode && !isAndroidHost())
+    createStreamGuests({ stage, room, coats: sheets, onCatsChanged: options.onCatsChanged });
 
   let life: RoomLife | null = null;
   const wiring = wirePanels(m, cats, () => life);

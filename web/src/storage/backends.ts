@@ -3,7 +3,13 @@
 // same `StorageBackend` calls; the choice is made once at mount.
 import { newSave, parseSave, parseSaveText, type SaveData, type SaveLoadResult } from '../game/save';
 import type { KeyTextStorage } from '../game/persistence/moving';
-import { isProtectingBackend, type KeptAside, type ProtectingBackend, type ProtectReason, type SaveProtection } from '../game/persistence/protection';
+import {
+  isProtectingBackend,
+  type KeptAside,
+  type ProtectingBackend,
+  type ProtectReason,
+  type SaveProtection,
+} from '../game/persistence/protection';
 export { isProtectingBackend, type KeptAside, type ProtectingBackend, type ProtectReason, type SaveProtection };
 
 export type { KeyTextStorage };
@@ -75,7 +81,11 @@ export function loadWithRecovery(
   for (let i = 0; i < backups.length; i++) {
     const got = parseSaveText(backups[i], now);
     if (got.status === 'ok' || got.status === 'migrated') {
-      return { save: got.save, status: 'migrated', error: `recovered from backup ${i + 1}: ${result.error ?? 'main save missing'}` };
+      return {
+        save: got.save,
+        status: 'migrated',
+        error: `recovered from backup ${i + 1}: ${result.error ?? 'main save missing'}`,
+      };
     }
   }
   return result;

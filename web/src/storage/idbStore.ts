@@ -62,7 +62,10 @@ export function keyValueStoreOver(db: IDBDatabase): KeyValueStore {
 }
 
 /** Opens the store; null when the page has none, it fails, or 2 s pass first. Never rejects. */
-export function openIdbStore(timeoutMs = 2_000, factory: IDBFactory | undefined = globalThis.indexedDB): Promise<KeyValueStore | null> {
+export function openIdbStore(
+  timeoutMs = 2_000,
+  factory: IDBFactory | undefined = globalThis.indexedDB,
+): Promise<KeyValueStore | null> {
   return new Promise((resolve) => {
     let settled = false;
     const finish = (store: KeyValueStore | null): void => {

@@ -10,7 +10,13 @@ import {
   type UploadResult,
 } from '../game/persistence/shortCode';
 
-export { classifyCodeInput, formatShortCode, normalizeShortCode, type FetchResult, type UploadResult } from '../game/persistence/shortCode';
+export {
+  classifyCodeInput,
+  formatShortCode,
+  normalizeShortCode,
+  type FetchResult,
+  type UploadResult,
+} from '../game/persistence/shortCode';
 
 export const DEFAULT_EXPIRES_IN = 900;
 export const TRANSFER_TIMEOUT_MS = 15_000;

@@ -44,7 +44,10 @@ export function brewRatePerHour(multiplier: number, streakBonus: number): number
 }
 
 /** The hour bucket's beans, or 0 once its hour is over or its start does not read. */
-export function hourBucketBeans(bucket: { hourStartIso: string; beansThisHour: number } | null | undefined, nowMs: number): number {
+export function hourBucketBeans(
+  bucket: { hourStartIso: string; beansThisHour: number } | null | undefined,
+  nowMs: number,
+): number {
   if (!bucket) return 0;
   const start = Date.parse(bucket.hourStartIso);
   if (!Number.isFinite(start) || nowMs >= start + 3_600_000) return 0;

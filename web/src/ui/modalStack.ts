@@ -144,7 +144,8 @@ export function isCoarsePointer(win: Pick<Window, 'matchMedia'> | undefined = gl
 export function focusUnlessTouch(el: HTMLElement, options: { select?: boolean } = {}): void {
   if (isCoarsePointer()) return;
   el.focus({ preventScroll: true });
-  if (options.select && 'select' in el && typeof (el as HTMLInputElement).select === 'function') (el as HTMLInputElement).select();
+  if (options.select && 'select' in el && typeof (el as HTMLInputElement).select === 'function')
+    (el as HTMLInputElement).select();
 }
 
 export function createDoneButton(text: string = translate('common.done'), label?: string): HTMLButtonElement {

@@ -46,8 +46,21 @@ function storeCompact(win: Window | null, on: boolean): void {
   }
 }
 
-const FLAME_OUTER = [[3, 0, 1, 1], [3, 1, 2, 1], [2, 2, 3, 1], [2, 3, 4, 1], [1, 4, 5, 1], [1, 5, 6, 1], [0, 6, 8, 3], [1, 9, 6, 1]];
-const FLAME_INNER = [[3, 5, 1, 1], [3, 6, 2, 2], [2, 7, 4, 2]];
+const FLAME_OUTER = [
+  [3, 0, 1, 1],
+  [3, 1, 2, 1],
+  [2, 2, 3, 1],
+  [2, 3, 4, 1],
+  [1, 4, 5, 1],
+  [1, 5, 6, 1],
+  [0, 6, 8, 3],
+  [1, 9, 6, 1],
+];
+const FLAME_INNER = [
+  [3, 5, 1, 1],
+  [3, 6, 2, 2],
+  [2, 7, 4, 2],
+];
 
 function flameIcon(doc: Document): SVGSVGElement {
   const NS = 'http://www.w3.org/2000/svg';
@@ -58,7 +71,10 @@ function flameIcon(doc: Document): SVGSVGElement {
   svg.setAttribute('shape-rendering', 'crispEdges');
   svg.setAttribute('aria-hidden', 'true');
   svg.classList.add('sv-peek__flame');
-  for (const [cls, list] of [['out', FLAME_OUTER], ['in', FLAME_INNER]] as const) {
+  for (const [cls, list] of [
+    ['out', FLAME_OUTER],
+    ['in', FLAME_INNER],
+  ] as const) {
     for (const [x, y, w, h] of list) {
       const r = doc.createElementNS(NS, 'rect');
       r.setAttribute('class', cls);
@@ -549,4 +565,3 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
 export function beanPill(bar: PeekBar): HTMLElement | null {
   return bar.el.querySelector<HTMLElement>('.sv-pill');
 }
-

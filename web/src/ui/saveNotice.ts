@@ -121,13 +121,21 @@ export function showSaveNotice(opts: SaveNoticeOptions): SaveNotice | null {
         opts.onChange?.();
       }
     });
-    const lines = [make(doc, 'p', undefined, translate(BODIES[protection.reason])), make(doc, 'p', undefined, translate('saveNotice.freshHint'))];
+    const lines = [
+      make(doc, 'p', undefined, translate(BODIES[protection.reason])),
+      make(doc, 'p', undefined, translate('saveNotice.freshHint')),
+    ];
     if (protection.error) lines.push(detail);
     fill(translate(TITLES[protection.reason]), ...lines, status, row);
   } else if (backend.keptAside) {
     card.setAttribute('role', 'status');
     const body = translate(opts.loadStatus === 'fresh' ? 'saveNotice.keptFresh' : 'saveNotice.keptBackup');
-    fill(translate('saveNotice.keptTitle'), make(doc, 'p', undefined, body), make(doc, 'p', undefined, keptWhereText(backend.keptAside)), okRow());
+    fill(
+      translate('saveNotice.keptTitle'),
+      make(doc, 'p', undefined, body),
+      make(doc, 'p', undefined, keptWhereText(backend.keptAside)),
+      okRow(),
+    );
   } else {
     return null;
   }

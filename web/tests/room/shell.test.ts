@@ -49,7 +49,11 @@ describe('room shell', () => {
     const big = buildRoomTexture(16);
     const l6 = roomLayout(6);
     const l16 = roomLayout(16);
-    for (const [dx, dy] of [[0, 40], [13, 51], [-30, 70]] as const) {
+    for (const [dx, dy] of [
+      [0, 40],
+      [13, 51],
+      [-30, 70],
+    ] as const) {
       expect(big.rgb(l16.originX + dx, l16.originY + dy)).toBe(shell.rgb(l6.originX + dx, l6.originY + dy));
     }
   });

@@ -53,14 +53,24 @@ describe('loadWithRecovery', () => {
 });
 
 describe.each([
-  ['local', () => {
-    const storage = new MemoryStorage();
-    return { backend: new LocalSaveBackend(storage, () => NOW, quiet), data: storage.data, fail: (on: boolean) => (storage.failWrites = on) };
-  }],
-  ['idb', () => {
-    const store = new MemoryKeyValueStore();
-    return { backend: new IdbSaveBackend(store, () => NOW), data: store.data, fail: (on: boolean) => (store.failWrites = on) };
-  }],
+  [
+    'local',
+    () => {
+      const storage = new MemoryStorage();
+      return {
+        backend: new LocalSaveBackend(storage, () => NOW, quiet),
+        data: storage.data,
+        fail: (on: boolean) => (storage.failWrites = on),
+      };
+    },
+  ],
+  [
+    'idb',
+    () => {
+      const store = new MemoryKeyValueStore();
+      return { backend: new IdbSaveBackend(store, () => NOW), data: store.data, fail: (on: boolean) => (store.failWrites = on) };
+    },
+  ],
 ])('%s back end', (_kind, make) => {
   it('rotates backups only when the text changes', async () => {
     const { backend, data } = make();
@@ -100,7 +110,7 @@ describe.each([
     expect(beansOf(data.get('sorvane.save'))).toBe(1);
   });
 
-  it('never writes over a newer build\'s café until the player starts fresh, which keeps it first', async () => {
+  it("never writes over a newer build's café until the player starts fresh, which keeps it first", async () => {
     const { backend, data } = make();
     const newer = JSON.stringify({ ...saveWith(50), version: 3 });
     data.set('sorvane.save', newer);
@@ -122,7 +132,8 @@ describe.each([
 
   it('clear removes every save key', async () => {
     const { backend, data } = make();
-    for (const k of ['sorvane.save', 'sorvane.save.bak1', 'sorvane.save.corrupt', 'sorvane.save.newer', 'sorvane.locale']) data.set(k, 'x');
+    for (const k of ['sorvane.save', 'sorvane.save.bak1', 'sorvane.save.corrupt', 'sorvane.save.newer', 'sorvane.locale'])
+      data.set(k, 'x');
     await backend.clear();
     expect([...data.keys()]).toEqual(['sorvane.locale']);
   });
@@ -137,7 +148,8 @@ describe('IndexedDB back end', () => {
       get: (k) => inner.get(k),
       set: (k, t) => inner.set(k, t),
       remove: (k) => inner.remove(k),
-      update: (keys, plan) => (queue = queue.then(() => new Promise((r) => setTimeout(r, 1))).then(() => inner.update(keys, plan))),
+      update: (keys, plan) =>
+        (queue = queue.then(() => new Promise((r) => setTimeout(r, 1))).then(() => inner.update(keys, plan))),
     };
     const backend = new IdbSaveBackend(store, () => NOW);
     await backend.save(saveWith(1));
@@ -241,7 +253,12 @@ describe('host back end', () => {
   it('a save this build rejects keeps all three backups through ten page saves, until the player starts fresh', async () => {
     const rejected = saveWith(9) as unknown as { cats: Record<string, { bond: number }> };
     rejected.cats.mochi!.bond = 101;
-    const files: Record<string, string> = { 'save.json': JSON.stringify(rejected), 'save.bak1.json': text(8), 'save.bak2.json': text(7), 'save.bak3.json': text(6) };
+    const files: Record<string, string> = {
+      'save.json': JSON.stringify(rejected),
+      'save.bak1.json': text(8),
+      'save.bak2.json': text(7),
+      'save.bak3.json': text(6),
+    };
     const before = { ...files };
     const backend = new HostSaveBackend(hostFiles(files), { now: () => NOW, log: quiet });
     const loaded = await backend.load();
@@ -304,8 +321,22 @@ describe('openSaveBackend', () => {
   const rows: [string, BackendProbes, string][] = [
     ['desktop shell', { shell: () => ({ invoke: async () => null }) }, 'host'],
     ['working local storage', { shell: () => null, localStorage: () => new MemoryStorage() }, 'local'],
-    ['local storage that throws, IndexedDB works', { shell: () => null, localStorage: () => throwingStorage, openIdb: async () => new MemoryKeyValueStore() }, 'idb'],
-    ['getter that throws, no IndexedDB', { shell: () => null, localStorage: () => { throw new Error('SecurityError'); }, openIdb: async () => null }, 'memory'],
+    [
+      'local storage that throws, IndexedDB works',
+      { shell: () => null, localStorage: () => throwingStorage, openIdb: async () => new MemoryKeyValueStore() },
+      'idb',
+    ],
+    [
+      'getter that throws, no IndexedDB',
+      {
+        shell: () => null,
+        localStorage: () => {
+          throw new Error('SecurityError');
+        },
+        openIdb: async () => null,
+      },
+      'memory',
+    ],
   ];
   it.each(rows)('%s → %s', async (_name, probes, kind) => {
     expect((await openSaveBackend(probes)).kind).toBe(kind);

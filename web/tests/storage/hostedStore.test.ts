@@ -82,7 +82,12 @@ describe('HostedSaveSync', () => {
     sync.request(save(1, '2026-03-01T10:00:00.000Z', 1));
     await clock.advanceTo(0);
     expect(doc.sets.map((r) => JSON.parse(r.json).beans)).toEqual([1]);
-    expect(doc.sets[0]).toMatchObject({ format: 1, focusSeconds: 1, lastSeenAt: '2026-03-01T10:00:00.000Z', savedAt: new Date(T).toISOString() });
+    expect(doc.sets[0]).toMatchObject({
+      format: 1,
+      focusSeconds: 1,
+      lastSeenAt: '2026-03-01T10:00:00.000Z',
+      savedAt: new Date(T).toISOString(),
+    });
     doc.hold = true;
     sync.request(save(2, '2026-03-01T10:00:00.000Z', 2));
     await clock.advanceTo(15_000);
@@ -128,6 +133,12 @@ describe('openHostedSaveDoc', () => {
     expect(await openHostedSaveDoc(platform(''))).toBeNull();
     expect(await openHostedSaveDoc(null)).toBeNull();
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-    expect(await openHostedSaveDoc({ use: async () => { throw new Error('down'); } })).toBeNull();
+    expect(
+      await openHostedSaveDoc({
+        use: async () => {
+          throw new Error('down');
+        },
+      }),
+    ).toBeNull();
   });
 });

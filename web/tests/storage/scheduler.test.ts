@@ -43,14 +43,21 @@ describe('SaveScheduler', () => {
     scheduler.request(saveAt(0));
     await clock.advanceTo(0);
     expect(backend.writes).toEqual([{ at: 0, beans: 0 }]);
-    for (const [t, beans] of [[1_000, 1], [5_000, 5], [9_000, 9]] as const) {
+    for (const [t, beans] of [
+      [1_000, 1],
+      [5_000, 5],
+      [9_000, 9],
+    ] as const) {
       await clock.advanceTo(t);
       scheduler.request(saveAt(beans));
     }
     await clock.advanceTo(9_999);
     expect(backend.writes).toHaveLength(1);
     await clock.advanceTo(10_000);
-    expect(backend.writes).toEqual([{ at: 0, beans: 0 }, { at: 10_000, beans: 9 }]);
+    expect(backend.writes).toEqual([
+      { at: 0, beans: 0 },
+      { at: 10_000, beans: 9 },
+    ]);
     await clock.advanceTo(60_000);
     expect(backend.writes).toHaveLength(2);
   });
@@ -148,7 +155,12 @@ describe('SaveScheduler', () => {
     const win = new EventTarget();
     const doc = Object.assign(new EventTarget(), { visibilityState: 'visible' });
     const detach = scheduler.attachUnload(win, doc);
-    const events: [EventTarget, string][] = [[win, 'pagehide'], [win, 'beforeunload'], [doc, 'freeze'], [doc, 'visibilitychange']];
+    const events: [EventTarget, string][] = [
+      [win, 'pagehide'],
+      [win, 'beforeunload'],
+      [doc, 'freeze'],
+      [doc, 'visibilitychange'],
+    ];
     let n = 0;
     doc.visibilityState = 'visible';
     scheduler.request(saveAt(100));

@@ -52,7 +52,11 @@ describe('short codes', () => {
   it.each([
     [null, false, 'https://sorvane.app'],
     [{ protocol: 'https:', hostname: 'sorvane.app', origin: 'https://sorvane.app' }, true, 'https://sorvane.app'],
-    [{ protocol: 'https:', hostname: 'play.sorvane.cafe', origin: 'https://play.sorvane.cafe' }, false, 'https://play.sorvane.cafe'],
+    [
+      { protocol: 'https:', hostname: 'play.sorvane.cafe', origin: 'https://play.sorvane.cafe' },
+      false,
+      'https://play.sorvane.cafe',
+    ],
     [{ protocol: 'http:', hostname: '127.0.0.1', origin: 'http://127.0.0.1:5173' }, false, 'http://127.0.0.1:5173'],
     [{ protocol: 'http:', hostname: '127.0.0.1', origin: 'http://127.0.0.1:5173' }, true, 'https://sorvane.app'],
     [{ protocol: 'https:', hostname: 'evil.example', origin: 'https://evil.example' }, false, 'https://sorvane.app'],
@@ -108,7 +112,10 @@ describe('transfer client against the service', () => {
     const impatient = { ...client, timeoutMs: 200 };
     expect(await fetchCafeCode('K7QM2P', impatient)).toEqual({ ok: false, error: 'offline' });
     expect(await uploadCafeCode('SRVN2-AAAA', impatient)).toEqual({ ok: false, error: 'offline' });
-    expect(await fetchCafeCode('K7QM2P', { base: 'http://127.0.0.1:9', timeoutMs: 300 })).toEqual({ ok: false, error: 'offline' });
+    expect(await fetchCafeCode('K7QM2P', { base: 'http://127.0.0.1:9', timeoutMs: 300 })).toEqual({
+      ok: false,
+      error: 'offline',
+    });
   });
 
   it('refuses a malformed short code without a request', async () => {
@@ -132,6 +139,11 @@ describe('transfer client against the service', () => {
       },
     };
     expect(await fetchCafeCode('K7QM2P', never)).toEqual({ ok: false, error: 'offline' });
-    expect(seen[0]).toMatchObject({ cache: 'no-store', credentials: 'omit', method: 'GET', body: 'https://sorvane.app/api/transfer/K7QM2P' });
+    expect(seen[0]).toMatchObject({
+      cache: 'no-store',
+      credentials: 'omit',
+      method: 'GET',
+      body: 'https://sorvane.app/api/transfer/K7QM2P',
+    });
   });
 });

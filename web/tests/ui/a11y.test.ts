@@ -48,7 +48,12 @@ describe('shortcutAction', () => {
     const actions: string[] = [];
     let blocked = false;
     let top: ModalEntry | null = null;
-    const off = installShortcuts((a) => actions.push(a), () => blocked, document, () => top);
+    const off = installShortcuts(
+      (a) => actions.push(a),
+      () => blocked,
+      document,
+      () => top,
+    );
     document.dispatchEvent(key({ key: 'h' }));
     blocked = true;
     document.dispatchEvent(key({ key: 'h' }));

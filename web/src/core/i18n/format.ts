@@ -163,12 +163,7 @@ function plain(value: MessageValue): string {
   return String(value);
 }
 
-function evaluate(
-  parts: ParsedMessage,
-  params: MessageParams,
-  locale: string,
-  hash: string | null,
-): string {
+function evaluate(parts: ParsedMessage, params: MessageParams, locale: string, hash: string | null): string {
   let out = '';
   for (const part of parts) {
     if (part.kind === 'text') {

@@ -1,15 +1,2 @@
-export {
-  initLocale,
-  setLocale,
-  storeLocaleChoice,
-  type LocaleChoice,
-} from './locale';
-export {
-  formatDate,
-  formatDuration,
-  formatNumber,
-  formatTimeOfDay,
-  hasMessage,
-  installPageText,
-  translate,
-} from './messages';
+export { initLocale, setLocale, storeLocaleChoice, type LocaleChoice } from './locale';
+export { formatDate, formatDuration, formatNumber, formatTimeOfDay, hasMessage, installPageText, translate } from './messages';

@@ -14,7 +14,17 @@ export interface BehaviourRow {
 export type BehaviourTable = Readonly<Record<string, BehaviourRow>>;
 
 /** @public The panels that land next (codex, settings, receipt, style) read it. */
-export const behaviourStates: readonly BehaviourState[] = ['idle', 'walk', 'sit', 'sleep', 'stretch', 'roll', 'yawn', 'sprawl', 'play'];
+export const behaviourStates: readonly BehaviourState[] = [
+  'idle',
+  'walk',
+  'sit',
+  'sleep',
+  'stretch',
+  'roll',
+  'yawn',
+  'sprawl',
+  'play',
+];
 
 const freezeRow = (minMs: number, maxMs: number, next: Record<string, number>): BehaviourRow =>
   Object.freeze({ minMs, maxMs, next: Object.freeze(next) });

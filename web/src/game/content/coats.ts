@@ -79,7 +79,11 @@ const colourNames: Record<CoatColour, string> = {
   ginger: 'Ginger',
   brown: 'Brown',
 };
-const calicoNames: Partial<Record<CoatColour, string>> = { black: 'Black & ginger', grey: 'Blue & cream', brown: 'Brown & ginger' };
+const calicoNames: Partial<Record<CoatColour, string>> = {
+  black: 'Black & ginger',
+  grey: 'Blue & cream',
+  brown: 'Brown & ginger',
+};
 const pointNames: Partial<Record<CoatColour, string>> = {
   black: 'Seal',
   brown: 'Chocolate',
@@ -225,7 +229,12 @@ export function coatRecipe(coat: Coat): CoatRecipe {
       return { sheet: coatBaseSheets.tuxedo.sheet, swaps: { black: f.base, 'eye-yellow': e }, fur: ['black'], socks: false };
     case 'calico': {
       const k = calicoColours[c.color]!;
-      return { sheet: coatBaseSheets.calico.sheet, swaps: { black: k.a, ginger: k.b, 'eye-green': e }, fur: ['black', 'ginger'], socks: false };
+      return {
+        sheet: coatBaseSheets.calico.sheet,
+        swaps: { black: k.a, ginger: k.b, 'eye-green': e },
+        fur: ['black', 'ginger'],
+        socks: false,
+      };
     }
     case 'colourpoint': {
       const p = pointColours[c.color]!;
@@ -239,7 +248,10 @@ export function coatRecipe(coat: Coat): CoatRecipe {
   }
 }
 
-export function resolveCoatRecipe(recipe: CoatRecipe, palette: ReadonlyMap<string, number> | Record<string, number>): ResolvedCoatRecipe {
+export function resolveCoatRecipe(
+  recipe: CoatRecipe,
+  palette: ReadonlyMap<string, number> | Record<string, number>,
+): ResolvedCoatRecipe {
   const look = (name: string): number => {
     const got = palette instanceof Map ? palette.get(name) : (palette as Record<string, number>)[name];
     if (got === undefined) throw new Error(`coat: no palette colour "${name}"`);

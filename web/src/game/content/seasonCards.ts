@@ -80,7 +80,12 @@ export function seasonCards(save: SaveData, now?: Date | number, catalogs: Seaso
       entries.push({ kind: 'outfit', id: o.id, name: contentText(`outfit.${o.id}.name`, o.name), have });
     }
     for (const s of items.souvenirs) {
-      entries.push({ kind: 'souvenir', id: s.id, name: contentText(`souvenir.${s.id}.name`, s.name), have: Object.hasOwn(found, s.id) });
+      entries.push({
+        kind: 'souvenir',
+        id: s.id,
+        name: contentText(`souvenir.${s.id}.name`, s.name),
+        have: Object.hasOwn(found, s.id),
+      });
     }
     const on = isSeasonOnDate(season, d);
     return {
@@ -93,7 +98,10 @@ export function seasonCards(save: SaveData, now?: Date | number, catalogs: Seaso
       light: season.content === 'light',
     };
   });
-  return cards.map((card, i) => ({ card, i })).sort((a, b) => a.card.nextMs - b.card.nextMs || a.i - b.i).map((x) => x.card);
+  return cards
+    .map((card, i) => ({ card, i }))
+    .sort((a, b) => a.card.nextMs - b.card.nextMs || a.i - b.i)
+    .map((x) => x.card);
 }
 
 export function seasonCardSummary(card: SeasonCard): string {

@@ -15,7 +15,12 @@ export const styleSlotInfo: Readonly<Record<StyleSlot, { prefix: string; label: 
   trim: { prefix: 'trim', label: 'Trim' },
 };
 
-export const defaultStyle: Readonly<CafeStyle> = Object.freeze({ wallColor: 'cream', wallpaper: 'plain', floor: 'planks', trim: 'walnut' });
+export const defaultStyle: Readonly<CafeStyle> = Object.freeze({
+  wallColor: 'cream',
+  wallpaper: 'plain',
+  floor: 'planks',
+  trim: 'walnut',
+});
 
 const lowerHex = z.string().regex(/^#[0-9a-f]{6}$/);
 

@@ -5,7 +5,17 @@
 // kinds below, each with a message that tells the player what to do.
 import { durationText as formatDuration, keyText as translate, numberText as formatNumber } from '../../core/i18n/port';
 import { parseSave, parseSaveText, type SaveData, type SaveLoadResult } from '../save';
-import { decodeUtf8Strict, encodeUtf8, fromBase64Any, fromBase64Std, readCapped, readLeb128, toBase64Url, trimChars, writeLeb128 } from './binary';
+import {
+  decodeUtf8Strict,
+  encodeUtf8,
+  fromBase64Any,
+  fromBase64Std,
+  readCapped,
+  readLeb128,
+  toBase64Url,
+  trimChars,
+  writeLeb128,
+} from './binary';
 import { fromCompactSave, toCompactSave } from './compactSave';
 import { crc32 } from './crc32';
 import { InflateTooLargeError, inflateRaw } from './inflate';
@@ -20,15 +30,7 @@ export const MAX_CODE_CHARS = 1_500_000;
 export const TOO_LARGE_FOR_CODE = 'save too large for a code';
 
 export type CafeCodeErrorKind =
-  | 'empty'
-  | 'notCode'
-  | 'missingStart'
-  | 'truncated'
-  | 'typo'
-  | 'newerCode'
-  | 'newerSave'
-  | 'tooBig'
-  | 'damaged';
+  'empty' | 'notCode' | 'missingStart' | 'truncated' | 'typo' | 'newerCode' | 'newerSave' | 'tooBig' | 'damaged';
 
 export const cafeCodeMessageKeys: Readonly<Record<CafeCodeErrorKind, string>> = {
   empty: 'saveCode.errEmpty',
@@ -190,7 +192,11 @@ async function inflatePayload(payload: Uint8Array, options: DecodeOptions): Prom
   }
 }
 
-export async function decodeCafeCode(text: unknown, now: number = Date.now(), options: DecodeOptions = {}): Promise<CafeCodeResult> {
+export async function decodeCafeCode(
+  text: unknown,
+  now: number = Date.now(),
+  options: DecodeOptions = {},
+): Promise<CafeCodeResult> {
   if (typeof text !== 'string') return fail('empty');
   if (text.length > MAX_CODE_CHARS) return fail('tooBig');
   const cleaned = cleanCodeText(text);

@@ -16,15 +16,7 @@ import type {
 } from './types';
 import { defaultRng, type Rng } from './random';
 import { isoOf, parseTime } from './time';
-import {
-  accrueFocus,
-  addTransaction,
-  beanMultiplier,
-  emptyTransactions,
-  hourlyCap,
-  recordHourly,
-  type TxInput,
-} from './economy';
+import { accrueFocus, addTransaction, beanMultiplier, emptyTransactions, hourlyCap, recordHourly, type TxInput } from './economy';
 import {
   advanceStreak,
   brewWorthPublishing,
@@ -505,7 +497,6 @@ export class GameEngine {
     return catEntry(this.save, id);
   }
 
-
   feed(catIds: readonly string[]): boolean {
     const label = feedCats(this.save, catIds);
     if (label === null) return false;
@@ -669,7 +660,6 @@ export class GameEngine {
     this.grow();
     this.changed();
   }
-
 
   replaceSave(save: SaveData): void {
     this.fillCatalogueCats(save);

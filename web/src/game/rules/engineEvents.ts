@@ -30,4 +30,6 @@ export interface ActivitySourceLike {
   onBatch?(listener: (start: boolean) => void): () => void;
 }
 
-export interface TickOptions { simulated?: boolean }
+export interface TickOptions {
+  simulated?: boolean;
+}

@@ -43,12 +43,7 @@ export function errandSeed(save: SaveData, count: number): number {
   return (fnv1a32(save.createdAt) ^ mul32(count + 7, 2246822507)) >>> 0;
 }
 
-export function pickErrandPlace(
-  found: Record<string, unknown>,
-  g: Rng,
-  catalogue: SouvenirCatalog,
-  now: number,
-): string {
+export function pickErrandPlace(found: Record<string, unknown>, g: Rng, catalogue: SouvenirCatalog, now: number): string {
   const open = new Set<string>();
   for (const s of catalogue.souvenirs) {
     if (!Object.hasOwn(found, s.id) && inSeason(s, now)) open.add(s.place);
@@ -71,7 +66,13 @@ export function souvenirNameInSentence(def: SouvenirDef): string {
   return name === def.name ? def.name.toLowerCase() : name;
 }
 
-export function returnFromErrand(save: SaveData, errand: ErrandOut, now: number, live: boolean, catalogue: SouvenirCatalog = souvenirCatalog): ErrandReturn {
+export function returnFromErrand(
+  save: SaveData,
+  errand: ErrandOut,
+  now: number,
+  live: boolean,
+  catalogue: SouvenirCatalog = souvenirCatalog,
+): ErrandReturn {
   const state = (save.errands ??= emptyErrands());
   const here = catalogue.souvenirs.filter((s) => s.place === errand.place && inSeason(s, now));
   const pick =
@@ -110,7 +111,10 @@ export interface ErrandStepOptions {
   catalogue?: SouvenirCatalog;
 }
 
-export interface ErrandStep { departed: ErrandOut[]; returned: ErrandReturn[] }
+export interface ErrandStep {
+  departed: ErrandOut[];
+  returned: ErrandReturn[];
+}
 
 function isDue(e: ErrandOut, f: number, now: number): boolean {
   if (f >= e.dueFocus) return true;
@@ -247,9 +251,17 @@ export function errandsDetail(save: SaveData, nameOf: NameOf, catalogue: Souveni
   return parts.join(' ');
 }
 
-export interface ErrandToast { head: string; title: string; blurb: string }
+export interface ErrandToast {
+  head: string;
+  title: string;
+  blurb: string;
+}
 
-export function errandReturnToast(back: ErrandReturn, catName: string, catalogue: SouvenirCatalog = souvenirCatalog): ErrandToast {
+export function errandReturnToast(
+  back: ErrandReturn,
+  catName: string,
+  catalogue: SouvenirCatalog = souvenirCatalog,
+): ErrandToast {
   const name = catName.trim() || t('errands.aCat', 'A cat');
   const place = placeOf(catalogue, back.place);
   const head = place
@@ -274,10 +286,18 @@ export function errandReturnToast(back: ErrandReturn, catName: string, catalogue
   };
 }
 
-export interface ErrandReceiptRow { label: string; value: string; isNew: boolean }
+export interface ErrandReceiptRow {
+  label: string;
+  value: string;
+  isNew: boolean;
+}
 
 /** @public The panels that land next (codex, settings, receipt, style) read it. */
-export function errandReceiptRow(back: ErrandReturn, catName: string, catalogue: SouvenirCatalog = souvenirCatalog): ErrandReceiptRow {
+export function errandReceiptRow(
+  back: ErrandReturn,
+  catName: string,
+  catalogue: SouvenirCatalog = souvenirCatalog,
+): ErrandReceiptRow {
   const name = catName.trim() || t('errands.aCat', 'A cat');
   const def = catalogue.souvenirs.find((s) => s.id === back.souvenir);
   const souvenir = def ? souvenirName(def) : t('errands.souvenir', 'Souvenir');

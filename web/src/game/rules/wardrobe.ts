@@ -9,7 +9,13 @@ const refused: Outcome = { ok: false, changed: false };
 const same: Outcome = { ok: true, changed: false };
 
 /** Puts an owned outfit on a slot (null takes the slot's outfit off). */
-export function wearOutfit(cat: CatState | undefined, slot: OutfitSlot, outfitId: string | null, def: OutfitInfo | undefined, owned: boolean): Outcome {
+export function wearOutfit(
+  cat: CatState | undefined,
+  slot: OutfitSlot,
+  outfitId: string | null,
+  def: OutfitInfo | undefined,
+  owned: boolean,
+): Outcome {
   if (!cat || (slot !== 'head' && slot !== 'neck' && slot !== 'face')) return refused;
   if (outfitId === null) {
     if (cat.outfit[slot] === undefined) return same;
@@ -23,7 +29,13 @@ export function wearOutfit(cat: CatState | undefined, slot: OutfitSlot, outfitId
 }
 
 /** Picks an owned outfit's colour; the first variant is the default and is not stored. */
-export function colourOutfit(cat: CatState | undefined, def: OutfitInfo | undefined, owned: boolean, current: string | undefined, variantId: string): Outcome {
+export function colourOutfit(
+  cat: CatState | undefined,
+  def: OutfitInfo | undefined,
+  owned: boolean,
+  current: string | undefined,
+  variantId: string,
+): Outcome {
   if (!cat || !def || !owned) return refused;
   if (!def.variants.some((v) => v.id === variantId)) return refused;
   if (current === variantId) return same;

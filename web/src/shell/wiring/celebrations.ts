@@ -71,7 +71,12 @@ export function wireCelebrations(o: CelebrationOptions): Celebrations {
   const gate = new RewardCueGate();
   const muted = (): boolean => engine.save.settings.muted || !(engine.save.settings.volume > 0);
   const reward = (kind: RewardKind): void => {
-    const picked = pickRewardCues(kind, { suspended: o.isSuspended(), muted: muted(), phone: o.phone === true }, gate, monotonic());
+    const picked = pickRewardCues(
+      kind,
+      { suspended: o.isSuspended(), muted: muted(), phone: o.phone === true },
+      gate,
+      monotonic(),
+    );
     for (const cue of picked.cues) {
       if (cue.delayMs <= 0) o.play(cue.name);
       else setTimeout(() => o.play(cue.name), cue.delayMs);
@@ -88,8 +93,7 @@ export function wireCelebrations(o: CelebrationOptions): Celebrations {
   const announcer = createAnnouncer({ isHidden: o.isSuspended, parent: doc.body });
   const BLOCKING_MOMENTS = ['receipt', 'firstrun', 'coach'];
   const moments = createMomentQueue({
-    canShow: () =>
-      !o.isSuspended() && !(o.editing?.() ?? false) && !o.modals.open().some((e) => BLOCKING_MOMENTS.includes(e.id)),
+    canShow: () => !o.isSuspended() && !(o.editing?.() ?? false) && !o.modals.open().some((e) => BLOCKING_MOMENTS.includes(e.id)),
   });
   // The first-cat achievement waits until the moved-in cheer has had its minute.
   const CHEER_MS = 6000;

@@ -2,14 +2,7 @@
 // per frame while ticks arrive.
 import { intentionHudLine } from '../../game/rules/achievements';
 import { FEED_COST, type GameEngine } from '../../game/rules/engine';
-import {
-  earningStatus,
-  feedBlockedReason,
-  growthHint,
-  hourBucketBeans,
-  streakLine,
-  type HudState,
-} from '../../ui/hud';
+import { earningStatus, feedBlockedReason, growthHint, hourBucketBeans, streakLine, type HudState } from '../../ui/hud';
 
 export interface HudSources {
   presentIds: () => readonly string[];

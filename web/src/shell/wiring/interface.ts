@@ -452,7 +452,10 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
   function coachSteps(): CoachStep[] {
     const t = o.coachTargets ?? {};
     const editButton = (): Element | null => peek.el.querySelector('.sv-peek__btn--edit');
-    const beans: CoachStep = { text: translate('coachMarks.beans'), target: t.beans ?? (() => peek.el.querySelector('.sv-pill')) };
+    const beans: CoachStep = {
+      text: translate('coachMarks.beans'),
+      target: t.beans ?? (() => peek.el.querySelector('.sv-pill')),
+    };
     const edit: CoachStep = {
       text: translate('coachMarks.edit'),
       target: t.edit ?? (nav ? () => nav!.button('build') : editButton),

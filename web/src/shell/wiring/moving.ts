@@ -18,12 +18,7 @@ import {
   type SchedulerLike,
   type StorageBackend,
 } from '../../storage';
-import {
-  openMoveDialogOnStack,
-  type MoveDialogHandle,
-  type MoveInitialView,
-  createNewCafeFlow,
-} from '../../ui/dialogs';
+import { openMoveDialogOnStack, type MoveDialogHandle, type MoveInitialView, createNewCafeFlow } from '../../ui/dialogs';
 import type { SaveData } from '../../game/save';
 
 export interface MovingOptions {

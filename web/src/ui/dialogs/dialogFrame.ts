@@ -71,9 +71,20 @@ export function openDialogFrame(opts: FrameOptions): DialogFrame {
   ensureStyle(doc, MOVE_STYLE_ID, MOVE_CSS);
   const id = `sv-dialog-${++seq}`;
   const layer = el(doc, 'div', { className: 'sv-move-layer' });
-  const dialog = el(doc, 'div', { className: 'sv-move', attrs: { role: opts.role, 'aria-modal': 'true', 'aria-labelledby': `${id}-title`, tabindex: '-1' } });
-  const back = el(doc, 'button', { className: 'sv-move-back', text: '‹', attrs: { type: 'button', 'aria-label': translate('moveCafe.back') } });
-  const close = el(doc, 'button', { className: 'sv-move-x', text: '✕', attrs: { type: 'button', 'aria-label': translate('common.close') } });
+  const dialog = el(doc, 'div', {
+    className: 'sv-move',
+    attrs: { role: opts.role, 'aria-modal': 'true', 'aria-labelledby': `${id}-title`, tabindex: '-1' },
+  });
+  const back = el(doc, 'button', {
+    className: 'sv-move-back',
+    text: '‹',
+    attrs: { type: 'button', 'aria-label': translate('moveCafe.back') },
+  });
+  const close = el(doc, 'button', {
+    className: 'sv-move-x',
+    text: '✕',
+    attrs: { type: 'button', 'aria-label': translate('common.close') },
+  });
   const title = el(doc, 'h2', { attrs: { id: `${id}-title` } });
   const body = el(doc, 'div');
   dialog.append(back, close, title, body);

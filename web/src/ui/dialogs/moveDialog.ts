@@ -15,12 +15,7 @@ import {
 import { button, el } from '../dom';
 import { openDialogFrame } from './dialogFrame';
 import { focusUnlessTouch, isCoarsePointer, pushModal } from '../modalStack';
-import {
-  classifyCodeInput,
-  formatShortCode,
-  transferErrorMessage,
-  type TransferService,
-} from '../../game/persistence/shortCode';
+import { classifyCodeInput, formatShortCode, transferErrorMessage, type TransferService } from '../../game/persistence/shortCode';
 
 export type MoveView = 'home' | 'shortExport' | 'longExport' | 'import' | 'confirm' | 'moved' | 'undone' | 'arrived';
 export type MoveInitialView = 'home' | 'export' | 'import' | 'moved' | 'undone' | 'arrived';

@@ -226,7 +226,11 @@ export function createNewCafeFlow(ctx: NewCafeContext & { host?: HTMLElement }):
 export function newCafeSettingsRow(onOpen: () => void): HTMLElement {
   const doc = document;
   const rowEl = el(doc, 'div', { className: 'sv-settings-row sv-newcafe-row' });
-  const b = el(doc, 'button', { className: 'sv-newcafe-open', text: translate('newCafe.rowButton'), attrs: { type: 'button', 'aria-haspopup': 'dialog' } });
+  const b = el(doc, 'button', {
+    className: 'sv-newcafe-open',
+    text: translate('newCafe.rowButton'),
+    attrs: { type: 'button', 'aria-haspopup': 'dialog' },
+  });
   b.addEventListener('click', () => onOpen());
   rowEl.append(b, el(doc, 'p', { className: 'sv-settings-note', text: translate('newCafe.rowNote') }));
   return rowEl;

@@ -14,11 +14,11 @@ const CSS = `
 .sv-newhome button.sv-primary{background:var(--primary,#e07a7a)}
 `;
 
-export function showNewHomeNotice(opts: {
-  parent: HTMLElement;
-  onGo: () => Promise<void> | void;
-  onLater: () => void;
-}): { el: HTMLElement; setHidden(hidden: boolean): void; remove(): void } {
+export function showNewHomeNotice(opts: { parent: HTMLElement; onGo: () => Promise<void> | void; onLater: () => void }): {
+  el: HTMLElement;
+  setHidden(hidden: boolean): void;
+  remove(): void;
+} {
   const doc = opts.parent.ownerDocument;
   ensureStyle(doc, STYLE_ID, CSS);
   const card = doc.createElement('div');

@@ -110,11 +110,27 @@ export function scripted(values: number[], then = 0.99): Rng {
   return () => (i < values.length ? values[i++]! : then);
 }
 
-export interface Logged { name: EngineEventName; payload: unknown }
+export interface Logged {
+  name: EngineEventName;
+  payload: unknown;
+}
 
 const allEvents: EngineEventName[] = [
-  'change', 'achievement', 'brew', 'brewMilestone', 'visit', 'errand', 'nudge', 'settings',
-  'receipt', 'collect', 'purchase', 'outfit', 'theme', 'expand', 'reset',
+  'change',
+  'achievement',
+  'brew',
+  'brewMilestone',
+  'visit',
+  'errand',
+  'nudge',
+  'settings',
+  'receipt',
+  'collect',
+  'purchase',
+  'outfit',
+  'theme',
+  'expand',
+  'reset',
 ];
 
 export function makeEngine(

@@ -20,7 +20,12 @@ describe('moving', () => {
   });
 
   const setup = (session = memoryStore()) => {
-    const engine = { save: newSave(Date.now()), replaceSave(s: ReturnType<typeof newSave>) { engine.save = s; } };
+    const engine = {
+      save: newSave(Date.now()),
+      replaceSave(s: ReturnType<typeof newSave>) {
+        engine.save = s;
+      },
+    };
     const scheduler = { request() {}, flush: async () => {}, cancel() {}, hasPending: false };
     const backend = { kind: 'memory' } as never;
     return { moving: wireMoving({ engine, scheduler, backend, appShell: true, storage: memoryStore(), session }), session };

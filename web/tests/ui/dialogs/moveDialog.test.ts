@@ -98,7 +98,11 @@ describe('move dialog', () => {
 
   it('cannot be closed while the replace runs; afterwards closes, returns focus and reports', async () => {
     let done: (v: 'done') => void = () => undefined;
-    const d = open({ initial: 'import', prefill: await encodeCafeCode(newSave(T0)), replace: () => new Promise((r) => (done = r)) });
+    const d = open({
+      initial: 'import',
+      prefill: await encodeCafeCode(newSave(T0)),
+      replace: () => new Promise((r) => (done = r)),
+    });
     await vi.waitFor(() => expect(d.handle.view).toBe('confirm'));
     d.buttonByText('moveCafe.replace').click();
     d.handle.close();
@@ -114,7 +118,11 @@ describe('move dialog', () => {
 
   it('a failed replace says nothing changed and lets the player try again', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    const d = open({ initial: 'import', prefill: await encodeCafeCode(newSave(T0)), replace: async () => Promise.reject(new Error('x')) });
+    const d = open({
+      initial: 'import',
+      prefill: await encodeCafeCode(newSave(T0)),
+      replace: async () => Promise.reject(new Error('x')),
+    });
     await vi.waitFor(() => expect(d.handle.view).toBe('confirm'));
     d.buttonByText('moveCafe.replace').click();
     await vi.waitFor(() => expect(d.status().textContent).toBe(translate('moveCafe.replaceFailed')));

@@ -8,7 +8,8 @@ import { createNewCafeFlow, openNewCafeDialog, type NewCafeDialogOptions } from 
 import { MemoryStorage } from '../../game/persistence/support/fakes';
 
 const T0 = Date.UTC(2026, 0, 1);
-const byText = (key: string) => [...document.querySelectorAll<HTMLButtonElement>('.sv-move button')].find((b) => b.textContent === translate(key))!;
+const byText = (key: string) =>
+  [...document.querySelectorAll<HTMLButtonElement>('.sv-move button')].find((b) => b.textContent === translate(key))!;
 const status = () => document.querySelector('.sv-move-status')!;
 
 function open(extra: Partial<NewCafeDialogOptions> = {}) {
@@ -28,7 +29,10 @@ function open(extra: Partial<NewCafeDialogOptions> = {}) {
 describe('new café dialog', () => {
   it('lists the losses, starts on "Keep my café" and steps back from the check', () => {
     const d = open();
-    expect([...document.querySelectorAll('.sv-newcafe-losses li')].map((li) => li.textContent)).toEqual(['3 beans', translate('coreNewCafe.always')]);
+    expect([...document.querySelectorAll('.sv-newcafe-losses li')].map((li) => li.textContent)).toEqual([
+      '3 beans',
+      translate('coreNewCafe.always'),
+    ]);
     expect(document.activeElement).toBe(byText('newCafe.keepCafe'));
     expect(document.querySelector('.sv-move')!.getAttribute('role')).toBe('alertdialog');
     byText('newCafe.next').click();

@@ -20,7 +20,11 @@ describe('notices', () => {
     document.body.replaceChildren();
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const onLater = vi.fn();
-    const notice = showNewHomeNotice({ parent: document.body, onGo: async () => Promise.reject(new Error('no new home here')), onLater });
+    const notice = showNewHomeNotice({
+      parent: document.body,
+      onGo: async () => Promise.reject(new Error('no new home here')),
+      onLater,
+    });
     expect(notice.el.hasAttribute('data-hit-solid')).toBe(true);
     const [later, go] = [...notice.el.querySelectorAll('button')];
     go!.click();

@@ -91,8 +91,8 @@ export function clientToRoom(
   world: { x: number; y: number },
 ): { x: number; y: number } {
   return {
-    x: ((clientX - rect.left) * canvas.width / Math.max(1, rect.width) - world.x) / scale,
-    y: ((clientY - rect.top) * canvas.height / Math.max(1, rect.height) - world.y) / scale,
+    x: (((clientX - rect.left) * canvas.width) / Math.max(1, rect.width) - world.x) / scale,
+    y: (((clientY - rect.top) * canvas.height) / Math.max(1, rect.height) - world.y) / scale,
   };
 }
 
@@ -251,7 +251,8 @@ export function isFlatWalkable(def: FurnitureSpriteDef): boolean {
   return def.placement === 'floor' && !!def.walkable && def.anchor.y <= 3;
 }
 
-export const rectsOverlap = (a: Rect, b: Rect): boolean => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.d && b.y < a.y + a.d;
+export const rectsOverlap = (a: Rect, b: Rect): boolean =>
+  a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.d && b.y < a.y + a.d;
 export const rectContains = (outer: Rect, inner: Rect): boolean =>
   inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w && inner.y + inner.d <= outer.y + outer.d;
 export const tileInRect = (r: Rect, x: number, y: number): boolean => x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.d;
@@ -455,7 +456,8 @@ export function nudgeItem(
   }
   const { w, d } = footprintSize(def, (itemFacing(item) & 1) === 1);
   const out: PlacedItem = { ...item };
-  if (key === 'ArrowRight' || key === 'ArrowLeft') out.gx = clamp(item.gx + (key === 'ArrowRight' ? 1 : -1), 0, Math.max(0, size - w));
+  if (key === 'ArrowRight' || key === 'ArrowLeft')
+    out.gx = clamp(item.gx + (key === 'ArrowRight' ? 1 : -1), 0, Math.max(0, size - w));
   else out.gy = clamp(item.gy + (key === 'ArrowDown' ? 1 : -1), 0, Math.max(0, size - d));
   if (def.placement === 'surface') {
     const host = surfaceHostAt(out.gx, out.gy, lookup, placed, ignore);
@@ -487,7 +489,12 @@ export function turnItem(item: PlacedItem, lookup: DefLookup, placed: readonly P
   return { ok: false, reason: firstFail ?? 'overlap' };
 }
 
-export function carryItems(oldHost: PlacedItem, newHost: PlacedItem, carried: readonly PlacedItem[], lookup: DefLookup): PlacedItem[] {
+export function carryItems(
+  oldHost: PlacedItem,
+  newHost: PlacedItem,
+  carried: readonly PlacedItem[],
+  lookup: DefLookup,
+): PlacedItem[] {
   const hdef = lookup(oldHost.defId);
   const W = hdef ? footprintSize(hdef).w : 1;
   const D = hdef ? footprintSize(hdef).d : 1;

@@ -46,7 +46,12 @@ export const STEPS: ReadonlyArray<readonly [number, number]> = [
 
 const SQRT2 = Math.SQRT2;
 
-export function buildWalkGrid(lookup: DefLookup, placed: readonly PlacedItem[], size: number, extraBlocked: readonly Rect[] = []): WalkGrid {
+export function buildWalkGrid(
+  lookup: DefLookup,
+  placed: readonly PlacedItem[],
+  size: number,
+  extraBlocked: readonly Rect[] = [],
+): WalkGrid {
   const grid: WalkGrid = new Array<boolean>(size * size).fill(true);
   const close = (r: Rect) => {
     for (let y = Math.max(0, r.y); y < Math.min(size, r.y + r.d); y++) {
@@ -62,7 +67,8 @@ export function buildWalkGrid(lookup: DefLookup, placed: readonly PlacedItem[], 
   return grid;
 }
 
-const open = (grid: WalkGrid, size: number, x: number, y: number) => x >= 0 && y >= 0 && x < size && y < size && grid[y * size + x] === true;
+const open = (grid: WalkGrid, size: number, x: number, y: number) =>
+  x >= 0 && y >= 0 && x < size && y < size && grid[y * size + x] === true;
 
 export function napTilesOf(lookup: DefLookup, placed: readonly PlacedItem[], grid: WalkGrid, size: number): Tile[] {
   const out: Tile[] = [];
@@ -198,7 +204,13 @@ export function windowSeat(placed: readonly PlacedItem[], size: number, grid: Wa
 
 const clampTile = (v: number, size: number) => Math.min(size - 1, Math.max(0, Math.floor(v)));
 
-export function perchSpots(lookup: DefLookup, placed: readonly PlacedItem[], grid: WalkGrid, size: number, moving?: string): PerchSpot[] {
+export function perchSpots(
+  lookup: DefLookup,
+  placed: readonly PlacedItem[],
+  grid: WalkGrid,
+  size: number,
+  moving?: string,
+): PerchSpot[] {
   const out: PerchSpot[] = [];
   for (const p of placed) {
     if (p.uid === moving) continue;
@@ -227,7 +239,14 @@ export function perchSpots(lookup: DefLookup, placed: readonly PlacedItem[], gri
   return out;
 }
 
-export function toySpots(lookup: DefLookup, placed: readonly PlacedItem[], grid: WalkGrid, size: number, moving?: string, toys: readonly string[] = toyIds): ToySpot[] {
+export function toySpots(
+  lookup: DefLookup,
+  placed: readonly PlacedItem[],
+  grid: WalkGrid,
+  size: number,
+  moving?: string,
+  toys: readonly string[] = toyIds,
+): ToySpot[] {
   const out: ToySpot[] = [];
   for (const p of placed) {
     if (p.uid === moving || !toys.includes(p.defId)) continue;
@@ -246,4 +265,3 @@ export function toySpots(lookup: DefLookup, placed: readonly PlacedItem[], grid:
   }
   return out;
 }
-

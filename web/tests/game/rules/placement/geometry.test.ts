@@ -21,7 +21,14 @@ import { lookupOf } from '../../../../src/game/content/footprints';
 
 const lookup = lookupOf(validateFurnitureManifest(furnitureManifest).items);
 const demo = usableDemoLayout(lookup);
-const item = (defId: string, gx: number, gy: number, extra: Partial<PlacedItem> = {}): PlacedItem => ({ uid: 'new', defId, gx, gy, flip: false, ...extra });
+const item = (defId: string, gx: number, gy: number, extra: Partial<PlacedItem> = {}): PlacedItem => ({
+  uid: 'new',
+  defId,
+  gx,
+  gy,
+  flip: false,
+  ...extra,
+});
 
 describe('room layout', () => {
   it('gives the pixel sizes and corners of a room', () => {
@@ -54,14 +61,26 @@ describe('placement on the demo café', () => {
     ['cups on a chair', item('cup_stack', 4, 4, { on: 'chair' }), { ok: false, reason: 'no-host' }],
     ['cups beside their host', item('cup_stack', 4, 4, { on: 'c1' }), { ok: false, reason: 'no-host' }],
     ['cups on the table', item('cup_stack', 3, 4, { on: 'table' }), { ok: true }],
-    ['cups where the machine stands', item('cup_stack', 2, 0, { on: 'c2' }), { ok: false, reason: 'overlap', blocker: 'machine' }],
+    [
+      'cups where the machine stands',
+      item('cup_stack', 2, 0, { on: 'c2' }),
+      { ok: false, reason: 'overlap', blocker: 'machine' },
+    ],
     ['window with no wall', item('window', 0, 2), { ok: false, reason: 'no-wall' }],
     ['a piece with no sprite', item('mug', 3, 4, { on: 'table' }), { ok: false, reason: 'unknown-def' }],
-    ['wall art over the wall shelf', item('wall_art', 0, 0, { wall: 'right' }), { ok: false, reason: 'overlap', blocker: 'wshelf' }],
+    [
+      'wall art over the wall shelf',
+      item('wall_art', 0, 0, { wall: 'right' }),
+      { ok: false, reason: 'overlap', blocker: 'wshelf' },
+    ],
     ['wall art hung under the wall shelf', item('wall_art', 0, 0, { wall: 'right', mountY: 8 }), { ok: true }],
     ['wreath ending on the front edge', item('wreath', 0, 5, { wall: 'left' }), { ok: true }],
     ['wreath one tile further', item('wreath', 0, 6, { wall: 'left' }), { ok: false, reason: 'outside' }],
-    ['window on the right wall against the clock', item('window', 3, 0, { wall: 'right' }), { ok: false, reason: 'overlap', blocker: 'clock' }],
+    [
+      'window on the right wall against the clock',
+      item('window', 3, 0, { wall: 'right' }),
+      { ok: false, reason: 'overlap', blocker: 'clock' },
+    ],
   ])('%s', (_name, candidate, expected) => {
     expect(checkPlacement(candidate, lookup, demo, 6)).toEqual(expected);
   });
@@ -71,7 +90,10 @@ describe('placement on the demo café', () => {
     expect(wallBand(shelf, lookup('wall_shelf')!)).toEqual([30, 53]);
     const noBand = { ...lookup('wall_art')!, h: 0 };
     const bandless = (id: string) => (id === 'wall_art' ? noBand : lookup(id));
-    expect(checkPlacement(item('wall_art', 0, 0, { wall: 'right', mountY: 8 }), bandless, demo, 6)).toMatchObject({ reason: 'overlap', blocker: 'wshelf' });
+    expect(checkPlacement(item('wall_art', 0, 0, { wall: 'right', mountY: 8 }), bandless, demo, 6)).toMatchObject({
+      reason: 'overlap',
+      blocker: 'wshelf',
+    });
   });
 });
 
@@ -99,7 +121,11 @@ describe('moving, turning and pruning', () => {
   });
 
   it('drops a mug on a counter that no longer fits along with the counter', () => {
-    const placed = [item('counter', 7, 7, { uid: 'k' }), item('cup_stack', 7, 7, { uid: 'm', on: 'k' }), item('chair', 1, 1, { uid: 'ch' })];
+    const placed = [
+      item('counter', 7, 7, { uid: 'k' }),
+      item('cup_stack', 7, 7, { uid: 'm', on: 'k' }),
+      item('chair', 1, 1, { uid: 'ch' }),
+    ];
     expect(pruneToSize(lookup, placed, 6).map((p) => p.uid)).toEqual(['ch']);
     expect(pruneToSize(lookup, placed, 8).map((p) => p.uid)).toEqual(['k', 'm', 'ch']);
   });
@@ -116,12 +142,25 @@ describe('moving, turning and pruning', () => {
     const ghost = placementFromPointer(l, item('wall_clock', 0, 0), 140, 60, lookup, demo);
     expect(ghost.wall).toBe('right');
     expect(ghost.mountY! % 4).toBe(0);
-    const onCounter = placementFromPointer(l, item('cup_stack', 0, 0), isoProject(l, 1.5, 0.5, 24).x, isoProject(l, 1.5, 0.5, 24).y, lookup, demo);
+    const onCounter = placementFromPointer(
+      l,
+      item('cup_stack', 0, 0),
+      isoProject(l, 1.5, 0.5, 24).x,
+      isoProject(l, 1.5, 0.5, 24).y,
+      lookup,
+      demo,
+    );
     expect(onCounter).toMatchObject({ on: 'c1', gx: 1, gy: 0 });
   });
 });
 
-const box = (id: string, x: [number, number], y: [number, number], z: [number, number], extra: Partial<SortBox> = {}): SortBox => ({
+const box = (
+  id: string,
+  x: [number, number],
+  y: [number, number],
+  z: [number, number],
+  extra: Partial<SortBox> = {},
+): SortBox => ({
   id,
   x0: x[0],
   x1: x[1],
@@ -140,11 +179,31 @@ const box = (id: string, x: [number, number], y: [number, number], z: [number, n
 
 describe('depth sort', () => {
   it.each([
-    ['chair in front of table', [box('chair', [3, 4], [4, 5], [0, 20]), box('table', [2, 3], [4, 5], [0, 16])], ['table', 'chair']],
-    ['rug before the table standing on it', [box('table', [2, 3], [3, 4], [0, 16]), box('rug', [2, 4], [3, 5], [0, 1], { layer: 1, under: true })], ['rug', 'table']],
-    ['cup after its counter', [box('cup', [1, 2], [0, 1], [24, 30], { on: 'counter' }), box('counter', [1, 2], [0, 1], [0, 24])], ['counter', 'cup']],
-    ['wall piece first', [box('chair', [0, 1], [0, 1], [0, 20]), box('clock', [0, 1], [-1, 0], [44, 60], { layer: 0 })], ['clock', 'chair']],
-    ['no overlap on screen: by key', [box('b', [4, 5], [4, 5], [0, 1], { sl: 50, sr: 60 }), box('a', [0, 1], [0, 1], [0, 1], { sl: 0, sr: 10 })], ['a', 'b']],
+    [
+      'chair in front of table',
+      [box('chair', [3, 4], [4, 5], [0, 20]), box('table', [2, 3], [4, 5], [0, 16])],
+      ['table', 'chair'],
+    ],
+    [
+      'rug before the table standing on it',
+      [box('table', [2, 3], [3, 4], [0, 16]), box('rug', [2, 4], [3, 5], [0, 1], { layer: 1, under: true })],
+      ['rug', 'table'],
+    ],
+    [
+      'cup after its counter',
+      [box('cup', [1, 2], [0, 1], [24, 30], { on: 'counter' }), box('counter', [1, 2], [0, 1], [0, 24])],
+      ['counter', 'cup'],
+    ],
+    [
+      'wall piece first',
+      [box('chair', [0, 1], [0, 1], [0, 20]), box('clock', [0, 1], [-1, 0], [44, 60], { layer: 0 })],
+      ['clock', 'chair'],
+    ],
+    [
+      'no overlap on screen: by key',
+      [box('b', [4, 5], [4, 5], [0, 1], { sl: 50, sr: 60 }), box('a', [0, 1], [0, 1], [0, 1], { sl: 0, sr: 10 })],
+      ['a', 'b'],
+    ],
     [
       'a cycle is broken at the smallest key',
       [box('c', [0, 2], [1, 2], [0, 5]), box('b', [1, 2], [0, 1], [0, 30]), box('a', [0, 1], [0, 2], [10, 20])],

@@ -3,12 +3,26 @@ import type { PlacedItem } from '../../../../src/game/save/cafe';
 import { usableDemoLayout } from '../../../../src/room/demoLayout';
 import { furnitureManifest, validateFurnitureManifest } from '../../../../src/room/manifest';
 import { lookupOf } from '../../../../src/game/content/footprints';
-import { buildWalkGrid, findPath, napTilesOf, nearestOpenTile, perchSpots, reachableTiles, toySpots, windowSeat, type WalkGrid } from '../../../../src/game/rules/placement/walk';
+import {
+  buildWalkGrid,
+  findPath,
+  napTilesOf,
+  nearestOpenTile,
+  perchSpots,
+  reachableTiles,
+  toySpots,
+  windowSeat,
+  type WalkGrid,
+} from '../../../../src/game/rules/placement/walk';
 
 const lookup = lookupOf(validateFurnitureManifest(furnitureManifest).items);
 
 /** "#" closed, "." open; row y is the y-th string. */
-const grid = (...rows: string[]): WalkGrid => rows.join('').split('').map((c) => c === '.');
+const grid = (...rows: string[]): WalkGrid =>
+  rows
+    .join('')
+    .split('')
+    .map((c) => c === '.');
 const tiles = (path: { x: number; y: number }[] | null) => path?.map((t) => `${t.x},${t.y}`).join(' ') ?? null;
 
 describe('path search', () => {
@@ -44,7 +58,12 @@ describe('tile sets from the layout', () => {
   it('closes furniture tiles but leaves rugs, beds and wall pieces open', () => {
     const closed = g.map((open, i) => (open ? '' : `${i % 6},${Math.floor(i / 6)}`)).filter(Boolean);
     expect(closed).toEqual(['1,0', '2,0', '3,0', '5,0', '0,2', '0,3', '3,4', '4,4', '0,5']);
-    expect(napTilesOf(lookup, demo, g, 6)).toEqual([{ x: 2, y: 3 }, { x: 3, y: 3 }, { x: 2, y: 4 }, { x: 5, y: 5 }]);
+    expect(napTilesOf(lookup, demo, g, 6)).toEqual([
+      { x: 2, y: 3 },
+      { x: 3, y: 3 },
+      { x: 2, y: 4 },
+      { x: 5, y: 5 },
+    ]);
   });
 
   it('a cat tree offers a perch but no nap tile; its perch hops from the nearest open tile', () => {
