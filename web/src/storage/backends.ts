@@ -3,14 +3,7 @@
 // same `StorageBackend` calls; the choice is made once at mount.
 import { newSave, parseSave, parseSaveText, type SaveData, type SaveLoadResult } from '../game/save';
 import type { KeyTextStorage } from '../game/persistence/moving';
-import {
-  isProtectingBackend,
-  type KeptAside,
-  type ProtectingBackend,
-  type ProtectReason,
-  type SaveProtection,
-} from '../game/persistence/protection';
-export { isProtectingBackend, type KeptAside, type ProtectingBackend, type ProtectReason, type SaveProtection };
+import { type KeptAside, type ProtectingBackend, type ProtectReason, type SaveProtection } from '../game/persistence/protection';
 
 export type { KeyTextStorage };
 
