@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/json_limits.h"
 #include "window/window_services.h"
 #include "window_fixture.h"
 
@@ -83,9 +84,14 @@ TEST(LayoutReaderTest, FileTable) {
       {"broken unknown value", R"({"zz":[1,}],"x":5})", std::nullopt},
       {"empty input", "", std::nullopt},
   };
-  // A hostile file nests an unknown value very deeply: still read, no crash.
-  std::string deep = R"({"zz":)" + std::string(200000, '[') + std::string(200000, ']') + R"(,"x":5})";
-  EXPECT_EQ(read_window_layout(deep), with([](auto& l) { l.x = 5; }));
+  // An unknown value nested as deep as any JSON the host takes is skipped;
+  // a hostile file nested deeper is refused like any broken one, no crash.
+  auto nested = [](int levels) {
+    return R"({"zz":)" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + R"(,"x":5})";
+  };
+  EXPECT_EQ(read_window_layout(nested(kMaxJsonDepth)), with([](auto& l) { l.x = 5; }));
+  EXPECT_EQ(read_window_layout(nested(kMaxJsonDepth + 1)), std::nullopt);
+  EXPECT_EQ(read_window_layout(nested(200000)), std::nullopt);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     auto got = read_window_layout(row.bytes);
