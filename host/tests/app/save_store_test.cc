@@ -257,3 +257,22 @@ TEST(SaveStoreDiskTest, UncreatableDataDirectoryAnswersTheSystemError) {
 
 }  // namespace
 }  // namespace sorvane
+
+namespace sorvane {
+namespace {
+
+// A save nested 80,000 deep once overflowed the stack at every start; now
+// it reads as unreadable and the backup walk answers.
+TEST(SaveStoreDepthTest, ASaveNestedTooDeepFallsBackToTheBackup) {
+  testing::MemoryFiles fs;
+  std::string deep = R"({"a":)" + std::string(80000, '[') + std::string(80000, ']') + "}";
+  fs.put(at("save.json"), deep);
+  fs.put(at(backup_name(1)), text_n(1));
+  auto loaded = load_game(fs, kDir);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(*loaded, save_n(1));
+  EXPECT_EQ(fs.get(at("save.corrupt.json")), deep);
+}
+
+}  // namespace
+}  // namespace sorvane
