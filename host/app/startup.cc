@@ -145,7 +145,7 @@ Status setup_app(App& app, const SetupStarters& starters) {
   return {};
 }
 
-void on_second_instance(App& app, const std::vector<std::string>& args, const std::string& cwd) {
+void on_second_instance(App& app, const std::vector<std::string>& /*args*/, const std::string& /*cwd*/) {
   set_window_hidden(app, false);
 }
 
