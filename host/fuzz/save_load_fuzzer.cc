@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files.put(dir + "/save.json", std::string(reinterpret_cast<const char*>(data), size));
   files.put(dir + "/save.bak1.json", R"({"backup":true})");
   auto loaded = sorvane::load_game(files, dir);
-  if (!loaded || !loaded->is_object()) std::abort();
-  if (!sorvane::save_game(files, dir, *loaded)) std::abort();
+  if (!loaded || !loaded->save || !loaded->save->is_object()) std::abort();
+  if (!sorvane::save_game(files, dir, *loaded->save)) std::abort();
   return 0;
 }
