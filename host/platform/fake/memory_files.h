@@ -1,5 +1,5 @@
-// An in-memory Files for store tests, with failure switches and a crash and
-// reboot model. Flushed file contents survive a reboot; directory changes
+// The in-memory Files of every host test, with failure switches and a crash
+// and reboot model. Flushed file contents survive a reboot; directory changes
 // (creations, renames, removals) survive only once their folder was flushed,
 // except that reboot(k) lets the first k unflushed changes through in order,
 // which covers every state a journalling file system can come back in.
@@ -22,6 +22,8 @@ class MemoryFiles : public Files {
   std::map<std::string, std::string> failures;
   // Every call made, as "<op> <path>" ("rename a -> b" for renames).
   std::vector<std::string> calls;
+  // Paths of the write_synced calls that succeeded, in order.
+  std::vector<std::string> written;
 
   // Crash before mutating step n (0-based; a write is two steps: create, then
   // fill and flush). From then on every call fails as if the process died.
@@ -105,6 +107,7 @@ class MemoryFiles : public Files {
     inodes_[node] = {"", ""};  // truncated
     if (auto s = step(""); !s) return s;
     inodes_[node] = {std::string(content), std::string(content)};
+    written.push_back(path);
     return {};
   }
 
