@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "memory_files.h"
+#include "platform/fake/memory_files.h"
 
 namespace sorvane {
 namespace {

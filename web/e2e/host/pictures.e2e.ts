@@ -56,7 +56,11 @@ describe.skipIf(!hostAvailable())('receipt pictures from the real strip', () => 
     await mkdir(dirs.appData, { recursive: true });
     await writeFile(join(dirs.appData, 'save.json'), pendingSave(now));
     host = await HostSession.start(dirs, { HOME: home });
-    await waitFor('the receipt', () => host.execute<boolean>("return !!document.querySelector('.sv-receipt')").then((ok) => ok || undefined), 30_000);
+    await waitFor(
+      'the receipt',
+      () => host.execute<boolean>("return !!document.querySelector('.sv-receipt')").then((ok) => ok || undefined),
+      30_000,
+    );
   }, 120_000);
 
   afterAll(async () => {
@@ -72,11 +76,12 @@ describe.skipIf(!hostAvailable())('receipt pictures from the real strip', () => 
 
   it('"Save PNG" writes a 1080 × 1352 PNG into Pictures and names it; again gives " (1)"', async () => {
     await host.click('.sv-receipt__share');
-    await waitFor('the share dialog', () => host.execute<boolean>("return !!document.querySelector('.sv-share__btn')").then((ok) => ok || undefined));
-    expect(await host.execute<string[]>("return [...document.querySelectorAll('.sv-share__btn')].map((b) => b.textContent)")).toEqual([
-      'Copy image',
-      'Save PNG',
-    ]);
+    await waitFor('the share dialog', () =>
+      host.execute<boolean>("return !!document.querySelector('.sv-share__btn')").then((ok) => ok || undefined),
+    );
+    expect(
+      await host.execute<string[]>("return [...document.querySelectorAll('.sv-share__btn')].map((b) => b.textContent)"),
+    ).toEqual(['Copy image', 'Save PNG']);
     await host.click('.sv-share__btn[data-action="save"]');
     await waitFor('the first save', async () => ((await status()) === `Saved as ${name}.png.` ? true : undefined), 15_000);
     await shot('share');
@@ -89,10 +94,18 @@ describe.skipIf(!hostAvailable())('receipt pictures from the real strip', () => 
 
   it('"Copy image" leaves a 1080 × 1352 image/png on the X clipboard', async () => {
     await host.click('.sv-share__btn[data-action="copy"]');
-    await waitFor('the copy', async () => ((await status()) === 'Copied. Paste it into a post or a chat.' ? true : undefined), 15_000);
+    await waitFor(
+      'the copy',
+      async () => ((await status()) === 'Copied. Paste it into a post or a chat.' ? true : undefined),
+      15_000,
+    );
     const targets = await run('xclip', ['-selection', 'clipboard', '-t', 'TARGETS', '-o'], { timeout: 10_000 });
     expect(targets.stdout.split('\n')).toContain('image/png');
-    const out = await run('xclip', ['-selection', 'clipboard', '-t', 'image/png', '-o'], { encoding: 'buffer', timeout: 10_000, maxBuffer: 64 << 20 });
+    const out = await run('xclip', ['-selection', 'clipboard', '-t', 'image/png', '-o'], {
+      encoding: 'buffer',
+      timeout: 10_000,
+      maxBuffer: 64 << 20,
+    });
     const png = decodePng(out.stdout as Buffer);
     expect([png.w, png.h]).toEqual([1080, 1352]);
   });

@@ -77,7 +77,12 @@ export interface FixtureSite extends StaticServer {
 /** Builds the app's own pages with its Vite configuration into a temporary folder and serves it. */
 export async function buildAppSite(name = 'app'): Promise<FixtureSite> {
   const dir = await mkdtemp(join(tmpdir(), `sorvane-${name}-`));
-  await build({ root: WEB, configFile: join(WEB, 'vite.config.ts'), logLevel: 'warn', build: { outDir: dir, emptyOutDir: true } });
+  await build({
+    root: WEB,
+    configFile: join(WEB, 'vite.config.ts'),
+    logLevel: 'warn',
+    build: { outDir: dir, emptyOutDir: true },
+  });
   return serveBuilt(dir);
 }
 

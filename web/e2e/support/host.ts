@@ -247,7 +247,7 @@ export class HostSession {
     } catch (error) {
       for (const pid of await childPids(driver.child.pid ?? -1)) process.kill(pid, 'SIGKILL');
       driver.child.kill('SIGKILL');
-      throw new Error(`${String(error)}\ndriver output:\n${driver.output()}`);
+      throw new Error(`${String(error)}\ndriver output:\n${driver.output()}`, { cause: error });
     }
   }
 
@@ -258,7 +258,10 @@ export class HostSession {
 
   /** A WebDriver click on the first element matching a CSS selector: real input, with the user gesture it carries. */
   async click(selector: string): Promise<void> {
-    const found = (await wire(this.base, 'POST', `/session/${this.session}/element`, { using: 'css selector', value: selector })) as Record<string, string>;
+    const found = (await wire(this.base, 'POST', `/session/${this.session}/element`, {
+      using: 'css selector',
+      value: selector,
+    })) as Record<string, string>;
     const id = Object.values(found)[0];
     await wire(this.base, 'POST', `/session/${this.session}/element/${id}/click`, {});
   }

@@ -111,7 +111,9 @@ describe('receipt, share dialog and gazette on the strip page', () => {
   it('a stored receipt shows with its head, greeting, new visitor, buttons and the gazette nudge; a reload shows it again', async () => {
     const check = async () => {
       expect(await page.locator('.sv-receipt__head').textContent()).toBe('DIZO & VEDORIDU');
-      expect(await page.locator('.sv-receipt__greet').textContent()).toBe('Welcome back. Boots and Latte stopped in while you worked.');
+      expect(await page.locator('.sv-receipt__greet').textContent()).toBe(
+        'Welcome back. Boots and Latte stopped in while you worked.',
+      );
       expect(await page.locator('.sv-receipt__row--new').textContent()).toBe('Latte(new!)');
       expect(await focused()).toBe('Collect gifts');
       expect(await page.locator('.sv-receipt__share').textContent()).toBe('Save receipt');
@@ -216,7 +218,9 @@ describe('receipt, share dialog and gazette on the strip page', () => {
     if (SHOTS) writeFileSync(join(SHOTS, 'receipt-gazette-full.png'), bytes);
     const img = decodePng(bytes);
     expect([img.w, img.h]).toEqual([1080, 2160]);
-    await expect.poll(async () => ((await storedSave()).gazette as { seen?: string } | undefined)?.seen, { timeout: 15_000 }).toBe(week);
+    await expect
+      .poll(async () => ((await storedSave()).gazette as { seen?: string } | undefined)?.seen, { timeout: 15_000 })
+      .toBe(week);
     await page.keyboard.press('Escape');
     expect(errors).toEqual([]);
   });

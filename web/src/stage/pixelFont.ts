@@ -79,7 +79,10 @@ function glyphOf(ch: string): readonly string[] {
  * whitespace as one space; anything else the font lacks vanishes.
  */
 export function pixelFontText(text: string): string {
-  const upper = text.toUpperCase().replace(/[\u2018\u2019]/g, "'").replace(/\s+/g, ' ');
+  const upper = text
+    .toUpperCase()
+    .replace(/[\u2018\u2019]/g, "'")
+    .replace(/\s+/g, ' ');
   let out = '';
   for (const ch of upper) {
     if (GLYPHS.has(ch)) out += ch;

@@ -136,7 +136,8 @@ function comparisonPair(save: SaveData, week: WeekWindow, edition: GazetteEditio
   return null;
 }
 
-const delta = (to: Record<string, number>, from: Record<string, number>, id: string) => Math.max(0, (to[id] ?? 0) - (from[id] ?? 0));
+const delta = (to: Record<string, number>, from: Record<string, number>, id: string) =>
+  Math.max(0, (to[id] ?? 0) - (from[id] ?? 0));
 
 /** Catalogue cats in order, then own cats, then other ids. */
 function catRank(id: string, order: readonly string[]): number {
@@ -219,27 +220,39 @@ export function gazetteData(save: SaveData, src: GazetteSources, now: number): G
     visits = 0;
     const ids = new Set([...Object.keys(pair.to.visits), ...Object.keys(pair.to.bond), ...Object.keys(pair.to.shifts)]);
     for (const id of ids) {
-      const d = { id, visits: delta(pair.to.visits, pair.from.visits, id), bond: delta(pair.to.bond, pair.from.bond, id), shifts: delta(pair.to.shifts, pair.from.shifts, id) };
+      const d = {
+        id,
+        visits: delta(pair.to.visits, pair.from.visits, id),
+        bond: delta(pair.to.bond, pair.from.bond, id),
+        shifts: delta(pair.to.shifts, pair.from.shifts, id),
+      };
       visits += d.visits;
       if ((d.visits > 0 || d.bond > 0 || d.shifts > 0) && save.cats[id]) candidates.push(d);
     }
-    const most = candidates.filter((c) => c.shifts > 0).sort((a, b) => b.shifts - a.shifts || catRank(a.id, src.order) - catRank(b.id, src.order))[0];
+    const most = candidates
+      .filter((c) => c.shifts > 0)
+      .sort((a, b) => b.shifts - a.shifts || catRank(a.id, src.order) - catRank(b.id, src.order))[0];
     if (most) shifts = { ...named(most.id), count: most.shifts };
   } else {
-    newCats = (save.customCats ?? []).filter((c) => {
-      const at = parseTime(c.createdAt);
-      return at >= week.startMs && at < week.endMs;
-    }).map((c) => named(c.id));
+    newCats = (save.customCats ?? [])
+      .filter((c) => {
+        const at = parseTime(c.createdAt);
+        return at >= week.startMs && at < week.endMs;
+      })
+      .map((c) => named(c.id));
     const worked = shiftsWithoutPair(save, week, src.order);
     if (worked) shifts = { ...named(worked.id), count: worked.count };
   }
 
   const score = (c: (typeof candidates)[number]) => c.visits + 2 * c.shifts + c.bond;
-  const best = candidates.filter((c) => score(c) > 0).sort((a, b) => score(b) - score(a) || catRank(a.id, src.order) - catRank(b.id, src.order))[0];
+  const best = candidates
+    .filter((c) => score(c) > 0)
+    .sort((a, b) => score(b) - score(a) || catRank(a.id, src.order) - catRank(b.id, src.order))[0];
   let catOfWeek: GazetteData['catOfWeek'] = null;
   if (best) catOfWeek = { ...named(best.id), reason: catReason(best) };
   else if (newCats[0]) catOfWeek = { ...newCats[0], reason: 'NEWEST FACE IN THE CAFÉ' };
-  else if (shifts) catOfWeek = { id: shifts.id, name: shifts.name, reason: plural(shifts.count, 'SHIFT WITH YOU', 'SHIFTS WITH YOU') };
+  else if (shifts)
+    catOfWeek = { id: shifts.id, name: shifts.name, reason: plural(shifts.count, 'SHIFT WITH YOU', 'SHIFTS WITH YOU') };
   else {
     const regular = pickRegularCat(save.regular, save.cats, src.order);
     if (regular) catOfWeek = { ...named(regular), reason: 'KEPT THE CUSHIONS WARM' };

@@ -5,13 +5,19 @@
 import { contentCatalog } from '../../game/content';
 import { isOwnCatId } from '../../game/content/coats';
 import type { GameEngine } from '../../game/rules/engine';
-import type { ModalStack } from '../../game/persistence/modalStack';
+import type { ModalStack } from '../../ui/modalStack';
 import type { PresenceDirector } from '../../game/rules';
 import type { PendingReceipt } from '../../game/save';
 import type { CatSheet } from '../../stage/catSheet';
 import { createGazette, type GazetteController } from '../../ui/gazette/controller';
 import { gazetteLink, type GazetteLink } from '../../ui/gazette/texts';
-import { receiptCardForDay, receiptCardFromReceipt, residentOrder, type CardSources, type ReceiptCard } from '../../ui/receipt/card';
+import {
+  receiptCardForDay,
+  receiptCardFromReceipt,
+  residentOrder,
+  type CardSources,
+  type ReceiptCard,
+} from '../../ui/receipt/card';
 import type { CatFrame } from '../../ui/receipt/pictureArt';
 import { openReceiptDialog, type SouvenirRow } from '../../ui/receipt/receiptDialog';
 import { openReceiptShare } from '../../ui/receipt/receiptShare';
@@ -76,7 +82,10 @@ export function wirePictures(o: PictureWiringOptions): PictureWiring {
   const { engine } = o;
   const savedName = (id: string) => engine.save.cats[id]?.name || o.nameOf(id);
   const catFrame = (id: string) => clipFrame(o.sheetFor(id));
-  const cardSources = (): CardSources => ({ nameOf: savedName, residents: residentOrder(engine.save.cats, contentCatalog.cats, isOwnCatId) });
+  const cardSources = (): CardSources => ({
+    nameOf: savedName,
+    residents: residentOrder(engine.save.cats, contentCatalog.cats, isOwnCatId),
+  });
   const gazette = createGazette({
     engine,
     persist: o.persist,
@@ -121,7 +130,10 @@ export function wirePictures(o: PictureWiringOptions): PictureWiring {
     o.uiChanged();
   }
   const shareCard = (card: ReceiptCard) =>
-    openShare((onClose) => openReceiptShare({ host: o.host, data: card, catFrame, onClose, hooks: shareHooks() }), '[share] picture failed');
+    openShare(
+      (onClose) => openReceiptShare({ host: o.host, data: card, catFrame, onClose, hooks: shareHooks() }),
+      '[share] picture failed',
+    );
   const openGazette = () => openShare((onClose) => gazette.open(o.host, onClose), '[gazette] picture failed');
 
   // What a receipt collects beyond the engine: the errands display hears of

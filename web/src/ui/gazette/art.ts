@@ -196,7 +196,11 @@ function drawnScene(ctx: CanvasRenderingContext2D, x: number, y: number, w: numb
 }
 
 /** Where a snapshot goes in a box: floored to a whole factor when at least 1, centred. */
-function fitSnapshot(box: { x: number; y: number; w: number; h: number }, iw: number, ih: number): { x: number; y: number; w: number; h: number } {
+function fitSnapshot(
+  box: { x: number; y: number; w: number; h: number },
+  iw: number,
+  ih: number,
+): { x: number; y: number; w: number; h: number } {
   let k = Math.min(box.w / iw, box.h / ih);
   if (k >= 1) k = Math.floor(k);
   const w = Math.floor(iw * k);

@@ -46,7 +46,10 @@ export function layoutGazette(data: GazetteData): { ops: GazetteOp[]; bottom: nu
   y += 11;
   const tx = centre(t.title, X0, W, 2);
   text(t.title, tx, y, 'ink', 2, 3);
-  ops.push({ kind: 'logo', x: tx - 23, y: y + 4, mirrored: false }, { kind: 'logo', x: tx + pixelTextWidth(t.title, 2) + 8, y: y + 4, mirrored: true });
+  ops.push(
+    { kind: 'logo', x: tx - 23, y: y + 4, mirrored: false },
+    { kind: 'logo', x: tx + pixelTextWidth(t.title, 2) + 8, y: y + 4, mirrored: true },
+  );
   y += 24;
   text('GAZETTE', centre('GAZETTE', X0, W, 3), y, 'ink', 3, 3, 'rose');
   y += 26;

@@ -68,7 +68,13 @@ export function gazetteDates(data: GazetteData): string {
 }
 
 export function isQuietWeek(data: GazetteData): boolean {
-  return data.focusSeconds < 1800 && data.newCats.length === 0 && data.souvenirs.length === 0 && data.furniture === 0 && data.grewTo === null;
+  return (
+    data.focusSeconds < 1800 &&
+    data.newCats.length === 0 &&
+    data.souvenirs.length === 0 &&
+    data.furniture === 0 &&
+    data.grewTo === null
+  );
 }
 
 function focusPhrase(s: number): string {
@@ -123,16 +129,28 @@ function bestDay(data: GazetteData): string {
 function newsItems(data: GazetteData): string[] {
   const news: string[] = [];
   if (data.newCats.length) news.push(`NEW FACES: ${data.newCats.map((c) => catName(c.name)).join(', ')}`);
-  if (data.shifts) news.push(data.shifts.count === 1 ? `${catName(data.shifts.name)} CLOCKED IN ONCE` : `${catName(data.shifts.name)} CLOCKED IN ${data.shifts.count} TIMES`);
+  if (data.shifts)
+    news.push(
+      data.shifts.count === 1
+        ? `${catName(data.shifts.name)} CLOCKED IN ONCE`
+        : `${catName(data.shifts.name)} CLOCKED IN ${data.shifts.count} TIMES`,
+    );
   if (data.souvenirs.length) {
-    const names = data.souvenirs.slice(0, 3).map((s) => printedName(s, 'SOUVENIR')).join(', ');
+    const names = data.souvenirs
+      .slice(0, 3)
+      .map((s) => printedName(s, 'SOUVENIR'))
+      .join(', ');
     news.push(`ON THE SHELF: ${names}${data.souvenirs.length > 3 ? ` & ${data.souvenirs.length - 3} MORE` : ''}`);
   }
   if (data.furniture > 0) news.push(plural(data.furniture, 'NEW PIECE FOR THE CAFÉ', 'NEW PIECES FOR THE CAFÉ'));
   if (data.grewTo !== null) news.push(`THE CAFÉ GREW TO ${data.grewTo}×${data.grewTo}`);
   if (data.visits !== null && data.visits > 0) news.push(plural(data.visits, 'CAT VISIT', 'CAT VISITS'));
   if (data.beans > 0) news.push(`${groupedCount(data.beans)} BEANS BREWED`);
-  const fillers = [plural(data.residents, 'CAT LIVES HERE', 'CATS LIVE HERE'), 'THE CUSHIONS WERE FLUFFED', 'THE KETTLE STAYED WARM'];
+  const fillers = [
+    plural(data.residents, 'CAT LIVES HERE', 'CATS LIVE HERE'),
+    'THE CUSHIONS WERE FLUFFED',
+    'THE KETTLE STAYED WARM',
+  ];
   for (const f of fillers) if (news.length < 3) news.push(f);
   return news.slice(0, 5);
 }

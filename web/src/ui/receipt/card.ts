@@ -63,7 +63,11 @@ export function residentOrder(
   return [...catalogue.slice(0, 1), ...own, ...catalogue.slice(1)];
 }
 
-function cardCats(visitors: readonly string[], newCats: readonly string[], src: CardSources): Pick<ReceiptCard, 'cats' | 'catsMode'> {
+function cardCats(
+  visitors: readonly string[],
+  newCats: readonly string[],
+  src: CardSources,
+): Pick<ReceiptCard, 'cats' | 'catsMode'> {
   const seen = new Set<string>();
   const cats: CardCat[] = [];
   for (const id of visitors) {
@@ -92,7 +96,12 @@ export function receiptCardFromReceipt(receipt: PendingReceipt, src: CardSources
 }
 
 /** Today's card for the history panel: the day's focus and earnings, and today's visitors. */
-export function receiptCardForDay(tx: Transactions, now: number, ledger: SessionLedger | undefined, src: CardSources): ReceiptCard {
+export function receiptCardForDay(
+  tx: Transactions,
+  now: number,
+  ledger: SessionLedger | undefined,
+  src: CardSources,
+): ReceiptCard {
   const focusSeconds = historySeries(tx, 'day', now).reduce((sum, bar) => sum + bar.focusSeconds, 0);
   const today = localDayKey(now);
   const from = ledger ? parseTime(ledger.fromIso) : Number.NaN;
@@ -232,7 +241,8 @@ export function layoutReceiptCard(card: ReceiptCard): CardLayout {
   const width = (s: string, k = 1) => pixelTextWidth(s, k);
   const centre = (s: string, k = 1) => COL_X + Math.floor((COL_W - width(s, k)) / 2);
   const right = (s: string) => COL_R - width(s);
-  const text = (s: string, x: number, y: number, ink: CardInk, scale = 1) => ops.push({ kind: 'text', text: s, x, y, scale, ink });
+  const text = (s: string, x: number, y: number, ink: CardInk, scale = 1) =>
+    ops.push({ kind: 'text', text: s, x, y, scale, ink });
   let y = 12;
   const o = 20 + width(t.title);
   const s = COL_X + Math.floor((COL_W - o) / 2);

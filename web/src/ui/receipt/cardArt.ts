@@ -50,7 +50,13 @@ function props(ctx: CanvasRenderingContext2D): void {
   sprite(ctx, COFFEE_BEAN, beans, 244, 22);
   sprite(ctx, COFFEE_BEAN, beans, 255, 38, true);
   sprite(ctx, COFFEE_BEAN, beans, 241, 52);
-  for (const [x, y] of [[240, 268], [252, 284], [242, 302], [254, 318]] as const) sprite(ctx, PAW, { b: P.bean }, x, y);
+  for (const [x, y] of [
+    [240, 268],
+    [252, 284],
+    [242, 302],
+    [254, 318],
+  ] as const)
+    sprite(ctx, PAW, { b: P.bean }, x, y);
 }
 
 /** The paper with its zig-zag top and bottom edge, drop shadow, shaded edges and inked outline. */
@@ -115,7 +121,8 @@ function stamp(ctx: CanvasRenderingContext2D, s: string, x: number, y: number): 
   fill(st, P.stamp, 2, 2, 1, 11);
   fill(st, P.stamp, width - 3, 2, 1, 11);
   text(st, P.stamp, s, 5, 4);
-  for (let py = 0; py < 15; py++) for (let px = 0; px < width; px++) if ((7 * px + 13 * py + px * py) % 11 === 0) st.clearRect(px, py, 1, 1);
+  for (let py = 0; py < 15; py++)
+    for (let px = 0; px < width; px++) if ((7 * px + 13 * py + px * py) % 11 === 0) st.clearRect(px, py, 1, 1);
   for (let t = 0; t < width; t++) ctx.drawImage(canvas, t, 0, 1, 15, x + t, y + 2 - Math.floor((4 * t) / width), 1, 15);
 }
 

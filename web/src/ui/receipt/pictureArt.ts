@@ -48,7 +48,10 @@ export function pictureCanvas(w: number, h: number): { canvas: HTMLCanvasElement
 }
 
 /** The small canvas scaled up by a whole factor without smoothing. */
-export function exportScaled(base: HTMLCanvasElement, factor: number): { canvas: HTMLCanvasElement; ctx: CanvasRenderingContext2D } {
+export function exportScaled(
+  base: HTMLCanvasElement,
+  factor: number,
+): { canvas: HTMLCanvasElement; ctx: CanvasRenderingContext2D } {
   const big = pictureCanvas(base.width * factor, base.height * factor);
   big.ctx.drawImage(base, 0, 0, big.canvas.width, big.canvas.height);
   return big;
@@ -68,7 +71,14 @@ export function text(ctx: CanvasRenderingContext2D, colour: Colour, s: string, x
  * A sprite as rows of characters, each a key of `keys` (a colour) or "." for
  * nothing; mirrored flips it left to right.
  */
-export function sprite(ctx: CanvasRenderingContext2D, rows: readonly string[], keys: Record<string, Colour>, x: number, y: number, mirrored = false): void {
+export function sprite(
+  ctx: CanvasRenderingContext2D,
+  rows: readonly string[],
+  keys: Record<string, Colour>,
+  x: number,
+  y: number,
+  mirrored = false,
+): void {
   rows.forEach((row, r) => {
     const w = row.length;
     for (let i = 0; i < w; i++) {

@@ -2,7 +2,8 @@
 // names who dropped by, the focus and beans since the last receipt, the
 // visitors (new ones marked), souvenirs, optional regular and season lines,
 // "Collect gifts", and the optional picture and gazette buttons.
-import { currentLocale, formatDate, formatDuration, formatTimeOfDay, translate } from '../../core/i18n';
+import { formatDate, formatDuration, formatTimeOfDay, translate } from '../../core/i18n';
+import { currentLocale } from '../../core/i18n/locale';
 import type { PendingReceipt } from '../../game/save';
 import { ensureStyle, focusQuietly, make, makeButton } from '../dom';
 import { keepInViewport } from '../firstRun';
@@ -79,13 +80,6 @@ function receiptDateLine(receipt: PendingReceipt): string {
   });
 }
 
-/** Vibration is offered and the user has touched the page (or the page cannot tell). */
-export function canVibrate(nav: Navigator): boolean {
-  if (typeof nav.vibrate !== 'function') return false;
-  const activation = (nav as Navigator & { userActivation?: { hasBeenActive?: boolean } }).userActivation;
-  return activation?.hasBeenActive ?? true;
-}
-
 function zigZag(): string {
   const points = ['0 0', '240px 0'];
   for (let k = 30; k >= 0; k--) points.push(k % 2 === 0 ? `${Math.min(240, 8 * k)}px 100%` : `${8 * k}px calc(100% - 6px)`);
@@ -141,7 +135,12 @@ function souvenirRow(doc: Document, s: SouvenirRow): HTMLElement {
     left.append(img);
   }
   left.append(make(doc, 'span', undefined, s.label));
-  r.append(left, s.isNew ? make(doc, 'span', 'sv-receipt__new', s.value) : make(doc, 'span', 'sv-receipt__val sv-receipt__val--small', s.value));
+  r.append(
+    left,
+    s.isNew
+      ? make(doc, 'span', 'sv-receipt__new', s.value)
+      : make(doc, 'span', 'sv-receipt__val sv-receipt__val--small', s.value),
+  );
   return r;
 }
 

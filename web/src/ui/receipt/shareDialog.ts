@@ -44,7 +44,11 @@ const SHARE_CSS = `
 `;
 
 const LABEL: Record<ShareAction, string> = { copy: 'receiptShare.copy', save: 'receiptShare.save', share: 'receiptShare.share' };
-const FAIL: Record<ShareAction, string> = { copy: 'receiptShare.failCopy', save: 'receiptShare.failSave', share: 'receiptShare.failShare' };
+const FAIL: Record<ShareAction, string> = {
+  copy: 'receiptShare.failCopy',
+  save: 'receiptShare.failSave',
+  share: 'receiptShare.failShare',
+};
 
 /** The PNG of a canvas; rejects with "toBlob failed" when the encoder gives nothing. */
 function encodePng(canvas: HTMLCanvasElement): Promise<Blob> {
@@ -83,7 +87,10 @@ function failText(action: ShareAction, shown: readonly ShareAction[]): string {
   const other = shown.find((a) => a !== action);
   const fail = translate(FAIL[action]);
   if (!other) return fail;
-  return translate('receiptShare.failTry', { fail, other: translate(other === 'share' ? 'receiptShare.shareTry' : LABEL[other]) });
+  return translate('receiptShare.failTry', {
+    fail,
+    other: translate(other === 'share' ? 'receiptShare.shareTry' : LABEL[other]),
+  });
 }
 
 export function openShareDialog(o: ShareDialogOptions): () => void {

@@ -16,7 +16,11 @@ import { isoOf } from '../../../src/game/rules/time';
 const at = (d: number, h = 12, m = 1) => new Date(2026, m - 1, d, h).getTime();
 const WED = at(7);
 const order = ['mochi', 'latte', 'boots', 'pepper'];
-const src = { nameOf: (id: string) => id[0]!.toUpperCase() + id.slice(1), order, souvenirName: (id: string) => id.replace(/_/g, ' ') };
+const src = {
+  nameOf: (id: string) => id[0]!.toUpperCase() + id.slice(1),
+  order,
+  souvenirName: (id: string) => id.replace(/_/g, ' '),
+};
 
 function cafe(created = WED): SaveData {
   const save = newSave(created);
@@ -46,9 +50,15 @@ describe('gazette weeks and editions', () => {
     expect(rollGazetteWeeks(save, at(9))).toBe(false);
     save.cats.latte = { status: 'resident', visits: 3, bond: 2, outfit: {}, name: 'Latte' };
     expect(rollGazetteWeeks(save, at(13))).toBe(true);
-    expect(save.gazette).toMatchObject({ prev: { week: '2026-01-05', residents: ['mochi'] }, cur: { week: '2026-01-12', visits: { latte: 3 } } });
+    expect(save.gazette).toMatchObject({
+      prev: { week: '2026-01-05', residents: ['mochi'] },
+      cur: { week: '2026-01-12', visits: { latte: 3 } },
+    });
     rollGazetteWeeks(save, at(30));
-    expect(save.gazette).toMatchObject({ prev: { week: '2026-01-19', residents: ['mochi', 'latte'] }, cur: { week: '2026-01-26' } });
+    expect(save.gazette).toMatchObject({
+      prev: { week: '2026-01-19', residents: ['mochi', 'latte'] },
+      cur: { week: '2026-01-26' },
+    });
     rollGazetteWeeks(save, at(8));
     expect(save.gazette?.prev).toBeUndefined();
     expect(save.gazette?.cur?.week).toBe('2026-01-05');
@@ -88,7 +98,13 @@ describe('gazette data', () => {
     save.cats.latte = { status: 'resident', visits: 4, bond: 3, outfit: {}, name: 'Latte' };
     save.cats.boots = { status: 'seen', visits: 2, bond: 0, outfit: {}, name: 'Boots' };
     save.regular = { shifts: { mochi: 3 }, phase: 'off' };
-    save.errands = { out: [], nextAtFocus: 0, count: 2, found: { tin_bell: { at: isoOf(at(6)), by: 'latte', n: 1 }, old_map: { at: isoOf(at(2)), by: 'latte', n: 1 } }, unseen: [] };
+    save.errands = {
+      out: [],
+      nextAtFocus: 0,
+      count: 2,
+      found: { tin_bell: { at: isoOf(at(6)), by: 'latte', n: 1 }, old_map: { at: isoOf(at(2)), by: 'latte', n: 1 } },
+      unseen: [],
+    };
     save.transactions.entries.push(
       { ts: isoOf(at(6)), kind: 'buy', label: 'Rug', amount: -40 },
       { ts: isoOf(at(6)), kind: 'expand', label: 'Café grew to 8×8', amount: 0 },

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { GameEngine } from '../../../src/game/rules/engine';
-import { ModalStack } from '../../../src/game/persistence/modalStack';
+import { ModalStack } from '../../../src/ui/modalStack';
 import type { PresenceDirector } from '../../../src/game/rules';
 import { newSave } from '../../../src/game/save';
 import { wirePictures } from '../../../src/shell/wiring/pictures';
@@ -12,7 +12,15 @@ function setup() {
   const save = newSave(NOW - 20 * 86_400_000);
   save.progress.firstRunSeen = true;
   save.cats.latte = { status: 'seen', visits: 1, bond: 0, outfit: {}, name: 'Latte' };
-  save.pendingReceipt = { fromIso: new Date(NOW - 7_200_000).toISOString(), toIso: new Date(NOW).toISOString(), focusSeconds: 0, beans: 0, visitors: ['latte', 'mochi'], newCats: [], gifts: [] };
+  save.pendingReceipt = {
+    fromIso: new Date(NOW - 7_200_000).toISOString(),
+    toIso: new Date(NOW).toISOString(),
+    focusSeconds: 0,
+    beans: 0,
+    visitors: ['latte', 'mochi'],
+    newCats: [],
+    gifts: [],
+  };
   const engine = new GameEngine({ save, now: () => NOW });
   const modals = new ModalStack(document);
   const director = { addVisitor: vi.fn() };
@@ -43,8 +51,14 @@ describe('receipt and pictures wiring', () => {
   it('keeps the away visitors read at opening: collecting seats the non-residents and tells the errands display', () => {
     const s = setup();
     s.engine.offlineVisitors = ['latte', 'mochi'];
-    const shown = s.pictures.receipt({ receipt: s.engine.save.pendingReceipt!, onCollect: () => s.engine.collect(), onClose: () => {} });
-    expect(document.querySelector('.sv-receipt__greet')!.textContent).toBe('Welcome back. latte and mochi dropped by while you were out.');
+    const shown = s.pictures.receipt({
+      receipt: s.engine.save.pendingReceipt!,
+      onCollect: () => s.engine.collect(),
+      onClose: () => {},
+    });
+    expect(document.querySelector('.sv-receipt__greet')!.textContent).toBe(
+      'Welcome back. latte and mochi dropped by while you were out.',
+    );
     expect(document.querySelector('.sv-receipt__row--souvenir')!.textContent).toContain('Tin bell');
     expect(document.querySelector('.sv-receipt__gazette')!.textContent).toBe('The Gazette is out: No. 3'); // opened in the week of 15 Dec, the paper covers 29 Dec
     (document.querySelector('.sv-receipt__collect') as HTMLButtonElement).click();

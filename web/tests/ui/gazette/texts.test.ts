@@ -2,7 +2,18 @@ import { describe, expect, it } from 'vitest';
 import type { GazetteData } from '../../../src/game/rules/gazette';
 import { weekWindow } from '../../../src/game/rules/gazette';
 import { layoutGazette, PHOTO_MIN } from '../../../src/ui/gazette/layout';
-import { chartBars, clampLines, CLASSIFIEDS, classifiedNumbers, gazetteAds, gazetteAlt, gazetteDates, gazetteFileName, gazetteLink, gazetteTexts } from '../../../src/ui/gazette/texts';
+import {
+  chartBars,
+  clampLines,
+  CLASSIFIEDS,
+  classifiedNumbers,
+  gazetteAds,
+  gazetteAlt,
+  gazetteDates,
+  gazetteFileName,
+  gazetteLink,
+  gazetteTexts,
+} from '../../../src/ui/gazette/texts';
 import { pixelTextWidth } from '../../../src/stage/pixelFont';
 
 // Dates from local parts: 4 May 2026 is a Monday.
@@ -14,7 +25,11 @@ function paper(o: Partial<GazetteData> = {}): GazetteData {
     issue: 1,
     edition: 'weekly',
     week,
-    days: ['MON', 'TUE', 'WED', 'THU', 'FRI', 'SAT', 'SUN'].map((label, i) => ({ label, startMs: week.startMs + i * 86_400_000, focusSeconds: 0 })),
+    days: ['MON', 'TUE', 'WED', 'THU', 'FRI', 'SAT', 'SUN'].map((label, i) => ({
+      label,
+      startMs: week.startMs + i * 86_400_000,
+      focusSeconds: 0,
+    })),
     focusSeconds: 0,
     beans: 0,
     catOfWeek: null,
@@ -69,7 +84,10 @@ describe('gazette texts', () => {
     expect(gazetteTexts(paper()).news).toEqual(['1 CAT LIVES HERE', 'THE CUSHIONS WERE FLUFFED', 'THE KETTLE STAYED WARM']);
     const full = gazetteTexts(
       withFocus([7200], {
-        newCats: [{ id: 'a', name: 'Ann' }, { id: 'b', name: 'Bo' }],
+        newCats: [
+          { id: 'a', name: 'Ann' },
+          { id: 'b', name: 'Bo' },
+        ],
         shifts: { id: 'm', name: 'Mochi', count: 1 },
         souvenirs: ['a', 'b', 'c', 'd', 'e'],
         furniture: 1,
@@ -79,7 +97,13 @@ describe('gazette texts', () => {
         catOfWeek: { id: 'm', name: '', reason: '1 SHIFT WITH YOU' },
       }),
     );
-    expect(full.news).toEqual(['NEW FACES: ANN, BO', 'MOCHI CLOCKED IN ONCE', 'ON THE SHELF: A, B, C & 2 MORE', '1 NEW PIECE FOR THE CAFÉ', 'THE CAFÉ GREW TO 10×10']);
+    expect(full.news).toEqual([
+      'NEW FACES: ANN, BO',
+      'MOCHI CLOCKED IN ONCE',
+      'ON THE SHELF: A, B, C & 2 MORE',
+      '1 NEW PIECE FOR THE CAFÉ',
+      'THE CAFÉ GREW TO 10×10',
+    ]);
     expect([full.catName, full.catReason]).toEqual(['A CAT', '1 SHIFT WITH YOU']);
     expect(gazetteTexts(paper()).catReason).toBe('WAITING FOR ITS FIRST CAT');
   });
@@ -100,7 +124,13 @@ describe('gazette texts', () => {
     expect(gazetteDates(paper({ week: jan(5) }))).toBe('5 - 11 JAN 2026');
     expect(gazetteDates(paper({ week: jan(27) }))).toBe('26 JAN - 1 FEB 2026');
     expect(gazetteDates(paper({ week: jan(2) }))).toBe('29 DEC 2025 - 4 JAN 2026');
-    const alt = gazetteAlt(withFocus([10_800], { week: jan(5), newCats: [{ id: 'latte', name: 'Latte' }], catOfWeek: { id: 'latte', name: 'Latte', reason: 'NEWEST FACE IN THE CAFÉ' } }));
+    const alt = gazetteAlt(
+      withFocus([10_800], {
+        week: jan(5),
+        newCats: [{ id: 'latte', name: 'Latte' }],
+        catOfWeek: { id: 'latte', name: 'Latte', reason: 'NEWEST FACE IN THE CAFÉ' },
+      }),
+    );
     expect(alt).toBe(
       'The Dizo & Vedoridu Gazette, issue 1, 5 - 11 Jan 2026. Café brews 3 hours; Latte moves in. Cat of the week: Latte. New faces: Latte. 1 cat lives here. The cushions were fluffed.',
     );
@@ -127,7 +157,11 @@ describe('gazette texts', () => {
 
   it('keeps a long page inside the paper: news down to three and ads to one before the photo shrinks', () => {
     const long = withFocus([7200], {
-      newCats: [{ id: 'a', name: 'Marmalade Sunrise The Third' }, { id: 'b', name: 'Biscuit Crumble Of The Hill' }, { id: 'c', name: 'Pepper' }],
+      newCats: [
+        { id: 'a', name: 'Marmalade Sunrise The Third' },
+        { id: 'b', name: 'Biscuit Crumble Of The Hill' },
+        { id: 'c', name: 'Pepper' },
+      ],
       shifts: { id: 'm', name: 'Mochi Long Name', count: 4 },
       souvenirs: ['a very long souvenir name', 'another long souvenir name', 'third one', 'fourth'],
       furniture: 12,

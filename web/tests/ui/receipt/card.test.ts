@@ -80,7 +80,15 @@ describe('receipt card', () => {
   });
 
   it('dates, ticket, file name and alt text follow the local day', () => {
-    const c = card({ beans: 1234, focusSeconds: 7500, cats: [{ id: 'latte', name: 'Latte', isNew: true }, { id: 'boots', name: 'Boots', isNew: false }], catsMode: 'visited' });
+    const c = card({
+      beans: 1234,
+      focusSeconds: 7500,
+      cats: [
+        { id: 'latte', name: 'Latte', isNew: true },
+        { id: 'boots', name: 'Boots', isNew: false },
+      ],
+      catsMode: 'visited',
+    });
     const t = receiptCardTexts(c);
     expect([t.date, t.ticket, t.servedBy, t.footer]).toEqual(['MON 5 JAN 2026', 'NO. 005', 'SERVED BY MOCHI', 'SORVANE.APP']);
     expect(t.rows).toEqual([
@@ -90,7 +98,9 @@ describe('receipt card', () => {
     ]);
     expect([t.catsHeading, t.catNames, t.stamp]).toEqual(['WHO DROPPED BY', 'LATTE ♥ & BOOTS', 'NEW CAT!']);
     expect(receiptCardFileName(c)).toBe('sorvane-receipt-2026-01-05.png');
-    expect(receiptCardAlt(c)).toBe('Dizo & Vedoridu café receipt for Mon 5 Jan 2026: 2h 5m brewed, 1,234 beans earned. Visited by Latte (new), Boots.');
+    expect(receiptCardAlt(c)).toBe(
+      'Dizo & Vedoridu café receipt for Mon 5 Jan 2026: 2h 5m brewed, 1,234 beans earned. Visited by Latte (new), Boots.',
+    );
     expect(receiptCardAlt(card())).toBe('Dizo & Vedoridu café receipt for Mon 5 Jan 2026: a short, sweet brew, 0 beans earned.');
   });
 
@@ -104,7 +114,13 @@ describe('receipt card', () => {
       newCats: ['boots', 'marmalade'],
       gifts: [],
     };
-    const names: Record<string, string> = { pepper: 'Pepper Longname', latte: 'Latte Macchiato', boots: 'Boots McFluff', biscuit: 'Biscuit Crumble', marmalade: 'Marmalade Sunrise' };
+    const names: Record<string, string> = {
+      pepper: 'Pepper Longname',
+      latte: 'Latte Macchiato',
+      boots: 'Boots McFluff',
+      biscuit: 'Biscuit Crumble',
+      marmalade: 'Marmalade Sunrise',
+    };
     const c = receiptCardFromReceipt(receipt, { nameOf: (id) => names[id] ?? id, residents: ['mochi'] });
     expect(c.cats.map((x) => x.id)).toEqual(['boots', 'marmalade', 'pepper', 'latte', 'biscuit']);
     expect(c.catsMode).toBe('visited');
@@ -126,12 +142,24 @@ describe('receipt card', () => {
     expect(c).toMatchObject({ dateMs: JAN5, focusSeconds: 0, catsMode: 'onShift', barista: 'MOCHI' });
     const t = receiptCardTexts(c);
     expect([t.catsHeading, t.rows[1], t.stamp]).toEqual(['ON SHIFT TODAY', { label: 'CATS ON SHIFT', value: '2' }, null]);
-    expect(receiptCardFromReceipt({ fromIso: 'x', toIso: 'y', focusSeconds: 0, beans: 0, visitors: [], newCats: [], gifts: [] }, { nameOf: String, residents: [] }).barista).toBe('Mochi');
+    expect(
+      receiptCardFromReceipt(
+        { fromIso: 'x', toIso: 'y', focusSeconds: 0, beans: 0, visitors: [], newCats: [], gifts: [] },
+        { nameOf: String, residents: [] },
+      ).barista,
+    ).toBe('Mochi');
   });
 
   it('orders residents: first catalogue resident, own cats, then the rest', () => {
     const cat = (status: 'resident' | 'seen') => ({ status, visits: 0, bond: 0, outfit: {}, name: '' });
-    const cats = { latte: cat('resident'), 'own-2': cat('resident'), mochi: cat('resident'), boots: cat('seen'), 'own-1': cat('resident'), pepper: cat('resident') };
+    const cats = {
+      latte: cat('resident'),
+      'own-2': cat('resident'),
+      mochi: cat('resident'),
+      boots: cat('seen'),
+      'own-1': cat('resident'),
+      pepper: cat('resident'),
+    };
     const catalogue = [{ id: 'latte' }, { id: 'boots' }, { id: 'mochi', starter: true }, { id: 'pepper' }];
     expect(residentOrder(cats, catalogue, (id) => id.startsWith('own-'))).toEqual(['mochi', 'own-2', 'own-1', 'latte', 'pepper']);
   });
@@ -139,7 +167,10 @@ describe('receipt card', () => {
   it('takes today’s focus, beans and running visitors for the day card', () => {
     const hour = (h: number) => new Date(2026, 0, 5, h).toISOString();
     const tx: Transactions = {
-      hourly: [{ hourIso: hour(9), beans: 40, focusSeconds: 3000 }, { hourIso: new Date(2026, 0, 4, 9).toISOString(), beans: 99, focusSeconds: 999 }],
+      hourly: [
+        { hourIso: hour(9), beans: 40, focusSeconds: 3000 },
+        { hourIso: new Date(2026, 0, 4, 9).toISOString(), beans: 99, focusSeconds: 999 },
+      ],
       daily: [],
       entries: [{ ts: hour(10), kind: 'gift', label: 'Gift', amount: 5 }],
       lifetimeSpent: 0,

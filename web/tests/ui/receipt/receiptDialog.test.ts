@@ -18,7 +18,11 @@ const receipt = (o: Partial<PendingReceipt> = {}): PendingReceipt => ({
 
 describe('receipt view', () => {
   it.each([
-    [['latte', 'boots', 'pepper'], ['latte', 'boots', 'pepper'], 'Welcome back. Latte, Boots and Pepper dropped by while you were out.'],
+    [
+      ['latte', 'boots', 'pepper'],
+      ['latte', 'boots', 'pepper'],
+      'Welcome back. Latte, Boots and Pepper dropped by while you were out.',
+    ],
     [['latte', 'boots'], [], 'Welcome back. Latte and Boots stopped in while you worked.'],
     [['latte', 'boots'], ['boots'], 'Welcome back. Boots dropped by while you were out.'],
     [[], [], 'Welcome back. Mochi brewed you a fresh batch.'],
@@ -27,10 +31,18 @@ describe('receipt view', () => {
   });
 
   it('names the host cat, lists visitors in order with new ones marked, and the two lines', () => {
-    const v = receiptView(receipt({ visitors: ['pepper', 'latte'], newCats: ['latte'] }), nameOf, { offlineVisitors: [], hostCat: 'Biscuit' });
-    expect(v.visitors).toEqual([{ name: 'Pepper', isNew: false }, { name: 'Latte', isNew: true }]);
+    const v = receiptView(receipt({ visitors: ['pepper', 'latte'], newCats: ['latte'] }), nameOf, {
+      offlineVisitors: [],
+      hostCat: 'Biscuit',
+    });
+    expect(v.visitors).toEqual([
+      { name: 'Pepper', isNew: false },
+      { name: 'Latte', isNew: true },
+    ]);
     expect(v.lines.map((l) => l.value)).toEqual(['2h 5m', '1234']);
-    expect(receiptView(receipt(), nameOf, { offlineVisitors: [], hostCat: 'Biscuit' }).greeting).toBe('Welcome back. Biscuit brewed you a fresh batch.');
+    expect(receiptView(receipt(), nameOf, { offlineVisitors: [], hostCat: 'Biscuit' }).greeting).toBe(
+      'Welcome back. Biscuit brewed you a fresh batch.',
+    );
     expect(joinNames(['A', 'B', 'C'], 'de')).toBe('A, B und C');
   });
 });
@@ -68,7 +80,9 @@ describe('receipt dialog', () => {
     expect(document.activeElement?.textContent).toBe('Collect gifts');
     (box.querySelector('.sv-receipt__share') as HTMLButtonElement).click();
     (box.querySelector('.sv-receipt__gazette') as HTMLButtonElement).click();
-    expect(box.querySelector('.sv-receipt__gazette')!.getAttribute('aria-label')).toBe("The Gazette is out: No. 1. Opens this week's café newspaper");
+    expect(box.querySelector('.sv-receipt__gazette')!.getAttribute('aria-label')).toBe(
+      "The Gazette is out: No. 1. Opens this week's café newspaper",
+    );
     expect([onShare.mock.calls.length, onOpen.mock.calls.length]).toEqual([1, 1]);
     (box.querySelector('.sv-receipt__collect') as HTMLButtonElement).click();
     expect(onCollect).toHaveBeenCalledTimes(1);
