@@ -22,7 +22,7 @@ class Files {
   virtual Status remove(const std::string& path) = 0;
   // Creates a new file with the whole content, flushed; false (and nothing
   // written) when the path exists already. Never replaces a file.
-  virtual Result<bool> write_new(const std::string& path, std::string_view content) {
+  virtual Result<bool> write_new(const std::string& path, std::string_view /*content*/) {
     return fail("cannot create " + path + ": exclusive creation is not supported");
   }
 };
