@@ -124,7 +124,8 @@ int run_app(Shell& shell, Files& files, const ShellRunner& runner) {
 }
 
 SetupStarters default_starters() {
-  return SetupStarters{spawn_clickthrough_poller, spawn_fullscreen_detector, spawn_activity_sampler, start_updater};
+  return SetupStarters{spawn_clickthrough_poller, spawn_fullscreen_detector, spawn_activity_sampler,
+                       [](App& app) { start_updater(app); }};
 }
 
 Status setup_app(App& app, const SetupStarters& starters) {

@@ -13,6 +13,7 @@
 #undef Status
 
 #include <pthread.h>
+#include <spawn.h>
 #include <signal.h>
 
 #include <atomic>
@@ -247,6 +248,7 @@ struct LinuxShell::Impl {
   AppContext context;
   ShellHandlers handlers;
   std::unique_ptr<InstanceGuard> guard;
+  guint knock_source = 0;
 
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
@@ -677,7 +679,7 @@ Status LinuxShell::build(const AppContext& context, ShellHandlers handlers) {
   x11::set_display_name(gdk_display_get_name(gdk_display_get_default()));
   if (auto built = m.build_window(); !built) return built;
 
-  if (m.guard) g_unix_fd_add(m.guard->listen_fd(), G_IO_IN, on_knock, &m);
+  if (m.guard) m.knock_source = g_unix_fd_add(m.guard->listen_fd(), G_IO_IN, on_knock, &m);
   g_unix_signal_add(SIGTERM, on_signal, &m);
   g_unix_signal_add(SIGINT, on_signal, &m);
   g_unix_signal_add(SIGHUP, on_signal, &m);
@@ -1151,6 +1153,40 @@ void LinuxShell::exit(int code) {
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(code);
+}
+
+Status LinuxShell::release_instance_lock() {
+  run_on_main([this] {
+    Impl& m = *impl_;
+    if (m.knock_source != 0) g_source_remove(m.knock_source);
+    m.knock_source = 0;
+    m.guard.reset();  // closes the lock and removes the knock socket
+  });
+  return {};
+}
+
+Status LinuxShell::start_detached(const std::string& path) {
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_init(&attr);
+  posix_spawn_file_actions_init(&actions);
+  // Its own session: a signal to our group or the end of our terminal is
+  // not its end. The quit signals we keep blocked are its own again.
+  sigset_t none, defaults = quit_signals();
+  sigemptyset(&none);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) return fail("cannot start " + path + ": " + std::strerror(rc));
+  return {};
 }
 
 // --- OS ---
