@@ -37,8 +37,8 @@ std::string read_file(const std::string& path) {
 }
 
 LoopbackFeed& LoopbackFeed::shared() {
-  static LoopbackFeed* feed = new LoopbackFeed();  // lives until the program ends
-  return *feed;
+  static LoopbackFeed feed;  // its server and folder go when the program ends
+  return feed;
 }
 
 LoopbackFeed::LoopbackFeed() {
@@ -91,6 +91,7 @@ LoopbackFeed::~LoopbackFeed() {
   close(stdout_fd_);
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);
+  std::system(("rm -rf " + dir_).c_str());
 }
 
 std::string LoopbackFeed::url(std::string_view path) const {
