@@ -19,16 +19,18 @@ export class UpdateFeed {
 
   /** Makes the CA, the server's certificate and a signing key in dir, and starts serving. */
   static async start(dir: string): Promise<UpdateFeed> {
-    const run = (bin: string, args: string[]) => execFileSync(bin, args, { stdio: 'pipe' });
+    const run = (bin: string, ...args: string[]) => execFileSync(bin, args, { stdio: 'pipe' });
+    const at = (name: string) => join(dir, name);
     const ec = ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes'];
-    await writeFile(join(dir, 'ext.cnf'), 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n');
-    run('openssl', ['req', '-x509', ...ec, '-keyout', join(dir, 'ca.key'), '-out', join(dir, 'ca.pem'), '-days', '2', '-subj', '/CN=sorvane-test-ca']);
-    run('openssl', ['req', ...ec, '-keyout', join(dir, 'server.key'), '-out', join(dir, 'server.csr'), '-subj', '/CN=127.0.0.1']);
-    run('openssl', ['x509', '-req', '-in', join(dir, 'server.csr'), '-CA', join(dir, 'ca.pem'), '-CAkey', join(dir, 'ca.key'),
-      '-CAcreateserial', '-out', join(dir, 'server.pem'), '-days', '2', '-extfile', join(dir, 'ext.cnf')]);
-    run('minisign', ['-G', '-W', '-p', join(dir, 'test.pub'), '-s', join(dir, 'test.key')]);
-    await writeFile(join(dir, 'routes.json'), '{}');
-    const server = spawn('/usr/bin/python3', [SERVER, join(dir, 'server.pem'), join(dir, 'server.key'), join(dir, 'routes.json')], {
+    await writeFile(at('ext.cnf'), 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n');
+    run('openssl', 'req', '-x509', ...ec, '-keyout', at('ca.key'), '-out', at('ca.pem'), '-days', '2',
+      '-subj', '/CN=sorvane-test-ca');
+    run('openssl', 'req', ...ec, '-keyout', at('server.key'), '-out', at('server.csr'), '-subj', '/CN=127.0.0.1');
+    run('openssl', 'x509', '-req', '-in', at('server.csr'), '-CA', at('ca.pem'), '-CAkey', at('ca.key'),
+      '-CAcreateserial', '-out', at('server.pem'), '-days', '2', '-extfile', at('ext.cnf'));
+    run('minisign', '-G', '-W', '-p', at('test.pub'), '-s', at('test.key'));
+    await writeFile(at('routes.json'), '{}');
+    const server = spawn('/usr/bin/python3', [SERVER, at('server.pem'), at('server.key'), at('routes.json')], {
       stdio: ['pipe', 'pipe', 'inherit'],
     });
     const line = await new Promise<string>((ok, no) => {
@@ -53,8 +55,10 @@ export class UpdateFeed {
 
   /** Serves the file at /pkg and a feed record offering it as `version`. */
   async offer(version: string, packagePath: string): Promise<void> {
-    execFileSync('minisign', ['-S', '-s', join(this.dir, 'test.key'), '-m', packagePath, '-x', `${packagePath}.minisig`], { stdio: 'pipe' });
-    const signature = (await readFile(`${packagePath}.minisig`)).toString('base64');
+    const signatureFile = `${packagePath}.minisig`;
+    const key = join(this.dir, 'test.key');
+    execFileSync('minisign', ['-S', '-s', key, '-m', packagePath, '-x', signatureFile], { stdio: 'pipe' });
+    const signature = (await readFile(signatureFile)).toString('base64');
     this.routes['/pkg'] = { body_file: packagePath };
     this.routes['/feed'] = {
       body: JSON.stringify({ version, platforms: { 'linux-x86_64': { url: this.url('/pkg'), signature } } }),
