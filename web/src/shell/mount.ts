@@ -36,6 +36,7 @@ import { openReceiptDialog } from './standins/dialogs';
 import { wireInterface } from './wiring/interface';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
 import { visitRewardKind, type HudState } from '../ui';
+import { showSaveNotice } from '../ui/saveNotice';
 import { createRoom, type IsoRoom } from '../room/room';
 import { SfxBank } from './standins/sound';
 
@@ -496,6 +497,17 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     start() {
       syncDirector();
       wiring.start();
+      // What became of a stored café this start could not use, and the way on.
+      showSaveNotice({
+        parent: document.body,
+        backend,
+        loadStatus: loaded.status,
+        saveNow: () => {
+          scheduler.request(engine.save);
+          return scheduler.flush();
+        },
+        onChange: uiChanged,
+      });
       life?.start();
       uiChanged();
       schedule();
