@@ -1,6 +1,6 @@
 #include "platform/linux/page_bridge.h"
 
-#include "platform/page_json.h"
+#include "app/page_calls.h"
 
 namespace sorvane {
 namespace {
@@ -90,17 +90,9 @@ constexpr std::string_view kHide = R"JS((() => {
 std::string_view bridge_script() { return kBridge; }
 std::string_view hide_script() { return kHide; }
 
-std::string json_text(const Json& value) { return page_json_text(value); }
-
 std::string event_script(std::string_view event, const Json& payload) {
   return "window.__SORVANE_SHELL_DELIVER__&&window.__SORVANE_SHELL_DELIVER__(" + json_text(Json(std::string(event))) +
          "," + json_text(payload) + ");";
-}
-
-std::string encode_answer(const Result<Json>& answer) {
-  // Spliced as text: the value may be ready-made JSON.
-  if (answer.ok()) return "{\"ok\":true,\"value\":" + json_text(*answer) + "}";
-  return json_text(Json{{"ok", false}, {"error", answer.error()}});
 }
 
 }  // namespace sorvane

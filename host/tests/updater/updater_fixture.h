@@ -23,13 +23,14 @@ class TrayLoggingShell : public FakeShell {
  public:
   std::vector<std::string> check_item;  // "text" then "enabled"/"disabled", in order
 
-  Status set_tray_item_text(std::string_view id, std::string_view text) override {
-    if (id == "check_update") check_item.emplace_back(text);
-    return FakeShell::set_tray_item_text(id, text);
+ protected:
+  Status set_tray_item_text_impl(size_t index, std::string_view text) override {
+    if (tray_items[index].id == "check_update") check_item.emplace_back(text);
+    return FakeShell::set_tray_item_text_impl(index, text);
   }
-  Status set_tray_item_enabled(std::string_view id, bool enabled) override {
-    if (id == "check_update") check_item.emplace_back(enabled ? "enabled" : "disabled");
-    return FakeShell::set_tray_item_enabled(id, enabled);
+  Status set_tray_item_enabled_impl(size_t index, bool enabled) override {
+    if (tray_items[index].id == "check_update") check_item.emplace_back(enabled ? "enabled" : "disabled");
+    return FakeShell::set_tray_item_enabled_impl(index, enabled);
   }
 };
 
