@@ -277,7 +277,7 @@ Outcome run_set_update_notify(Call& c) {
   return Result<Json>(Json(nullptr));
 }
 
-Outcome run_update_status(Call& c) { return Result<Json>(current_status(c.app)); }
+Outcome run_update_status(Call& c) { return Result<Json>(update_status_json(current_status(c.app))); }
 
 Outcome run_update_pending(Call& c) {
   auto version = pending_version(c.app);
@@ -302,7 +302,7 @@ Outcome run_as_task(Call& c, Body body) {
 }
 
 Outcome run_check_update(Call& c) {
-  return run_as_task(c, [](App& app) { return Json(check_for_update(app)); });
+  return run_as_task(c, [](App& app) { return update_status_json(check_for_update(app)); });
 }
 
 Outcome run_apply_update(Call& c) {

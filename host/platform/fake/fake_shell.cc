@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/page_json.h"
+
 namespace sorvane {
 
 Status FakeShell::step(const std::string& name) {
@@ -106,7 +108,8 @@ bool FakeShell::left_button_down() { return button_down; }
 Status FakeShell::emit(std::string_view event, const Json& payload) {
   std::lock_guard<std::mutex> lock(mu_);
   if (auto it = failures.find("emit"); it != failures.end()) return fail(it->second);
-  emitted.push_back({std::string(event), payload});
+  std::string text = page_json_text(payload);
+  emitted.push_back({std::string(event), is_ready_json(payload) ? Json::parse(text) : payload, text});
   return {};
 }
 
@@ -186,6 +189,14 @@ void FakeShell::run_tasks() {
 void FakeShell::exit(int code) {
   calls.push_back("exit");
   exit_code = code;
+}
+
+Status FakeShell::release_instance_lock() { return step("release_instance_lock"); }
+
+Status FakeShell::start_detached(const std::string& path) {
+  if (auto s = step("start_detached"); !s) return s;
+  started.push_back(path);
+  return {};
 }
 
 Result<uint64_t> FakeShell::idle_ms() {

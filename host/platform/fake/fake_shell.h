@@ -16,7 +16,8 @@ class FakeShell : public Shell {
  public:
   struct Emitted {
     std::string event;
-    Json payload;
+    Json payload;      // ready-made JSON read back into a value
+    std::string text;  // what the page receives
   };
 
   // Scene.
@@ -92,6 +93,9 @@ class FakeShell : public Shell {
   void run_tasks();
   std::deque<std::function<void()>> tasks;
   void exit(int code) override;
+  Status release_instance_lock() override;  // logged as "release_instance_lock"
+  Status start_detached(const std::string& path) override;  // logged as "start_detached"
+  std::vector<std::string> started;
   Result<uint64_t> idle_ms() override;
   std::optional<ForegroundWindow> foreground_window() override;
   Status open_url(std::string_view url) override;

@@ -72,7 +72,7 @@ Status LinuxShell::build(const AppContext& context, ShellHandlers handlers) {
   m.build_web_view();
   if (auto built = m.build_window(); !built) return built;
 
-  if (m.guard) g_unix_fd_add(m.guard->listen_fd(), G_IO_IN, on_knock, &m);
+  if (m.guard) m.knock_source = g_unix_fd_add(m.guard->listen_fd(), G_IO_IN, on_knock, &m);
   watch_quit_signals(&m);
   return {};
 }

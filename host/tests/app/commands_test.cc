@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "platform/fake/memory_files.h"
 #include "platform/fake/fake_shell.h"
+#include "platform/page_json.h"
 
 namespace sorvane {
 namespace {
@@ -140,7 +141,7 @@ TEST_F(CommandsTest, DecodingTable) {
       EXPECT_EQ(answer.result->error(), row.want.substr(1));
     } else {
       ASSERT_TRUE(answer.result->ok()) << answer.result->error();
-      EXPECT_EQ(answer.result->value().dump(), row.want);
+      EXPECT_EQ(page_json_text(answer.result->value()), row.want);
     }
   }
 }
@@ -300,13 +301,14 @@ TEST_F(CommandsTest, UpdateCommandsAnswerFromTheirTask) {
   EXPECT_EQ(shell.tasks.size(), 1u);
   auto done = after_tasks();
   ASSERT_TRUE(done.result && done.result->ok());
-  EXPECT_EQ(done.result->value()["current"], "0.1.27");
+  // Without a running updater the check answers the start status, key order kept.
+  EXPECT_EQ(page_json_text(done.result->value()), R"({"state":"idle","current":"0.1.27"})");
 
   invoke("apply_update", Json::object());
   EXPECT_EQ(after_tasks().result->value(), Json(false));  // nothing downloaded
 
   auto status = invoke("update_status", Json::object());
-  EXPECT_EQ(status.result->value()["current"], "0.1.27");
+  EXPECT_EQ(page_json_text(status.result->value()), R"({"state":"idle","current":"0.1.27"})");
 }
 
 }  // namespace
