@@ -37,7 +37,7 @@ import { wireInterface } from './wiring/interface';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
 import { visitRewardKind, type HudState } from '../ui';
 import { createRoom, type IsoRoom } from '../room/room';
-import { SfxBank } from './standins/sound';
+import { SfxBank } from '../audio/sfx';
 
 export const DIRECTOR_SYNC_MS = 2000;
 export const FEED_COST = 5;
