@@ -148,6 +148,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
   let selected: PlacedItem | null = null;
   let placing = false;
   let placingSeq = 0;
+  let placingId: string | null = null;
   let placingText = '';
   let peek = false;
   let autoPeek = false;
@@ -343,6 +344,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
   function beginPlacing(id: string, bought: boolean, facing?: number): void {
     const def = defById(id);
     placing = true;
+    placingId = id;
     placingSeq += 1;
     if (sheet && !peek) {
       autoPeek = true;
@@ -381,7 +383,8 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
     return true;
   }
   function cardClicked(def: FurnitureDef, card: HTMLElement): void {
-    if (Date.now() < infoUntil) return;
+    // A long press just showed the card's info, or this piece is already being placed.
+    if (Date.now() < infoUntil || (placing && placingId === def.id)) return;
     // Decided from the engine's counts now, not from the card as drawn: a double click never buys twice.
     const action = shopCardAction({ stored: engine.ownedCount(def.id), canAfford: engine.canAfford(def.id) });
     focusId = def.id;
