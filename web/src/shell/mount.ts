@@ -24,7 +24,6 @@ import type { SaveData, SaveLoadResult } from '../game/save';
 import { CatActor } from '../stage/catActor';
 import type { CatSheet } from '../stage/catSheet';
 import { loadCatSheets } from '../stage/catSheets';
-import { wornOutfitSpec } from '../stage/outfitLayer';
 import { registerBundledOutfitImages } from '../stage/outfitPictures';
 import { catEvents } from '../stage/catEvents';
 import { mulberry32 } from '../stage/random';
@@ -34,6 +33,8 @@ import { uiElements } from './hitMask';
 import { createStreamGuests } from './standins/guests';
 import { openReceiptDialog } from './standins/dialogs';
 import { wireInterface } from './wiring/interface';
+import { shopPanels } from './wiring/shop';
+import { outfitSpriteKeys } from '../ui/shop';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
 import { visitRewardKind, type HudState } from '../ui';
 import { createRoom, type IsoRoom } from '../room/room';
@@ -180,8 +181,14 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     const result = engine.syncLayout(room.getPlaced());
     if (result.rejected.length > 0) room.setPlaced(engine.save.cafe.placed);
   };
-  room.on('placed', (item: { defId?: string }) => {
+  // A piece bought and not yet placed: its first placement gets the room's cheer.
+  const boughtUnplaced = new Set<string>();
+  engine.on('purchase', (p) => {
+    if (p.kind === 'furniture') boughtUnplaced.add(p.id);
+  });
+  room.on('placed', (item: { defId?: string; uid?: string }) => {
     reconcile();
+    if (item?.defId && item.uid && boughtUnplaced.delete(item.defId)) room.cheerItem(item.uid);
     // The placement's sound is its reward cue: a pop, or the first piece's own.
     const def = item?.defId ? engine.furnitureDef(item.defId) : undefined;
     if (def) wiring.placed(def.id, contentText(`furniture.${def.id}.name`, def.name));
@@ -256,7 +263,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   };
   const dressOf = (id: string) => {
     const cat = Object.hasOwn(engine.save.cats, id) ? engine.save.cats[id] : undefined;
-    return cat ? wornOutfitSpec(cat.outfit, cat.outfitColors) : {};
+    return cat ? outfitSpriteKeys(cat.outfit, cat.outfitColors) : {};
   };
   // 18: outfit changes re-dress the cat on stage.
   engine.on('outfit', ({ catId }) => {
@@ -368,6 +375,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     storage: { scheduler, backend },
     panels: {
       receipt: ({ receipt, onCollect, onClose }) => openReceiptDialog({ host, receipt, onCollect, onClose }),
+      ...shopPanels({ host, engine, room, sheetFor, openStyle: () => wiring.openStyle(), openHistory: () => wiring.toggleHistory() }),
     },
   });
   const hud = (): HudState => wiring.hud();

@@ -25,19 +25,6 @@ export function outfitImageUrl(def: OutfitDef, variant?: string): string {
   return outfitImages[OUTFIT_IMAGE_DIR + outfitVariantFile(def, variant)] ?? '';
 }
 
-/**
- * What a cat wears, as the layer reads it: each worn outfit keyed with the
- * colour the cat chose for it (none chosen: the outfit's first colour).
- */
-export function wornOutfitSpec(worn: OutfitSpec, colours: Readonly<Record<string, string>> = {}): OutfitSpec {
-  const spec: OutfitSpec = {};
-  for (const slot of ['head', 'neck', 'face'] as const) {
-    const id = worn[slot];
-    if (id) spec[slot] = outfitKey(id, Object.hasOwn(colours, id) ? colours[id] : undefined);
-  }
-  return spec;
-}
-
 const textureCache = new Map<string, Promise<Texture | undefined>>();
 
 /** Loads a variant's picture once per page, shared by every cat; nothing when it is missing or broken. */

@@ -97,7 +97,7 @@ export interface BuildMenuOptions {
   room: ShopRoomView;
   settings?: BuildSettingsHooks;
   wardrobe?: WardrobeOptions;
-  sizes?: ReadonlyArray<{ size: number; price: number }>;
+  sizes?: ReadonlyArray<{ size: number; price?: number }>;
   growth?: () => GrowthInfo | null | undefined;
   initialTab?: string;
   sheet?: boolean;
