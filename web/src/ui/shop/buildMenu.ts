@@ -173,6 +173,10 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
   panel.setAttribute('role', 'dialog');
   panel.setAttribute('aria-label', translate('buildMenu.title'));
   wrap.appendChild(panel);
+  // The rise-in plays once; a drag's end must not replay it.
+  panel.addEventListener('animationend', (e) => {
+    if (e.target === panel) wrap.classList.add('is-settled');
+  });
 
   const handle = sheet ? makeButton(doc, 'sv-build__handle') : null;
   if (handle) {

@@ -6,11 +6,12 @@ const ANCHOR = 'bottom: calc(100% + 4px + var(--sv-nav-h, 0px) / var(--sv-text-s
 
 const FRAME_CSS = `
 .sv-build-wrap { position: absolute; right: 0; ${ANCHOR} z-index: 30; width: 360px; max-width: calc(100vw - 16px);
-  box-sizing: border-box; line-height: 1.3; animation: sv-build-rise 140ms ease-out; }
+  box-sizing: border-box; line-height: 1.3; }
+.sv-build-wrap > .sv-build { animation: sv-build-rise 140ms ease-out; }
 @media (min-width: 640px) { .sv-build-wrap { width: 496px; } }
-.sv-build-wrap.is-dragging { animation: none; }
+.sv-build-wrap.is-dragging > .sv-build, .sv-build-wrap.is-settled > .sv-build, .sv-build-wrap.is-sheet > .sv-build { animation: none; }
 @keyframes sv-build-rise { from { transform: translateY(4px); opacity: 0; } }
-@media (prefers-reduced-motion: reduce) { .sv-build-wrap { animation: none; } }
+@media (prefers-reduced-motion: reduce) { .sv-build-wrap > .sv-build { animation: none; } }
 :root.sv-large-text .sv-build-wrap:not(.is-sheet) { zoom: var(--sv-text-scale, 1); }
 .sv-build { box-sizing: border-box; display: flex; flex-direction: column; gap: 6px; max-height: var(--sv-build-max-h, 252px);
   padding: 8px; background: var(--surface); color: var(--on-surface); border: 2px solid var(--outline); clip-path: ${NOTCH_2};
@@ -50,6 +51,7 @@ const FRAME_CSS = `
 `;
 
 const DRAWER_CSS = `
+.sv-build-wrap [hidden], .sv-wd [hidden], .sv-build-ghostbar[hidden] { display: none !important; }
 .sv-build-wrap { --sv-tap: 26px; }
 @media (pointer: coarse) { .sv-build-wrap { --sv-tap: 44px; } }
 @media (pointer: fine) { .sv-build-wrap.is-compact { --sv-tap: 22px; } }
@@ -189,6 +191,7 @@ const WARDROBE_CSS = `
 export const BUILD_CSS = FRAME_CSS + DRAWER_CSS + WARDROBE_CSS;
 
 export const STYLE_CSS = `
+.sv-style-wrap [hidden] { display: none !important; }
 .sv-style-wrap { position: absolute; right: 0; ${ANCHOR} z-index: 30; width: 380px; max-width: calc(100vw - 16px); line-height: 1.3; }
 :root.sv-large-text .sv-style-wrap { zoom: var(--sv-text-scale, 1); }
 .sv-style { box-sizing: border-box; display: flex; flex-direction: column; gap: 6px; padding: 8px; background: var(--surface); color: var(--on-surface);
