@@ -164,6 +164,8 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
   let wardrobe: WardrobeHandle | null = null;
   let settingsPanel: SettingsPanelHandle | null = null;
   let ghost: { x: number; y: number; bottom: number; valid: boolean } | null = null;
+  let movable: MovableDrawer | null = null;
+  let layoutFrame = 0;
   const offs: Array<() => void> = [trackPointer(doc)];
 
   // ---- skeleton ----
@@ -828,8 +830,6 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
   }
 
   // ---- layout ----
-  let movable: MovableDrawer | null = null;
-  let layoutFrame = 0;
   function layoutSoon(): void {
     if (layoutFrame || destroyed) return;
     layoutFrame = win.requestAnimationFrame(() => {

@@ -43,9 +43,12 @@ const FRAME_CSS = `
 .sv-build-wrap.is-sheet .sv-build__count, .sv-build-wrap.is-sheet .sv-build__tab[hidden] { display: none; }
 .sv-build-wrap.is-sheet.is-utility .sv-build__title { font-size: 18px; }
 .sv-build-wrap.is-sheet.is-utility .sv-build__tabs, .sv-build-wrap.is-sheet.is-utility .sv-build__link { display: none; }
-.sv-build-wrap.is-sheet .sv-store { display: grid; grid-auto-flow: column; grid-template-rows: repeat(var(--sv-rows, 1), auto);
+.sv-build-wrap.is-sheet .sv-store { display: grid; grid-auto-flow: column; grid-template-rows: repeat(var(--sv-rows, 1), minmax(0, 1fr));
   grid-auto-columns: 160px; grid-template-columns: none; overflow-x: auto; overflow-y: hidden; scroll-snap-type: x mandatory; }
-.sv-build-wrap.is-sheet .sv-store__card { scroll-snap-align: start; }
+.sv-build-wrap.is-sheet .sv-store__card { scroll-snap-align: start; min-height: 0; }
+.sv-build-wrap.is-sheet .sv-store__pick { overflow: hidden; }
+.sv-build-wrap.is-sheet .sv-build__tabs { position: relative; }
+.sv-build-wrap.is-sheet .sv-build__filter { position: sticky; right: 0; }
 .sv-build-wrap.is-sheet .sv-store.has-more { mask-image: linear-gradient(to right, #000 calc(100% - 40px), transparent); }
 .sv-build-wrap.is-sheet .sv-build__hint { -webkit-line-clamp: 2; }
 `;
