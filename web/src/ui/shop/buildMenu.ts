@@ -884,7 +884,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
     const height = Math.ceil(panel.getBoundingClientRect().height);
     if (height !== lastSheetHeight) {
       lastSheetHeight = height;
-      host.dispatchEvent(new CustomEvent('sv-build-sheet', { bubbles: true, detail: { height } }));
+      host.dispatchEvent(new win.CustomEvent('sv-build-sheet', { bubbles: true, detail: { height } }));
     }
   }
   function updateHasMore(): void {
@@ -907,7 +907,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
 
   // ---- start ----
   host.appendChild(wrap);
-  if (!sheet) movable = makeDrawerMovable({ wrap, panel, head, before: done, onChange: () => win.dispatchEvent(new Event('resize')) });
+  if (!sheet) movable = makeDrawerMovable({ wrap, panel, head, before: done, onChange: () => win.dispatchEvent(new win.Event('resize')) });
   room.setEditMode(true);
   restoreHint();
   render();
@@ -943,7 +943,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
       if (layoutFrame) win.cancelAnimationFrame(layoutFrame);
       for (const off of offs.splice(0)) off();
       movable?.destroy();
-      if (sheet) host.dispatchEvent(new CustomEvent('sv-build-sheet', { bubbles: true, detail: { height: 0 } }));
+      if (sheet) host.dispatchEvent(new win.CustomEvent('sv-build-sheet', { bubbles: true, detail: { height: 0 } }));
       ghostBar.remove();
       if (placing) room.cancelPlacement(true);
       placing = false;

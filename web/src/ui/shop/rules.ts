@@ -146,10 +146,18 @@ function passes(f: FurnitureDef, c: PieceCounts, tab: CardTab, needle: string, a
   return words.some((w) => w.includes(needle));
 }
 
+let collator: { locale: string; compare: Intl.Collator['compare'] } | null = null;
+/** One collator per locale: building one costs more than sorting the whole shop. */
+function nameCollator(): Intl.Collator['compare'] {
+  const locale = currentLocale();
+  if (collator?.locale !== locale) collator = { locale, compare: new Intl.Collator(locale).compare };
+  return collator.compare;
+}
+
 export function filterPieces(furniture: readonly FurnitureDef[], counts: (id: string) => PieceCounts, filter: ShopFilter): FurnitureDef[] {
   const needle = normalizeSearch(filter.search);
-  const collator = new Intl.Collator(currentLocale());
-  const byName = (a: FurnitureDef, b: FurnitureDef) => collator.compare(furnitureName(a), furnitureName(b));
+  const compare = nameCollator();
+  const byName = (a: FurnitureDef, b: FurnitureDef) => compare(furnitureName(a), furnitureName(b));
   const list = furniture.filter((f) => passes(f, counts(f.id), filter.tab, needle, filter.affordableOnly));
   const order: Record<ShopSort, (a: FurnitureDef, b: FurnitureDef) => number> = {
     'price-asc': (a, b) => a.price - b.price || byName(a, b),
