@@ -141,6 +141,35 @@ describe('shop drawer on the strip page', () => {
     await page.locator('.sv-build__min').click();
   });
 
+  it('"Wardrobe" shows the resident cat on a live preview, with nothing picked for the head', async () => {
+    await page.hover('#strip canvas');
+    await page.locator('.sv-nav__btn[data-panel="wardrobe"]').click();
+    await page.waitForSelector('.sv-wd__preview canvas');
+    expect(await page.locator('.sv-build__tab[aria-selected="true"] .sv-build__tabLabel').textContent()).toBe('Wardrobe');
+    expect(await page.locator('.sv-wd__action').textContent()).toBe('Pick an outfit below');
+    expect(await page.locator('.sv-wd__action').isDisabled()).toBe(true);
+    await page.locator('.sv-wd__card[data-key="card:beret"]').click();
+    expect(await page.locator('.sv-wd__action').textContent()).toBe('Buy · 160');
+    await page.waitForTimeout(600);
+    await shot('wardrobe');
+  });
+
+  it('"Style" closes the shop and opens the café style panel; Done hands the room back', async () => {
+    await page.hover('#strip canvas');
+    await page.locator('.sv-nav__btn[data-panel="style"]').click();
+    await page.waitForSelector('.sv-style-wrap');
+    expect(await page.locator('.sv-build-wrap').count()).toBe(0);
+    expect(await page.locator('.sv-style__tab').allTextContents()).toEqual(['Walls', 'Wallpaper', 'Floor', 'Trim']);
+    expect(await page.locator('.sv-style__swatch').first().getAttribute('src')).toMatch(/^data:image\/png;base64,/);
+    await page.locator('.sv-style__tab', { hasText: 'Wallpaper' }).click();
+    await page.locator('.sv-style__chip[data-key="brick"]').click();
+    expect(await page.locator('.sv-style__status').textContent()).toMatch(/^Trying on Brick/);
+    await page.waitForTimeout(300);
+    await shot('style');
+    await page.locator('.sv-style__head .sv-done').click();
+    expect(await page.locator('.sv-style-wrap').count()).toBe(0);
+  });
+
   it('logs no errors', () => {
     expect(errors).toEqual([]);
   });
