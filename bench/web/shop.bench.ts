@@ -2,10 +2,10 @@
 // sound of a page), and the shop drawer's refresh on an engine change that
 // leaves its card grid unchanged (the per-second bean tick with the drawer
 // open), against a plain refresh that rebuilds the grid.
-import { Window } from 'happy-dom';
 import { bench, describe } from 'vitest';
 import { renderSfx } from '../../web/src/audio/sfx';
 import { createBuildMenu } from '../../web/src/ui/shop/buildMenu';
+import { installPage } from '../../web/tests/ui/shop/page';
 import { fakeEngine, fakeRoom } from '../../web/tests/ui/shop/support';
 
 describe('sound effects', () => {
@@ -15,11 +15,7 @@ describe('sound effects', () => {
 });
 
 describe('shop drawer refresh', () => {
-  // A page of its own for the drawer (the bench runner keeps Node's own events).
-  const win = new Window();
-  Object.assign(globalThis, { window: win, document: win.document, CSS: win.CSS, localStorage: win.localStorage });
-  win.document.body.innerHTML = '<div id="host"></div>';
-  const host = win.document.getElementById('host') as unknown as HTMLElement;
+  const host = installPage();
   const { engine } = fakeEngine(10_000, { chair: 2 }, {});
   const menu = createBuildMenu({ host, engine, room: fakeRoom(), onClose: () => {} });
   let flip = 0;

@@ -1,4 +1,4 @@
-// A small engine view and room for the shop's DOM tests.
+// A small engine view and room for the shop's DOM tests and benchmark.
 import type { FurnitureDef } from '../../../src/game/content/catalog';
 import type { ShopEngineView, ShopRoomView } from '../../../src/ui/shop';
 
