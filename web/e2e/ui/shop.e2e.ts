@@ -7,25 +7,15 @@ import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
-import { launchChromium, serveStatic, type StaticServer } from '../support/browser';
+import { installSaveShell, launchChromium, serveStatic, type StaticServer } from '../support/browser';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
-function installFakeShell(save: unknown): void {
+// The sound hook, before the page's modules: every sound that passes the gain and retrigger checks.
+function installSoundTap(): void {
   const w = window as unknown as { __taps: string[]; __sorvaneSfxTap: (n: string) => void };
   w.__taps = [];
   w.__sorvaneSfxTap = (n: string) => w.__taps.push(n);
-  window.__SORVANE_SHELL__ = {
-    async invoke(command: string) {
-      if (command === 'host_work_area') return { x: 0, y: 0, w: 1920, h: 1040 };
-      if (command === 'load_game') return save;
-      if (command === 'steam_available') return false;
-      return null;
-    },
-    async listen() {
-      return () => {};
-    },
-  };
 }
 
 type Strip = { __sorvaneStrip?: { handle?: { engine: { save: { beans: number; cafe: { placed: Array<{ uid: string; defId: string }> } }; addBeansForTesting(n: number): void }; room: { selectItem(uid: string): void; removeSelected(): void } } }; __taps: string[] };
@@ -63,7 +53,8 @@ describe('shop drawer on the strip page', () => {
     page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text()));
-    await page.addInitScript(installFakeShell, JSON.parse(JSON.stringify(save)));
+    await page.addInitScript(installSoundTap);
+    await page.addInitScript(installSaveShell, JSON.parse(JSON.stringify(save)));
     await page.goto(`${server.url}/overlay.html`);
     await page.waitForFunction(() => !!(window as unknown as Strip).__sorvaneStrip?.handle, undefined, { timeout: 30_000 });
     await page.evaluate(() => document.fonts.ready);

@@ -7,26 +7,13 @@ import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
-import { HostSession, hostAvailable, makeDirs, sleep, stripWindowId, waitFor, xtool } from '../support/host';
+import { HostSession, hostAvailable, makeDirs, sleep, stripWindowId, waitFor, windowGeometry, xtool, type Geometry } from '../support/host';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
 
-interface Box {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-}
-
-async function windowBox(id: string): Promise<Box> {
-  const info = await xtool('xwininfo', ['-id', id]);
-  const num = (label: string) => Number(new RegExp(`${label}:\\s*(-?\\d+)`).exec(info)?.[1]);
-  return { x: num('Absolute upper-left X'), y: num('Absolute upper-left Y'), w: num('Width'), h: num('Height') };
-}
-
 describe.skipIf(!hostAvailable() && process.env.CI !== 'true')('shop in the real host', () => {
   let host: HostSession;
-  let win: Box;
+  let win: Geometry;
 
   const shoot = async (name: string) => {
     const path = join(SHOTS, `host-shop-${name}.png`);
@@ -61,7 +48,7 @@ describe.skipIf(!hostAvailable() && process.env.CI !== 'true')('shop in the real
     await host.execute('window.__taps = []; window.__sorvaneSfxTap = (n) => window.__taps.push(n);');
     const id = await stripWindowId(host.pid);
     win = await waitFor('the strip window', async () => {
-      const box = await windowBox(id);
+      const box = await windowGeometry(id);
       return box.w > 0 && box.h > 0 ? box : undefined;
     });
   }, 90_000);

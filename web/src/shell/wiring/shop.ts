@@ -34,7 +34,7 @@ export interface ShopWiringOptions {
   openHistory?: () => void;
   /** The drawer's "Cats" button, only when a codex exists. */
   openCodex?: () => void;
-  /** The settings panel for the "More" tab (its own module), when offered. */
+  /** The drawer's settings hooks with the "More" tab's settings panel (its own module); by default only the keep-placing setting. */
   settings?: () => BuildSettingsHooks | undefined;
   sheet?: boolean;
 }
@@ -124,7 +124,7 @@ export function shopPanels(o: ShopWiringOptions): Pick<PanelSlots, 'build' | 'st
         host: o.host,
         engine: shopEngine(engine),
         room: shopRoom(room),
-        settings: o.settings?.(),
+        settings: o.settings?.() ?? { get: () => engine.save.settings, onChange: (patch) => void engine.updateSettings(patch) },
         wardrobe: wardrobeOptions(engine, o.sheetFor, () => {
           const id = dressCat;
           dressCat = null;

@@ -27,6 +27,16 @@ const pageStorage = (): Storage | null => {
 
 const NO_DRAG = 'button, input, select, textarea, a, [role="tab"]';
 
+type Listener = readonly [EventTarget, string, (e: never) => void];
+
+/** Adds the listeners and returns the function that removes them again. */
+function listen(list: readonly Listener[]): () => void {
+  for (const [target, type, fn] of list) target.addEventListener(type, fn as EventListener);
+  return () => {
+    for (const [target, type, fn] of list) target.removeEventListener(type, fn as EventListener);
+  };
+}
+
 /** Sets a chevron button's icon, title, label and expanded state from the mode table. */
 export function setChevron(button: HTMLButtonElement, dir: 'up' | 'down', labelKey: string, expanded: boolean, big = false): void {
   const doc = button.ownerDocument;
@@ -127,13 +137,15 @@ export function makeDrawerMovable(o: { wrap: HTMLElement; panel: HTMLElement; he
   };
   const onResize = () => clamp();
 
-  head.addEventListener('pointerdown', onDown);
-  head.addEventListener('pointermove', onMove);
-  head.addEventListener('pointerup', onUp);
-  head.addEventListener('pointercancel', onUp);
-  head.addEventListener('dblclick', onDouble);
-  minimise.addEventListener('click', onMinimise);
-  win.addEventListener('resize', onResize);
+  const unlisten = listen([
+    [head, 'pointerdown', onDown],
+    [head, 'pointermove', onMove],
+    [head, 'pointerup', onUp],
+    [head, 'pointercancel', onUp],
+    [head, 'dblclick', onDouble],
+    [minimise, 'click', onMinimise],
+    [win, 'resize', onResize],
+  ]);
   apply();
   frame = win.requestAnimationFrame(() => {
     frame = 0;
@@ -146,13 +158,7 @@ export function makeDrawerMovable(o: { wrap: HTMLElement; panel: HTMLElement; he
     destroy() {
       if (frame) win.cancelAnimationFrame(frame);
       if (changeQueued) win.cancelAnimationFrame(changeQueued);
-      head.removeEventListener('pointerdown', onDown);
-      head.removeEventListener('pointermove', onMove);
-      head.removeEventListener('pointerup', onUp);
-      head.removeEventListener('pointercancel', onUp);
-      head.removeEventListener('dblclick', onDouble);
-      minimise.removeEventListener('click', onMinimise);
-      win.removeEventListener('resize', onResize);
+      unlisten();
       grip.remove();
       minimise.remove();
       wrap.classList.remove('is-movable', 'is-dragging');
@@ -197,16 +203,11 @@ export function wireSheetHandle(handle: HTMLElement, peeked: () => boolean, act:
     }
     act('toggle');
   };
-  handle.addEventListener('pointerdown', onDown);
-  handle.addEventListener('pointermove', onMove);
-  handle.addEventListener('pointerup', onUp);
-  handle.addEventListener('pointercancel', onCancel);
-  handle.addEventListener('click', onClick);
-  return () => {
-    handle.removeEventListener('pointerdown', onDown);
-    handle.removeEventListener('pointermove', onMove);
-    handle.removeEventListener('pointerup', onUp);
-    handle.removeEventListener('pointercancel', onCancel);
-    handle.removeEventListener('click', onClick);
-  };
+  return listen([
+    [handle, 'pointerdown', onDown],
+    [handle, 'pointermove', onMove],
+    [handle, 'pointerup', onUp],
+    [handle, 'pointercancel', onCancel],
+    [handle, 'click', onClick],
+  ]);
 }
