@@ -81,7 +81,7 @@ export function shopRoom(room: IsoRoom): ShopRoomView {
     placementOf: (id) => room.placementOf(id),
     focusRoom: (label) => room.focusRoom(label),
     thumbnail: (id) => room.thumbnail(id),
-    on: (event, fn) => room.on(event, fn),
+    on: (event, fn) => room.on(event, fn as (...args: unknown[]) => void),
   };
 }
 

@@ -58,7 +58,24 @@ export interface ShopEngineView {
   readonly nextGrowth: GrowthInfo | null;
 }
 
-export type ShopRoomEvent = 'select' | 'rejected' | 'turned' | 'placed' | 'cancelled' | 'putAway' | 'history' | 'ghost';
+export interface GhostInfo {
+  x: number;
+  y: number;
+  bottom: number;
+  valid: boolean;
+}
+
+/** The room's events the drawer listens to, with their arguments. */
+export interface ShopRoomEvents {
+  select: [item: PlacedItem | null];
+  rejected: [reason: string, placement: Placement | null | undefined];
+  turned: [item: PlacedItem, info?: { skipped?: boolean }];
+  placed: [item: PlacedItem, info?: { shift?: boolean }];
+  cancelled: [];
+  putAway: [item: PlacedItem, riders?: readonly PlacedItem[]];
+  history: [state: { canUndo?: boolean; canRedo?: boolean; action?: 'undo' | 'redo' }];
+  ghost: [info: GhostInfo | null];
+}
 
 export interface ShopRoomView {
   setEditMode(on: boolean): void;
@@ -73,7 +90,7 @@ export interface ShopRoomView {
   placementOf(defId: string): Placement | null | undefined;
   focusRoom(label?: string): void;
   thumbnail(defId: string): string | null;
-  on(event: ShopRoomEvent, fn: (...args: any[]) => void): () => void;
+  on<K extends keyof ShopRoomEvents>(event: K, fn: (...args: ShopRoomEvents[K]) => void): () => void;
 }
 
 /** What the settings panel (its own module) hands the "More" tab. */
@@ -163,7 +180,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
   let overlap = 0;
   let wardrobe: WardrobeHandle | null = null;
   let settingsPanel: SettingsPanelHandle | null = null;
-  let ghost: { x: number; y: number; bottom: number; valid: boolean } | null = null;
+  let ghost: GhostInfo | null = null;
   let movable: MovableDrawer | null = null;
   let layoutFrame = 0;
   const offs: Array<() => void> = [trackPointer(doc)];
@@ -432,17 +449,17 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
   const placementFor = (item: PlacedItem): Placement => room.placementOf(item.defId) ?? (item.wall ? 'wall' : 'floor');
   const lowerIfEnglish = (s: string) => (currentLocale() === 'en' ? s.toLowerCase() : s);
   offs.push(
-    room.on('select', (item: PlacedItem | null) => {
+    room.on('select', (item) => {
       selected = item;
       if (item && !placing) showMessage(translate('buildMenu.selected', { name: nameOfDef(item.defId) }), 5000);
       updateFooter();
     }),
-    room.on('rejected', (reason: string, placement: Placement | null | undefined) => showMessage(rejectText(reason, placement, tapKind()), 3500)),
-    room.on('turned', (item: PlacedItem, info: { skipped?: boolean } = {}) => {
+    room.on('rejected', (reason, placement) => showMessage(rejectText(reason, placement, tapKind()), 3500)),
+    room.on('turned', (item, info = {}) => {
       const facing = facingText(itemFacing(item), placementFor(item));
       showMessage(info.skipped ? translate('buildMenu.turnedSkipped', { facing }) : facing, 2500);
     }),
-    room.on('placed', (item: PlacedItem, info: { shift?: boolean } = {}) => {
+    room.on('placed', (item, info = {}) => {
       if (!placing) return;
       if (info.shift || o.settings?.get().keepPlacing) {
         placing = false;
@@ -461,7 +478,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
       showMessage(translate('buildMenu.backInStorage'), 2500);
       endPlacing(true);
     }),
-    room.on('putAway', (item: PlacedItem, riders: readonly PlacedItem[] = []) => {
+    room.on('putAway', (item, riders = []) => {
       showMessage(translate('buildMenu.putAwayNamed', { riders: riders.length, name: lowerIfEnglish(nameOfDef(item.defId)) }), 3500);
       render();
       win.requestAnimationFrame(() => {
@@ -474,12 +491,12 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
         card.classList.add('is-pulse');
       });
     }),
-    room.on('history', (h: { canUndo?: boolean; action?: 'undo' | 'redo' }) => {
+    room.on('history', (h) => {
       if (h.action === 'undo') showMessage(translate('buildMenu.undone'), 3500);
       else if (h.action === 'redo') showMessage(translate('buildMenu.redone'), 3500);
       updateFooter();
     }),
-    room.on('ghost', (info: typeof ghost) => {
+    room.on('ghost', (info) => {
       ghost = info;
       placeGhostBar();
     }),

@@ -1,4 +1,4 @@
-export { createBuildMenu, type BuildMenuHandle, type BuildMenuOptions, type BuildSettingsHooks, type SettingsPanelHandle, type ShopEngineView, type ShopRoomView } from './buildMenu';
+export { createBuildMenu, type BuildMenuHandle, type BuildMenuOptions, type BuildSettingsHooks, type SettingsPanelHandle, type ShopEngineView, type ShopRoomEvents, type ShopRoomView } from './buildMenu';
 export { createCatPreview, type PreviewHandle } from './catPreview';
 export { isSyntheticPointer, makeDrawerMovable, markSyntheticPointer } from './frame';
 export { outfitSpriteKeys, type WornRecord } from './outfitKeys';

@@ -47,6 +47,7 @@ describe('shop drawer', () => {
     pick.click();
     expect(engine.buys).toBe(1);
     expect(engine.save.beans).toBe(80);
+    expect(room.calls.filter((c) => c.startsWith('begin'))).toEqual(['begin:armchair']);
     expect(hint()).toMatch(/^Bought! Click a spot to place the armchair\. Esc keeps it in storage\./);
     expect(menu.back()).toBe(true);
     expect(hint()).toBe('Back in storage.');

@@ -43,7 +43,7 @@ export function fakeEngine(beans: number, stored: Record<string, number> = {}, p
 }
 
 export function fakeRoom() {
-  const handlers = new Map<string, Set<(...a: any[]) => void>>();
+  const handlers = new Map<string, Set<(...a: unknown[]) => void>>();
   const calls: string[] = [];
   let placingId: string | null = null;
   const room: ShopRoomView & { emit(e: string, ...a: unknown[]): void; calls: string[]; editMode: boolean } = {
@@ -75,8 +75,9 @@ export function fakeRoom() {
     thumbnail: () => null,
     on(event, fn) {
       if (!handlers.has(event)) handlers.set(event, new Set());
-      handlers.get(event)!.add(fn);
-      return () => handlers.get(event)?.delete(fn);
+      const f = fn as (...a: unknown[]) => void;
+      handlers.get(event)!.add(f);
+      return () => handlers.get(event)?.delete(f);
     },
     emit(event, ...args) {
       for (const fn of [...(handlers.get(event) ?? [])]) fn(...args);
