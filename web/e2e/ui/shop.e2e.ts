@@ -145,6 +145,18 @@ describe('shop drawer on the strip page', () => {
     await shot('wardrobe');
   });
 
+  it('"More" shows the growth line and the ladder from 6 to 16 with 6 current', async () => {
+    await page.hover('#strip canvas');
+    await page.locator('.sv-nav__btn[data-panel="settings"]').click();
+    await page.waitForSelector('.sv-sgrow');
+    expect(await page.locator('.sv-build__tab[aria-selected="true"] .sv-build__tabLabel').textContent()).toBe('More');
+    expect(await page.locator('.sv-sgrow__line').textContent()).toMatch(/^Café 6×6 · grows to 8×8 after /);
+    expect(await page.locator('.sv-sgrow__step').allTextContents()).toEqual(['6×6', '8×8', '10×10', '12×12', '14×14', '16×16']);
+    expect(await page.locator('.sv-sgrow__step[aria-current="step"]').textContent()).toBe('6×6');
+    expect(await page.locator('.sv-build__foot').isVisible()).toBe(false);
+    await shot('more');
+  });
+
   it('"Style" closes the shop and opens the café style panel; Done hands the room back', async () => {
     await page.hover('#strip canvas');
     await page.locator('.sv-nav__btn[data-panel="style"]').click();
