@@ -37,6 +37,7 @@ import { shopPanels } from './wiring/shop';
 import { outfitSpriteKeys } from '../ui/shop';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
 import { visitRewardKind, type HudState } from '../ui';
+import { showSaveNotice } from '../ui/saveNotice';
 import { createRoom, type IsoRoom } from '../room/room';
 import { SfxBank } from '../audio/sfx';
 
@@ -504,6 +505,17 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     start() {
       syncDirector();
       wiring.start();
+      // What became of a stored café this start could not use, and the way on.
+      showSaveNotice({
+        parent: document.body,
+        backend,
+        loadStatus: loaded.status,
+        saveNow: () => {
+          scheduler.request(engine.save);
+          return scheduler.flush();
+        },
+        onChange: uiChanged,
+      });
       life?.start();
       uiChanged();
       schedule();
