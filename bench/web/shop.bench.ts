@@ -1,12 +1,20 @@
 // The sound bank's one-off synthesis of all eight sounds (paid on the first
 // sound of a page), and the shop drawer's refresh on an engine change that
 // leaves its card grid unchanged (the per-second bean tick with the drawer
-// open), against a plain refresh that rebuilds the grid.
+// open), against a refresh that rebuilds the grid.
+import { Window } from 'happy-dom';
 import { bench, describe } from 'vitest';
 import { renderSfx } from '../../web/src/audio/sfx';
 import { createBuildMenu } from '../../web/src/ui/shop/buildMenu';
-import { installPage } from '../../web/tests/ui/shop/page';
 import { fakeEngine, fakeRoom } from '../../web/tests/ui/shop/support';
+
+/** A page of its own (the benchmark runner keeps Node's own events, so no DOM test environment). */
+function installPage(): HTMLElement {
+  const win = new Window();
+  Object.assign(globalThis, { window: win, document: win.document, CSS: (win as unknown as { CSS: unknown }).CSS, localStorage: win.localStorage });
+  win.document.body.innerHTML = '<div id="host"></div>';
+  return win.document.getElementById('host') as unknown as HTMLElement;
+}
 
 describe('sound effects', () => {
   bench('render the eight sounds', () => {

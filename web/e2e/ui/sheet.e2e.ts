@@ -35,7 +35,8 @@ describe('shop sheet under touch', () => {
       const r = handle.getBoundingClientRect();
       const x = r.left + r.width / 2;
       const y = r.top + r.height / 2;
-      const ev = (type: string, cy: number) => new PointerEvent(type, { pointerId: 7, pointerType: 'touch', clientX: x, clientY: cy, bubbles: true, isPrimary: true });
+      const ev = (type: string, cy: number) =>
+        new PointerEvent(type, { pointerId: 7, pointerType: 'touch', clientX: x, clientY: cy, bubbles: true, isPrimary: true });
       handle.dispatchEvent(ev('pointerdown', y));
       handle.dispatchEvent(ev('pointermove', y + dy / 2));
       handle.dispatchEvent(ev('pointermove', y + dy));
@@ -43,7 +44,9 @@ describe('shop sheet under touch', () => {
     }, dy);
 
   it('reports its height once laid out', async () => {
-    await expect.poll(() => page.evaluate(() => (window as unknown as ShopPage).__shop.heights.at(-1) ?? -1)).toBeGreaterThan(200);
+    await expect
+      .poll(() => page.evaluate(() => (window as unknown as ShopPage).__shop.heights.at(-1) ?? -1))
+      .toBeGreaterThan(200);
     expect(await page.locator('.sv-store__card').count()).toBeGreaterThan(0);
     if (process.env.SORVANE_SHOTS) await page.screenshot({ path: `${process.env.SORVANE_SHOTS}/sheet-open.png` });
   });

@@ -18,7 +18,18 @@ function installSoundTap(): void {
   w.__sorvaneSfxTap = (n: string) => w.__taps.push(n);
 }
 
-type Strip = { __sorvaneStrip?: { handle?: { engine: { save: { beans: number; cafe: { placed: Array<{ uid: string; defId: string }> } }; addBeansForTesting(n: number): void }; room: { selectItem(uid: string): void; removeSelected(): void } } }; __taps: string[] };
+type Strip = {
+  __sorvaneStrip?: {
+    handle?: {
+      engine: {
+        save: { beans: number; cafe: { placed: Array<{ uid: string; defId: string }> } };
+        addBeansForTesting(n: number): void;
+      };
+      room: { selectItem(uid: string): void; removeSelected(): void };
+    };
+  };
+  __taps: string[];
+};
 
 describe('shop drawer on the strip page', () => {
   let server: StaticServer;
@@ -33,7 +44,8 @@ describe('shop drawer on the strip page', () => {
       engine.addBeansForTesting(n - engine.save.beans);
     }, n);
   const hint = () => page.locator('.sv-build__hint').textContent();
-  const card = (name: string) => page.locator('.sv-store__card', { has: page.locator('.sv-store__name', { hasText: new RegExp(`^${name}$`) }) });
+  const card = (name: string) =>
+    page.locator('.sv-store__card', { has: page.locator('.sv-store__name', { hasText: new RegExp(`^${name}$`) }) });
   const openShop = async () => {
     await page.hover('#strip canvas');
     await page.locator('.sv-nav__btn[data-panel="build"]').click();
@@ -67,7 +79,15 @@ describe('shop drawer on the strip page', () => {
 
   it('"Shop" opens the drawer with its seven tabs', async () => {
     await openShop();
-    expect(await page.locator('.sv-build__tabLabel').allTextContents()).toEqual(['All', 'Stored', 'For cats', 'Furniture', 'Decor', 'Wardrobe', 'More']);
+    expect(await page.locator('.sv-build__tabLabel').allTextContents()).toEqual([
+      'All',
+      'Stored',
+      'For cats',
+      'Furniture',
+      'Decor',
+      'Wardrobe',
+      'More',
+    ]);
     await shot('open');
   });
 
@@ -108,7 +128,9 @@ describe('shop drawer on the strip page', () => {
 
   it('a stored "wardrobe" tab reopens on "All"; an unknown sort keeps "price-asc"', async () => {
     await page.locator('.sv-build__head .sv-done').click();
-    await page.evaluate(() => localStorage.setItem('sorvane.store', JSON.stringify({ tab: 'wardrobe', sort: 'cheapest', affordableOnly: false })));
+    await page.evaluate(() =>
+      localStorage.setItem('sorvane.store', JSON.stringify({ tab: 'wardrobe', sort: 'cheapest', affordableOnly: false })),
+    );
     await openShop();
     expect(await page.locator('.sv-build__tab[aria-selected="true"] .sv-build__tabLabel').textContent()).toBe('All');
     expect(await page.locator('.sv-build__sort').inputValue()).toBe('price-asc');
@@ -126,7 +148,10 @@ describe('shop drawer on the strip page', () => {
     expect(Math.round(wrap.y)).toBe(4);
     await shot('dragged');
     await head.dblclick({ position: { x: 60, y: box.height / 2 } });
-    expect(await page.evaluate(() => JSON.parse(localStorage.getItem('sorvane.shopDrawerPos') ?? 'null'))).toEqual({ x: 0, y: 0 });
+    expect(await page.evaluate(() => JSON.parse(localStorage.getItem('sorvane.shopDrawerPos') ?? 'null'))).toEqual({
+      x: 0,
+      y: 0,
+    });
     await page.locator('.sv-build__min').click();
     expect(await page.locator('.sv-build__min').getAttribute('aria-label')).toBe('Show the shop');
     await page.locator('.sv-build__min').click();

@@ -7,7 +7,17 @@ import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
-import { HostSession, hostAvailable, makeDirs, sleep, stripWindowId, waitFor, windowGeometry, xtool, type Geometry } from '../support/host';
+import {
+  HostSession,
+  hostAvailable,
+  makeDirs,
+  sleep,
+  stripWindowId,
+  waitFor,
+  windowGeometry,
+  xtool,
+  type Geometry,
+} from '../support/host';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
 
@@ -44,7 +54,14 @@ describe.skipIf(!hostAvailable() && process.env.CI !== 'true')('shop in the real
     mkdirSync(dirs.appData, { recursive: true });
     await writeFile(join(dirs.appData, 'save.json'), JSON.stringify(save));
     host = await HostSession.start(dirs);
-    await waitFor('the game', () => host.execute<boolean>('return !!(window.__sorvaneStrip && window.__sorvaneStrip.handle)').then((ok) => (ok ? true : undefined)), 30_000);
+    await waitFor(
+      'the game',
+      () =>
+        host
+          .execute<boolean>('return !!(window.__sorvaneStrip && window.__sorvaneStrip.handle)')
+          .then((ok) => (ok ? true : undefined)),
+      30_000,
+    );
     await host.execute('window.__taps = []; window.__sorvaneSfxTap = (n) => window.__taps.push(n);');
     const id = await stripWindowId(host.pid);
     win = await waitFor('the strip window', async () => {
@@ -73,14 +90,22 @@ describe.skipIf(!hostAvailable() && process.env.CI !== 'true')('shop in the real
     );
     const armchair = '.sv-store__card[data-id="armchair"] .sv-store__pick';
     await waitFor('the armchair card', async () =>
-      (await host.execute<boolean>(`const c = document.querySelector(${JSON.stringify(armchair)}); if (c) c.scrollIntoView({ block: 'nearest' }); return !!c;`)) ? true : undefined,
+      (await host.execute<boolean>(
+        `const c = document.querySelector(${JSON.stringify(armchair)}); if (c) c.scrollIntoView({ block: 'nearest' }); return !!c;`,
+      ))
+        ? true
+        : undefined,
     );
     await sleep(300);
     const clickedAt = Date.now();
     await clickOn(armchair);
-    await waitFor('the purchase', async () => ((await host.execute<number>('return window.__sorvaneStrip.handle.engine.save.beans')) === 80 ? true : undefined));
+    await waitFor('the purchase', async () =>
+      (await host.execute<number>('return window.__sorvaneStrip.handle.engine.save.beans')) === 80 ? true : undefined,
+    );
     expect(await host.execute<string[]>('return window.__taps')).toContain('coin');
-    expect(await host.execute<string>('return document.querySelector(".sv-build__hint").textContent')).toMatch(/^Bought! Click a spot to place the armchair\./);
+    expect(await host.execute<string>('return document.querySelector(".sv-build__hint").textContent')).toMatch(
+      /^Bought! Click a spot to place the armchair\./,
+    );
 
     const stored = await waitFor(
       'save.json with the purchase',

@@ -29,7 +29,9 @@ describe('renderSfx', () => {
 });
 
 /** A page with a fake Web Audio context whose parts can be made to fail. */
-function page(o: { noAudio?: boolean; failResume?: 'throw' | 'reject' | 'never'; failBuffer?: boolean; failStart?: boolean } = {}) {
+function page(
+  o: { noAudio?: boolean; failResume?: 'throw' | 'reject' | 'never'; failBuffer?: boolean; failStart?: boolean } = {},
+) {
   const listeners = new Map<string, Set<(e: unknown) => void>>();
   const doc = Object.assign(new EventTarget(), { hidden: false }) as unknown as Document & { hidden: boolean };
   const started: string[] = [];

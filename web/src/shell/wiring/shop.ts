@@ -51,7 +51,10 @@ export function shopEngine(engine: GameEngine): ShopEngineView {
     },
     get content() {
       const now = engine.now();
-      return { furniture: contentCatalog.furniture.filter((f) => isSeasonallyAvailable(f, engine.save, now)), cats: contentCatalog.cats };
+      return {
+        furniture: contentCatalog.furniture.filter((f) => isSeasonallyAvailable(f, engine.save, now)),
+        cats: contentCatalog.cats,
+      };
     },
     ownedCount: (id) => engine.ownedCount(id),
     placedCount: (id) => engine.placedCount(id),
@@ -85,7 +88,11 @@ export function shopRoom(room: IsoRoom): ShopRoomView {
   };
 }
 
-export function wardrobeOptions(engine: GameEngine, sheetFor: (catId: string) => CatSheet | undefined, initialCat: () => string | null): WardrobeOptions {
+export function wardrobeOptions(
+  engine: GameEngine,
+  sheetFor: (catId: string) => CatSheet | undefined,
+  initialCat: () => string | null,
+): WardrobeOptions {
   const save = () => engine.save;
   const now = () => engine.now();
   return {

@@ -2,11 +2,12 @@
 // place them, sell bought pieces back, and reach the wardrobe and "More"
 // tabs. While it is open the room is in edit mode; the drawer only talks to
 // the room and the engine view it is given and never writes the layout.
-import { currentLocale, formatNumber, translate } from '../../core/i18n';
+import { formatNumber, translate } from '../../core/i18n';
+import { currentLocale } from '../../core/i18n/locale';
 import type { CatDef, FurnitureDef } from '../../game/content/catalog';
-import { createDoneButton, isCoarsePointer } from '../../game/persistence/modalStack';
+import { createDoneButton, isCoarsePointer } from '../modalStack';
 import type { PlacedItem } from '../../game/save';
-import { itemFacing } from '../../room/geometry';
+import { itemFacing } from '../../game/rules/placement/geometry';
 import { ensureStyle, focusQuietly, make, makeButton, setAttr, setClass, setHidden, setText } from '../dom';
 import { buildCard } from './cards';
 import { isSyntheticPointer, makeDrawerMovable, setChevron, wireSheetHandle, type MovableDrawer } from './frame';
@@ -136,7 +137,11 @@ export interface BuildMenuHandle {
 }
 
 const TAB_LABEL = (tab: BuildTab): string => translate(`buildMenu.tab.${tab}`);
-const SORT_LABEL: Record<(typeof SORTS)[number], string> = { 'price-asc': 'buildMenu.sort.priceAsc', 'price-desc': 'buildMenu.sort.priceDesc', name: 'buildMenu.sort.name' };
+const SORT_LABEL: Record<(typeof SORTS)[number], string> = {
+  'price-asc': 'buildMenu.sort.priceAsc',
+  'price-desc': 'buildMenu.sort.priceDesc',
+  name: 'buildMenu.sort.name',
+};
 
 // The pointer type of the last press anywhere; before any, whether the page loaded on a coarse pointer.
 let lastPointerTouch: boolean | null = null;
@@ -299,7 +304,9 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
   };
   const turnBtn = footBtn('sv-build__turn', '', 'buildMenu.turnTitle', () => room.turnCurrent(1));
   turnBtn.setAttribute('aria-keyshortcuts', 'R Shift+R');
-  const putAwayBtn = footBtn('sv-build__putaway', translate('buildMenu.putAway'), 'buildMenu.putAwayTitle', () => room.removeSelected());
+  const putAwayBtn = footBtn('sv-build__putaway', translate('buildMenu.putAway'), 'buildMenu.putAwayTitle', () =>
+    room.removeSelected(),
+  );
   const keepBtn = footBtn('sv-build__keep', '', 'buildMenu.keepPlacingTitle', () => {
     o.settings?.onChange({ keepPlacing: !o.settings.get().keepPlacing });
     updateFooter();
@@ -373,7 +380,13 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
       autoPeek = true;
       setPeek(true, false);
     }
-    placingText = placingHint({ name: def ? furnitureName(def) : translate('buildMenu.thisPiece'), placement: room.placementOf(id), bought, tap: tapKind(), sheet });
+    placingText = placingHint({
+      name: def ? furnitureName(def) : translate('buildMenu.thisPiece'),
+      placement: room.placementOf(id),
+      bought,
+      tap: tapKind(),
+      sheet,
+    });
     win.clearTimeout(hintTimer);
     messageUp = false;
     setHint(placingText);
@@ -479,7 +492,10 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
       endPlacing(true);
     }),
     room.on('putAway', (item, riders = []) => {
-      showMessage(translate('buildMenu.putAwayNamed', { riders: riders.length, name: lowerIfEnglish(nameOfDef(item.defId)) }), 3500);
+      showMessage(
+        translate('buildMenu.putAwayNamed', { riders: riders.length, name: lowerIfEnglish(nameOfDef(item.defId)) }),
+        3500,
+      );
       render();
       win.requestAnimationFrame(() => {
         if (destroyed || peek) return;
@@ -554,7 +570,9 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
         box.appendChild(make(doc, 'p', undefined, translate('buildMenu.empty.queryAll', { query: search.trim() })));
         action('buildMenu.empty.clear', () => setSearch(''));
       } else {
-        box.appendChild(make(doc, 'p', undefined, translate('buildMenu.empty.queryTab', { query: search.trim(), tab: TAB_LABEL(t) })));
+        box.appendChild(
+          make(doc, 'p', undefined, translate('buildMenu.empty.queryTab', { query: search.trim(), tab: TAB_LABEL(t) })),
+        );
         action('buildMenu.empty.searchAll', () => switchTab('all', true));
       }
     } else if (prefs.affordableOnly) {
@@ -582,7 +600,13 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
     let first: HTMLButtonElement | null = null;
     let remembered: HTMLButtonElement | null = null;
     for (const def of list) {
-      const card = buildCard(doc, { def, counts: countsOf(def.id), beans: engine.save.beans, thumbnail: safeThumb(def.id), lureTitles: lures(def) });
+      const card = buildCard(doc, {
+        def,
+        counts: countsOf(def.id),
+        beans: engine.save.beans,
+        thumbnail: safeThumb(def.id),
+        lureTitles: lures(def),
+      });
       card.el.setAttribute('role', 'listitem');
       card.pick.addEventListener('click', () => cardClicked(def, card.el));
       card.pick.addEventListener('focus', () => {
@@ -617,7 +641,12 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
     const titles = def.lureTags.map((tag) => lureTitle(tag, engine.content.cats, engine.save.cats));
     const lures = titles.length ? titles.join(' ') : translate('buildMenu.card.noLures');
     const name = furnitureName(def);
-    showMessage(placed > 0 ? translate('buildMenu.card.infoPlaced', { name, n: formatNumber(placed), lures }) : translate('buildMenu.card.info', { name, lures }), 6000);
+    showMessage(
+      placed > 0
+        ? translate('buildMenu.card.infoPlaced', { name, n: formatNumber(placed), lures })
+        : translate('buildMenu.card.info', { name, lures }),
+      6000,
+    );
     infoUntil = Date.now() + 700;
   }
 
@@ -648,7 +677,14 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
       parts.push(b);
     }
     const growth = o.growth ? o.growth() : engine.nextGrowth;
-    parts.push(buildGrowthSection(doc, engine.save.cafe.size, growth, o.sizes?.map((s) => s.size)));
+    parts.push(
+      buildGrowthSection(
+        doc,
+        engine.save.cafe.size,
+        growth,
+        o.sizes?.map((s) => s.size),
+      ),
+    );
     if (settingsPanel) {
       settingsPanel.refresh();
       parts.push(settingsPanel.el);
@@ -688,7 +724,10 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
     const hasSel = selected !== null;
     setClass(wrap, 'is-placing', placing);
     setClass(wrap, 'has-selection', hasSel && !placing);
-    turnBtn.replaceChildren(turnIcon(doc), make(doc, 'span', undefined, translate(touch ? 'buildMenu.turn' : 'buildMenu.turnKey')));
+    turnBtn.replaceChildren(
+      turnIcon(doc),
+      make(doc, 'span', undefined, translate(touch ? 'buildMenu.turn' : 'buildMenu.turnKey')),
+    );
     setHidden(turnBtn, (!hasSel && !placing) || (placing && touch && sheet));
     setHidden(putAwayBtn, !hasSel || placing);
     setHidden(keepBtn, !placing || !o.settings);
@@ -757,7 +796,16 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
 
   tabRowEl.addEventListener('keydown', (e) => {
     const i = tabs.indexOf(tab);
-    const to = e.key === 'ArrowRight' ? i + 1 : e.key === 'ArrowLeft' ? i - 1 : e.key === 'Home' ? 0 : e.key === 'End' ? tabs.length - 1 : -2;
+    const to =
+      e.key === 'ArrowRight'
+        ? i + 1
+        : e.key === 'ArrowLeft'
+          ? i - 1
+          : e.key === 'Home'
+            ? 0
+            : e.key === 'End'
+              ? tabs.length - 1
+              : -2;
     if (to === -2) return;
     e.preventDefault();
     const next = tabs[Math.max(0, Math.min(tabs.length - 1, to))]!;
@@ -856,9 +904,15 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
   }
   function otherHeight(): number {
     const style = win.getComputedStyle(panel);
-    const pad = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom) + parseFloat(style.borderTopWidth) + parseFloat(style.borderBottomWidth);
+    const pad =
+      parseFloat(style.paddingTop) +
+      parseFloat(style.paddingBottom) +
+      parseFloat(style.borderTopWidth) +
+      parseFloat(style.borderBottomWidth);
     const gap = parseFloat(style.rowGap) || 0;
-    const visible = [...panel.children].filter((c) => c !== body && !(c as HTMLElement).hidden && (c as HTMLElement).offsetParent !== null) as HTMLElement[];
+    const visible = [...panel.children].filter(
+      (c) => c !== body && !(c as HTMLElement).hidden && (c as HTMLElement).offsetParent !== null,
+    ) as HTMLElement[];
     const poppedTools = sheet && filterOpen ? tools : null;
     const parts = visible.filter((c) => c !== poppedTools);
     return pad + parts.reduce((s, c) => s + c.offsetHeight, 0) + gap * parts.length;
@@ -878,7 +932,14 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
     const off = movable?.offset() ?? { x: 0, y: 0 };
     const hostH = win.getComputedStyle(wrap).position === 'absolute' ? host.getBoundingClientRect().height : 0;
     const nav = parseFloat(win.getComputedStyle(host).getPropertyValue('--sv-nav-h')) || 0;
-    const size = desktopSizing({ bottom: r.bottom - off.y, right: r.right - off.x, overlap, hasNav: nav > 0, hostH, pageW: win.innerWidth });
+    const size = desktopSizing({
+      bottom: r.bottom - off.y,
+      right: r.right - off.x,
+      overlap,
+      hasNav: nav > 0,
+      hostH,
+      pageW: win.innerWidth,
+    });
     if (!size) return;
     if (size.overlap !== overlap) {
       overlap = size.overlap;
@@ -924,7 +985,8 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
 
   // ---- start ----
   host.appendChild(wrap);
-  if (!sheet) movable = makeDrawerMovable({ wrap, panel, head, before: done, onChange: () => win.dispatchEvent(new win.Event('resize')) });
+  if (!sheet)
+    movable = makeDrawerMovable({ wrap, panel, head, before: done, onChange: () => win.dispatchEvent(new win.Event('resize')) });
   room.setEditMode(true);
   restoreHint();
   render();

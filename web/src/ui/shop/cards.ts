@@ -57,17 +57,27 @@ export function buildCard(doc: Document, input: CardInput): CardParts {
   if (state === 'place') row.appendChild(make(doc, 'span', 'sv-store__act', translate('buildMenu.card.place')));
   else if (state === 'buy') row.appendChild(make(doc, 'span', 'sv-store__act', translate('buildMenu.card.buy')));
   else {
-    const toGo = make(doc, 'span', 'sv-store__act sv-store__act--short', translate('buildMenu.card.toGo', { n: formatNumber(short) }));
+    const toGo = make(
+      doc,
+      'span',
+      'sv-store__act sv-store__act--short',
+      translate('buildMenu.card.toGo', { n: formatNumber(short) }),
+    );
     toGo.title = translate('buildMenu.short', { n: short });
     row.appendChild(toGo);
   }
   if (state !== 'place') {
-    row.appendChild(make(doc, 'span', 'sv-store__price', def.price === 0 ? translate('buildMenu.price.free') : formatNumber(def.price)));
+    row.appendChild(
+      make(doc, 'span', 'sv-store__price', def.price === 0 ? translate('buildMenu.price.free') : formatNumber(def.price)),
+    );
   }
   text.appendChild(row);
 
   const meta = make(doc, 'span', 'sv-store__meta');
-  if (counts.placed > 0) meta.appendChild(make(doc, 'span', 'sv-store__placed', translate('buildMenu.card.placed', { n: formatNumber(counts.placed) })));
+  if (counts.placed > 0)
+    meta.appendChild(
+      make(doc, 'span', 'sv-store__placed', translate('buildMenu.card.placed', { n: formatNumber(counts.placed) })),
+    );
   def.lureTags.forEach((tag, i) => {
     const chip = make(doc, 'span', 'sv-store__lure', tag);
     chip.title = input.lureTitles[i] ?? '';
@@ -79,7 +89,9 @@ export function buildCard(doc: Document, input: CardInput): CardParts {
   pick.title = [name, ...input.lureTitles].join('\n');
   const aria = [
     name,
-    def.price === 0 ? translate('buildMenu.card.ariaFree') : translate('buildMenu.card.ariaPrice', { n: formatNumber(def.price) }),
+    def.price === 0
+      ? translate('buildMenu.card.ariaFree')
+      : translate('buildMenu.card.ariaPrice', { n: formatNumber(def.price) }),
     state === 'place'
       ? translate('buildMenu.card.ariaPlace')
       : state === 'buy'

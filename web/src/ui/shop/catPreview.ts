@@ -1,6 +1,6 @@
 // The wardrobe's live preview: one cat on a tiny pixel stage, wearing the
 // outfits on trial and cycling through its moves every 2.4 seconds.
-import { Stage } from '../../stage';
+import { Stage } from '../../stage/stage';
 import { CatActor } from '../../stage/catActor';
 import type { CatSheet } from '../../stage/catSheet';
 import { mulberry32 } from '../../stage/random';

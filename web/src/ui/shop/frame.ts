@@ -9,6 +9,7 @@ import { chevronIcon } from './icons';
 
 const synthetic = new WeakSet<object>();
 
+/** @public The pocket view marks the pointer events it re-dispatches after zooming. */
 export function markSyntheticPointer(event: Event): void {
   synthetic.add(event);
 }
@@ -38,7 +39,13 @@ function listen(list: readonly Listener[]): () => void {
 }
 
 /** Sets a chevron button's icon, title, label and expanded state from the mode table. */
-export function setChevron(button: HTMLButtonElement, dir: 'up' | 'down', labelKey: string, expanded: boolean, big = false): void {
+export function setChevron(
+  button: HTMLButtonElement,
+  dir: 'up' | 'down',
+  labelKey: string,
+  expanded: boolean,
+  big = false,
+): void {
   const doc = button.ownerDocument;
   button.replaceChildren(chevronIcon(doc, dir, big));
   const label = translate(labelKey);
@@ -53,7 +60,13 @@ export interface MovableDrawer {
   destroy(): void;
 }
 
-export function makeDrawerMovable(o: { wrap: HTMLElement; panel: HTMLElement; head: HTMLElement; before: Element | null; onChange: () => void }): MovableDrawer {
+export function makeDrawerMovable(o: {
+  wrap: HTMLElement;
+  panel: HTMLElement;
+  head: HTMLElement;
+  before: Element | null;
+  onChange: () => void;
+}): MovableDrawer {
   const { wrap, panel, head } = o;
   const doc = wrap.ownerDocument;
   const win = doc.defaultView!;
@@ -170,7 +183,11 @@ export function makeDrawerMovable(o: { wrap: HTMLElement; panel: HTMLElement; he
  * The sheet's drag handle: reports what a press, drag or keyboard click asks
  * for; the drawer owns the peek state and acts on the outcome.
  */
-export function wireSheetHandle(handle: HTMLElement, peeked: () => boolean, act: (outcome: Exclude<HandleOutcome, null>) => void): () => void {
+export function wireSheetHandle(
+  handle: HTMLElement,
+  peeked: () => boolean,
+  act: (outcome: Exclude<HandleOutcome, null>) => void,
+): () => void {
   let press: { id: number; y: number } | null = null;
   // The click that follows a handled press is ignored; a drag may leave none behind, so the mark expires.
   let handledAt = -Infinity;

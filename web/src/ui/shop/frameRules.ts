@@ -21,7 +21,14 @@ export interface DesktopSizing {
  * host when that room is short. `bottom` and `right` are the drawer's edges
  * without its drag offset; null means nothing needs doing.
  */
-export function desktopSizing(o: { bottom: number; right: number; overlap: number; hasNav: boolean; hostH: number; pageW: number }): DesktopSizing | null {
+export function desktopSizing(o: {
+  bottom: number;
+  right: number;
+  overlap: number;
+  hasNav: boolean;
+  hostH: number;
+  pageW: number;
+}): DesktopSizing | null {
   const available = o.bottom - o.overlap;
   if (available - 8 <= 0 && o.overlap === 0) return null;
   const a = Math.floor(available - 8);
@@ -41,7 +48,11 @@ export function sheetTargetHeight(pageH: number, utility: boolean): number {
 export const sheetRows = (cardAreaH: number): 1 | 2 => (cardAreaH >= 124 ? 2 : 1);
 
 /** Keeps the drawer 4 px inside the page; on a page too small the top-left margin wins. */
-export function clampOffset(offset: Offset, box: { left: number; top: number; width: number; height: number }, page: { width: number; height: number }): Offset {
+export function clampOffset(
+  offset: Offset,
+  box: { left: number; top: number; width: number; height: number },
+  page: { width: number; height: number },
+): Offset {
   const clamp1 = (v: number, lo: number, hi: number) => Math.round(hi < lo ? lo : Math.max(lo, Math.min(hi, v)));
   return {
     x: clamp1(offset.x, MARGIN - box.left, page.width - MARGIN - box.width - box.left),

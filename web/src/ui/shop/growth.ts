@@ -4,7 +4,12 @@ import { translate } from '../../core/i18n';
 import { make } from '../dom';
 import { growthLadder, growthLine, growthPercent, type GrowthInfo } from './rules';
 
-export function buildGrowthSection(doc: Document, size: number, next: GrowthInfo | null | undefined, sizes?: readonly number[]): HTMLElement {
+export function buildGrowthSection(
+  doc: Document,
+  size: number,
+  next: GrowthInfo | null | undefined,
+  sizes?: readonly number[],
+): HTMLElement {
   const box = make(doc, 'section', 'sv-sgrow');
   box.appendChild(make(doc, 'p', 'sv-sgrow__line', growthLine(size, next)));
   if (next !== undefined) {
@@ -14,12 +19,22 @@ export function buildGrowthSection(doc: Document, size: number, next: GrowthInfo
     bar.setAttribute('aria-valuemin', '0');
     bar.setAttribute('aria-valuemax', '100');
     bar.setAttribute('aria-valuenow', String(pct));
-    bar.setAttribute('aria-label', next === null ? translate('buildMenu.growth.fullAria') : translate('buildMenu.growth.toAria', { size: next.size }));
+    bar.setAttribute(
+      'aria-label',
+      next === null ? translate('buildMenu.growth.fullAria') : translate('buildMenu.growth.toAria', { size: next.size }),
+    );
     const fill = make(doc, 'span', 'sv-sgrow__fill');
     fill.style.width = `${pct}%`;
     bar.appendChild(fill);
     box.appendChild(bar);
-    box.appendChild(make(doc, 'p', 'sv-sgrow__pct', next === null ? translate('buildMenu.growth.allUnlocked') : translate('buildMenu.growth.pct', { pct })));
+    box.appendChild(
+      make(
+        doc,
+        'p',
+        'sv-sgrow__pct',
+        next === null ? translate('buildMenu.growth.allUnlocked') : translate('buildMenu.growth.pct', { pct }),
+      ),
+    );
   }
   if (sizes && sizes.length) {
     const ladder = make(doc, 'ol', 'sv-sgrow__ladder');

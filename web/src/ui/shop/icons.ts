@@ -3,7 +3,13 @@ type Rect = readonly [number, number, number, number];
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 
-function pixelIcon(doc: Document, grid: readonly [number, number], shown: readonly [number, number], rects: readonly Rect[], className: string): SVGSVGElement {
+function pixelIcon(
+  doc: Document,
+  grid: readonly [number, number],
+  shown: readonly [number, number],
+  rects: readonly Rect[],
+  className: string,
+): SVGSVGElement {
   const svg = doc.createElementNS(SVG_NS, 'svg');
   svg.setAttribute('viewBox', `0 0 ${grid[0]} ${grid[1]}`);
   svg.setAttribute('width', String(shown[0]));

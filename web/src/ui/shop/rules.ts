@@ -1,7 +1,9 @@
 // The shop drawer's rules, free of the page: stored preferences, which tab a
 // request lands on, filtering and sorting, a card's state, hint and reject
 // texts, the growth line, keyboard moves in the grid, and what Escape does.
-import { currentLocale, formatDuration, localizeContent, translate } from '../../core/i18n';
+import { formatDuration, translate } from '../../core/i18n';
+import { currentLocale } from '../../core/i18n/locale';
+import { localizeContent } from '../../core/i18n/messages';
 import type { CatDef, FurnitureDef } from '../../game/content/catalog';
 
 // ---- shelves and tabs ----
@@ -151,10 +153,14 @@ let collator: { locale: string; compare: Intl.Collator['compare'] } | null = nul
 function nameCollator(): Intl.Collator['compare'] {
   const locale = currentLocale();
   if (collator?.locale !== locale) collator = { locale, compare: new Intl.Collator(locale).compare };
-  return collator.compare;
+  return collator!.compare;
 }
 
-export function filterPieces(furniture: readonly FurnitureDef[], counts: (id: string) => PieceCounts, filter: ShopFilter): FurnitureDef[] {
+export function filterPieces(
+  furniture: readonly FurnitureDef[],
+  counts: (id: string) => PieceCounts,
+  filter: ShopFilter,
+): FurnitureDef[] {
   const needle = normalizeSearch(filter.search);
   const compare = nameCollator();
   const byName = (a: FurnitureDef, b: FurnitureDef) => compare(furnitureName(a), furnitureName(b));
@@ -177,17 +183,26 @@ export function cardState(stored: number, affordable: boolean): CardState {
 export const shortfall = (price: number, beans: number): number => Math.max(0, Math.ceil(price - beans));
 
 /** A card carries Sell only in the place state, with a price and a bought piece in storage. */
-export const canSell = (state: CardState, price: number, sellable: number): boolean => state === 'place' && price > 0 && sellable > 0;
+export const canSell = (state: CardState, price: number, sellable: number): boolean =>
+  state === 'place' && price > 0 && sellable > 0;
 
 /** What clicking a card (or taking another after a placement) should do, decided from the counts of that moment. */
-export function shopCardAction(o: { another?: boolean; stored: number; canAfford: boolean }): 'stop' | 'storage' | 'buy' | 'short' {
+export function shopCardAction(o: {
+  another?: boolean;
+  stored: number;
+  canAfford: boolean;
+}): 'stop' | 'storage' | 'buy' | 'short' {
   if (o.another === false) return 'stop';
   if (o.stored > 0) return 'storage';
   return o.canAfford ? 'buy' : 'short';
 }
 
 /** Escape's step, by precedence: cancel a placement, close the filter, clear the selection, else nothing. */
-export function escapeAction(o: { placing: boolean; filterOpen: boolean; selected: boolean }): 'cancel' | 'filter' | 'deselect' | null {
+export function escapeAction(o: {
+  placing: boolean;
+  filterOpen: boolean;
+  selected: boolean;
+}): 'cancel' | 'filter' | 'deselect' | null {
   if (o.placing) return 'cancel';
   if (o.filterOpen) return 'filter';
   if (o.selected) return 'deselect';
@@ -195,7 +210,12 @@ export function escapeAction(o: { placing: boolean; filterOpen: boolean; selecte
 }
 
 /** The rebuild key of the card grid: only a change here redraws the cards. */
-export function gridSignature(filter: ShopFilter, beans: number, pieces: readonly FurnitureDef[], counts: (id: string) => PieceCounts): string {
+export function gridSignature(
+  filter: ShopFilter,
+  beans: number,
+  pieces: readonly FurnitureDef[],
+  counts: (id: string) => PieceCounts,
+): string {
   const rows = pieces.map((f) => {
     const c = counts(f.id);
     return `${f.id}:${c.stored}:${c.placed}:${c.sellable}`;
@@ -211,7 +231,11 @@ interface SavedCat {
 }
 
 /** "Lure: yarn. Draws Mochi and 2 cats you haven’t met." */
-export function lureTitle(tag: string, cats: readonly Pick<CatDef, 'id' | 'name' | 'lures'>[], saved: Readonly<Record<string, SavedCat | undefined>>): string {
+export function lureTitle(
+  tag: string,
+  cats: readonly Pick<CatDef, 'id' | 'name' | 'lures'>[],
+  saved: Readonly<Record<string, SavedCat | undefined>>,
+): string {
   const names: string[] = [];
   let unknown = 0;
   for (const c of cats) {
@@ -223,7 +247,9 @@ export function lureTitle(tag: string, cats: readonly Pick<CatDef, 'id' | 'name'
   if (unknown > 0) names.push(translate('buildMenu.lure.unmet', { n: unknown }));
   if (names.length === 0) return translate('buildMenu.lure.title', { tag });
   const last = names.pop()!;
-  const list = names.length ? translate('buildMenu.lure.listAnd', { list: names.join(translate('buildMenu.lure.listSep')), last }) : last;
+  const list = names.length
+    ? translate('buildMenu.lure.listAnd', { list: names.join(translate('buildMenu.lure.listSep')), last })
+    : last;
   return translate('buildMenu.lure.titleDraws', { tag, list });
 }
 
@@ -233,10 +259,18 @@ export type Placement = 'floor' | 'wall' | 'surface';
 export type Tap = 'touch' | 'mouse';
 
 /** The persistent hint while a piece is being placed. */
-export function placingHint(o: { name: string; placement: Placement | null | undefined; bought: boolean; tap: Tap; sheet: boolean }): string {
+export function placingHint(o: {
+  name: string;
+  placement: Placement | null | undefined;
+  bought: boolean;
+  tap: Tap;
+  sheet: boolean;
+}): string {
   const key = o.placement === 'surface' ? 'surface' : o.placement === 'wall' ? 'wall' : 'floor';
   const name = currentLocale() === 'en' ? o.name.toLowerCase() : o.name;
-  const parts = [translate(`buildMenu.placing.${key}`, { name, bought: o.bought ? 'yes' : 'no', tap: o.tap, key: o.sheet ? 'sheet' : 'esc' })];
+  const parts = [
+    translate(`buildMenu.placing.${key}`, { name, bought: o.bought ? 'yes' : 'no', tap: o.tap, key: o.sheet ? 'sheet' : 'esc' }),
+  ];
   if (key === 'wall') parts.push(translate('buildMenu.placing.wallHeight'));
   parts.push(translate(o.tap === 'touch' ? 'buildMenu.placing.touchTip' : 'buildMenu.placing.shiftTip'));
   return parts.join(' ');
@@ -283,7 +317,10 @@ export const growthPercent = (next: GrowthInfo | null): number =>
   next === null ? 100 : Math.round(Math.max(0, Math.min(1, Number.isFinite(next.progress) ? next.progress : 0)) * 100);
 
 /** Ladder steps, ascending, with the current size added when missing. */
-export function growthLadder(sizes: readonly number[], current: number): Array<{ size: number; done: boolean; current: boolean }> {
+export function growthLadder(
+  sizes: readonly number[],
+  current: number,
+): Array<{ size: number; done: boolean; current: boolean }> {
   const all = [...new Set([...sizes, current])].sort((a, b) => a - b);
   return all.map((size) => ({ size, done: size <= current, current: size === current }));
 }
@@ -293,7 +330,12 @@ export function growthLadder(sizes: readonly number[], current: number): Array<{
 /** The card index after an arrow, Home or End key; rows: the sheet's sideways layout turns the arrows. */
 export function gridKeyTarget(key: string, i: number, n: number, cols: number, rows = false): number | null {
   if (n <= 0) return null;
-  const turned: Record<string, string> = { ArrowRight: 'ArrowDown', ArrowLeft: 'ArrowUp', ArrowDown: 'ArrowRight', ArrowUp: 'ArrowLeft' };
+  const turned: Record<string, string> = {
+    ArrowRight: 'ArrowDown',
+    ArrowLeft: 'ArrowUp',
+    ArrowDown: 'ArrowRight',
+    ArrowUp: 'ArrowLeft',
+  };
   const k = rows ? (turned[key] ?? key) : key;
   const c = Math.max(1, cols);
   let to: number;

@@ -1,15 +1,21 @@
 // The café style panel: try on and buy the four parts of the café's look.
 // The room repaints live with the look on trial; closing hands the applied
 // look back, so unbought try-ons come off.
-import { formatNumber, localizeContent, translate } from '../../core/i18n';
-import { sameStyle, styleById, styleId, styleSlots, stylesForSlot, type StyleDef, type StyleSlot } from '../../game/content/styles';
-import { createDoneButton } from '../../game/persistence/modalStack';
+import { formatNumber, translate } from '../../core/i18n';
+import { localizeContent } from '../../core/i18n/messages';
+import {
+  sameStyle,
+  styleById,
+  styleId,
+  styleSlots,
+  stylesForSlot,
+  type StyleDef,
+  type StyleSlot,
+} from '../../game/content/styles';
+import { createDoneButton } from '../modalStack';
 import type { CafeStyle } from '../../game/save';
-import { isoProject, roomLayout } from '../../room/geometry';
-import { buildRoomTexture } from '../../room/shell';
-import { roomPalette } from '../../stage/palette';
-import { pixelBufferToCanvas } from '../../stage/pixelCanvas';
 import { ensureStyle, focusQuietly, make, makeButton, setAttr, setClass, setText } from '../dom';
+import { styleSwatch } from '../../room/styleSwatch';
 import { STYLE_CSS } from './shopStyle';
 
 export interface StylePanelOptions {
@@ -29,40 +35,6 @@ export interface StylePanelHandle {
   close(): void;
 }
 
-// ---- swatches ----
-
-const SAMPLE: Record<StyleSlot, { at: [number, number, number]; w: number; h: number }> = {
-  floor: { at: [3, 2, 0], w: 48, h: 28 },
-  trim: { at: [0, 2.5, 14], w: 40, h: 28 },
-  wallColor: { at: [0, 2.5, 40], w: 40, h: 40 },
-  wallpaper: { at: [0, 2.5, 40], w: 40, h: 40 },
-};
-const swatchCache = new Map<string, string>();
-
-/** A crop of a 6 × 6 room painted with one style (wallpaper and trim on the applied wall colour). */
-export function styleSwatch(def: StyleDef, appliedWall: string, doc: Document = document): string {
-  const record: Partial<CafeStyle> = { [def.slot]: def.key };
-  if (def.slot === 'wallpaper' || def.slot === 'trim') record.wallColor = appliedWall;
-  const key = JSON.stringify(record);
-  const hit = swatchCache.get(key);
-  if (hit !== undefined) return hit;
-  let url = '';
-  try {
-    const source = pixelBufferToCanvas(buildRoomTexture(6, roomPalette(), record));
-    const { at, w, h } = SAMPLE[def.slot];
-    const p = isoProject(roomLayout(6), at[0], at[1], at[2]);
-    const crop = doc.createElement('canvas');
-    crop.width = w;
-    crop.height = h;
-    crop.getContext('2d')!.drawImage(source, -Math.round(p.x - w / 2), -Math.round(p.y - h / 2));
-    url = crop.toDataURL('image/png');
-  } catch (err) {
-    console.warn('[style] swatch failed', def.id, err);
-  }
-  swatchCache.set(key, url);
-  return url;
-}
-
 // ---- footer rules ----
 
 export interface StyleFooter {
@@ -77,7 +49,14 @@ const styleBlurb = (d: StyleDef) => localizeContent(`theme.${d.id}.blurb`, d.blu
 const slotName = (s: StyleSlot) => translate(`cafeStyle.slot.${s}`);
 
 /** The button and status for the applied look A, the trial look T and the current slot. */
-export function styleFooter(a: CafeStyle, t: CafeStyle, slot: StyleSlot, beans: number, owns: (id: string) => boolean, listFormat: (items: string[]) => string): StyleFooter {
+export function styleFooter(
+  a: CafeStyle,
+  t: CafeStyle,
+  slot: StyleSlot,
+  beans: number,
+  owns: (id: string) => boolean,
+  listFormat: (items: string[]) => string,
+): StyleFooter {
   const current = styleById(styleId(slot, t[slot]));
   const changed = styleSlots.filter((s) => a[s] !== t[s]);
   const unowned = changed.filter((s) => !owns(styleId(s, t[s])));
@@ -92,8 +71,14 @@ export function styleFooter(a: CafeStyle, t: CafeStyle, slot: StyleSlot, beans: 
     return { button: translate(all ? 'cafeStyle.applyAll' : 'cafeStyle.apply'), disabled: false, primary: true, status };
   }
   const short = current.price - beans;
-  if (short > 0) return { button: translate('cafeStyle.need', { n: formatNumber(short) }), disabled: true, primary: true, status };
-  return { button: translate('cafeStyle.buyApply', { price: formatNumber(current.price) }), disabled: false, primary: true, status };
+  if (short > 0)
+    return { button: translate('cafeStyle.need', { n: formatNumber(short) }), disabled: true, primary: true, status };
+  return {
+    button: translate('cafeStyle.buyApply', { price: formatNumber(current.price) }),
+    disabled: false,
+    primary: true,
+    status,
+  };
 }
 
 // ---- panel ----
@@ -180,7 +165,11 @@ export function createStylePanel(o: StylePanelOptions): StylePanelHandle {
       const img = make(doc, 'img', 'sv-style__swatch');
       img.alt = '';
       img.src = styleSwatch(d, applied.wallColor, doc);
-      const tagText = inUse ? translate('cafeStyle.tag.inUse') : owned ? translate(d.price === 0 ? 'cafeStyle.tag.free' : 'cafeStyle.tag.owned') : formatNumber(d.price);
+      const tagText = inUse
+        ? translate('cafeStyle.tag.inUse')
+        : owned
+          ? translate(d.price === 0 ? 'cafeStyle.tag.free' : 'cafeStyle.tag.owned')
+          : formatNumber(d.price);
       const tag = make(doc, 'span', 'sv-style__tag', tagText);
       setClass(tag, 'is-muted', owned);
       if (!owned && !inUse) tag.setAttribute('aria-label', translate('cafeStyle.priceAria', { n: formatNumber(d.price) }));

@@ -2,7 +2,8 @@
 // on a live preview, buy, wear or take them off, and choose a colour. Owning
 // an outfit is shared by all cats; what a cat wears, and in which colour, is
 // its own.
-import { formatNumber, localizeContent, translate } from '../../core/i18n';
+import { formatNumber, translate } from '../../core/i18n';
+import { localizeContent } from '../../core/i18n/messages';
 import { outfitSlots, outfitVariantOrDefault, type OutfitDef, type OutfitSlotName } from '../../game/content/outfits';
 import { focusQuietly, make, makeButton, noHover, setAttr, setClass, setHidden, setText } from '../dom';
 import type { PreviewHandle } from './catPreview';
@@ -32,7 +33,12 @@ export interface WardrobeHandle {
 type ActionState = 'takeOffNone' | 'pickBelow' | 'worn' | 'equip' | 'buy' | 'cantAfford';
 
 /** The action button's state for the shown pick of a slot. */
-export function wardrobeAction(o: { pick: OutfitDef | null; worn: string | undefined; had: boolean; beans: number }): ActionState {
+export function wardrobeAction(o: {
+  pick: OutfitDef | null;
+  worn: string | undefined;
+  had: boolean;
+  beans: number;
+}): ActionState {
   if (!o.pick) return o.worn ? 'takeOffNone' : 'pickBelow';
   if (o.pick.id === o.worn) return 'worn';
   if (o.had) return 'equip';
@@ -184,8 +190,13 @@ export function createWardrobe(doc: Document, o: WardrobeOptions): WardrobeHandl
     const pick = byId(shownPickId(slot)) ?? null;
     const state = wardrobeAction({ pick, worn: worn()[slot], had: pick ? had(pick) : false, beans: o.beans() });
     setText(pickName, pick ? outfitName(pick) : translate('wardrobe.nothing'));
-    const tag =
-      !pick ? '' : state === 'worn' ? translate('wardrobe.tag.worn') : state === 'equip' ? translate(pick.price === 0 && pick.blurb ? 'wardrobe.tag.gift' : 'wardrobe.tag.owned') : translate('wardrobe.tag.price', { price: pick.price });
+    const tag = !pick
+      ? ''
+      : state === 'worn'
+        ? translate('wardrobe.tag.worn')
+        : state === 'equip'
+          ? translate(pick.price === 0 && pick.blurb ? 'wardrobe.tag.gift' : 'wardrobe.tag.owned')
+          : translate('wardrobe.tag.price', { price: pick.price });
     setText(pickTag, tag);
     pickTag.dataset.kind = state === 'worn' || state === 'equip' ? 'owned' : state === 'cantAfford' ? 'short' : 'price';
     const b = pick ? outfitBlurb(pick) : '';
@@ -259,14 +270,26 @@ export function createWardrobe(doc: Document, o: WardrobeOptions): WardrobeHandl
       } else pic.textContent = d ? ([...outfitName(d)][0] ?? '?') : '∅';
       const name = d ? outfitName(d) : translate('wardrobe.none');
       const owned = d ? had(d) : true;
-      const tag = make(doc, 'span', 'sv-wd__cardTag', isWorn ? translate('wardrobe.tag.worn') : owned ? translate('wardrobe.tag.owned') : `${formatNumber(d!.price)}`);
+      const tag = make(
+        doc,
+        'span',
+        'sv-wd__cardTag',
+        isWorn ? translate('wardrobe.tag.worn') : owned ? translate('wardrobe.tag.owned') : `${formatNumber(d!.price)}`,
+      );
       if (!isWorn && !owned) {
         tag.classList.add('is-price');
         setClass(tag, 'is-dim', o.beans() < d!.price);
       }
       b.append(pic, make(doc, 'span', 'sv-wd__cardName', name), tag);
       const stateWord = isWorn ? 'worn' : owned && d ? 'owned' : d ? 'price' : 'other';
-      b.setAttribute('aria-label', translate('wardrobe.cardAria', { state: stateWord, name: d ? name : translate('wardrobe.noOutfit'), price: d ? formatNumber(d.price) : '' }));
+      b.setAttribute(
+        'aria-label',
+        translate('wardrobe.cardAria', {
+          state: stateWord,
+          name: d ? name : translate('wardrobe.noOutfit'),
+          price: d ? formatNumber(d.price) : '',
+        }),
+      );
       b.addEventListener('click', () => {
         pending[slot] = d?.id ?? null;
         hoverPick = undefined;

@@ -20,7 +20,12 @@ afterEach(() => {
 
 const card = (id: string) => host.querySelector<HTMLElement>(`.sv-store__card[data-id="${id}"]`)!;
 const hint = () => host.querySelector('.sv-build__hint')!.textContent;
-const open = (beans: number, stored: Record<string, number> = {}, purchased: Record<string, number> = {}, extra: Record<string, unknown> = {}) => {
+const open = (
+  beans: number,
+  stored: Record<string, number> = {},
+  purchased: Record<string, number> = {},
+  extra: Record<string, unknown> = {},
+) => {
   const e = fakeEngine(beans, stored, purchased);
   const room = fakeRoom();
   const onClose = vi.fn();
@@ -31,7 +36,14 @@ const open = (beans: number, stored: Record<string, number> = {}, purchased: Rec
 describe('shop drawer', () => {
   it('opens with the tab row, edit mode on and a short card that explains itself', () => {
     const { room } = open(100);
-    expect([...host.querySelectorAll('.sv-build__tabLabel')].map((t) => t.textContent)).toEqual(['All', 'Stored', 'For cats', 'Furniture', 'Decor', 'More']);
+    expect([...host.querySelectorAll('.sv-build__tabLabel')].map((t) => t.textContent)).toEqual([
+      'All',
+      'Stored',
+      'For cats',
+      'Furniture',
+      'Decor',
+      'More',
+    ]);
     expect(room.editMode).toBe(true);
     expect(card('wall_art').dataset.state).toBe('short');
     expect(card('wall_art').textContent).toContain('20 more');

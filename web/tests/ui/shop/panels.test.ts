@@ -16,7 +16,11 @@ describe('outfitSpriteKeys', () => {
   it.each([
     [{ head: 'rose_hat' }, {}, { head: 'rose_hat' }],
     [{ head: 'rose_hat' }, { rose_hat: 'rose' }, { head: 'rose_hat' }],
-    [{ head: 'rose_hat', neck: 'bandana' }, { rose_hat: 'gold', bandana: 'teal' }, { head: 'rose_hat:gold', neck: 'bandana' }],
+    [
+      { head: 'rose_hat', neck: 'bandana' },
+      { rose_hat: 'gold', bandana: 'teal' },
+      { head: 'rose_hat:gold', neck: 'bandana' },
+    ],
     [{ face: 'no_such' }, { no_such: 'x' }, { face: 'no_such' }],
   ])('%o in %o → %o', (worn, colours, want) => {
     expect(outfitSpriteKeys(worn, colours)).toEqual(want);
@@ -82,7 +86,12 @@ describe('café style panel', () => {
       host: document.getElementById('host')!,
       theme: () => applied,
       beans: () => 100,
-      owns: (id) => id.endsWith(':plain') || id.endsWith(':cream') || id.endsWith(':planks') || id.endsWith(':walnut') || id === 'paper:stripes',
+      owns: (id) =>
+        id.endsWith(':plain') ||
+        id.endsWith(':cream') ||
+        id.endsWith(':planks') ||
+        id.endsWith(':walnut') ||
+        id === 'paper:stripes',
       buy: vi.fn(() => false),
       apply: vi.fn(() => true),
       preview,

@@ -22,22 +22,42 @@ import {
   facingText,
   type PieceCounts,
 } from '../../../src/ui/shop/rules';
-import { clampOffset, desktopSizing, handleGesture, parseDrawerPos, sheetRows, sheetTargetHeight } from '../../../src/ui/shop/frameRules';
+import {
+  clampOffset,
+  desktopSizing,
+  handleGesture,
+  parseDrawerPos,
+  sheetRows,
+  sheetTargetHeight,
+} from '../../../src/ui/shop/frameRules';
 
 describe('shop preferences', () => {
   it.each([
     ['missing', null, { tab: 'all', sort: 'price-asc', affordableOnly: false }],
     ['unparsable', '{nope', { tab: 'all', sort: 'price-asc', affordableOnly: false }],
     ['not an object', '[1,2]', { tab: 'all', sort: 'price-asc', affordableOnly: false }],
-    ['an unknown sort', '{"tab":"stored","sort":"cheapest","affordableOnly":true}', { tab: 'stored', sort: 'price-asc', affordableOnly: true }],
+    [
+      'an unknown sort',
+      '{"tab":"stored","sort":"cheapest","affordableOnly":true}',
+      { tab: 'stored', sort: 'price-asc', affordableOnly: true },
+    ],
     ['a category tab', '{"tab":"beds","sort":"name"}', { tab: 'beds', sort: 'name', affordableOnly: false }],
-    ['bad field types', '{"tab":"garage","sort":"name","affordableOnly":"yes"}', { tab: 'all', sort: 'name', affordableOnly: false }],
+    [
+      'bad field types',
+      '{"tab":"garage","sort":"name","affordableOnly":"yes"}',
+      { tab: 'all', sort: 'name', affordableOnly: false },
+    ],
   ])('%s', (_label, text, want) => {
     expect(parseShopPrefs(text)).toEqual(want);
   });
 
   it('falls back to defaults when the storage throws', () => {
-    const throwing = { getItem: () => { throw new Error('denied'); }, setItem: () => {} };
+    const throwing = {
+      getItem: () => {
+        throw new Error('denied');
+      },
+      setItem: () => {},
+    };
     expect(loadShopPrefs(throwing)).toEqual({ tab: 'all', sort: 'price-asc', affordableOnly: false });
   });
 });
@@ -60,31 +80,51 @@ describe('tab mapping', () => {
   });
 
   it('lists shelves with pieces on offer only, then wardrobe and more', () => {
-    expect(tabRow([{ category: 'beds' }, { category: 'plants' }], true)).toEqual(['all', 'stored', 'forcats', 'decorations', 'wardrobe', 'more']);
+    expect(tabRow([{ category: 'beds' }, { category: 'plants' }], true)).toEqual([
+      'all',
+      'stored',
+      'forcats',
+      'decorations',
+      'wardrobe',
+      'more',
+    ]);
     expect(tabRow([{ category: 'seating' }], false)).toEqual(['all', 'stored', 'furniture', 'more']);
   });
 });
 
 describe('filtering and cards', () => {
-  const f = (id: string, name: string, price: number, category: FurnitureDef['category'], lureTags: string[] = []): FurnitureDef => ({ id, name, price, category, lureTags });
+  const f = (
+    id: string,
+    name: string,
+    price: number,
+    category: FurnitureDef['category'],
+    lureTags: string[] = [],
+  ): FurnitureDef => ({ id, name, price, category, lureTags });
   const pieces = [
     f('cafe_sign', 'Café sign', 80, 'wall', ['cosy']),
     f('yarn', 'Yarn ball', 20, 'toys', ['yarn']),
     f('armchair', 'Armchair', 220, 'seating', ['soft']),
     f('bed', 'Basket bed', 80, 'beds', ['soft']),
   ];
-  const counts = (stored: Record<string, number>, beans: number) => (id: string): PieceCounts => ({
-    stored: stored[id] ?? 0,
-    placed: 0,
-    sellable: 0,
-    affordable: (pieces.find((p) => p.id === id)?.price ?? 0) <= beans,
-  });
+  const counts =
+    (stored: Record<string, number>, beans: number) =>
+    (id: string): PieceCounts => ({
+      stored: stored[id] ?? 0,
+      placed: 0,
+      sellable: 0,
+      affordable: (pieces.find((p) => p.id === id)?.price ?? 0) <= beans,
+    });
   const ids = (list: FurnitureDef[]) => list.map((p) => p.id);
   const base = { tab: 'all', search: '', sort: 'price-asc', affordableOnly: false } as const;
 
   it('sorts by price with ties by name, or by name', () => {
     expect(ids(filterPieces(pieces, counts({}, 0), base))).toEqual(['yarn', 'bed', 'cafe_sign', 'armchair']);
-    expect(ids(filterPieces(pieces, counts({}, 0), { ...base, sort: 'price-desc' }))).toEqual(['armchair', 'bed', 'cafe_sign', 'yarn']);
+    expect(ids(filterPieces(pieces, counts({}, 0), { ...base, sort: 'price-desc' }))).toEqual([
+      'armchair',
+      'bed',
+      'cafe_sign',
+      'yarn',
+    ]);
     expect(ids(filterPieces(pieces, counts({}, 0), { ...base, sort: 'name' }))).toEqual(['armchair', 'bed', 'cafe_sign', 'yarn']);
   });
 
@@ -146,7 +186,12 @@ describe('texts', () => {
   it.each([
     ['no cat likes it', 'box', {}, 'Lure: box'],
     ['one unknown cat', 'sun', {}, 'Lure: sun. Draws a cat you haven’t met.'],
-    ['known names then the unmet count', 'yarn', { mochi: { status: 'resident', name: 'Mochi II' }, pip: { status: 'visiting' }, ash: { status: 'unknown' } }, 'Lure: yarn. Draws Mochi II, Pip and 2 cats you haven’t met.'],
+    [
+      'known names then the unmet count',
+      'yarn',
+      { mochi: { status: 'resident', name: 'Mochi II' }, pip: { status: 'visiting' }, ash: { status: 'unknown' } },
+      'Lure: yarn. Draws Mochi II, Pip and 2 cats you haven’t met.',
+    ],
     ['a single known cat', 'sun', { ash: { status: 'resident' } }, 'Lure: sun. Draws Ash.'],
   ])('lure title: %s', (_label, tag, saved, want) => {
     expect(lureTitle(tag, cats, saved)).toBe(want);
@@ -201,7 +246,11 @@ describe('texts', () => {
     const ladder = growthLadder([8, 10, 12, 14, 16], 6);
     expect(ladder.map((s) => s.size)).toEqual([6, 8, 10, 12, 14, 16]);
     expect(ladder.filter((s) => s.current).map((s) => s.size)).toEqual([6]);
-    expect(growthLadder([16, 8], 10).map((s) => [s.size, s.done])).toEqual([[8, true], [10, true], [16, false]]);
+    expect(growthLadder([16, 8], 10).map((s) => [s.size, s.done])).toEqual([
+      [8, true],
+      [10, true],
+      [16, false],
+    ]);
   });
 });
 
@@ -231,12 +280,22 @@ describe('grid keys', () => {
 
 describe('drawer frame', () => {
   it('sizes a drawer 120 px from the top, with no navigation and a 200 px host', () => {
-    expect(desktopSizing({ bottom: 120, right: 800, overlap: 0, hasNav: false, hostH: 200, pageW: 800 })).toEqual({ overlap: 90, maxH: 202, maxW: 784, compact: true });
+    expect(desktopSizing({ bottom: 120, right: 800, overlap: 0, hasNav: false, hostH: 200, pageW: 800 })).toEqual({
+      overlap: 90,
+      maxH: 202,
+      maxW: 784,
+      compact: true,
+    });
   });
 
   it('does nothing with no room and no overlap, and keeps a roomy drawer plain', () => {
     expect(desktopSizing({ bottom: 6, right: 400, overlap: 0, hasNav: true, hostH: 200, pageW: 400 })).toBeNull();
-    expect(desktopSizing({ bottom: 600, right: 400, overlap: 0, hasNav: true, hostH: 200, pageW: 400 })).toEqual({ overlap: 0, maxH: 420, maxW: 384, compact: false });
+    expect(desktopSizing({ bottom: 600, right: 400, overlap: 0, hasNav: true, hostH: 200, pageW: 400 })).toEqual({
+      overlap: 0,
+      maxH: 420,
+      maxW: 384,
+      compact: false,
+    });
   });
 
   it('keeps a dragged drawer 4 px inside and pins it top-left on a page too small', () => {
