@@ -38,11 +38,13 @@ describe('shop drawer on the strip page', () => {
   const errors: string[] = [];
 
   const beans = () => page.evaluate(() => (window as unknown as Strip).__sorvaneStrip!.handle!.engine.save.beans);
-  const setBeans = (n: number) =>
-    page.evaluate((n) => {
-      const engine = (window as unknown as Strip).__sorvaneStrip!.handle!.engine;
-      engine.addBeansForTesting(n - engine.save.beans);
+  // Sets the bean count in the live save; a tab click redraws the drawer from it.
+  const setBeans = async (n: number) => {
+    await page.evaluate((n) => {
+      (window as unknown as Strip).__sorvaneStrip!.handle!.engine.save.beans = n;
     }, n);
+    await page.locator('.sv-build__tab[data-tab="all"]').click();
+  };
   const hint = () => page.locator('.sv-build__hint').textContent();
   const card = (name: string) =>
     page.locator('.sv-store__card', { has: page.locator('.sv-store__name', { hasText: new RegExp(`^${name}$`) }) });
