@@ -115,3 +115,22 @@ export async function buildFixtureSite(pages: Record<string, string>, name = 'fi
   });
   return serveBuilt(dir);
 }
+
+/**
+ * Runs in the page before any of its modules (pass to addInitScript with the
+ * save): a desktop shell that answers the given save and a work area, and
+ * ignores everything else.
+ */
+export function installSaveShell(save: unknown): void {
+  window.__SORVANE_SHELL__ = {
+    async invoke(command: string) {
+      if (command === 'host_work_area') return { x: 0, y: 0, w: 1920, h: 1040 };
+      if (command === 'load_game') return save;
+      if (command === 'steam_available') return false;
+      return null;
+    },
+    async listen() {
+      return () => {};
+    },
+  };
+}
