@@ -33,6 +33,9 @@ import { isAndroidHost, wireSteam } from './external';
 import { uiElements } from './hitMask';
 import { createStreamGuests } from './standins/guests';
 import { openReceiptDialog } from './standins/dialogs';
+import { openMoreDrawer } from './standins/drawer';
+import { inDesktopShell } from './hostBridge';
+import { wireMoving } from './wiring/moving';
 import { wireInterface } from './wiring/interface';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
 import { visitRewardKind, type HudState } from '../ui';
@@ -347,6 +350,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     stage.requestRender();
   };
   let life: RoomLife | null = null;
+  const moving = wireMoving({ engine, scheduler, backend, appShell: inDesktopShell() || isAndroidHost(), phone: isAndroidHost(), uiChanged });
   const wiring = wireInterface({
     host,
     engine,
@@ -368,6 +372,20 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     storage: { scheduler, backend },
     panels: {
       receipt: ({ receipt, onCollect, onClose }) => openReceiptDialog({ host, receipt, onCollect, onClose }),
+      // Only the drawer's "More" tab until the shop drawer takes this slot.
+      build: ({ onClose }) =>
+        openMoreDrawer({
+          host,
+          onClose,
+          settings: {
+            get: () => engine.save.settings,
+            onChange: (patch) => void engine.updateSettings(patch),
+            music: false,
+            onHelp: () => wiring.a11y.toggleHelp(),
+            onMoveCafe: (view) => void moving.openMove(view),
+            onNewCafe: () => moving.openNewCafe(),
+          },
+        }),
     },
   });
   const hud = (): HudState => wiring.hud();
