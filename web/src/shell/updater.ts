@@ -374,8 +374,9 @@ export async function showAndroidUpdateDock(setting: NotifySetting, doc: Documen
   if ((await notifyChannel()) !== 'phone') return;
   const win = doc.defaultView;
   ensureStyle(doc, 'sv-update-style', UPDATE_CSS);
-  const offer = async () => {
-    if (doc.querySelector('.sv-update-wrap--dock') || !(await askable(setting))) return;
+  // The channel is known to be the phone here, so the ask rule is the setting alone.
+  const offer = () => {
+    if (doc.querySelector('.sv-update-wrap--dock') || setting.get() !== undefined) return;
     const card = make(doc, 'div', 'sv-update-wrap sv-update-wrap--dock');
     card.setAttribute('data-hit-solid', '');
     card.setAttribute('role', 'dialog');
@@ -384,6 +385,6 @@ export async function showAndroidUpdateDock(setting: NotifySetting, doc: Documen
     doc.body.append(card);
     keepAboveBottomPanels(card);
   };
-  win?.addEventListener(UPDATE_AVAILABLE_EVENT, () => void offer());
-  if (bridgeSays(() => androidBridge()?.updateAvailable?.())) await offer();
+  win?.addEventListener(UPDATE_AVAILABLE_EVENT, offer);
+  if (bridgeSays(() => androidBridge()?.updateAvailable?.())) offer();
 }
