@@ -489,7 +489,7 @@ const table: TranslationTable = {
     'history.when.date': '{day} {month}, {time}',
     'history.when.year': '{day} {month} {year}',
     // peekBar
-    'peekBar.idle': 'Inactivo: mueve el mouse o escribe para preparar',
+    'peekBar.idle': 'Inactivo: muévete o escribe para preparar',
     'peekBar.idleTouch': 'Inactivo: toca para preparar',
     'peekBar.paused': 'En pausa',
     'peekBar.capped': 'Tope por hora alcanzado ({cap}/{cap})',
@@ -674,7 +674,7 @@ const table: TranslationTable = {
     'settings.themeNight': 'Noche',
     'settings.popEvery': 'Cada grano',
     'settings.popOccasional': 'A veces',
-    'settings.popOff': 'No',
+    'settings.popOff': 'Nunca',
     'settings.popOccasionalTitle': 'Como máximo una vez cada 20 segundos',
     'settings.tracking': 'Contar mi actividad',
     'settings.hideOnFullscreen': 'Ocultar en pantalla completa',
@@ -846,7 +846,7 @@ const table: TranslationTable = {
     'achievements.MARATHON_BREW.title': 'Preparación maratónica',
     'achievements.MARATHON_BREW.blurb': 'Una racha de Preparación cálida de tres horas.',
     // intention
-    'intention.off': 'No',
+    'intention.off': 'Desactivada',
     'intention.line': 'Intención de hoy · {brewed} de {goal}',
     'intention.lineMet': 'Intención de hoy cumplida · {brewed} preparados',
     'intention.toastHead': 'Intención de hoy',

@@ -64,7 +64,7 @@ const table: TranslationTable = {
     'buildMenu.growth.unknown': 'カフェ {size}×{size}・集中するほど広がります',
     'buildMenu.growth.next': 'カフェ {size}×{size}・あと{time}集中すると{next}×{next}に',
     'buildMenu.growth.fullAria': 'カフェは最大まで広がりました',
-    'buildMenu.growth.toAria': '{size}×{size}まであと少し',
+    'buildMenu.growth.toAria': '{size}×{size}への成長',
     'buildMenu.growth.allUnlocked': 'すべての広さが解放されました。',
     'buildMenu.growth.pct': '{pct}%まで来ました。カフェを広げるのは豆ではなく集中時間です。',
     'buildMenu.growth.step': '{size}×{size}',
