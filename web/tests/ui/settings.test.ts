@@ -125,9 +125,8 @@ describe('language', () => {
     await setLocale('de');
     const { panel } = panelWith({ locale: 'de' });
     const row = panel.el.querySelector('.sv-set__lang')!;
-    expect(row.querySelector('label')!.textContent).toMatch(/^\S.* · Language$/);
-    expect(row.querySelector('label')!.textContent).not.toBe('Language · Language');
-    expect(row.querySelector('.sv-set__note')!.textContent).not.toBe('');
+    expect(row.querySelector('label')!.textContent).toBe('Sprache · Language');
+    expect(row.querySelector('.sv-set__note')!.textContent).toBe('Vorerst maschinell übersetzt. Verbesserungen sind willkommen.');
   });
 });
 
