@@ -82,7 +82,10 @@ describe('settings panel on the strip page', () => {
   const errors: string[] = [];
 
   const shot = async (name: string) => {
-    if (SHOTS) await page.screenshot({ path: join(SHOTS, `settings-${name}.png`) });
+    if (!SHOTS) return;
+    // Let slide-ins finish first.
+    await page.waitForTimeout(250);
+    await page.screenshot({ path: join(SHOTS, `settings-${name}.png`) });
   };
   const emit = (event: string, payload: unknown) => page.evaluate(([e, p]) => window.__shell.emit(e as string, p), [event, payload] as const);
   const calls = (command: string) => page.evaluate((c) => window.__shell.calls.filter((x) => x.command === c).map((x) => x.args), command);
@@ -269,7 +272,11 @@ describe('settings panel on a plain page', () => {
       ['Terms', 'https://sorvane.cafe/terms/'],
       ['Privacy', 'https://sorvane.cafe/privacy/'],
     ]);
-    if (SHOTS) await page.screenshot({ path: join(SHOTS, `settings-plain-${music ? 'music' : 'quiet'}.png`), fullPage: true });
+    if (SHOTS) {
+      await page.screenshot({ path: join(SHOTS, `settings-plain-${music ? 'music' : 'quiet'}.png`) });
+      await page.locator('.sv-set').evaluate((el) => el.scrollTo(0, el.scrollHeight));
+      await page.screenshot({ path: join(SHOTS, `settings-plain-${music ? 'music' : 'quiet'}-end.png`) });
+    }
     await page.close();
   });
 });

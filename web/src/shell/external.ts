@@ -135,6 +135,7 @@ const SHELTER_CSS = `
 .sv-shelter { border: 2px dashed var(--outline); padding: 6px 8px; display: flex; flex-direction: column; gap: 4px; }
 .sv-shelter__title { margin: 0; font: 600 14px/1.1 var(--font-pixel); }
 .sv-shelter p { margin: 0; }
+.sv-shelter a { color: inherit; }
 `;
 
 /** The shelter jar's "coming soon" section, or null when the teaser is off. */

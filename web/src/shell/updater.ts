@@ -283,8 +283,8 @@ const UPDATE_CSS = `
 .sv-update-head { display: flex; align-items: center; gap: 6px; font: 600 15px/1.1 var(--font-pixel); }
 .sv-update-dot { width: 6px; height: 6px; flex: none; background: var(--primary); box-shadow: 0 0 0 1px var(--outline); }
 .sv-update-row { display: flex; gap: 4px; justify-content: flex-end; }
-.sv-update-wrap button { min-height: 32px; min-width: 56px; padding: 0 10px; border: 2px solid var(--outline); background: var(--surface-alt);
-  color: var(--on-surface); font: 500 14px/1 var(--font-pixel); cursor: pointer; }
+.sv-update-wrap button { min-height: 32px; min-width: 56px; padding: 0 8px; border: 2px solid var(--outline); background: var(--surface-alt);
+  color: var(--on-surface); font: 500 13px/1 var(--font-pixel); white-space: nowrap; cursor: pointer; }
 .sv-update-wrap button.is-go { background: var(--primary); color: var(--on-primary); }
 .sv-update-wrap button:disabled { opacity: 0.6; cursor: default; }
 .sv-update-wrap button:focus-visible { outline: 2px solid var(--focus-ring); outline-offset: 1px; }

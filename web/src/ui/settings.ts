@@ -98,7 +98,7 @@ const SETTINGS_CSS = `
 .sv-set__knob::after { content: ''; position: absolute; top: 2px; left: 2px; width: 8px; height: 8px; background: var(--outline); }
 .sv-set__switch[aria-checked='true'] .sv-set__knob { background: var(--primary); }
 .sv-set__switch[aria-checked='true'] .sv-set__knob::after { left: 12px; }
-.sv-set__slider { display: grid; grid-template-columns: auto 1fr 3.2em; align-items: center; gap: 8px; }
+.sv-set__slider { display: grid; grid-template-columns: 5.5em 1fr 3em; align-items: center; gap: 8px; }
 .sv-set__slider input { width: 100%; min-height: 20px; accent-color: var(--primary); }
 .sv-set__slider output { text-align: right; font-variant-numeric: tabular-nums; }
 .sv-set__choices { display: flex; flex-direction: column; gap: 3px; }

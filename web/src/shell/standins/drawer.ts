@@ -17,6 +17,9 @@ const DRAWER_CSS = `
 .sv-build__head { display: flex; align-items: center; gap: 8px; }
 .sv-build__title { margin: 0; font: 600 16px/1.1 var(--font-pixel); }
 .sv-build__body { display: flex; flex-direction: column; gap: 6px; min-height: 0; overflow-y: auto; overscroll-behavior: contain; scrollbar-width: thin; }
+.sv-build__body > .sv-set-move { flex: none; }
+/* The panel gives up height first and scrolls on its own; the body scrolls only when even that is not enough. */
+.sv-build__body > .sv-set { flex: 0 1 auto; min-height: 96px; }
 :root.sv-large-text .sv-build-wrap { zoom: var(--sv-text-scale, 1); }
 `;
 
