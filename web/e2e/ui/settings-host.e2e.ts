@@ -6,7 +6,7 @@
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { HostSession, hostAvailable, sleep, stripWindowId, waitFor, windowGeometry, xtool, type Geometry } from '../support/host';
+import { HostSession, hostAvailable, sleep, stripWindowId, waitFor, waitForElement, windowGeometry, xtool, type Geometry } from '../support/host';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
 
@@ -17,13 +17,9 @@ describe.skipIf(!hostAvailable() && !process.env.CI)('settings panel in the real
   beforeAll(async () => {
     mkdirSync(SHOTS, { recursive: true });
     host = await HostSession.start();
-    await waitFor(
-      'the first-run card',
-      () => host.execute<boolean>('return !!document.querySelector(".sv-firstrun__ok")').then((ok) => (ok ? true : undefined)),
-      30_000,
-    );
+    await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
     await host.execute('document.querySelector(".sv-firstrun__ok").click()');
-    await waitFor('the tour', () => host.execute<boolean>('return !!document.querySelector(".sv-coach__skip")').then((ok) => (ok ? true : undefined)));
+    await waitForElement(host, '.sv-coach__skip', 'the tour');
     await host.execute('document.querySelector(".sv-coach__skip").click()');
     // From here every command the page sends is noted.
     await host.execute(`const shell = window.__SORVANE_SHELL__;

@@ -7,7 +7,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buildFixtureSite, launchChromium, serveStatic, type FixtureSite, type StaticServer } from '../support/browser';
+import { buildFixtureSite, launchChromium, openStripPage, serveStatic, type FixtureSite, type StaticServer } from '../support/browser';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
@@ -79,7 +79,7 @@ describe('settings panel on the strip page', () => {
   let server: StaticServer;
   let browser: Browser;
   let page: Page;
-  const errors: string[] = [];
+  let errors: string[] = [];
 
   const shot = async (name: string) => {
     if (!SHOTS) return;
@@ -102,13 +102,7 @@ describe('settings panel on the strip page', () => {
     if (SHOTS) mkdirSync(SHOTS, { recursive: true });
     server = await serveStatic();
     browser = await launchChromium({ webgl: true });
-    page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
-    page.on('pageerror', (e) => errors.push(String(e)));
-    page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text()));
-    await page.addInitScript(installFakeShell);
-    await page.goto(`${server.url}/overlay.html`);
-    await page.waitForSelector('.sv-firstrun__ok', { timeout: 30_000 });
-    await page.evaluate(() => document.fonts.ready);
+    ({ page, errors } = await openStripPage(browser, server.url, installFakeShell, '.sv-firstrun__ok'));
     await page.locator('.sv-firstrun__ok').click();
     await page.locator('.sv-coach__skip').click();
     // Every settings change is recorded on its way to the engine.

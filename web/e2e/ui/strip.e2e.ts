@@ -9,7 +9,7 @@ import { join, resolve } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium, serveStatic, type StaticServer } from '../support/browser';
+import { launchChromium, openStripPage, serveStatic, type StaticServer } from '../support/browser';
 
 const WEB = resolve(import.meta.dirname, '../..');
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
@@ -46,7 +46,7 @@ describe('HUD on the strip page', () => {
   let server: StaticServer;
   let browser: Browser;
   let page: Page;
-  const errors: string[] = [];
+  let errors: string[] = [];
 
   const shot = async (name: string) => {
     if (SHOTS) await page.screenshot({ path: join(SHOTS, `strip-${name}.png`) });
@@ -70,13 +70,7 @@ describe('HUD on the strip page', () => {
     });
     server = await serveStatic(dir);
     browser = await launchChromium({ webgl: true });
-    page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
-    page.on('pageerror', (e) => errors.push(String(e)));
-    page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text()));
-    await page.addInitScript(installFakeShell);
-    await page.goto(`${server.url}/overlay.html`);
-    await page.waitForSelector('.sv-firstrun-wrap, .sv-start-failed', { timeout: 30_000 });
-    await page.evaluate(() => document.fonts.ready);
+    ({ page, errors } = await openStripPage(browser, server.url, installFakeShell, '.sv-firstrun-wrap, .sv-start-failed'));
   }, 120_000);
 
   afterAll(async () => {
