@@ -189,6 +189,26 @@ describe('settings panel on the strip page', () => {
     expect(await page.locator('.sv-build-wrap').count()).toBe(0);
   });
 
+  it('the move card, the new-café row and Help hand off to their dialogs', async () => {
+    const title = () => page.locator('.sv-move h2, .sv-move [id$="-title"]').first().textContent();
+    await openMore();
+    await page.locator('.sv-set-move button', { hasText: 'Copy my café code' }).click();
+    await page.waitForSelector('.sv-move');
+    expect(await title()).toBe('Take my café somewhere else');
+    await page.locator('.sv-move-x').click();
+    await expect.poll(() => page.locator('.sv-move').count()).toBe(0);
+    await page.locator('.sv-set button', { hasText: 'Start a new café' }).click();
+    await page.waitForSelector('.sv-move');
+    expect(await title()).toBe('Start a new café?');
+    await page.locator('.sv-move-x').click();
+    await expect.poll(() => page.locator('.sv-move').count()).toBe(0);
+    await page.locator('.sv-set__help').click();
+    await page.waitForSelector('.sv-help');
+    expect(await page.locator('.sv-build-wrap').count()).toBe(0);
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.locator('.sv-help').count()).toBe(0);
+  });
+
   it('a ready update shows its card with the heads-up question; Yes stores and tells the host; the card is in the hit mask', async () => {
     await emit('updater://ready', { version: '1.2.3' });
     const card = page.locator('.sv-update-wrap');

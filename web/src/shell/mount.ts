@@ -514,6 +514,8 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     start() {
       syncDirector();
       wiring.start();
+      // A café moved in or undone before the reload says so now.
+      moving.resumeAfterReload();
       life?.start();
       uiChanged();
       schedule();

@@ -178,7 +178,7 @@ function slider(doc: Document, label: string, accessible: string, change: (value
   const draw = (value: number) => {
     const n = Math.round(value * 100);
     // A slider being dragged or arrowed keeps its own value.
-    if (doc.activeElement !== input) input.value = String(n);
+    if (doc.activeElement !== input && input.value !== String(n)) input.value = String(n);
     setText(out, translate('settings.percent', { n }));
   };
   return { el: row, draw };
@@ -211,7 +211,8 @@ function languageRow(doc: Document, change: (locale: Settings['locale']) => void
   row.append(label, select);
   if (currentLocale() !== 'en') row.append(make(doc, 'p', 'sv-set__note', translate('lang.reviewNote')));
   const draw = (locale: Settings['locale'] | undefined) => {
-    if (doc.activeElement !== select) select.value = locale ?? 'auto';
+    const value = locale ?? 'auto';
+    if (doc.activeElement !== select && select.value !== value) select.value = value;
   };
   return { el: row, draw };
 }
