@@ -159,8 +159,25 @@ function radioGroup<T>(doc: Document, name: string, choices: readonly Choice<T>[
     seg.append(b);
     return b;
   });
+  // Arrow keys move the choice, as in any radio group; only the chosen one is a tab stop.
+  seg.addEventListener('keydown', (e) => {
+    const step = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 }[e.key] ?? 0;
+    const at = buttons.indexOf(doc.activeElement as HTMLButtonElement);
+    if (!step || at < 0) return;
+    e.preventDefault();
+    const next = (at + step + buttons.length) % buttons.length;
+    buttons[next]!.focus();
+    pick(choices[next]!.value);
+  });
   wrap.append(make(doc, 'span', 'sv-set__label', name), seg);
-  const mark = (value: T) => choices.forEach((c, i) => setAttr(buttons[i]!, 'aria-checked', String(c.value === value)));
+  const mark = (value: T) => {
+    const chosen = choices.findIndex((c) => c.value === value);
+    buttons.forEach((b, i) => {
+      setAttr(b, 'aria-checked', String(i === chosen));
+      const stop = i === (chosen < 0 ? 0 : chosen) ? 0 : -1;
+      if (b.tabIndex !== stop) b.tabIndex = stop;
+    });
+  };
   return { el: wrap, mark };
 }
 

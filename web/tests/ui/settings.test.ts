@@ -94,6 +94,19 @@ describe('sliders and choices', () => {
   });
 });
 
+it('arrow keys move a radio group\'s choice and its one tab stop', () => {
+  const { panel, radios } = panelWith({ theme: 'auto' });
+  const group = panel.el.querySelector<HTMLElement>('[role="radiogroup"][aria-label="Theme"]')!;
+  const choices = [...group.querySelectorAll<HTMLElement>('[role="radio"]')];
+  expect(choices.map((b) => b.tabIndex)).toEqual([0, -1, -1]);
+  choices[0]!.focus();
+  group.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowLeft', bubbles: true }));
+  panel.refresh();
+  expect(radios('Theme').filter(([, on]) => on === 'true')).toEqual([['Night', 'true']]);
+  expect(document.activeElement).toBe(choices[2]);
+  expect(choices.map((b) => b.tabIndex)).toEqual([-1, -1, 0]);
+});
+
 describe('language', () => {
   afterEach(async () => {
     await setLocale('en');
