@@ -95,9 +95,9 @@ const SETTINGS_CSS = `
 .sv-set__switch { display: flex; align-items: center; gap: 6px; min-height: 26px; padding: 2px 4px; border: 0; background: none; color: inherit;
   font: inherit; text-align: left; cursor: pointer; }
 .sv-set__knob { flex: none; width: 22px; height: 12px; border: 2px solid var(--outline); background: var(--surface-sunk); position: relative; }
-.sv-set__knob::after { content: ''; position: absolute; top: 2px; left: 2px; width: 8px; height: 8px; background: var(--outline); }
+.sv-set__knob::after { content: ''; position: absolute; top: 2px; left: 2px; width: 8px; height: 8px; background: var(--on-surface-muted); }
 .sv-set__switch[aria-checked='true'] .sv-set__knob { background: var(--primary); }
-.sv-set__switch[aria-checked='true'] .sv-set__knob::after { left: 12px; }
+.sv-set__switch[aria-checked='true'] .sv-set__knob::after { left: 12px; background: var(--on-primary); }
 .sv-set__slider { display: grid; grid-template-columns: 5.5em 1fr 3em; align-items: center; gap: 8px; }
 .sv-set__slider input { width: 100%; min-height: 20px; accent-color: var(--primary); }
 .sv-set__slider output { text-align: right; font-variant-numeric: tabular-nums; }
