@@ -33,9 +33,7 @@ import { isAndroidHost, wireSteam } from './external';
 import { uiElements } from './hitMask';
 import { createStreamGuests } from './standins/guests';
 import { openReceiptDialog } from './standins/dialogs';
-import { openMoreDrawer } from './standins/drawer';
-import { inDesktopShell } from './hostBridge';
-import { wireMoving } from './wiring/moving';
+import { wireMoreTab } from './wiring/moreTab';
 import { wireInterface } from './wiring/interface';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
 import { visitRewardKind, type HudState } from '../ui';
@@ -350,7 +348,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     stage.requestRender();
   };
   let life: RoomLife | null = null;
-  const moving = wireMoving({ engine, scheduler, backend, appShell: inDesktopShell() || isAndroidHost(), phone: isAndroidHost(), uiChanged });
+  const more = wireMoreTab({ host, engine, scheduler, backend, uiChanged, toggleHelp: () => wiring.a11y.toggleHelp() });
   const wiring = wireInterface({
     host,
     engine,
@@ -372,20 +370,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     storage: { scheduler, backend },
     panels: {
       receipt: ({ receipt, onCollect, onClose }) => openReceiptDialog({ host, receipt, onCollect, onClose }),
-      // Only the drawer's "More" tab until the shop drawer takes this slot.
-      build: ({ onClose }) =>
-        openMoreDrawer({
-          host,
-          onClose,
-          settings: {
-            get: () => engine.save.settings,
-            onChange: (patch) => void engine.updateSettings(patch),
-            music: false,
-            onHelp: () => wiring.a11y.toggleHelp(),
-            onMoveCafe: (view) => void moving.openMove(view),
-            onNewCafe: () => moving.openNewCafe(),
-          },
-        }),
+      build: more.build,
     },
   });
   const hud = (): HudState => wiring.hud();
@@ -514,8 +499,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     start() {
       syncDirector();
       wiring.start();
-      // A café moved in or undone before the reload says so now.
-      moving.resumeAfterReload();
+      more.resumeAfterReload();
       life?.start();
       uiChanged();
       schedule();
