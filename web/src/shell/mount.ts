@@ -37,6 +37,7 @@ import { wireMoreTab } from './wiring/moreTab';
 import { wireInterface } from './wiring/interface';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
 import { visitRewardKind, type HudState } from '../ui';
+import { showSaveNotice } from '../ui/saveNotice';
 import { createRoom, type IsoRoom } from '../room/room';
 import { SfxBank } from './standins/sound';
 
@@ -500,6 +501,17 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
       syncDirector();
       wiring.start();
       more.resumeAfterReload();
+      // What became of a stored café this start could not use, and the way on.
+      showSaveNotice({
+        parent: document.body,
+        backend,
+        loadStatus: loaded.status,
+        saveNow: () => {
+          scheduler.request(engine.save);
+          return scheduler.flush();
+        },
+        onChange: uiChanged,
+      });
       life?.start();
       uiChanged();
       schedule();
