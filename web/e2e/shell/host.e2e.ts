@@ -82,7 +82,9 @@ describe.skipIf(!hostAvailable())('strip in the real host', () => {
       await xtool('import', ['-window', 'root', '-crop', `${g.w}x${g.h}+${g.x}+${g.y}`, '/tmp/strip-host.png']);
       // Count colours in the stage's own rows only (the bottom of the window).
       const crop = `${fit.width}x${fit.height}+${g.w - fit.width}+${g.h - fit.height}`;
-      const colours = Number((await xtool('convert', ['/tmp/strip-host.png', '+repage', '-crop', crop, '-format', '%k', 'info:'])).trim());
+      const colours = Number(
+        (await xtool('convert', ['/tmp/strip-host.png', '+repage', '-crop', crop, '-format', '%k', 'info:'])).trim(),
+      );
       return colours > 40 ? true : undefined;
     });
     // Some of the room's own colours are on screen.

@@ -5,10 +5,11 @@
 // is the order and the gates (suspension, blocking dialogs); the rest is wiring.
 import { createActivitySource, FocusTracker, SimulatedActivitySource, type ActivitySource } from '../core/activity';
 import { setLocale, translate, type LocaleChoice } from '../core/i18n';
-import { openSaveBackend } from '../game/persistence/openBackend';
-import type { StorageBackend } from '../game/persistence/backends';
-import { SaveScheduler } from '../game/persistence/scheduler';
-import { catDisplayName, contentCatalog, contentText } from '../game/content';
+import { openSaveBackend } from '../storage/openBackend';
+import type { StorageBackend } from '../storage/backends';
+import { SaveScheduler } from '../storage/scheduler';
+import { contentText } from '../core/i18n/port';
+import { catDisplayName, contentCatalog } from '../game/content';
 import {
   foundingOfferOpen,
   GameEngine,
@@ -20,6 +21,7 @@ import {
   type BrewPayload,
   type ArrivalKind,
 } from '../game/rules';
+import { fnv1a32 } from '../game/rules/random';
 import type { SaveData, SaveLoadResult } from '../game/save';
 import { CatActor } from '../stage/catActor';
 import type { CatSheet } from '../stage/catSheet';
@@ -33,8 +35,8 @@ import { isAndroidHost, wireSteam } from './external';
 import { uiElements } from './hitMask';
 import { createStreamGuests } from './standins/guests';
 import { openReceiptDialog } from './standins/dialogs';
-import { wireMoreTab } from './wiring/moreTab';
-import { wireInterface } from './wiring/interface';
+import { wireInterface, type InterfaceWiring } from './wiring/interface';
+import { wireMoreTab, type MoreTab } from './wiring/moreTab';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
 import { visitRewardKind, type HudState } from '../ui';
 import { showSaveNotice } from '../ui/saveNotice';
@@ -42,7 +44,6 @@ import { createRoom, type IsoRoom } from '../room/room';
 import { SfxBank } from './standins/sound';
 
 export const DIRECTOR_SYNC_MS = 2000;
-export const FEED_COST = 5;
 export const ROOM_SEED = 51838;
 export const DIRECTOR_SEED = 5370206;
 
@@ -100,84 +101,99 @@ export interface GameHandle {
   start(): void;
 }
 
-/** 32-bit FNV-1a of a text. */
-export function fnv1a(text: string): number {
-  let h = 0x811c9dc5;
-  for (let i = 0; i < text.length; i++) {
-    h ^= text.charCodeAt(i);
-    h = Math.imul(h, 0x01000193) >>> 0;
-  }
-  return h >>> 0;
-}
-
-export const catSeed = (id: string) => (2654435761 ^ fnv1a(id)) >>> 0;
+export const catSeed = (id: string) => (2654435761 ^ fnv1a32(id)) >>> 0;
 
 /** Whether the host's back end is keeping a stored save it must not overwrite. */
 export function protectsStoredSave(backend: StorageBackend): boolean {
   return (backend as { protectingNewer?: unknown }).protectingNewer === true;
 }
 
-export async function mountGame(options: MountOptions): Promise<GameHandle> {
-  const { stage, host } = options;
+/** What the mount's stages share once the save, engine, sounds and room exist. */
+interface Mounted {
+  options: MountOptions;
+  stage: Stage;
+  host: HTMLElement;
+  backend: StorageBackend;
+  scheduler: SaveScheduler;
+  engine: GameEngine;
+  sfx: SfxBank;
+  room: IsoRoom;
+  sheets: CatSheet[];
+  uiChanged: () => void;
+  /** Suspension and debug state, read by every reaction. */
+  live: { suspended: boolean; debug: boolean; resetting: boolean };
+  /** The interface, once wired (room reactions fire only after start). */
+  ui: () => InterfaceWiring;
+}
 
-  // 1–2: the save and its scheduler.
+/** The save from its back end, and the scheduler that writes it back. */
+async function openSave(options: MountOptions) {
   const backend = options.backend ?? (await openSaveBackend());
   const loaded = await backend.load();
   if (loaded.status === 'corrupt' || loaded.error) console.warn(`[save] ${loaded.status}: ${loaded.error ?? ''}`);
   const scheduler = new SaveScheduler(backend);
   scheduler.attachUnload(window, document);
+  return { backend, loaded, scheduler };
+}
 
-  // 4: the engine; every change asks for a save.
+/** The engine over the loaded save; every change asks for a save. */
+function startEngine(loaded: SaveLoadResult, scheduler: SaveScheduler): GameEngine {
   const engine = new GameEngine({ save: loaded.save });
   engine.on('change', (save) => scheduler.request(save));
   if (loaded.status === 'migrated') scheduler.request(engine.save);
+  return engine;
+}
 
-  // 5: the save's own language.
+/** The save's own language. */
+async function applySaveLocale(save: SaveData): Promise<void> {
   try {
-    await setLocale(engine.save.settings.locale as LocaleChoice);
+    await setLocale(save.settings.locale as LocaleChoice);
   } catch (err) {
     console.warn('[mount] locale failed', err);
   }
+}
 
-  // 6: the founding mark while the offer is open.
+/** The founding mark while the offer is open (again after a new café). */
+function keepFoundingMark(engine: GameEngine, scheduler: SaveScheduler): void {
   const founding = () => {
     if (markFounding(engine.save, foundingOfferOpen())) scheduler.request(engine.save);
   };
   founding();
   engine.on('reset', founding);
+}
 
-  // 7–8: sounds.
+function wireSound(engine: GameEngine): SfxBank {
   const sfx = new SfxBank();
   const configureSound = () => sfx.configure({ volume: engine.save.settings.volume, muted: engine.save.settings.muted });
   configureSound();
   engine.on('settings', configureSound);
   engine.on('reset', configureSound);
   engine.on('purchase', () => sfx.play('coin'));
+  return sfx;
+}
 
-  // 10: toasts, moments and the HUD come with the interface wiring (21).
-  const uiChanged = () => requestAnimationFrame(() => options.onUiChanged?.());
-
-  // 11: Steam, without waiting.
-  void wireSteam(engine);
-
-  // 12: cat sheets and the room.
+/** Cat sheets and the room on the stage, in the save's café style. */
+async function buildRoom(stage: Stage, engine: GameEngine) {
   const { sheets, errors: sheetErrors } = await loadCatSheets();
   registerBundledOutfitImages();
-  const room = await createRoom({ stage, size: engine.save.cafe.size, placed: engine.save.cafe.placed.map((p) => ({ ...p })), rng: mulberry32(ROOM_SEED) });
-  if (stage.baseWidth !== room.baseWidth || stage.baseHeight !== room.baseHeight) stage.setBaseSize(room.baseWidth, room.baseHeight);
+  const room = await createRoom({
+    stage,
+    size: engine.save.cafe.size,
+    placed: engine.save.cafe.placed.map((p) => ({ ...p })),
+    rng: mulberry32(ROOM_SEED),
+  });
+  if (stage.baseWidth !== room.baseWidth || stage.baseHeight !== room.baseHeight)
+    stage.setBaseSize(room.baseWidth, room.baseHeight);
   stage.requestRender();
   stage.world.addChild(room.view);
   if (engine.save.cafe.theme) room.setTheme(engine.save.cafe.theme);
   engine.on('theme', (style) => room.setTheme(style));
+  return { room, sheets, sheetErrors };
+}
 
-  // 13: a cat's sheet.
-  const sheetByName = new Map(sheets.map((s) => [s.name, s]));
-  const sheetFor = (id: string): CatSheet | undefined => {
-    const def = contentCatalog.cats.find((c) => c.id === id);
-    return (def && sheetByName.get(def.sheet)) ?? sheets[0];
-  };
-
-  // 14: room events.
+/** Edits in the room reach the save (the engine has the last word) and play their sounds. */
+function wireRoomEdits(m: Mounted): void {
+  const { room, engine, sfx, options, stage } = m;
   const reconcile = () => {
     const result = engine.syncLayout(room.getPlaced());
     if (result.rejected.length > 0) room.setPlaced(engine.save.cafe.placed);
@@ -186,7 +202,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     reconcile();
     // The placement's sound is its reward cue: a pop, or the first piece's own.
     const def = item?.defId ? engine.furnitureDef(item.defId) : undefined;
-    if (def) wiring.placed(def.id, contentText(`furniture.${def.id}.name`, def.name));
+    if (def) m.ui().placed(def.id, contentText(`furniture.${def.id}.name`, def.name));
     else sfx.play('pop');
   });
   room.on('moved', () => {
@@ -201,18 +217,15 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     options.onRoomChanged?.();
     stage.requestRender();
   });
+}
 
-  // Suspension state, needed by the reactions below.
-  let hostSuspended = false;
-  let pageHidden = false;
-  let pageFrozen = false;
-  let suspended = false;
+/**
+ * Brews pop beans in the room and growth grows it. A brew while suspended is
+ * held as a summary and shown once the café is back on screen.
+ */
+function wireBrewFeedback(m: Mounted) {
+  const { engine, room, sfx, stage, options, live } = m;
   let heldBrew: BrewPayload | null = null;
-  let debug = false;
-  let resetting = false;
-
-  // 16: brew and growth. A brew while suspended is held as a summary and
-  // shown once the café is back on screen.
   const popThrottle = new BeanPopThrottle();
   const brewFeedback = (brew: BrewPayload) => {
     const feedback = beanPopFeedback(brew, engine.save.settings, popThrottle, engine.now());
@@ -221,96 +234,123 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     if (feedback.sound) sfx.play(feedback.sound);
   };
   engine.on('brew', (brew) => {
-    if (suspended) {
+    if (live.suspended) {
       heldBrew = mergeBrewEvents(heldBrew, { ...brew, stepUp: false, milestone: false, summary: true });
       return;
     }
     brewFeedback(brew);
   });
   engine.on('brewMilestone', () => {
-    if (!suspended && engine.save.settings.beanPopAnimation) room.sparkle();
+    if (!live.suspended && engine.save.settings.beanPopAnimation) room.sparkle();
   });
   engine.on('expand', (size) => {
     room.setSize(size);
     stage.setBaseSize(room.baseWidth, room.baseHeight);
     options.onRoomChanged?.();
   });
-  engine.on('reset', () => {
-    heldBrew = null;
-    pendingCheers.clear();
-  });
-
-  // 17: who is in the room.
-  const actors = new Map<string, CatActor>();
-  const schedule = () => {
-    if (suspended) stage.setAnimating(false);
-    else stage.setAnimating(true);
+  return {
+    /** Shows what was brewed while the café was away. */
+    releaseHeld() {
+      const held = heldBrew;
+      heldBrew = null;
+      if (held && held.beans > 0) brewFeedback(held);
+    },
+    dropHeld() {
+      heldBrew = null;
+    },
   };
-  const nameOf = (id: string) => contentCatalog.cats.find((c) => c.id === id)?.name ?? engine.save.cats[id]?.name ?? catDisplayName(id);
+}
+
+/** Who is in the room: the presence director's arrivals and departures as cat actors. */
+function wireCats(m: Mounted, dropHeldBrew: () => void) {
+  const { engine, room, stage, options, live, sheets, sfx } = m;
+  const actors = new Map<string, CatActor>();
+  const sheetByName = new Map(sheets.map((s) => [s.name, s]));
+  const sheetFor = (id: string): CatSheet | undefined => {
+    const def = contentCatalog.cats.find((c) => c.id === id);
+    return (def && sheetByName.get(def.sheet)) ?? sheets[0];
+  };
   // Hearts over a cat that was just met or moved in; a cat not on stage yet
   // gets them when it arrives (unless the game is suspended then).
   const pendingCheers = new Map<string, 'newCat' | 'movedIn'>();
+  engine.on('reset', () => {
+    dropHeldBrew();
+    pendingCheers.clear();
+  });
+  const schedule = () => {
+    if (live.suspended) stage.setAnimating(false);
+    else stage.setAnimating(true);
+  };
+  const nameOf = (id: string) =>
+    contentCatalog.cats.find((c) => c.id === id)?.name ?? engine.save.cats[id]?.name ?? catDisplayName(id);
   const cheer = (id: string, kind: 'newCat' | 'movedIn') => {
     room.cheerCat(id, kind === 'movedIn' ? 5 : 3, () => {
       actors.get(id)?.say(translate(kind === 'movedIn' ? 'mountGame.sayHomeNow' : 'mountGame.sayHello'), 3000);
-      wiring.visitCheered(id, kind);
+      m.ui().visitCheered(id, kind);
     });
   };
   const dressOf = (id: string) => {
     const cat = Object.hasOwn(engine.save.cats, id) ? engine.save.cats[id] : undefined;
     return cat ? wornOutfitSpec(cat.outfit, cat.outfitColors) : {};
   };
-  // 18: outfit changes re-dress the cat on stage.
+  // Outfit changes re-dress the cat on stage.
   engine.on('outfit', ({ catId }) => {
     actors.get(catId)?.setOutfit(dressOf(catId));
     stage.requestRender();
   });
+  const changed = () => {
+    options.onCatsChanged?.();
+    schedule();
+    stage.requestRender();
+  };
   const arrive = (id: string, reason: ArrivalKind) => {
     const sheet = sheetFor(id);
     if (!sheet) return;
     const starter = contentCatalog.cats.find((c) => c.id === id)?.starter === true;
     const initial = reason === 'load' ? (engine.needsFirstRun && starter ? 'sleep' : 'idle') : 'walk';
-    const actor = new CatActor(sheet, { rng: mulberry32(catSeed(id)), minX: 0, maxX: room.baseWidth, initial, id, displayName: nameOf(id), stage });
-    actor.setDebug(debug);
+    const actor = new CatActor(sheet, {
+      rng: mulberry32(catSeed(id)),
+      minX: 0,
+      maxX: room.baseWidth,
+      initial,
+      id,
+      displayName: nameOf(id),
+      stage,
+    });
+    actor.setDebug(live.debug);
     actor.setOutfit(dressOf(id));
     actors.set(id, actor);
     room.addCat(actor, { enter: reason === 'load' ? 'spawn' : 'door' });
     const pending = pendingCheers.get(id);
     if (pending) {
       pendingCheers.delete(id);
-      if (reason !== 'load' && !suspended) cheer(id, pending);
+      if (reason !== 'load' && !live.suspended) cheer(id, pending);
     }
-    options.onCatsChanged?.();
-    schedule();
-    stage.requestRender();
+    changed();
   };
   const depart = (id: string) => {
     const actor = actors.get(id);
     actors.delete(id);
     room.removeCat(id, {
-      exit: resetting || suspended ? undefined : 'door',
+      exit: live.resetting || live.suspended ? undefined : 'door',
       onGone: () => {
         actor?.destroy();
-        options.onCatsChanged?.();
-        schedule();
-        stage.requestRender();
+        changed();
       },
     });
-    options.onCatsChanged?.();
-    schedule();
-    stage.requestRender();
+    changed();
   };
   const director = new PresenceDirector({ rng: mulberry32(DIRECTOR_SEED), onArrive: arrive, onDepart: depart });
   const syncDirector = () => director.sync(engine.save, engine.now());
   engine.on('visit', (visit) => {
     const kind = visitRewardKind(visit);
     if (kind && actors.has(visit.catId)) {
-      if (!suspended) cheer(visit.catId, kind);
+      if (!live.suspended) cheer(visit.catId, kind);
     } else if (kind) pendingCheers.set(visit.catId, kind);
     if (visit.reason !== 'offline') director.addVisitor(visit.catId, engine.now());
     syncDirector();
   });
-  // 20: the stretch nudge.
+  // The stretch nudge.
   engine.on('nudge', () => {
     const present = [...actors.values()];
     const cat = present[Math.floor(Math.random() * present.length)];
@@ -320,14 +360,12 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     schedule();
   });
   engine.on('reset', () => {
-    resetting = true;
+    live.resetting = true;
     director.reset();
-    resetting = false;
+    live.resetting = false;
     syncDirector();
   });
-  let syncTimer: ReturnType<typeof setInterval> | null = setInterval(syncDirector, DIRECTOR_SYNC_MS);
-
-  // 18: pets and play.
+  // Pets and play.
   catEvents.on('pet', ({ catId }) => {
     sfx.play('purr');
     engine.pet(catId);
@@ -335,11 +373,6 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   catEvents.on('play', ({ catId }) => {
     if (engine.playBond(catId)) room.heartCat(catId);
   });
-
-  // 19: chat guests, never inside the phone host.
-  if (options.streamMode && !isAndroidHost()) createStreamGuests({ stage, room, coats: sheets, onCatsChanged: options.onCatsChanged });
-
-  // 21: panels, HUD, navigation, receipt, coach marks and first run.
   const feed = () => {
     if (!engine.feed(director.presentIds)) return;
     sfx.play('purr');
@@ -348,25 +381,32 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     present[Math.floor(Math.random() * present.length)]?.say(translate('mountGame.sayYum'), 1800);
     stage.requestRender();
   };
-  let life: RoomLife | null = null;
-  const more = wireMoreTab({ host, engine, scheduler, backend, uiChanged, toggleHelp: () => wiring.a11y.toggleHelp() });
-  const wiring = wireInterface({
+  return { actors, director, syncDirector, schedule, nameOf, feed };
+}
+
+/**
+ * The HUD and the panels. A panel issue hands its factory to `panels` here;
+ * `wireInterface` gives it a slot on the modal stack and the navigation.
+ */
+function wirePanels(m: Mounted, cats: ReturnType<typeof wireCats>, life: () => RoomLife | null, more: MoreTab): InterfaceWiring {
+  const { host, engine, scheduler, backend, sfx, room, options, live } = m;
+  return wireInterface({
     host,
     engine,
-    presentIds: () => director.presentIds,
-    feed,
+    presentIds: () => cats.director.presentIds,
+    feed: cats.feed,
     persist: () => scheduler.request(engine.save),
     play: (cue) => sfx.play(cue),
-    isSuspended: () => suspended,
-    uiChanged,
+    isSuspended: () => live.suspended,
+    uiChanged: m.uiChanged,
     onHud: options.onHud,
     desktopNav: options.desktopNav,
     editing: () => room.editMode,
     roomCheersVisits: true,
-    regular: () => life?.regular.peekLine() ?? null,
+    regular: () => life()?.regular.peekLine() ?? null,
     setReducedMotion: (on) => {
       room.setReducedMotion(on);
-      for (const a of actors.values()) a.setReducedMotion(on);
+      for (const a of cats.actors.values()) a.setReducedMotion(on);
     },
     storage: { scheduler, backend },
     panels: {
@@ -374,42 +414,23 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
       build: more.build,
     },
   });
-  const hud = (): HudState => wiring.hud();
-  const refreshHud = () => wiring.refreshHud();
-  // The regular cat and the seasons (their lines reach the HUD through `regular` above).
-  life = wireRoomLife({
-    engine,
-    ui: wiring,
-    director,
-    room,
-    actors,
-    syncDirector,
-    isSuspended: () => suspended,
-    nameOf,
-    persist: () => scheduler.request(engine.save),
-    host,
-  });
+}
 
-  // 22: activity.
-  const activity = options.activity ?? createActivitySource({ hiddenIsIdle: options.hiddenIsIdle });
-  engine.attach(activity);
-  activity.onTick((active, wall) => {
-    life?.tick(active, wall);
-    wiring.queueHud();
-  });
-  let sim: SimulatedActivitySource | null = null;
-  if (options.simulated) {
-    sim = new SimulatedActivitySource();
-    engine.attach(sim, { simulated: true });
-  }
-
-  // 26: suspension.
-  const evaluate = (immediate: boolean) => {
-    void immediate;
+/**
+ * Suspension: the host hides the strip, or the page is hidden or frozen. Sounds,
+ * the room and the presence sync stop; coming back shows what was brewed.
+ */
+function wireSuspension(m: Mounted, cats: ReturnType<typeof wireCats>, brews: ReturnType<typeof wireBrewFeedback>) {
+  const { sfx, room, scheduler, stage, live } = m;
+  let hostSuspended = false;
+  let pageHidden = false;
+  let pageFrozen = false;
+  let syncTimer: ReturnType<typeof setInterval> | null = setInterval(cats.syncDirector, DIRECTOR_SYNC_MS);
+  const evaluate = () => {
     const next = hostSuspended || pageHidden || pageFrozen;
-    if (next !== suspended) {
-      suspended = next;
-      if (suspended) {
+    if (next !== live.suspended) {
+      live.suspended = next;
+      if (live.suspended) {
         sfx.setSuspended(true);
         room.setSuspended(true);
         if (syncTimer !== null) clearInterval(syncTimer);
@@ -418,58 +439,146 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
       } else {
         sfx.setSuspended(false);
         room.setSuspended(false);
-        syncTimer ??= setInterval(syncDirector, DIRECTOR_SYNC_MS);
-        syncDirector();
-        refreshHud();
+        syncTimer ??= setInterval(cats.syncDirector, DIRECTOR_SYNC_MS);
+        cats.syncDirector();
+        m.ui().refreshHud();
         stage.requestRender();
-        const held = heldBrew;
-        heldBrew = null;
-        if (held && held.beans > 0) brewFeedback(held);
+        brews.releaseHeld();
       }
     }
-    schedule();
+    cats.schedule();
   };
   document.addEventListener('visibilitychange', () => {
     pageHidden = document.visibilityState === 'hidden';
-    evaluate(pageHidden);
+    evaluate();
   });
   window.addEventListener('pagehide', () => {
     pageHidden = true;
-    evaluate(true);
+    evaluate();
   });
   window.addEventListener('pageshow', () => {
     pageHidden = document.visibilityState === 'hidden';
-    evaluate(false);
+    evaluate();
   });
   document.addEventListener('freeze', () => {
     pageFrozen = true;
-    evaluate(true);
+    evaluate();
   });
   document.addEventListener('resume', () => {
     pageFrozen = false;
-    evaluate(false);
+    evaluate();
   });
   pageHidden = document.visibilityState === 'hidden';
-  evaluate(false);
+  evaluate();
+  return (on: boolean) => {
+    hostSuspended = on;
+    evaluate();
+  };
+}
 
-  const handle: GameHandle = {
+/** Active seconds reach the engine, the regular cat and the HUD. */
+function wireActivity(m: Mounted, ui: InterfaceWiring, life: RoomLife) {
+  const { engine, options } = m;
+  const activity = options.activity ?? createActivitySource({ hiddenIsIdle: options.hiddenIsIdle });
+  engine.attach(activity);
+  activity.onTick((active, wall) => {
+    life.tick(active, wall);
+    ui.queueHud();
+  });
+  let sim: SimulatedActivitySource | null = null;
+  if (options.simulated) {
+    sim = new SimulatedActivitySource();
+    engine.attach(sim, { simulated: true });
+  }
+  return { activity, sim };
+}
+
+export async function mountGame(options: MountOptions): Promise<GameHandle> {
+  const { stage, host } = options;
+  const { backend, loaded, scheduler } = await openSave(options);
+  const engine = startEngine(loaded, scheduler);
+  await applySaveLocale(engine.save);
+  keepFoundingMark(engine, scheduler);
+  const sfx = wireSound(engine);
+  const uiChanged = () => requestAnimationFrame(() => options.onUiChanged?.());
+  void wireSteam(engine);
+  const { room, sheets, sheetErrors } = await buildRoom(stage, engine);
+
+  let ui: InterfaceWiring | null = null;
+  const m: Mounted = {
+    options,
+    stage,
+    host,
+    backend,
+    scheduler,
     engine,
-    director,
+    sfx,
+    room,
+    sheets,
+    uiChanged,
+    live: { suspended: false, debug: false, resetting: false },
+    ui: () => ui!,
+  };
+  wireRoomEdits(m);
+  const brews = wireBrewFeedback(m);
+  const cats = wireCats(m, brews.dropHeld);
+  // Chat guests, never inside the phone host.
+  if (options.streamMode && !isAndroidHost())
+    createStreamGuests({ stage, room, coats: sheets, onCatsChanged: options.onCatsChanged });
+
+  let life: RoomLife | null = null;
+  const more = wireMoreTab({ host, engine, scheduler, backend, uiChanged, toggleHelp: () => m.ui().a11y.toggleHelp() });
+  const wiring = wirePanels(m, cats, () => life, more);
+  ui = wiring;
+  // The regular cat and the seasons (their lines reach the HUD through `regular` above).
+  life = wireRoomLife({
+    engine,
+    ui: wiring,
+    director: cats.director,
+    room,
+    actors: cats.actors,
+    syncDirector: cats.syncDirector,
+    isSuspended: () => m.live.suspended,
+    nameOf: cats.nameOf,
+    persist: () => scheduler.request(engine.save),
+    host,
+  });
+  const { activity, sim } = wireActivity(m, wiring, life);
+  const setHostSuspended = wireSuspension(m, cats, brews);
+  return gameHandle(m, { loaded, sheetErrors, cats, wiring, more, life, activity, sim, setHostSuspended });
+}
+
+interface HandleParts {
+  loaded: SaveLoadResult;
+  sheetErrors: string[];
+  cats: ReturnType<typeof wireCats>;
+  wiring: InterfaceWiring;
+  more: MoreTab;
+  life: RoomLife;
+  activity: ActivitySource;
+  sim: SimulatedActivitySource | null;
+  setHostSuspended: (on: boolean) => void;
+}
+
+/** What the page gets: its controls over the mounted game. */
+function gameHandle(m: Mounted, p: HandleParts): GameHandle {
+  const { engine, scheduler, backend, room, stage, live } = m;
+  const { cats, wiring, life, sim } = p;
+  return {
+    engine,
+    director: cats.director,
     scheduler,
     backend,
-    loadStatus: loaded.status,
+    loadStatus: p.loaded.status,
     sim,
     room,
-    actors,
-    sheetErrors,
-    schedule,
-    setSuspended(on) {
-      hostSuspended = on;
-      evaluate(false);
-    },
+    actors: cats.actors,
+    sheetErrors: p.sheetErrors,
+    schedule: cats.schedule,
+    setSuspended: p.setHostSuspended,
     setDebug(on) {
-      debug = on;
-      for (const a of actors.values()) a.setDebug(on);
+      live.debug = on;
+      for (const a of cats.actors.values()) a.setDebug(on);
       stage.requestRender();
     },
     uiElements: () => uiElements(document),
@@ -479,10 +588,10 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
       await backend.clear();
       engine.reset();
     },
-    hud,
+    hud: () => wiring.hud(),
     needsAttention: () => wiring.needsAttention(),
     get suspended() {
-      return suspended;
+      return live.suspended;
     },
     togglePanel: (name) => wiring.togglePanel(name),
     closeTopPanel: () => wiring.closeTopPanel(),
@@ -492,33 +601,30 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     openStyle: () => wiring.openStyle(),
     closeStyle: () => wiring.closeStyle(),
     styleOpen: () => wiring.styleOpen(),
-    activity: activity instanceof FocusTracker ? activity : null,
+    activity: p.activity instanceof FocusTracker ? p.activity : null,
     music: null,
-    regular: life?.regular ?? null,
-    seasons: life?.seasons ?? null,
+    regular: life.regular,
+    seasons: life.seasons,
     setMusicAllowed: () => {},
     start() {
-      syncDirector();
+      cats.syncDirector();
       wiring.start();
-      more.resumeAfterReload();
+      p.more.resumeAfterReload();
       // What became of a stored café this start could not use, and the way on.
       showSaveNotice({
         parent: document.body,
         backend,
-        loadStatus: loaded.status,
+        loadStatus: p.loaded.status,
         saveNow: () => {
           scheduler.request(engine.save);
           return scheduler.flush();
         },
-        onChange: uiChanged,
+        onChange: m.uiChanged,
       });
-      life?.start();
-      uiChanged();
-      schedule();
+      life.start();
+      m.uiChanged();
+      cats.schedule();
       stage.requestRender();
     },
   };
-  return handle;
 }
-
-export type { SaveData };

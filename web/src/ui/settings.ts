@@ -4,8 +4,9 @@
 // `onChange`. Rows that need the host (updates, links) are handed in by the
 // shell, so this module stays free of host calls.
 import { isDesktopShell } from '../core/desktopShell';
-import { currentLocale, matchNavigatorLocale, nativeLocaleNames, supportedLocales, translate } from '../core/i18n';
-import { newCafeSettingsRow } from '../game/persistence';
+import { translate } from '../core/i18n';
+import { currentLocale, matchNavigatorLocale, nativeLocaleNames, supportedLocales } from '../core/i18n/locale';
+import { newCafeSettingsRow } from './dialogs/newCafeDialog';
 import { intentionChoices } from '../game/rules/achievements';
 import type { Settings } from '../game/save';
 import { ensureStyle, make, makeButton, setAttr, setText } from './dom';

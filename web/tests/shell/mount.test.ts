@@ -3,7 +3,7 @@
 // fakes: brews held while suspended, the engine's saves, and the order of
 // the start.
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { MemorySaveBackend } from '../../src/game/persistence/backends';
+import { MemorySaveBackend } from '../../src/storage/backends';
 
 const roomCalls: string[] = [];
 
@@ -79,7 +79,12 @@ describe('mountGame', () => {
     handle.setSuspended(true);
     expect(handle.suspended).toBe(true);
     const brew = (beans: number, stepUp = false) =>
-      (engine as unknown as { deliver(n: string, p: unknown): void }).deliver('brew', { beans, stepUp, milestone: false, summary: false });
+      (engine as unknown as { deliver(n: string, p: unknown): void }).deliver('brew', {
+        beans,
+        stepUp,
+        milestone: false,
+        summary: false,
+      });
     brew(2, true);
     brew(3);
     expect(roomCalls.filter((c) => c.startsWith('pop') || c === 'sparkle')).toEqual([]);
@@ -91,7 +96,12 @@ describe('mountGame', () => {
   it('a held brew of no beans shows nothing', async () => {
     const { handle } = await mounted();
     handle.setSuspended(true);
-    (handle.engine as unknown as { deliver(n: string, p: unknown): void }).deliver('brew', { beans: 0, stepUp: true, milestone: false, summary: false });
+    (handle.engine as unknown as { deliver(n: string, p: unknown): void }).deliver('brew', {
+      beans: 0,
+      stepUp: true,
+      milestone: false,
+      summary: false,
+    });
     handle.setSuspended(false);
     expect(roomCalls.filter((c) => c.startsWith('pop') || c === 'sparkle')).toEqual([]);
   });

@@ -2,7 +2,7 @@
 // the settings panel, so "More" and its shortcut open the settings until the
 // shop module fills the drawer slot with the real drawer.
 import { translate } from '../../core/i18n';
-import { createDoneButton } from '../../game/persistence/modalStack';
+import { createDoneButton } from '../../ui/modalStack';
 import { ensureStyle, focusQuietly, make, NOTCH_2 } from '../../ui/dom';
 import { PANEL_WRAP_CSS } from '../../ui/history';
 import type { SettingsPanelOptions } from '../../ui/settings';

@@ -3,7 +3,7 @@
 // its buttons. Until the shop drawer fills the build slot, a stand-in drawer
 // with only this tab does.
 import type { GameEngine } from '../../game/rules/engine';
-import type { SchedulerLike, StorageBackend } from '../../game/persistence';
+import type { SchedulerLike, StorageBackend } from '../../storage';
 import type { SettingsPanelOptions } from '../../ui/settings';
 import { isAndroidHost } from '../external';
 import { inDesktopShell } from '../hostBridge';
