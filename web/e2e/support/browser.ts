@@ -43,7 +43,12 @@ export async function launchChromium(options: { webgl?: boolean } = {}): Promise
  * The strip page of a served build at 612 × 868, ratio 1, with a stand-in
  * shell installed before its modules; waits for `ready` and the fonts.
  */
-export async function openStripPage(browser: Browser, url: string, installShell: () => void, ready: string): Promise<{ page: Page; errors: string[] }> {
+export async function openStripPage(
+  browser: Browser,
+  url: string,
+  installShell: () => void,
+  ready: string,
+): Promise<{ page: Page; errors: string[] }> {
   const page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
   const errors: string[] = [];
   page.on('pageerror', (e) => errors.push(String(e)));

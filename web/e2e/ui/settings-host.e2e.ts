@@ -6,7 +6,17 @@
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { HostSession, hostAvailable, sleep, stripWindowId, waitFor, waitForElement, windowGeometry, xtool, type Geometry } from '../support/host';
+import {
+  HostSession,
+  hostAvailable,
+  sleep,
+  stripWindowId,
+  waitFor,
+  waitForElement,
+  windowGeometry,
+  xtool,
+  type Geometry,
+} from '../support/host';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
 
@@ -42,11 +52,21 @@ describe.skipIf(!hostAvailable() && !process.env.CI)('settings panel in the real
     const canvas = await host.execute<DOMRect>('return document.querySelector("#strip canvas").getBoundingClientRect().toJSON()');
     const more = async () => {
       // Over the room the peek bar opens with the navigation.
-      await xtool('xdotool', ['mousemove', String(Math.round(win.x + (canvas.left + canvas.width / 2) * dpr)), String(Math.round(win.y + (canvas.top + canvas.height * 0.8) * dpr))]);
+      await xtool('xdotool', [
+        'mousemove',
+        String(Math.round(win.x + (canvas.left + canvas.width / 2) * dpr)),
+        String(Math.round(win.y + (canvas.top + canvas.height * 0.8) * dpr)),
+      ]);
       await sleep(400);
-      const r = await host.execute<DOMRect | null>('const b = document.querySelector(\'.sv-nav__btn[data-panel="settings"]\'); return b ? b.getBoundingClientRect().toJSON() : null');
+      const r = await host.execute<DOMRect | null>(
+        'const b = document.querySelector(\'.sv-nav__btn[data-panel="settings"]\'); return b ? b.getBoundingClientRect().toJSON() : null',
+      );
       if (!r || !(r.width > 0)) return undefined;
-      await xtool('xdotool', ['mousemove', String(Math.round(win.x + (r.left + r.width / 2) * dpr)), String(Math.round(win.y + (r.top + r.height / 2) * dpr))]);
+      await xtool('xdotool', [
+        'mousemove',
+        String(Math.round(win.x + (r.left + r.width / 2) * dpr)),
+        String(Math.round(win.y + (r.top + r.height / 2) * dpr)),
+      ]);
       await sleep(300);
       await xtool('xdotool', ['click', '1']);
       await sleep(500);
@@ -55,10 +75,19 @@ describe.skipIf(!hostAvailable() && !process.env.CI)('settings panel in the real
     // The mask is polled: give the click a few tries.
     await waitFor('the panel to open', more, 20_000);
     const version = await waitFor('the running version', () =>
-      host.execute<string>('return document.querySelector(".sv-set__version")?.textContent ?? ""').then((t) => (t ? t : undefined)),
+      host
+        .execute<string>('return document.querySelector(".sv-set__version")?.textContent ?? ""')
+        .then((t) => (t ? t : undefined)),
     );
     expect(version).toBe('Sorvane 0.1.27');
-    const view = await host.execute<{ panel: DOMRect; wrap: DOMRect; button: string; hidden: boolean; switches: number; page: { w: number; h: number } }>(
+    const view = await host.execute<{
+      panel: DOMRect;
+      wrap: DOMRect;
+      button: string;
+      hidden: boolean;
+      switches: number;
+      page: { w: number; h: number };
+    }>(
       `const updates = document.querySelector('.sv-set__updates');
        const b = updates.querySelector('.sv-set__updatesHead button');
        return {
@@ -78,7 +107,13 @@ describe.skipIf(!hostAvailable() && !process.env.CI)('settings panel in the real
     // Bring the Updates block into view for the picture.
     await host.execute('document.querySelector(".sv-set__updates").scrollIntoView({ block: "end" })');
     await sleep(800);
-    await xtool('import', ['-window', 'root', '-crop', `${win.w}x${win.h}+${win.x}+${win.y}`, join(SHOTS, 'host-settings-updates.png')]);
+    await xtool('import', [
+      '-window',
+      'root',
+      '-crop',
+      `${win.w}x${win.h}+${win.x}+${win.y}`,
+      join(SHOTS, 'host-settings-updates.png'),
+    ]);
     const sent = await host.execute<string[]>('return window.__sent');
     expect(sent.filter((c) => c === 'check_update' || c === 'apply_update')).toEqual([]);
   }, 60_000);

@@ -7,7 +7,14 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buildFixtureSite, launchChromium, openStripPage, serveStatic, type FixtureSite, type StaticServer } from '../support/browser';
+import {
+  buildFixtureSite,
+  launchChromium,
+  openStripPage,
+  serveStatic,
+  type FixtureSite,
+  type StaticServer,
+} from '../support/browser';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
@@ -87,8 +94,10 @@ describe('settings panel on the strip page', () => {
     await page.waitForTimeout(250);
     await page.screenshot({ path: join(SHOTS, `settings-${name}.png`) });
   };
-  const emit = (event: string, payload: unknown) => page.evaluate(([e, p]) => window.__shell.emit(e as string, p), [event, payload] as const);
-  const calls = (command: string) => page.evaluate((c) => window.__shell.calls.filter((x) => x.command === c).map((x) => x.args), command);
+  const emit = (event: string, payload: unknown) =>
+    page.evaluate(([e, p]) => window.__shell.emit(e as string, p), [event, payload] as const);
+  const calls = (command: string) =>
+    page.evaluate((c) => window.__shell.calls.filter((x) => x.command === c).map((x) => x.args), command);
   const settings = () => page.evaluate(() => (window.__sorvaneStrip as unknown as Strip).handle.engine.save.settings);
   const panel = (p: Page) => p.locator('.sv-build-wrap .sv-set');
   const updates = () => page.locator('.sv-set__updates');
@@ -130,7 +139,12 @@ describe('settings panel on the strip page', () => {
     const saved = await settings();
     expect(rows).toEqual(SWITCHES.map(([label, key]) => [label, String(saved[key])]));
     expect(saved.trackingEnabled).toBe(true);
-    const box = await panel(page).evaluate((el) => ({ ...el.getBoundingClientRect().toJSON(), scroll: el.scrollHeight, client: el.clientHeight, overflow: getComputedStyle(el).overflowY }));
+    const box = await panel(page).evaluate((el) => ({
+      ...el.getBoundingClientRect().toJSON(),
+      scroll: el.scrollHeight,
+      client: el.clientHeight,
+      overflow: getComputedStyle(el).overflowY,
+    }));
     expect(box.width).toBeLessThanOrEqual(360);
     expect(box.height).toBeLessThanOrEqual(220);
     expect(box.overflow).toBe('auto');
@@ -139,7 +153,9 @@ describe('settings panel on the strip page', () => {
     const wrap = await page.locator('.sv-build-wrap').evaluate((el) => el.getBoundingClientRect().toJSON() as DOMRect);
     expect(wrap.top).toBeGreaterThanOrEqual(0);
     expect(wrap.right).toBeLessThanOrEqual(612);
-    const solid = await page.evaluate(() => (window.__sorvaneStrip as unknown as Strip).handle.uiElements().map((e) => e.className));
+    const solid = await page.evaluate(() =>
+      (window.__sorvaneStrip as unknown as Strip).handle.uiElements().map((e) => e.className),
+    );
     expect(solid).toContain('sv-build-wrap');
     expect(await page.locator('.sv-build-wrap .sv-set-move h3').textContent()).toBe('Move your café');
     await shot('more');
@@ -167,17 +183,35 @@ describe('settings panel on the strip page', () => {
       updates().evaluate((el) => {
         const b = el.querySelector('.sv-set__updatesHead button') as HTMLButtonElement;
         const line = el.querySelector<HTMLElement>('[role="status"]')!;
-        return { version: el.querySelector('.sv-set__version')!.textContent, line: line.hidden ? null : line.textContent, button: b.hidden ? null : [b.textContent, b.disabled] };
+        return {
+          version: el.querySelector('.sv-set__version')!.textContent,
+          line: line.hidden ? null : line.textContent,
+          button: b.hidden ? null : [b.textContent, b.disabled],
+        };
       });
-    expect(await view()).toEqual({ version: 'Sorvane 0.1.27', line: 'You have the latest café.', button: ['Check for updates', false] });
+    expect(await view()).toEqual({
+      version: 'Sorvane 0.1.27',
+      line: 'You have the latest café.',
+      button: ['Check for updates', false],
+    });
     await shot('updates');
     await updates().locator('.sv-set__updatesHead button').click();
     await expect.poll(() => calls('check_update')).toHaveLength(1);
-    await expect.poll(view).toEqual({ version: 'Sorvane 0.1.27', line: 'You have the latest café.', button: ['Check for updates', false] });
+    await expect
+      .poll(view)
+      .toEqual({ version: 'Sorvane 0.1.27', line: 'You have the latest café.', button: ['Check for updates', false] });
     await emit('updater://status', { state: 'downloading', current: '0.1.27', version: '1.2.4', progress: 42 });
-    expect(await view()).toEqual({ version: 'Sorvane 0.1.27', line: 'Downloading 1.2.4… 42%', button: ['Check for updates', true] });
+    expect(await view()).toEqual({
+      version: 'Sorvane 0.1.27',
+      line: 'Downloading 1.2.4… 42%',
+      button: ['Check for updates', true],
+    });
     // The heads-up switch sits in the block, off until answered.
-    expect(await updates().locator('[role="switch"]').evaluate((e) => [e.textContent, e.getAttribute('aria-checked')])).toEqual(['Tell me when an update is ready', 'false']);
+    expect(
+      await updates()
+        .locator('[role="switch"]')
+        .evaluate((e) => [e.textContent, e.getAttribute('aria-checked')]),
+    ).toEqual(['Tell me when an update is ready', 'false']);
   });
 
   it('Escape closes the drawer and the M shortcut opens it again', async () => {
@@ -214,7 +248,9 @@ describe('settings panel on the strip page', () => {
     const card = page.locator('.sv-update-wrap');
     await card.locator('.sv-update-ask').waitFor();
     expect(await card.locator('.sv-update-head').textContent()).toBe('Update ready · 1.2.3');
-    expect(await card.locator('p').first().textContent()).toBe('Restart to update now, or it installs when you quit. Your café and save stay.');
+    expect(await card.locator('p').first().textContent()).toBe(
+      'Restart to update now, or it installs when you quit. Your café and save stay.',
+    );
     expect(await card.locator('button').allTextContents()).toEqual(['Later', 'Restart to update', 'No thanks', 'Yes']);
     expect(await card.locator('.sv-update-ask p').textContent()).toBe('Want a heads-up next time an update is ready?');
     await shot('ready');
@@ -222,14 +258,16 @@ describe('settings panel on the strip page', () => {
     await card.getByRole('button', { name: 'Yes' }).click();
     expect((await settings()).updateNotify).toBe(true);
     expect(await card.locator('.sv-update-ask').textContent()).toBe('Got it. You can change this in More › Updates.');
-    await expect.poll(async () => (await calls('set_update_notify')).slice(before)).toEqual([
-      { enabled: true, title: 'Sorvane {version} is ready', body: 'Restart the café to update.' },
-    ]);
+    await expect
+      .poll(async () => (await calls('set_update_notify')).slice(before))
+      .toEqual([{ enabled: true, title: 'Sorvane {version} is ready', body: 'Restart the café to update.' }]);
     const box = await card.evaluate((el) => el.getBoundingClientRect().toJSON() as DOMRect);
     await expect
       .poll(async () => {
         const masks = (await calls('set_hit_mask')) as unknown as { rects: { x: number; y: number; w: number; h: number }[] }[];
-        return masks.at(-1)!.rects.some((r) => r.x <= box.left && r.y <= box.top && r.x + r.w >= box.right && r.y + r.h >= box.bottom);
+        return masks
+          .at(-1)!
+          .rects.some((r) => r.x <= box.left && r.y <= box.top && r.x + r.w >= box.right && r.y + r.h >= box.bottom);
       })
       .toBe(true);
     await shot('ready-answered');
@@ -282,7 +320,9 @@ describe('settings panel on a plain page', () => {
     expect(await page.locator('.sv-set__getApp').textContent()).toBe('Get the app for Windows or Android');
     expect(await page.locator('input[aria-label="Music volume"]').count()).toBe(musicVolume);
     expect(await page.locator('.sv-shelter h3').textContent()).toBe('Shelter jar · coming soon');
-    expect(await page.locator('.sv-set__links a').evaluateAll((as) => as.map((a) => [a.textContent, (a as HTMLAnchorElement).href]))).toEqual([
+    expect(
+      await page.locator('.sv-set__links a').evaluateAll((as) => as.map((a) => [a.textContent, (a as HTMLAnchorElement).href])),
+    ).toEqual([
       ['Terms', 'https://sorvane.cafe/terms/'],
       ['Privacy', 'https://sorvane.cafe/privacy/'],
     ]);

@@ -131,7 +131,12 @@ export const PRIVACY_URL = `https://${LEGACY_PRODUCT_HOST}/privacy/`;
 export const GET_APP_URL = `https://${PRODUCT_HOST}/download/`;
 
 /** A wired link with a class and text, or null when this host cannot open the address. */
-export function externalLink(className: string, text: string, address: string, doc: Document = document): HTMLAnchorElement | null {
+export function externalLink(
+  className: string,
+  text: string,
+  address: string,
+  doc: Document = document,
+): HTMLAnchorElement | null {
   if (!canOpenExternal(address)) return null;
   const a = make(doc, 'a', className, text);
   a.href = address;
@@ -152,7 +157,10 @@ export function createShelterTeaser(on: boolean = SHELTER_TEASER_SWITCH !== '0')
   ensureStyle(doc, 'sv-shelter-style', SHELTER_CSS);
   const section = make(doc, 'section', 'sv-shelter');
   section.setAttribute('aria-label', translate('shelterTeaser.label'));
-  section.append(make(doc, 'h3', 'sv-shelter__title', translate('shelterTeaser.title')), make(doc, 'p', '', translate('shelterTeaser.body')));
+  section.append(
+    make(doc, 'h3', 'sv-shelter__title', translate('shelterTeaser.title')),
+    make(doc, 'p', '', translate('shelterTeaser.body')),
+  );
   const follow = communityLink('sv-shelter__follow', translate('shelterTeaser.follow'));
   if (follow) section.append(follow);
   return section;
@@ -174,9 +182,10 @@ export const privacyLabel = (): string => translate('settings.privacy');
 
 /** "Terms · Privacy", each a link when it can be opened here; null when neither can. */
 export function legalLine(className: string, doc: Document = document): HTMLElement | null {
-  const links = [externalLink('', translate('settings.legalTerms'), TERMS_URL, doc), externalLink('', translate('settings.legalPrivacy'), PRIVACY_URL, doc)].filter(
-    (a): a is HTMLAnchorElement => a !== null,
-  );
+  const links = [
+    externalLink('', translate('settings.legalTerms'), TERMS_URL, doc),
+    externalLink('', translate('settings.legalPrivacy'), PRIVACY_URL, doc),
+  ].filter((a): a is HTMLAnchorElement => a !== null);
   if (links.length === 0) return null;
   const line = make(doc, 'p', className);
   links.forEach((a, i) => line.append(...(i > 0 ? [doc.createTextNode(' · '), a] : [a])));

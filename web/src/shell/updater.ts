@@ -67,7 +67,10 @@ export function updateStatusView(status: UpdateStatus): UpdateStatusView {
         button: check(true),
       };
     case 'ready':
-      return { text: translate('update.readyTitle', { version }), button: { label: translate('update.restart'), action: 'restart', disabled: false } };
+      return {
+        text: translate('update.readyTitle', { version }),
+        button: { label: translate('update.restart'), action: 'restart', disabled: false },
+      };
     case 'failed':
       return {
         text: translate(FAILED_TEXT[status.reason ?? ''] ?? 'update.failed'),
@@ -144,7 +147,12 @@ export async function pushUpdateNotify(value: boolean | undefined, ask: boolean)
   }
   const bridge = androidBridge();
   bridgeSays(() =>
-    bridge?.setUpdateNotify?.(on, on && ask, translate('update.notifyApkTitle'), translate('update.notifyApkBody', { version: '{version}' })),
+    bridge?.setUpdateNotify?.(
+      on,
+      on && ask,
+      translate('update.notifyApkTitle'),
+      translate('update.notifyApkBody', { version: '{version}' }),
+    ),
   );
 }
 

@@ -11,7 +11,17 @@ import { intentionChoices } from '../game/rules/achievements';
 import type { Settings } from '../game/save';
 import { ensureStyle, make, makeButton, setAttr, setText } from './dom';
 
-type SwitchKey = 'trackingEnabled' | 'hideOnFullscreen' | 'stretchNudge' | 'startWithOS' | 'muted' | 'beanPopAnimation' | 'calmMotion' | 'largeText' | 'highContrast' | 'musicOn';
+type SwitchKey =
+  | 'trackingEnabled'
+  | 'hideOnFullscreen'
+  | 'stretchNudge'
+  | 'startWithOS'
+  | 'muted'
+  | 'beanPopAnimation'
+  | 'calmMotion'
+  | 'largeText'
+  | 'highContrast'
+  | 'musicOn';
 
 interface SwitchRow {
   key: SwitchKey;
@@ -47,7 +57,10 @@ export function languageLabel(text: string): string {
 /** The rows the shell provides: the Updates block, the heads-up switch and the outside links. */
 export interface SettingsHostRows {
   updates?: () => HTMLElement | null;
-  notifyToggle?: (setting: { get: () => boolean | undefined; set: (on: boolean) => void }) => { el: HTMLElement; refresh: () => void };
+  notifyToggle?: (setting: { get: () => boolean | undefined; set: (on: boolean) => void }) => {
+    el: HTMLElement;
+    refresh: () => void;
+  };
   shelter?: () => HTMLElement | null;
   privacy?: () => string;
   /** Only in a plain browser: the link to the apps. */
@@ -236,7 +249,11 @@ function languageRow(doc: Document, change: (locale: Settings['locale']) => void
 }
 
 /** The "Move your café" card: copy a code out, or paste one in. */
-export function moveCafeCard(doc: Document, onMoveCafe: (view: 'export' | 'import') => void, onNewHome?: () => Promise<unknown>): HTMLElement {
+export function moveCafeCard(
+  doc: Document,
+  onMoveCafe: (view: 'export' | 'import') => void,
+  onNewHome?: () => Promise<unknown>,
+): HTMLElement {
   ensureStyle(doc, 'sv-set-style', SETTINGS_CSS);
   const card = make(doc, 'section', 'sv-set-move');
   const head = make(doc, 'h3', '', translate('settings.moveCafe'));
@@ -307,7 +324,9 @@ export function createSettingsPanel(o: SettingsPanelOptions): SettingsPanel {
   add(volume.el);
   draws.push(() => volume.draw(o.get().volume));
   if (music) {
-    const musicVolume = slider(doc, translate('settings.music'), translate('settings.musicVolumeLabel'), (musicVolume) => o.onChange({ musicVolume }));
+    const musicVolume = slider(doc, translate('settings.music'), translate('settings.musicVolumeLabel'), (musicVolume) =>
+      o.onChange({ musicVolume }),
+    );
     add(musicVolume.el);
     draws.push(() => musicVolume.draw(o.get().musicVolume));
   }

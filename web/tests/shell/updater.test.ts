@@ -58,17 +58,57 @@ afterEach(() => {
 describe('status view', () => {
   it.each<[string, UpdateStatus, string, { label: string; action: string; disabled: boolean } | null]>([
     ['checking', { state: 'checking' }, 'Checking for updates…', { label: 'Check for updates', action: 'check', disabled: true }],
-    ['up to date', { state: 'upToDate', current: '0.1.27' }, 'You have the latest café.', { label: 'Check for updates', action: 'check', disabled: false }],
-    ['downloading, size unknown', { state: 'downloading', version: '1.2.4' }, 'Downloading 1.2.4…', { label: 'Check for updates', action: 'check', disabled: true }],
-    ['downloading 42%', { state: 'downloading', version: '1.2.4', progress: 42 }, 'Downloading 1.2.4… 42%', { label: 'Check for updates', action: 'check', disabled: true }],
-    ['ready', { state: 'ready', version: '1.2.3' }, 'Update ready · 1.2.3', { label: 'Restart to update', action: 'restart', disabled: false }],
-    ['failed offline', { state: 'failed', reason: 'offline' }, 'You’re offline. Connect and try again.', { label: 'Try again', action: 'check', disabled: false }],
-    ['failed install', { state: 'failed', reason: 'install' }, 'The update couldn’t start. Try again in a bit.', { label: 'Try again', action: 'check', disabled: false }],
-    ['failed otherwise', { state: 'failed', reason: 'error' }, 'Couldn’t check for updates right now.', { label: 'Try again', action: 'check', disabled: false }],
+    [
+      'up to date',
+      { state: 'upToDate', current: '0.1.27' },
+      'You have the latest café.',
+      { label: 'Check for updates', action: 'check', disabled: false },
+    ],
+    [
+      'downloading, size unknown',
+      { state: 'downloading', version: '1.2.4' },
+      'Downloading 1.2.4…',
+      { label: 'Check for updates', action: 'check', disabled: true },
+    ],
+    [
+      'downloading 42%',
+      { state: 'downloading', version: '1.2.4', progress: 42 },
+      'Downloading 1.2.4… 42%',
+      { label: 'Check for updates', action: 'check', disabled: true },
+    ],
+    [
+      'ready',
+      { state: 'ready', version: '1.2.3' },
+      'Update ready · 1.2.3',
+      { label: 'Restart to update', action: 'restart', disabled: false },
+    ],
+    [
+      'failed offline',
+      { state: 'failed', reason: 'offline' },
+      'You’re offline. Connect and try again.',
+      { label: 'Try again', action: 'check', disabled: false },
+    ],
+    [
+      'failed install',
+      { state: 'failed', reason: 'install' },
+      'The update couldn’t start. Try again in a bit.',
+      { label: 'Try again', action: 'check', disabled: false },
+    ],
+    [
+      'failed otherwise',
+      { state: 'failed', reason: 'error' },
+      'Couldn’t check for updates right now.',
+      { label: 'Try again', action: 'check', disabled: false },
+    ],
     ['through Steam', { state: 'unavailable', reason: 'steam' }, 'Steam keeps Sorvane up to date.', null],
     ['unavailable otherwise', { state: 'unavailable' }, '', null],
     ['idle', { state: 'idle' }, '', { label: 'Check for updates', action: 'check', disabled: false }],
-    ['a state this build does not know', { state: 'resting' }, '', { label: 'Check for updates', action: 'check', disabled: false }],
+    [
+      'a state this build does not know',
+      { state: 'resting' },
+      '',
+      { label: 'Check for updates', action: 'check', disabled: false },
+    ],
   ])('%s', (_name, status, text, button) => {
     expect(updateStatusView(status)).toEqual({ text, button });
   });
@@ -160,9 +200,17 @@ describe('the Updates block', () => {
     const block = updatesSettingsRow()!;
     document.body.append(block);
     await settle();
-    expect(parts(block)).toEqual({ version: 'Sorvane 0.1.27', line: 'You have the latest café.', button: { text: 'Check for updates', disabled: false } });
+    expect(parts(block)).toEqual({
+      version: 'Sorvane 0.1.27',
+      line: 'You have the latest café.',
+      button: { text: 'Check for updates', disabled: false },
+    });
     shell.emit('updater://status', { state: 'downloading', current: '0.1.27', version: '1.2.4', progress: 42 });
-    expect(parts(block)).toEqual({ version: 'Sorvane 0.1.27', line: 'Downloading 1.2.4… 42%', button: { text: 'Check for updates', disabled: true } });
+    expect(parts(block)).toEqual({
+      version: 'Sorvane 0.1.27',
+      line: 'Downloading 1.2.4… 42%',
+      button: { text: 'Check for updates', disabled: true },
+    });
     shell.emit('updater://status', { state: 'unavailable', reason: 'x', current: '0.1.27' });
     expect(parts(block)).toEqual({ version: 'Sorvane 0.1.27', line: null, button: null });
   });
@@ -319,7 +367,11 @@ describe('the heads-up switch and the phone dock', () => {
     const toggle = updateNotifyToggle({ get: () => value, set: (on) => (value = on) });
     await settle();
     const sw = toggle.el.querySelector('[role="switch"]')!;
-    expect([toggle.el.hidden, sw.getAttribute('aria-checked'), sw.textContent]).toEqual([false, 'false', 'Tell me when an update is ready']);
+    expect([toggle.el.hidden, sw.getAttribute('aria-checked'), sw.textContent]).toEqual([
+      false,
+      'false',
+      'Tell me when an update is ready',
+    ]);
     (sw as HTMLElement).click();
     expect([value, sw.getAttribute('aria-checked')]).toEqual([true, 'true']);
     (sw as HTMLElement).click();
@@ -367,7 +419,12 @@ describe('the heads-up switch and the phone dock', () => {
     [...docks[0]!.querySelectorAll('button')].find((b) => b.textContent === 'No thanks')!.click();
     expect(value).toBe(false);
     await vi.advanceTimersByTimeAsync(2500);
-    expect(setUpdateNotify).toHaveBeenCalledWith(false, false, 'A new Sorvane app is ready', 'Tap to download {version}. Your café and save stay.');
+    expect(setUpdateNotify).toHaveBeenCalledWith(
+      false,
+      false,
+      'A new Sorvane app is ready',
+      'Tap to download {version}. Your café and save stay.',
+    );
     expect(document.querySelector('.sv-update-wrap--dock')).toBeNull();
     window.dispatchEvent(new Event(UPDATE_AVAILABLE_EVENT));
     await vi.advanceTimersByTimeAsync(0);

@@ -20,7 +20,10 @@ function panelWith(overrides: Partial<Settings> = {}, options: Partial<SettingsP
   document.body.append(panel.el);
   const switches = () => [...panel.el.querySelectorAll<HTMLElement>('[role="switch"]')];
   const radios = (group: string) =>
-    [...panel.el.querySelectorAll<HTMLElement>(`[role="radiogroup"][aria-label="${group}"] [role="radio"]`)].map((b) => [b.textContent, b.getAttribute('aria-checked')]);
+    [...panel.el.querySelectorAll<HTMLElement>(`[role="radiogroup"][aria-label="${group}"] [role="radio"]`)].map((b) => [
+      b.textContent,
+      b.getAttribute('aria-checked'),
+    ]);
   return { panel, settings, changes, switches, radios };
 }
 
@@ -29,12 +32,47 @@ afterEach(() => vi.restoreAllMocks());
 
 describe('switches', () => {
   it.each([
-    ['a browser page', { desktopApp: false, music: false }, ['Count my activity', 'Stretch nudge', 'Mute sounds', 'Bean pop animation', 'Calmer motion', 'Larger text', 'High contrast']],
-    ['a browser page with music', { desktopApp: false, music: true }, ['Count my activity', 'Stretch nudge', 'Mute sounds', 'Bean pop animation', 'Calmer motion', 'Larger text', 'High contrast', 'Music']],
+    [
+      'a browser page',
+      { desktopApp: false, music: false },
+      [
+        'Count my activity',
+        'Stretch nudge',
+        'Mute sounds',
+        'Bean pop animation',
+        'Calmer motion',
+        'Larger text',
+        'High contrast',
+      ],
+    ],
+    [
+      'a browser page with music',
+      { desktopApp: false, music: true },
+      [
+        'Count my activity',
+        'Stretch nudge',
+        'Mute sounds',
+        'Bean pop animation',
+        'Calmer motion',
+        'Larger text',
+        'High contrast',
+        'Music',
+      ],
+    ],
     [
       'the desktop strip',
       { desktopApp: true, music: false },
-      ['Count my activity', 'Hide on fullscreen', 'Stretch nudge', 'Start with my PC', 'Mute sounds', 'Bean pop animation', 'Calmer motion', 'Larger text', 'High contrast'],
+      [
+        'Count my activity',
+        'Hide on fullscreen',
+        'Stretch nudge',
+        'Start with my PC',
+        'Mute sounds',
+        'Bean pop animation',
+        'Calmer motion',
+        'Larger text',
+        'High contrast',
+      ],
     ],
   ])('%s shows its switch rows in order', (_name, options, labels) => {
     const { switches } = panelWith({}, options);
@@ -43,7 +81,15 @@ describe('switches', () => {
 
   it('show the save, send only their own key, and a second click sends the opposite', () => {
     const { switches, changes, panel } = panelWith({ trackingEnabled: true, highContrast: true });
-    expect(switches().map((s) => s.getAttribute('aria-checked'))).toEqual(['true', 'true', 'false', 'true', 'false', 'false', 'true']);
+    expect(switches().map((s) => s.getAttribute('aria-checked'))).toEqual([
+      'true',
+      'true',
+      'false',
+      'true',
+      'false',
+      'false',
+      'true',
+    ]);
     const mute = switches().find((s) => s.textContent === 'Mute sounds')!;
     mute.click();
     panel.refresh();
@@ -84,7 +130,9 @@ describe('sliders and choices', () => {
     expect(radios('Theme').filter(([, on]) => on === 'true')).toEqual([['Night', 'true']]);
     expect(radios('Daily intention').map(([label]) => label)).toEqual(['Off', '30m', '1h', '2h', '4h']);
     expect(radios('Daily intention').filter(([, on]) => on === 'true')).toEqual([]);
-    const names = [...panel.el.querySelectorAll('[aria-label="Daily intention"] [role="radio"]')].map((b) => b.getAttribute('aria-label'));
+    const names = [...panel.el.querySelectorAll('[aria-label="Daily intention"] [role="radio"]')].map((b) =>
+      b.getAttribute('aria-label'),
+    );
     expect(names).toEqual(['No daily intention', '30 minutes a day', '1 hour a day', '2 hours a day', '4 hours a day']);
     panel.el.querySelector<HTMLElement>('[aria-label="2 hours a day"]')!.click();
     panel.refresh();
@@ -94,7 +142,7 @@ describe('sliders and choices', () => {
   });
 });
 
-it('arrow keys move a radio group\'s choice and its one tab stop', () => {
+it("arrow keys move a radio group's choice and its one tab stop", () => {
   const { panel, radios } = panelWith({ theme: 'auto' });
   const group = panel.el.querySelector<HTMLElement>('[role="radiogroup"][aria-label="Theme"]')!;
   const choices = [...group.querySelectorAll<HTMLElement>('[role="radio"]')];
@@ -192,10 +240,15 @@ describe('building', () => {
   it('without an Updates block the switch goes into the panel, and the desktop rows stay out of a browser page', () => {
     const updates = vi.fn(() => document.createElement('div'));
     const notify = document.createElement('div');
-    const { panel } = panelWith({}, { desktopApp: false, rows: { updates, notifyToggle: () => ({ el: notify, refresh: () => {} }) } });
+    const { panel } = panelWith(
+      {},
+      { desktopApp: false, rows: { updates, notifyToggle: () => ({ el: notify, refresh: () => {} }) } },
+    );
     expect(updates).not.toHaveBeenCalled();
     expect(notify.parentElement).toBe(panel.el);
-    expect(panel.el.querySelector('.sv-set__privacy')!.textContent).toBe('We only count that you’re active. Never keys, apps or what’s on screen.');
+    expect(panel.el.querySelector('.sv-set__privacy')!.textContent).toBe(
+      'We only count that you’re active. Never keys, apps or what’s on screen.',
+    );
   });
 });
 
@@ -225,6 +278,8 @@ describe('the move card', () => {
     fail(new Error('offline'));
     await new Promise((ok) => setTimeout(ok, 0));
     expect(go.disabled).toBe(false);
-    expect(panel.moveCard!.querySelector('[role="status"]')!.textContent).toBe('Couldn’t pack your café just now. Try again in a moment.');
+    expect(panel.moveCard!.querySelector('[role="status"]')!.textContent).toBe(
+      'Couldn’t pack your café just now. Try again in a moment.',
+    );
   });
 });

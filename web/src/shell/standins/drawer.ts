@@ -23,7 +23,11 @@ const DRAWER_CSS = `
 :root.sv-large-text .sv-build-wrap { zoom: var(--sv-text-scale, 1); }
 `;
 
-export function openMoreDrawer(o: { host: HTMLElement; onClose: () => void; settings: Omit<SettingsPanelOptions, 'rows'> }): DrawerHandle {
+export function openMoreDrawer(o: {
+  host: HTMLElement;
+  onClose: () => void;
+  settings: Omit<SettingsPanelOptions, 'rows'>;
+}): DrawerHandle {
   const doc = o.host.ownerDocument;
   ensureStyle(doc, 'sv-panel-style', PANEL_WRAP_CSS);
   ensureStyle(doc, 'sv-build-standin-style', DRAWER_CSS);
