@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { build } from 'vite';
 import type { AddressInfo } from 'node:net';
-import { chromium, type Browser } from 'playwright-core';
+import { chromium, type Browser, type Page } from 'playwright-core';
 
 export const DIST = resolve(import.meta.dirname, '../../dist');
 
@@ -37,6 +37,27 @@ export async function launchChromium(options: { webgl?: boolean } = {}): Promise
       '--disable-sync',
     ],
   });
+}
+
+/**
+ * The strip page of a served build at 612 × 868, ratio 1, with a stand-in
+ * shell installed before its modules; waits for `ready` and the fonts.
+ */
+export async function openStripPage(
+  browser: Browser,
+  url: string,
+  installShell: () => void,
+  ready: string,
+): Promise<{ page: Page; errors: string[] }> {
+  const page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
+  const errors: string[] = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text()));
+  await page.addInitScript(installShell);
+  await page.goto(`${url}/overlay.html`);
+  await page.waitForSelector(ready, { timeout: 30_000 });
+  await page.evaluate(() => document.fonts.ready);
+  return { page, errors };
 }
 
 export interface StaticServer {

@@ -38,6 +38,8 @@ import { wirePictures } from './wiring/pictures';
 import { modalStack } from '../ui/modalStack';
 import { shopPanels } from './wiring/shop';
 import { outfitSpriteKeys } from '../ui/shop';
+import { wireMoreTab, type MoreTab } from './wiring/moreTab';
+import { createHostSettingsPanel } from './settingsRows';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
 import { visitRewardKind, type HudState } from '../ui';
 import { showSaveNotice } from '../ui/saveNotice';
@@ -395,7 +397,7 @@ function wireCats(m: Mounted, dropHeldBrew: () => void) {
  * The HUD and the panels. A panel issue hands its factory to `panels` here;
  * `wireInterface` gives it a slot on the modal stack and the navigation.
  */
-function wirePanels(m: Mounted, cats: ReturnType<typeof wireCats>, life: () => RoomLife | null): InterfaceWiring {
+function wirePanels(m: Mounted, cats: ReturnType<typeof wireCats>, life: () => RoomLife | null, more: MoreTab): InterfaceWiring {
   const { host, engine, scheduler, backend, sfx, room, options, live } = m;
   // The receipt, its picture and the gazette.
   const pictures = wirePictures({
@@ -442,6 +444,12 @@ function wirePanels(m: Mounted, cats: ReturnType<typeof wireCats>, life: () => R
         sheetFor: cats.sheetFor,
         openStyle: () => wiring?.openStyle(),
         openHistory: () => wiring?.toggleHistory(),
+        // The "More" tab shows the settings panel over the engine's settings.
+        settings: () => ({
+          get: more.settings.get,
+          onChange: more.settings.onChange,
+          createPanel: () => createHostSettingsPanel({ ...more.settings, doc: host.ownerDocument }),
+        }),
       }),
     },
     pictures,
@@ -560,7 +568,8 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     createStreamGuests({ stage, room, coats: sheets, onCatsChanged: options.onCatsChanged });
 
   let life: RoomLife | null = null;
-  const wiring = wirePanels(m, cats, () => life);
+  const more = wireMoreTab({ engine, scheduler, backend, uiChanged, toggleHelp: () => m.ui().a11y.toggleHelp() });
+  const wiring = wirePanels(m, cats, () => life, more);
   ui = wiring;
   // The regular cat and the seasons (their lines reach the HUD through `regular` above).
   life = wireRoomLife({
@@ -577,7 +586,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   });
   const { activity, sim } = wireActivity(m, wiring, life);
   const setHostSuspended = wireSuspension(m, cats, brews);
-  return gameHandle(m, { loaded, sheetErrors, cats, wiring, life, activity, sim, setHostSuspended });
+  return gameHandle(m, { loaded, sheetErrors, cats, wiring, more, life, activity, sim, setHostSuspended });
 }
 
 interface HandleParts {
@@ -585,6 +594,7 @@ interface HandleParts {
   sheetErrors: string[];
   cats: ReturnType<typeof wireCats>;
   wiring: InterfaceWiring;
+  more: MoreTab;
   life: RoomLife;
   activity: ActivitySource;
   sim: SimulatedActivitySource | null;
@@ -640,6 +650,7 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
     start() {
       cats.syncDirector();
       wiring.start();
+      p.more.resumeAfterReload();
       // What became of a stored café this start could not use, and the way on.
       showSaveNotice({
         parent: document.body,
