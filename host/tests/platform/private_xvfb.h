@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -17,7 +18,11 @@ class PrivateXvfb {
  public:
   // Starts the server; display() is empty when no attempt worked.
   PrivateXvfb() {
-    for (int attempt = 0; attempt < 8 && display_.empty(); ++attempt) start(attempt);
+    // A busy machine sometimes loses a start; a short pause before the next try helps.
+    for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
+      if (attempt > 0) usleep(200 * 1000);
+      start(attempt);
+    }
   }
   // The server outlives every connection: Xlib ends a process whose server
   // vanished, so it is stopped only at the very end.
@@ -49,7 +54,10 @@ class PrivateXvfb {
     }
     close(fds[1]);
     char buf[16] = {};
-    ssize_t n = read(fds[0], buf, sizeof(buf) - 1);
+    ssize_t n;
+    do {
+      n = read(fds[0], buf, sizeof(buf) - 1);
+    } while (n < 0 && errno == EINTR);
     close(fds[0]);
     if (n <= 0) {
       kill(pid, SIGTERM);
