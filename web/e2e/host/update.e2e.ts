@@ -6,16 +6,7 @@ import { existsSync } from 'node:fs';
 import { chmod, copyFile, mkdir, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import {
-  HOST_BIN,
-  hostAvailable,
-  hostEnv,
-  makeDirs,
-  runCollected,
-  waitExit,
-  waitFor,
-  type HostDirs,
-} from '../support/host';
+import { HOST_BIN, hostAvailable, hostEnv, makeDirs, runCollected, waitExit, waitFor, type HostDirs } from '../support/host';
 import { UpdateFeed } from '../support/updateFeed';
 
 const TEST_BUILD = resolve(HOST_BIN, '../sorvane_test_build');
