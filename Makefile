@@ -14,6 +14,7 @@ run: bootstrap web host
 	GDK_BACKEND=x11 ./$(HOST_OUT)/sorvane
 
 test: bootstrap web host test-host test-asan test-web test-e2e
+	$(MAKE) test-fuzz FUZZ_SECONDS=15
 
 bootstrap:
 	@scripts/bootstrap
