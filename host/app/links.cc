@@ -115,7 +115,11 @@ Result<std::string> check_external_url(std::string_view raw) {
   }
   auto normal = get_part(u.get(), CURLUPART_URL, CURLU_NO_DEFAULT_PORT);
   if (!normal) return fail("not a URL: cannot normalise " + text);
-  return encode_unsafe_bytes(*normal);
+  // Percent-encoding can push a link that was short enough past the limit;
+  // the link handed on must pass this check again unchanged.
+  std::string encoded = encode_unsafe_bytes(*normal);
+  if (encoded.size() > kMaxUrlBytes) return fail("empty or too long");
+  return encoded;
 }
 
 Status open_external(Shell& shell, std::string_view url) {

@@ -36,9 +36,7 @@ class X11Test : public ::testing::Test {
   }
 
   void SetUp() override {
-    // In CI a missing display is a failure, never a quiet skip.
-    if (display_.empty() && std::getenv("CI") != nullptr) FAIL() << "Xvfb did not start";
-    if (display_.empty()) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
   }
 
   static xcb_atom_t atom(const char* name) {

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 namespace sorvane::testing {
@@ -53,19 +52,30 @@ class PrivateXvfb {
       _exit(127);
     }
     close(fds[1]);
-    char buf[16] = {};
-    ssize_t n;
-    do {
-      n = read(fds[0], buf, sizeof(buf) - 1);
-    } while (n < 0 && errno == EINTR);
+    std::string number_read = read_line(fds[0]);
     close(fds[0]);
-    if (n <= 0) {
+    if (number_read.empty()) {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
       return;
     }
     pid_ = pid;
-    display_ = ":" + std::string(buf, std::strcspn(buf, "\n"));
+    display_ = ":" + number_read;
+  }
+
+  // The server writes its number and the newline in two writes; closing the
+  // pipe between them kills it ("Cannot write display number"), so the whole
+  // line is read before the pipe is closed.
+  static std::string read_line(int fd) {
+    std::string line;
+    char c = 0;
+    for (;;) {
+      ssize_t n = read(fd, &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return {};
+      if (c == '\n') return line;
+      line += c;
+    }
   }
 
   pid_t pid_ = -1;
