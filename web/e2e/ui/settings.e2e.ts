@@ -156,7 +156,7 @@ describe('settings panel on the strip page', () => {
     const solid = await page.evaluate(() =>
       (window.__sorvaneStrip as unknown as Strip).handle.uiElements().map((e) => e.className),
     );
-    expect(solid).toContain('sv-build-wrap');
+    expect(solid.some((name) => name.split(' ').includes('sv-build-wrap'))).toBe(true);
     expect(await page.locator('.sv-build-wrap .sv-set-move h3').textContent()).toBe('Move your café');
     await shot('more');
   });
