@@ -8,7 +8,7 @@ import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
 import { launchChromium, serveStatic, WEB, type StaticServer } from '../support/browser';
-import { decodePng } from '../support/png';
+import { decodePng } from '../../tests/support/png';
 
 // Runs in the page before any of its modules: a desktop shell that answers
 // the given save and a work area, and ignores everything else.
