@@ -10,7 +10,7 @@ import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
 import { localDayKey } from '../../src/game/rules/time';
-import { decodePng } from '../support/png';
+import { decodePng } from '../../tests/support/png';
 import { HostSession, hostAvailable, makeDirs, waitFor } from '../support/host';
 
 const run = promisify(execFile);

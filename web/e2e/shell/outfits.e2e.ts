@@ -8,7 +8,7 @@ import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
 import { installSaveShell, launchChromium, serveStatic, WEB, type StaticServer } from '../support/browser';
-import { decodePng } from '../support/png';
+import { decodePng } from '../../tests/support/png';
 
 interface Box {
   x: number;
