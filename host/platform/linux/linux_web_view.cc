@@ -1,9 +1,11 @@
 // The strip's web view: the page scheme, what the page may do, and the bytes
 // of its calls and events. What the calls mean is PageCalls' business.
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/linux/linux_shell_impl.h"
 #include "platform/linux/page_bridge.h"
+#include "platform/linux/web_view_mode.h"
 #include "platform/linux/xdg_paths.h"
 
 namespace sorvane {
@@ -189,6 +191,11 @@ void LinuxShell::Impl::build_web_view() {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_enable_webgl(settings, TRUE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, options.automation);
+  // WebKit's own default composites; without a GPU the page paints directly.
+  if (choose_compositing(std::getenv("SORVANE_COMPOSITING"), std::getenv("LIBGL_ALWAYS_SOFTWARE"), has_render_node()) ==
+      Compositing::kDirect) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
                                       content, "settings", settings, "is-controlled-by-automation",
