@@ -309,6 +309,8 @@ def fmt(v, spec='.1f'):
 
 
 def main():
+    import signal
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     for need in (HOST_BIN, MINIBROWSER, DRIVER, os.path.join(DIST, 'overlay.html')):
         if not os.path.exists(need):
             sys.exit(f'strip-footprint: missing {need} (run make host / make web)')

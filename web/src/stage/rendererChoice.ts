@@ -21,8 +21,22 @@ function isSoftwareRenderer(name: string): boolean {
   return SOFTWARE_GL.test(name);
 }
 
-/** WebGL unless the page's WebGL is missing or rendered in software. */
-export function chooseRenderer(doc: Document = document): StageRenderer {
+/**
+ * What the desktop host knows of the machine's graphics (it injects this
+ * before the page runs): web views may mask the WebGL renderer's real name.
+ */
+interface GraphicsHint {
+  softwareGl?: boolean;
+  renderer?: string;
+}
+
+const pageHint = (): unknown => (globalThis as { __SORVANE_GRAPHICS__?: unknown }).__SORVANE_GRAPHICS__;
+
+/** WebGL unless the page's WebGL is missing or rendered in software; the host's hint decides first. */
+export function chooseRenderer(doc: Document = document, hint: unknown = pageHint()): StageRenderer {
+  const told = hint !== null && typeof hint === 'object' ? (hint as GraphicsHint) : {};
+  if (told.renderer === 'webgl' || told.renderer === 'canvas') return told.renderer;
+  if (told.softwareGl === true) return 'canvas';
   const name = webGlRendererName(doc);
   return name === null || isSoftwareRenderer(name) ? 'canvas' : 'webgl';
 }

@@ -42,4 +42,15 @@ describe('chooseRenderer', () => {
   it('keeps WebGL when the page hides the renderer name', () => {
     expect(chooseRenderer(docWith('llvmpipe', false).doc)).toBe('webgl');
   });
+
+  it.each([
+    [{ softwareGl: true }, 'Apple GPU', 'canvas'],
+    [{ softwareGl: false }, 'Apple GPU', 'webgl'],
+    [{ softwareGl: true, renderer: 'webgl' }, 'Apple GPU', 'webgl'],
+    [{ renderer: 'canvas' }, 'Mesa Intel(R) UHD Graphics 620', 'canvas'],
+    [{ renderer: 'vulkan' }, 'llvmpipe', 'canvas'],
+    ['software', 'Mesa Intel(R) UHD Graphics 620', 'webgl'],
+  ])('the host hint %j over a page that names %s → %s', (hint, name, want) => {
+    expect(chooseRenderer(docWith(name).doc, hint)).toBe(want);
+  });
 });
