@@ -87,12 +87,20 @@ describe.each(['webgl', 'canvas'] as const)('stage in Chromium on %s', (backEnd)
     const start = await page.evaluate(() => {
       window.stageTest.hold = true;
       window.stageTest.wake();
-      return { ticks: window.stageTest.ticks, renders: window.stageTest.renders };
+      return { ticks: window.stageTest.ticks, renders: window.stageTest.renders, pictures: window.stageTest.pictures };
     });
     // The cats sleep: their breathing frames last 600 ms, far longer than a tick.
     await page.waitForFunction((from) => window.stageTest.ticks >= from + 24, start.ticks, { timeout: 20_000 });
-    const end = await page.evaluate(() => ({ ticks: window.stageTest.ticks, renders: window.stageTest.renders }));
+    const end = await page.evaluate(() => ({
+      ticks: window.stageTest.ticks,
+      renders: window.stageTest.renders,
+      pictures: window.stageTest.pictures,
+      stale: window.stageTest.stale,
+    }));
+    // Every new frame of a clip was drawn in the tick that brought it, and nothing else was.
+    expect(end.stale).toBe(0);
     expect(end.renders - start.renders).toBeGreaterThan(0);
+    expect(end.renders - start.renders).toBeLessThanOrEqual(end.pictures - start.pictures + 1);
     expect((end.renders - start.renders) * 3).toBeLessThanOrEqual(end.ticks - start.ticks);
     // Stop, then compare what is on screen with a fresh drawing of the same scene.
     await page.evaluate(() => (window.stageTest.hold = false));
@@ -105,36 +113,50 @@ describe.each(['webgl', 'canvas'] as const)('stage in Chromium on %s', (backEnd)
   });
 
   it('hovering a cat shows its name after 400 ms', async () => {
+    // Times taken in the page, so a slow machine cannot blur them.
+    await page.evaluate(() => {
+      const w = window as unknown as { hoverAt?: number; shownAt?: number };
+      window.addEventListener('pointermove', () => (w.hoverAt ??= performance.now()), true);
+      new MutationObserver(() => {
+        if (document.querySelector('.sv-tooltip.is-visible')) w.shownAt ??= performance.now();
+      }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['class'] });
+    });
     const p = await cssPoint(1);
     await page.mouse.move(p.x, p.y);
     const tip = page.locator('.sv-tooltip');
-    await page.waitForTimeout(200);
-    expect(await tip.evaluate((e) => e.classList.contains('is-visible'))).toBe(false);
-    await page.waitForTimeout(350);
-    expect(await tip.evaluate((e) => e.classList.contains('is-visible'))).toBe(true);
+    await page.waitForFunction(() => document.querySelector('.sv-tooltip.is-visible') !== null);
+    const { hoverAt, shownAt } = await page.evaluate(() => {
+      const w = window as unknown as { hoverAt: number; shownAt: number };
+      return { hoverAt: w.hoverAt, shownAt: w.shownAt };
+    });
+    expect(shownAt - hoverAt).toBeGreaterThanOrEqual(395);
     expect(await tip.textContent()).toBe('Nami');
     await page.mouse.move(5, 5);
   });
 
   it('pressing a cat shows the heart puff, emits "pet", wakes the stage, then it sleeps again', async () => {
     await page.waitForFunction(() => !window.stageTest.running());
+    await page.evaluate(() => (window.stageTest.holdPetPicture = true));
     const p = await cssPoint(0);
     await page.mouse.move(p.x, p.y);
     await page.mouse.down();
     await page.mouse.up();
+    await page.waitForFunction(() => window.stageTest.wokenByPet !== undefined);
     const after = await page.evaluate(() => ({
       pets: window.stageTest.pets,
       puffs: window.stageTest.puffs(),
-      running: window.stageTest.running(),
+      woken: window.stageTest.wokenByPet,
     }));
-    expect(after).toEqual({ pets: ['mochi'], puffs: [true, false, false], running: true });
-    await page.waitForTimeout(150);
+    expect(after).toEqual({ pets: ['mochi'], puffs: [true, false, false], woken: true });
+    // The stage stopped on the pet's first picture: the heart must be on screen.
+    await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
     const shot = await page.locator('#stage canvas').screenshot();
     writeFileSync(`/tmp/stage-e2e-pet-${backEnd}.png`, shot);
     const img = decodePng(shot);
     let rose = 0;
     for (let y = 0; y < img.h; y++) for (let x = 0; x < 120; x++) if (img.px(x, y).join() === '224,122,122') rose++;
     expect(rose).toBeGreaterThan(9);
+    await page.evaluate(() => window.stageTest.wake());
     await page.waitForFunction(() => !window.stageTest.running(), undefined, { timeout: 5000 });
     expect(await page.evaluate(() => window.stageTest.puffs())).toEqual([false, false, false]);
     expect(errors).toEqual([]);
