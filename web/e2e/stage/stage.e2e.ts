@@ -85,7 +85,7 @@ describe.each(['webgl', 'canvas'] as const)('stage in Chromium on %s', (backEnd)
   it('a ticking stage draws only the ticks that change the picture, and never leaves it stale', async () => {
     await page.waitForFunction(() => !window.stageTest.running(), undefined, { timeout: 5000 });
     const start = await page.evaluate(() => {
-      window.stageTest.hold = true;
+      window.stageTest.keepTicking = true;
       window.stageTest.wake();
       return { ticks: window.stageTest.ticks, renders: window.stageTest.renders, pictures: window.stageTest.pictures };
     });
@@ -103,7 +103,7 @@ describe.each(['webgl', 'canvas'] as const)('stage in Chromium on %s', (backEnd)
     expect(end.renders - start.renders).toBeLessThanOrEqual(end.pictures - start.pictures + 1);
     expect((end.renders - start.renders) * 3).toBeLessThanOrEqual(end.ticks - start.ticks);
     // Stop, then compare what is on screen with a fresh drawing of the same scene.
-    await page.evaluate(() => (window.stageTest.hold = false));
+    await page.evaluate(() => (window.stageTest.keepTicking = false));
     await page.waitForFunction(() => !window.stageTest.running(), undefined, { timeout: 5000 });
     await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
     const shown = await page.locator('#stage canvas').screenshot();
@@ -136,27 +136,27 @@ describe.each(['webgl', 'canvas'] as const)('stage in Chromium on %s', (backEnd)
 
   it('pressing a cat shows the heart puff, emits "pet", wakes the stage, then it sleeps again', async () => {
     await page.waitForFunction(() => !window.stageTest.running());
-    await page.evaluate(() => (window.stageTest.holdPetPicture = true));
+    // The cats' clocks are held while we look, so a loaded machine cannot end the puff before the screenshot.
+    await page.evaluate(() => (window.stageTest.held = true));
     const p = await cssPoint(0);
     await page.mouse.move(p.x, p.y);
     await page.mouse.down();
     await page.mouse.up();
-    await page.waitForFunction(() => window.stageTest.wokenByPet !== undefined);
     const after = await page.evaluate(() => ({
       pets: window.stageTest.pets,
       puffs: window.stageTest.puffs(),
-      woken: window.stageTest.wokenByPet,
+      running: window.stageTest.running(),
     }));
-    expect(after).toEqual({ pets: ['mochi'], puffs: [true, false, false], woken: true });
-    // The stage stopped on the pet's first picture: the heart must be on screen.
-    await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+    expect(after).toEqual({ pets: ['mochi'], puffs: [true, false, false], running: true });
+    await page.evaluate(() => window.stageTest.advance(150));
+    await page.waitForFunction((ticks) => window.stageTest.ticks > ticks + 1, await page.evaluate(() => window.stageTest.ticks));
     const shot = await page.locator('#stage canvas').screenshot();
     writeFileSync(`/tmp/stage-e2e-pet-${backEnd}.png`, shot);
     const img = decodePng(shot);
     let rose = 0;
     for (let y = 0; y < img.h; y++) for (let x = 0; x < 120; x++) if (img.px(x, y).join() === '224,122,122') rose++;
     expect(rose).toBeGreaterThan(9);
-    await page.evaluate(() => window.stageTest.wake());
+    await page.evaluate(() => (window.stageTest.held = false));
     await page.waitForFunction(() => !window.stageTest.running(), undefined, { timeout: 5000 });
     expect(await page.evaluate(() => window.stageTest.puffs())).toEqual([false, false, false]);
     expect(errors).toEqual([]);
