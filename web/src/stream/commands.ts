@@ -35,7 +35,11 @@ export function guestWardrobe(catalog: readonly OutfitDef[] = outfitCatalog): Ou
 
 const OFF_WORDS = new Set(['off', 'none', 'remove']);
 
-const outfitKey = (text: string) => text.toLowerCase().replace(/['\u2018\u2019]/g, '').replace(/[^a-z0-9]/g, '');
+const outfitKey = (text: string) =>
+  text
+    .toLowerCase()
+    .replace(/['\u2018\u2019]/g, '')
+    .replace(/[^a-z0-9]/g, '');
 
 /** The outfit a viewer names ("off" takes everything off): exact id or name first, then a part of one. */
 export function findOutfit(name: string, wardrobe: readonly OutfitDef[]): OutfitDef | 'off' | null {

@@ -50,7 +50,10 @@ describe('parseIrcLine', () => {
     { line: 'PING', want: { tags: {}, prefix: '', command: 'PING', params: [] } },
     { line: 'PING :tmi.twitch.tv', want: { tags: {}, prefix: '', command: 'PING', params: ['tmi.twitch.tv'] } },
     { line: 'ping   a  b :c  d ', want: { tags: {}, prefix: '', command: 'PING', params: ['a', 'b', 'c  d '] } },
-    { line: ':srv 001 justinfan1 :Welcome', want: { tags: {}, prefix: 'srv', command: '001', params: ['justinfan1', 'Welcome'] } },
+    {
+      line: ':srv 001 justinfan1 :Welcome',
+      want: { tags: {}, prefix: 'srv', command: '001', params: ['justinfan1', 'Welcome'] },
+    },
     { line: '', want: null },
     { line: '\r\n', want: null },
     { line: '@onlytags', want: null },
@@ -70,7 +73,9 @@ describe('toChatMessage', () => {
 
   it('reads a message with badges and a nick!user@host prefix', () => {
     expect(
-      chat('@badges=broadcaster/1,subscriber/12;display-name=CozyCat :CozyCat!cozycat@cozycat.tmi.twitch.tv PRIVMSG #Cozy :!visit please'),
+      chat(
+        '@badges=broadcaster/1,subscriber/12;display-name=CozyCat :CozyCat!cozycat@cozycat.tmi.twitch.tv PRIVMSG #Cozy :!visit please',
+      ),
     ).toEqual({
       channel: 'cozy',
       login: 'cozycat',
@@ -88,7 +93,11 @@ describe('toChatMessage', () => {
     ['an unclosed action too', ':a!a@a PRIVMSG #c :\u0001ACTION waves', { text: 'waves' }],
     ['the login tag wins over the prefix', '@login=Real :fake!x@y PRIVMSG #c :hi', { login: 'real' }],
     ['mod and subscriber tags count', '@mod=1;subscriber=1 :a PRIVMSG #c :hi', { moderator: true, subscriber: true }],
-    ['founder is a subscriber', '@badges=founder/0,moderator/1,,odd :a PRIVMSG #c :hi', { subscriber: true, moderator: true, badges: { founder: '0', moderator: '1', odd: '' } }],
+    [
+      'founder is a subscriber',
+      '@badges=founder/0,moderator/1,,odd :a PRIVMSG #c :hi',
+      { subscriber: true, moderator: true, badges: { founder: '0', moderator: '1', odd: '' } },
+    ],
     ['no display name reads empty', ':a PRIVMSG #c :hi', { displayName: '' }],
   ])('%s', (_name, line, part) => {
     expect(chat(line)).toMatchObject(part);
