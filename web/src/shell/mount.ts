@@ -33,7 +33,8 @@ import { mulberry32 } from '../stage/random';
 import type { Stage } from '../stage/stage';
 import { isAndroidHost, wireSteam } from './external';
 import { uiElements } from './hitMask';
-import { createStreamGuests } from './standins/guests';
+import { createStreamGuests, type StreamGuests } from '../stream/scene';
+import type { StreamSession } from '../stream/session';
 import { wireInterface, type InterfaceWiring } from './wiring/interface';
 import { wirePictures } from './wiring/pictures';
 import { modalStack } from '../ui/modalStack';
@@ -97,6 +98,8 @@ export interface GameHandle {
   music: null;
   regular: RoomLife['regular'] | null;
   seasons: RoomLife['seasons'] | null;
+  /** The chat guests' session when stream mode is offered (the settings section drives it). */
+  stream: StreamSession | null;
   setMusicAllowed(on: boolean): void;
   start(): void;
 }
@@ -535,9 +538,12 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   wireRoomEdits(m);
   const brews = wireBrewFeedback(m);
   const cats = wireCats(m, brews.dropHeld);
-  // Chat guests, never inside the phone host.
-  if (options.streamMode && !isAndroidHost())
-    createStreamGuests({ stage, room, coats: sheets, onCatsChanged: options.onCatsChanged });
+  // Chat guests, never inside the phone host. They join the cats by id while
+  // in the room, so the strip's hit mask and counter drag treat them as cats.
+  const guests: StreamGuests | null =
+    options.streamMode && !isAndroidHost()
+      ? createStreamGuests({ stage, room, coats: sheets, onCatsChanged: options.onCatsChanged, actors: cats.actors })
+      : null;
 
   let life: RoomLife | null = null;
   const wiring = wirePanels(m, cats, () => life);
@@ -557,7 +563,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   });
   const { activity, sim } = wireActivity(m, wiring, life);
   const setHostSuspended = wireSuspension(m, cats, brews);
-  return gameHandle(m, { loaded, sheetErrors, cats, wiring, life, activity, sim, setHostSuspended });
+  return gameHandle(m, { loaded, sheetErrors, cats, wiring, life, activity, sim, setHostSuspended, guests });
 }
 
 interface HandleParts {
@@ -569,6 +575,7 @@ interface HandleParts {
   activity: ActivitySource;
   sim: SimulatedActivitySource | null;
   setHostSuspended: (on: boolean) => void;
+  guests: StreamGuests | null;
 }
 
 /** What the page gets: its controls over the mounted game. */
@@ -616,6 +623,7 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
     music: null,
     regular: life.regular,
     seasons: life.seasons,
+    stream: p.guests?.session ?? null,
     setMusicAllowed: () => {},
     start() {
       cats.syncDirector();
