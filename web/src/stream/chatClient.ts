@@ -54,7 +54,8 @@ export const STOP_REASON = 'stream mode off';
 /** NOTICE ids that mean the channel is gone or closed to us: no point retrying. */
 const CLOSED_CHANNEL = new Set(['msg_channel_suspended', 'tos_ban', 'msg_banned', 'msg_room_not_found', 'msg_channel_blocked']);
 
-const pageTimers: Timers = {
+/** The page's own timers, the default of the chat client and the session. */
+export const pageTimers: Timers = {
   set: (fn, ms) => setTimeout(fn, ms),
   clear: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
 };

@@ -3,7 +3,7 @@
 // next guest may come or one must go. Clock, timers and the chat client's
 // socket are injectable, so all of it runs on a fake clock in tests.
 import type { ChatMessage, ChatStatus } from './irc';
-import { ChatClient, type SocketFactory, type Timers } from './chatClient';
+import { ChatClient, pageTimers, type SocketFactory, type Timers } from './chatClient';
 import { findOutfit, guestWardrobe, nextHat, parseCommand, type GuestOutfit } from './commands';
 import { GuestBook, type Guest, type VisitAnswer } from './guestBook';
 import { cleanName, isBlocked, loginKey, tagText, type BlockLists } from './names';
@@ -25,11 +25,6 @@ const TEST_NAMES = ['TestViewer', 'CozyLurker', 'ChatFriend', 'NightOwl', 'TeaTi
 
 /** A little after the wake-up time, so the book sees it as passed. */
 const WAKE_SLACK_MS = 5;
-
-const pageTimers: Timers = {
-  set: (fn, ms) => setTimeout(fn, ms),
-  clear: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
-};
 
 export class StreamSession {
   private readonly book: GuestBook;
