@@ -110,18 +110,24 @@ describe('chat guests on the strip page', () => {
       };
     });
     expect(guest).toEqual({ name: MARKUP_NAME, guests: ['HTMLFAN'], plates: ['guest-tag'], pointer: 'none' });
-    // Let it walk in, then hold the picture still to point at it.
-    await page.waitForTimeout(4000);
-    if (SHOTS) writeFileSync(join(SHOTS, 'stream-plate.png'), await page.screenshot());
-    await page.evaluate(() => (window as unknown as StripWindow).__sorvaneStrip.stage.app.ticker.stop());
-    const at = await page.evaluate(() => {
+    // Wait until nothing stands in front of the guest's middle, then hold the picture still there
+    // (a first pointer move gives the scene's event boundary its root).
+    await page.mouse.move(1, 1);
+    const spot = await page.waitForFunction(() => {
       const { handle, stage } = (window as unknown as StripWindow).__sorvaneStrip;
       const actor = handle.actors.get('guest:htmlfan');
+      if (!actor?.view.visible || !actor.view.parent) return null;
       const b = actor.hitBounds();
       const p = actor.view.parent.toGlobal({ x: b.x + b.width / 2, y: b.y + b.height / 2 });
+      let hit = stage.app.renderer.events.rootBoundary.hitTest(p.x, p.y);
+      while (hit && hit !== actor.view) hit = hit.parent;
+      if (!hit) return null;
+      stage.app.ticker.stop();
       const box = stage.canvas.getBoundingClientRect();
       return { x: box.left + (p.x * box.width) / stage.canvas.width, y: box.top + (p.y * box.height) / stage.canvas.height };
     });
+    const at = (await spot.jsonValue())!;
+    if (SHOTS) writeFileSync(join(SHOTS, 'stream-plate.png'), await page.screenshot());
     await page.mouse.move(at.x, at.y);
     await page.waitForFunction(() => document.querySelector('.sv-tooltip.is-visible'));
     expect(await page.locator('.sv-tooltip').textContent()).toBe(MARKUP_NAME);
