@@ -104,7 +104,12 @@ describe('stream settings section in Chromium', () => {
     await page.getByRole('button', { name: 'Test visit' }).click();
     expect(await page.locator('.sv-stream__counts').textContent()).toBe('0 guests today · 1 here now');
     expect(await page.locator('.sv-stream').textContent()).toContain('Viewers type !visit · !hat · !outfit <name>');
-    if (SHOTS) await page.screenshot({ path: join(SHOTS, 'stream-settings.png'), fullPage: true });
+    if (SHOTS) {
+      await page.locator('.sv-stream').evaluate((n) => n.scrollIntoView());
+      await page.screenshot({ path: join(SHOTS, 'stream-settings.png') });
+      await page.locator('.sv-set').evaluate((n) => n.style.setProperty('max-height', 'none'));
+      await page.locator('.sv-stream').screenshot({ path: join(SHOTS, 'stream-settings-whole.png') });
+    }
     await home.click();
     expect(await page.locator('.sv-stream__counts').textContent()).toBe('0 guests today');
     expect(await home.isDisabled()).toBe(true);

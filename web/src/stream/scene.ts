@@ -8,7 +8,7 @@ import { fnv1a32, mulberry32 } from '../game/rules/random';
 import type { IsoRoom } from '../room/room';
 import { CatActor } from '../stage/catActor';
 import type { CatSheet } from '../stage/catSheet';
-import { wornOutfitSpec } from '../stage/outfitLayer';
+import { outfitSpriteKeys } from '../ui/shop/outfitKeys';
 import type { Stage } from '../stage/stage';
 import type { Guest } from './guestBook';
 import { drawNamePlate, spreadTags } from './namePlate';
@@ -117,7 +117,7 @@ export function createStreamGuests(options: StreamGuestsOptions): StreamGuests {
         displayName: guest.name,
         stage,
       });
-      actor.setOutfit(wornOutfitSpec(guest.outfit));
+      actor.setOutfit(outfitSpriteKeys(guest.outfit));
       const plate = drawNamePlate(guest.tag);
       tagLayer().addChild(plate);
       shown.set(guest.login, { actor, plate });
@@ -128,7 +128,7 @@ export function createStreamGuests(options: StreamGuestsOptions): StreamGuests {
       changed();
     },
     dress(guest: Guest) {
-      shown.get(guest.login)?.actor.setOutfit(wornOutfitSpec(guest.outfit));
+      shown.get(guest.login)?.actor.setOutfit(outfitSpriteKeys(guest.outfit));
       stage.requestRender();
     },
     leave(guest: Guest, immediately: boolean) {

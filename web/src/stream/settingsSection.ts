@@ -4,6 +4,7 @@
 // texts only ever go in as plain text.
 import { translate } from '../core/i18n';
 import { ensureStyle, el, make, makeButton, setAttr, setText } from '../ui/dom';
+import { createSwitch } from '../ui/settings';
 import { COMMAND_LIST } from './commands';
 import { CAP_MAX, CAP_MIN } from './guestBook';
 import { chatStatusText, type ChatStatus } from './irc';
@@ -57,9 +58,7 @@ function field(doc: Document, label: string, max: number, placeholder: string, h
 export function streamSettingsSection(session: StreamSession, doc: Document = document): HTMLElement {
   ensureStyle(doc, STYLE_ID, CSS);
   const root = make(doc, 'section', 'sv-stream');
-  const toggle = makeButton(doc, 'sv-set__switch');
-  toggle.setAttribute('role', 'switch');
-  toggle.append(make(doc, 'span', 'sv-set__knob'), make(doc, 'span', 'sv-set__label', translate('streamSettings.title')));
+  const toggle = createSwitch(doc, translate('streamSettings.title'));
   toggle.addEventListener('click', () => session.setEnabled(!session.prefs.enabled));
   const panel = make(doc, 'div', 'sv-stream__panel');
   root.append(toggle, make(doc, 'p', 'sv-set__note', translate('streamSettings.blurb')), panel);
