@@ -170,8 +170,9 @@ class Shell {
   virtual Status release_instance_lock() = 0;
   // Starts the program at path (no arguments) in a session of its own, with
   // the quit signals unblocked and no descriptor of ours but standard output
-  // and error (standard input reads nothing); returns once it runs.
-  virtual Status start_detached(const std::string& path) = 0;
+  // and error (standard input reads nothing); returns once it runs. Only an
+  // absolute path is started; failures read "cannot start <path>: <cause>".
+  Status start_detached(const std::string& path);
 
   // --- OS ---
   // Milliseconds since the user's last keyboard or pointer input.
@@ -201,6 +202,9 @@ class Shell {
   virtual Status insert_tray_item_impl(size_t position, const TrayItem& item) = 0;
   virtual Status remove_tray_item_impl(size_t position) = 0;
   virtual Status set_tray_title_impl(std::string_view title) = 0;
+  // Process hook: path is absolute and whole (no NUL byte); the error is the
+  // cause alone.
+  virtual Status start_detached_impl(const std::string& path) = 0;
 
  private:
   struct TrayEntry {

@@ -6,10 +6,9 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "platform/json_describe.h"
 #include "window/drag.h"
-#include "window/layout.h"
 #include "window/threads.h"
-#include "window/window_services.h"
 
 namespace sorvane {
 

@@ -7,7 +7,6 @@
 #include "app/events.h"
 #include "window/monitors.h"
 #include "window/placement.h"
-#include "window/window_services.h"
 
 namespace sorvane {
 

@@ -3,7 +3,6 @@
 #include "app/app_state.h"
 #include "window/monitors.h"
 #include "window/placement.h"
-#include "window/window_services.h"
 
 namespace sorvane {
 

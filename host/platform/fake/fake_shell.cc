@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/page_json.h"
+#include "platform/pixel_units.h"
 
 namespace sorvane {
 
@@ -72,16 +73,22 @@ Result<SizeU> FakeShell::inner_size() {
   return size;
 }
 
+// The window lands on whole application pixels, as in the real shell.
+int64_t FakeShell::whole_scale() const { return std::max<int64_t>(1, static_cast<int64_t>(scale)); }
+
 Status FakeShell::set_position(PointI physical) {
   if (auto s = step("set_position"); !s) return s;
-  outer_pos = physical;
+  int64_t k = whole_scale();
+  outer_pos = PointI{logical_position(physical.x, k) * k, logical_position(physical.y, k) * k};
   moves.push_back(physical);
   return {};
 }
 
 Status FakeShell::set_size(SizeU physical) {
   if (auto s = step("set_size"); !s) return s;
-  size = physical;
+  int64_t k = whole_scale();
+  size = SizeU{static_cast<uint32_t>(logical_length(physical.w, k) * k),
+               static_cast<uint32_t>(logical_length(physical.h, k) * k)};
   resizes.push_back(physical);
   return {};
 }
@@ -193,7 +200,7 @@ void FakeShell::exit(int code) {
 
 Status FakeShell::release_instance_lock() { return step("release_instance_lock"); }
 
-Status FakeShell::start_detached(const std::string& path) {
+Status FakeShell::start_detached_impl(const std::string& path) {
   if (auto s = step("start_detached"); !s) return s;
   started.push_back(path);
   return {};

@@ -11,6 +11,7 @@
 
 #include "platform/linux/linux_shell_impl.h"
 #include "platform/linux/x11_queries.h"
+#include "platform/pixel_units.h"
 
 namespace sorvane {
 namespace {
@@ -223,7 +224,8 @@ Result<SizeU> LinuxShell::inner_size() {
 Status LinuxShell::set_position(PointI physical) {
   run_on_main([&] {
     int s = impl_->scale();
-    gtk_window_move(GTK_WINDOW(impl_->window), static_cast<int>(physical.x / s), static_cast<int>(physical.y / s));
+    gtk_window_move(GTK_WINDOW(impl_->window), static_cast<int>(logical_position(physical.x, s)),
+                    static_cast<int>(logical_position(physical.y, s)));
   });
   return {};
 }
@@ -232,9 +234,8 @@ Status LinuxShell::set_size(SizeU physical) {
   run_on_main([&] {
     Impl& m = *impl_;
     int s = m.scale();
-    // Round up so the page never gets less than it asked for.
-    m.logical_width = std::max(1, static_cast<int>((physical.w + s - 1) / s));
-    m.logical_height = std::max(1, static_cast<int>((physical.h + s - 1) / s));
+    m.logical_width = static_cast<int>(logical_length(physical.w, s));
+    m.logical_height = static_cast<int>(logical_length(physical.h, s));
     m.apply_size();
   });
   return {};
