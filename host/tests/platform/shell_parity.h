@@ -78,6 +78,9 @@ inline void expect_window_parity(Shell& shell) {
   ASSERT_TRUE(shell.set_always_on_top(true));
   ASSERT_TRUE(shell.set_ignore_cursor_events(true));
   ASSERT_TRUE(shell.set_ignore_cursor_events(false));
+  ASSERT_TRUE(shell.set_window_shape(std::vector<RectI>{{0, 100, 612, 768}}));
+  ASSERT_TRUE(shell.set_window_shape(std::nullopt));
+  EXPECT_TRUE(shell.compositing());
 
   // Physical pixels in, the same physical pixels back (scale 1).
   ASSERT_TRUE(shell.set_size(SizeU{612, 868}));
