@@ -4,14 +4,27 @@
 import { translate } from '../core/i18n';
 import { ensureStyle, focusQuietly, make, makeButton, NOTCH_2, setAttr, setHidden, setText } from './dom';
 
-/** Keeps an upward-opening pop-up below the window's top edge; answers a stop function. */
+/** Sideways shift that keeps [left, right] at least `margin` inside a window `width` wide (the left edge wins). */
+function sideShift(left: number, right: number, width: number, margin: number): number {
+  if (![left, right, width].every(Number.isFinite)) return 0;
+  if (left < margin) return Math.ceil(margin - left);
+  if (right > width - margin) return Math.max(-Math.floor(right - (width - margin)), Math.ceil(margin - left));
+  return 0;
+}
+
+/**
+ * Keeps an upward-opening pop-up below the window's top edge and off its
+ * side edges by `margin`; answers a stop function.
+ */
 export function keepInViewport(el: HTMLElement, margin = 4): () => void {
   const win = el.ownerDocument.defaultView;
   let frame = 0;
   const measure = (): void => {
     el.style.removeProperty('translate');
-    const top = el.getBoundingClientRect().top;
-    if (Number.isFinite(top) && top < margin) el.style.setProperty('translate', `0 ${Math.ceil(margin - top)}px`);
+    const box = el.getBoundingClientRect();
+    const dy = Number.isFinite(box.top) && box.top < margin ? Math.ceil(margin - box.top) : 0;
+    const dx = sideShift(box.left, box.right, win?.innerWidth ?? Number.NaN, margin);
+    if (dx !== 0 || dy !== 0) el.style.setProperty('translate', `${dx === 0 ? '0' : `${dx}px`} ${dy}px`);
   };
   const onResize = (): void => {
     if (frame || !win) return;
@@ -28,6 +41,9 @@ export function keepInViewport(el: HTMLElement, margin = 4): () => void {
     win?.removeEventListener('resize', onResize);
   };
 }
+
+/** The space floating cards keep from the window's edges. */
+export const FLOAT_MARGIN = 8;
 
 export type FirstRunCopy = 'desktop' | 'phone' | 'web';
 
@@ -74,7 +90,7 @@ export function showFirstRun(host: HTMLElement, onAck: () => void, o: { copy?: F
   dialog.append(title, text, ok);
   wrap.appendChild(dialog);
   host.appendChild(wrap);
-  const stop = keepInViewport(wrap);
+  const stop = keepInViewport(wrap, FLOAT_MARGIN);
   let removed = false;
   const remove = (): void => {
     if (removed) return;
