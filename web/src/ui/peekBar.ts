@@ -381,7 +381,8 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
     if (closeTimer) clearTimeout(closeTimer);
     closeTimer = setTimeout(() => {
       closeTimer = null;
-      if (!hovered() && !root.contains(doc.activeElement)) requestClose();
+      // Focus left behind by a click does not hold the bar open; keyboard focus does.
+      if (!hovered() && !focusVisibleInside()) requestClose();
     }, CLOSE_GRACE_MS);
   }
 
@@ -398,15 +399,21 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
   host.addEventListener('pointerenter', onEnter);
   host.addEventListener('pointerleave', scheduleClose);
 
+  // Whether the last input was a key: focus a closing panel hands back to the
+  // bar opens it only then, or while the pointer rests on the café.
+  let keyboardLast = false;
+  const wantsFocusOpen = (): boolean => keyboardLast || hovered() || root.classList.contains('is-open');
   root.addEventListener('focusin', () => {
     cancelTimers();
-    requestOpen();
+    if (wantsFocusOpen()) requestOpen();
   });
   root.addEventListener('focusout', (e) => {
     if (e.relatedTarget instanceof Node && root.contains(e.relatedTarget)) return;
     scheduleClose();
   });
-  root.addEventListener(FOCUS_RETURN_EVENT, () => requestOpen());
+  root.addEventListener(FOCUS_RETURN_EVENT, () => {
+    if (keyboardLast || hovered()) requestOpen();
+  });
   root.addEventListener('keydown', (e) => {
     if (e.key !== 'Escape' || e.defaultPrevented || pinned || navPinned) return;
     const active = doc.activeElement;
@@ -415,6 +422,7 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
   });
 
   const onDocKey = (e: KeyboardEvent): void => {
+    keyboardLast = true;
     if (e.key !== 'Tab' || e.defaultPrevented || suppressed) return;
     if (root.classList.contains('is-open')) return;
     const active = doc.activeElement;
@@ -424,6 +432,7 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
   doc.addEventListener('keydown', onDocKey);
 
   const onDocPointer = (e: Event): void => {
+    keyboardLast = false;
     if (!tipOpener) return;
     if ((e as Event & { svForwarded?: boolean }).svForwarded) return;
     const t = e.target;
