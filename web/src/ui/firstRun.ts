@@ -115,6 +115,7 @@ export interface CoachStep {
 const COACH_CSS = `
 .sv-coach-wrap { position: absolute; left: 50%; bottom: 8px; transform: translateX(-50%); z-index: 40; width: max-content;
   max-width: min(300px, calc(100vw - 16px)); }
+.sv-coach-wrap.is-anchored { position: fixed; bottom: auto; transform: none; }
 .sv-coach { box-sizing: border-box; padding: 10px 12px; background: #2A2024; color: #FBF1D3; font: 600 13px/1.4 var(--font-body);
   clip-path: ${NOTCH_2}; display: flex; flex-direction: column; gap: 8px; animation: sv-coach-in 160ms steps(3) both; }
 .sv-coach__step { font: 500 11px/1 var(--font-pixel); color: #E8D29C; }
@@ -134,6 +135,37 @@ const COACH_CSS = `
 @media (pointer: coarse) { .sv-coach__btn { min-height: 44px; } .sv-coach__text { font-size: 14px; } }
 :root.sv-large-text .sv-coach-wrap { zoom: var(--sv-text-scale, 1); max-width: calc(min(300px, calc(100vw - 16px)) / var(--sv-text-scale, 1)); }
 `;
+
+interface Box {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+}
+
+/**
+ * Where a tour bubble of `size` goes next to its `target` in a window of
+ * `view`: above it (the strip's free headroom) when it fits, else below it,
+ * else wherever it overlaps least; centred on the target and kept `margin`
+ * inside the window's edges.
+ */
+export function coachBubblePlace(
+  target: Box,
+  size: { width: number; height: number },
+  view: { width: number; height: number },
+  margin = FLOAT_MARGIN,
+  gap = 10,
+): { left: number; top: number } {
+  const clamp = (v: number, lo: number, hi: number): number => Math.max(lo, Math.min(v, Math.max(lo, hi)));
+  const left = clamp(target.left + target.width / 2 - size.width / 2, margin, view.width - margin - size.width);
+  const above = target.top - gap - size.height;
+  const below = target.top + target.height + gap;
+  let top: number;
+  if (above >= margin) top = above;
+  else if (below + size.height <= view.height - margin) top = below;
+  else top = clamp(above, margin, view.height - margin - size.height);
+  return { left: Math.round(left), top: Math.round(top) };
+}
 
 export function startCoachMarks(
   parent: HTMLElement,
@@ -178,6 +210,24 @@ export function startCoachMarks(
     target = step.target?.() ?? null;
     target?.classList.add('sv-coach-target');
     setAttr(wrap, 'data-step', String(i + 1));
+    place();
+  };
+  // The bubble stands next to what it points at; a step without a target
+  // keeps the centred place at the bottom.
+  const place = (): void => {
+    wrap.classList.remove('is-anchored');
+    wrap.style.removeProperty('left');
+    wrap.style.removeProperty('top');
+    const win = doc.defaultView;
+    const zoomed = win !== null && doc.documentElement.classList.contains('sv-large-text');
+    if (!target || !target.isConnected || !win || zoomed) return;
+    const t = target.getBoundingClientRect();
+    const b = wrap.getBoundingClientRect();
+    if (!(t.width > 0 && b.width > 0)) return;
+    const at = coachBubblePlace(t, b, { width: win.innerWidth, height: win.innerHeight });
+    wrap.classList.add('is-anchored');
+    wrap.style.setProperty('left', `${at.left}px`);
+    wrap.style.setProperty('top', `${at.top}px`);
   };
   next.addEventListener('click', () => {
     if (finished) return;
