@@ -6,7 +6,7 @@ import { formatDuration, translate } from '../core/i18n';
 import { FOCUS_RETURN_EVENT } from './modalStack';
 import { ensureStyle, make, makeButton, NOTCH_2, setAttr, setClass, setHidden, setText } from './dom';
 import { statusTip, type HudState } from './hud';
-import { pixelMapRects, pixelSvg, setPixelText } from './pixelText';
+import { pixelMapRects, pixelSvg, setPixelText, snapToDevicePixels } from './pixelText';
 
 export const PEEK_COMPACT_KEY = 'sorvane.peekCompact';
 const OPEN_DELAY_MS = 300;
@@ -118,7 +118,7 @@ const PEEK_CSS = `
 .sv-peek.is-open { display: flex; opacity: 1; pointer-events: auto; visibility: visible; transform: none; transition: opacity 120ms steps(3), transform 120ms steps(2); }
 .sv-peek__panel { box-sizing: border-box; width: max-content; max-width: min(340px, calc(100vw - 16px)); padding: 8px 10px;
   background: var(--surface); color: var(--on-surface); border: 2px solid var(--outline); clip-path: ${NOTCH_2};
-  display: flex; flex-direction: column; flex-wrap: nowrap; align-items: stretch; gap: 4px; font-size: 12px; line-height: 1.3;
+  display: flex; flex-direction: column; flex-wrap: nowrap; align-items: stretch; gap: 4px; font-size: 12px; line-height: 16px; /* whole pixels: the pill sits on the grid */
   text-align: left; box-shadow: none; }
 .sv-peek.is-nav-only .sv-peek__panel { display: none; }
 .sv-peek__head { display: flex; align-items: center; gap: 8px; }
@@ -354,6 +354,14 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
     setAttr(fold, 'title', foldLabel);
     setAttr(fold, 'aria-label', foldLabel);
     setAttr(fold, 'aria-expanded', compact ? 'false' : 'true');
+    snapPill();
+  }
+
+  // The bar's width follows its texts, so the pill's digits are put back on
+  // the device grid whenever the bar opens or its texts change.
+  function snapPill(): void {
+    const art = pillNum.querySelector('svg');
+    if (art && root.classList.contains('is-open')) snapToDevicePixels(art);
   }
 
   function requestOpen(): void {
@@ -556,6 +564,7 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
         if (reason === null) closeTip();
         else setText(tip, reason);
       }
+      snapPill();
     },
     setSuppressed(on) {
       suppressed = on;

@@ -115,3 +115,20 @@ export function setPixelText(el: HTMLElement, text: string, unit = 2): void {
   el.classList.add('sv-pxt');
   el.replaceChildren(make(doc, 'span', 'sv-pxt__text', text), art);
 }
+
+/**
+ * Nudges an element by less than a device pixel so its top-left corner lands
+ * on the device grid (boxes sized by text end at fractions of a pixel), and
+ * its pixel art stays whole blocks. Measures, so call it after layout changes.
+ */
+export function snapToDevicePixels(el: HTMLElement | SVGElement): void {
+  const win = el.ownerDocument.defaultView;
+  if (!win) return;
+  el.style.removeProperty('translate');
+  const box = el.getBoundingClientRect();
+  const dpr = win.devicePixelRatio > 0 ? win.devicePixelRatio : 1;
+  const dx = Math.round(box.left * dpr) / dpr - box.left;
+  const dy = Math.round(box.top * dpr) / dpr - box.top;
+  if (![dx, dy].every(Number.isFinite) || (Math.abs(dx) < 1e-3 && Math.abs(dy) < 1e-3)) return;
+  el.style.setProperty('translate', `${dx.toFixed(3)}px ${dy.toFixed(3)}px`);
+}
