@@ -7,8 +7,8 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buildAppSite, launchChromium, type FixtureSite } from '../support/browser';
-import { decodePng } from '../support/png';
+import { buildAppSite, launchChromium, openStripPage, SENT_PROMPTLY_MS, type FixtureSite } from '../support/browser';
+import { decodePng } from '../../tests/support/png';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
@@ -43,7 +43,7 @@ describe('HUD on the strip page', () => {
   let server: FixtureSite;
   let browser: Browser;
   let page: Page;
-  const errors: string[] = [];
+  let errors: string[] = [];
 
   const shot = async (name: string) => {
     if (SHOTS) await page.screenshot({ path: join(SHOTS, `strip-${name}.png`) });
@@ -65,13 +65,7 @@ describe('HUD on the strip page', () => {
     if (SHOTS) mkdirSync(SHOTS, { recursive: true });
     server = await buildAppSite('strip-ui');
     browser = await launchChromium({ webgl: true });
-    page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
-    page.on('pageerror', (e) => errors.push(String(e)));
-    page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text()));
-    await page.addInitScript(installFakeShell);
-    await page.goto(`${server.url}/overlay.html`);
-    await page.waitForSelector('.sv-firstrun-wrap, .sv-start-failed', { timeout: 30_000 });
-    await page.evaluate(() => document.fonts.ready);
+    ({ page, errors } = await openStripPage(browser, server.url, installFakeShell, '.sv-firstrun-wrap, .sv-start-failed'));
   }, 120_000);
 
   afterAll(async () => {
@@ -90,14 +84,14 @@ describe('HUD on the strip page', () => {
     await shot('firstrun');
   });
 
-  it('"Got it" sends set_tracking on within a second and starts the tour', async () => {
+  it('"Got it" sends set_tracking on at once and starts the tour', async () => {
     const t0 = await page.evaluate(() => Date.now());
     await page.locator('.sv-firstrun__ok').click();
     await page.waitForFunction(() =>
       (window as unknown as { __calls: Call[] }).__calls.some((c) => c.command === 'set_tracking' && c.args.enabled === true),
     );
     const on = (await tracking()).find((c) => c.enabled === true)!;
-    expect(on.at - t0).toBeLessThanOrEqual(1100);
+    expect(on.at - t0).toBeLessThanOrEqual(SENT_PROMPTLY_MS);
     expect(await text('.sv-coach__step')).toBe('1 of 3');
     await page.keyboard.press('h');
     expect(await page.locator('.sv-hist').count()).toBe(0);
@@ -204,7 +198,7 @@ describe('HUD on the strip page', () => {
       t0,
     );
     const off = (await tracking()).filter((c) => c.enabled === false && c.at >= t0)[0]!;
-    expect(off.at - t0).toBeLessThanOrEqual(1100);
+    expect(off.at - t0).toBeLessThanOrEqual(SENT_PROMPTLY_MS);
   });
 
   it('H opens the bean history, ? the help, Escape closes the top panel', async () => {
