@@ -83,7 +83,8 @@ struct TrayItem {
 
 // Events the shell reports for the strip window.
 struct WindowEvent {
-  enum class Kind { kMoved, kScaleChanged, kCloseRequested, kOther };
+  // kCompositingChanged: a compositing manager started or stopped.
+  enum class Kind { kMoved, kScaleChanged, kCloseRequested, kCompositingChanged, kOther };
   Kind kind = Kind::kOther;
   PointI position;  // kMoved: new outer position
   double scale_factor = 1.0;  // kScaleChanged
@@ -124,6 +125,12 @@ class Shell {
   virtual Status set_size(SizeU physical) = 0;
   virtual Result<double> window_scale_factor() = 0;
   virtual Status start_move_drag() = 0;
+  // Whether a compositing manager draws the screen. Without one the window's
+  // clear pixels show black, so the host cuts the window to what it draws.
+  virtual Result<bool> compositing() = 0;
+  // Cuts the window to these rectangles (physical pixels of the client
+  // area); none shows the whole window again. The cut outlives hiding.
+  virtual Status set_window_shape(const std::optional<std::vector<RectI>>& rects) = 0;
 
   // --- monitors and pointer ---
   virtual Result<std::vector<PlatformMonitor>> monitors() = 0;

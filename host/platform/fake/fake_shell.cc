@@ -39,6 +39,7 @@ Status FakeShell::show_window() {
 Status FakeShell::hide_window() {
   if (auto s = step("hide"); !s) return s;
   visible = false;
+  on_top = false;
   return {};
 }
 
@@ -99,6 +100,17 @@ Result<double> FakeShell::window_scale_factor() {
 }
 
 Status FakeShell::start_move_drag() { return step("start_move_drag"); }
+
+Result<bool> FakeShell::compositing() {
+  if (auto s = step("compositing"); !s) return fail(s.error());
+  return composited;
+}
+
+Status FakeShell::set_window_shape(const std::optional<std::vector<RectI>>& rects) {
+  if (auto s = step("set_window_shape"); !s) return s;
+  shape = rects;
+  return {};
+}
 
 Result<std::vector<PlatformMonitor>> FakeShell::monitors() {
   if (!monitor_error.empty()) return fail(monitor_error);

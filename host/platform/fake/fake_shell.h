@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@ class FakeShell : public Shell {
   // Scene.
   bool window_exists = true;
   bool visible = false;
-  bool on_top = false;
+  bool on_top = false;  // an X11 window manager drops it when the window hides
+  bool composited = true;
+  std::optional<std::vector<RectI>> shape;  // the window's cut, none when whole
   bool ignore_cursor = false;
   bool focused = false;
   PointI outer_pos{0, 0};
@@ -80,6 +83,8 @@ class FakeShell : public Shell {
   Status set_size(SizeU physical) override;
   Result<double> window_scale_factor() override;
   Status start_move_drag() override;
+  Result<bool> compositing() override;  // logged as "compositing"
+  Status set_window_shape(const std::optional<std::vector<RectI>>& rects) override;
   Result<std::vector<PlatformMonitor>> monitors() override;
   Result<PointF> cursor_position() override;
   bool left_button_down() override;

@@ -28,6 +28,9 @@ class LinuxShell : public Shell {
   Status build(const AppContext& context, ShellHandlers handlers);
   // Runs the event loop: set-up first, then the page loads. Never returns.
   int run();
+  // The strip window's X id once built (0 before), for tests that ask the X
+  // server about it.
+  uint32_t window_xid() const;
 
   bool has_window(std::string_view label) override;
   Status set_always_on_top(bool on) override;
@@ -44,6 +47,8 @@ class LinuxShell : public Shell {
   Status set_size(SizeU physical) override;
   Result<double> window_scale_factor() override;
   Status start_move_drag() override;
+  Result<bool> compositing() override;
+  Status set_window_shape(const std::optional<std::vector<RectI>>& rects) override;
 
   Result<std::vector<PlatformMonitor>> monitors() override;
   Result<PointF> cursor_position() override;

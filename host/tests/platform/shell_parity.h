@@ -79,6 +79,9 @@ inline void expect_window_parity(Shell& shell, int scale) {
   ASSERT_TRUE(shell.set_always_on_top(true));
   ASSERT_TRUE(shell.set_ignore_cursor_events(true));
   ASSERT_TRUE(shell.set_ignore_cursor_events(false));
+  ASSERT_TRUE(shell.set_window_shape(std::vector<RectI>{{0, 100, 612, 768}}));
+  ASSERT_TRUE(shell.set_window_shape(std::nullopt));
+  EXPECT_TRUE(shell.compositing());
 
   // Physical pixels in, back as the whole application pixels the window got:
   // sizes round up (never less than asked, never empty), positions round down.
