@@ -128,8 +128,11 @@ describe('HUD on the strip page', () => {
           .__sorvaneStrip.handle;
         h.engine.save.beans = 1234567890;
         h.engine.touch();
+        // A second update in the middle of the pulse measures a moving pill.
+        setTimeout(() => h.engine.touch(), 90);
       });
       // The count rose, so the pill pulses first: read it once it is still.
+      await p.waitForTimeout(120);
       await p.waitForFunction(
         () =>
           document.querySelector('.sv-pill__num')?.textContent === '1234567890' &&

@@ -492,6 +492,10 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
       resizeObserver.observe(nav);
     }
   }
+  // The panel is anchored by its right edge, so any row that changes its
+  // width (a new text, a web font arriving late) moves the pill: snap again.
+  const panelObserver = win && 'ResizeObserver' in win ? new win.ResizeObserver(snapPill) : null;
+  panelObserver?.observe(panel, { box: 'border-box' });
 
   apply();
   host.appendChild(root);
@@ -595,6 +599,7 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
       closeTip();
       if (navFrame) win?.cancelAnimationFrame(navFrame);
       resizeObserver?.disconnect();
+      panelObserver?.disconnect();
       doc.removeEventListener('keydown', onDocKey);
       doc.removeEventListener('pointerdown', onDocPointer, true);
       host.removeEventListener('pointerenter', onEnter);
