@@ -8,7 +8,7 @@ import { setLocale, translate, type LocaleChoice } from '../core/i18n';
 import { openSaveBackend } from '../game/persistence/openBackend';
 import type { StorageBackend } from '../game/persistence/backends';
 import { SaveScheduler } from '../game/persistence/scheduler';
-import { catDisplayName, contentCatalog, contentText } from '../game/content';
+import { catDisplayName, contentCatalog, contentText, describeCoat, isOwnCatId, outfitById, ownCatArrivalToast } from '../game/content';
 import {
   foundingOfferOpen,
   GameEngine,
@@ -17,14 +17,16 @@ import {
   BeanPopThrottle,
   beanPopFeedback,
   mergeBrewEvents,
+  roomCapacity,
   type BrewPayload,
   type ArrivalKind,
 } from '../game/rules';
 import type { SaveData, SaveLoadResult } from '../game/save';
 import { CatActor } from '../stage/catActor';
 import type { CatSheet } from '../stage/catSheet';
-import { loadCatSheets } from '../stage/catSheets';
-import { wornOutfitSpec } from '../stage/outfitLayer';
+import { loadCatSheets, spriteImageUrls } from '../stage/catSheets';
+import { createOwnCatSheets, framePng, frameRect, sheetImage, type OwnCatSheets } from '../stage/ownCatSheets';
+import { outfitImageUrl, wornOutfitSpec } from '../stage/outfitLayer';
 import { registerBundledOutfitImages } from '../stage/outfitPictures';
 import { catEvents } from '../stage/catEvents';
 import { mulberry32 } from '../stage/random';
@@ -35,6 +37,11 @@ import { createStreamGuests } from './standins/guests';
 import { openReceiptDialog } from './standins/dialogs';
 import { wireInterface } from './wiring/interface';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
+import { wireErrandsUi, type ErrandsUi } from './wiring/errands';
+import { openCoatDesigner } from './wiring/coatDesigner';
+import { createCodex } from '../ui/codex';
+import { announcements } from '../ui/a11y';
+import { souvenirIcon } from '../room/textures';
 import { visitRewardKind, type HudState } from '../ui';
 import { createRoom, type IsoRoom } from '../room/room';
 import { SfxBank } from './standins/sound';
@@ -94,8 +101,24 @@ export interface GameHandle {
   music: null;
   regular: RoomLife['regular'] | null;
   seasons: RoomLife['seasons'] | null;
+  /** The player's own cats and their recoloured sheets. */
+  ownCats: OwnCatSheets;
+  /** Errands on screen; `receiptRows` and `collected` serve the welcome-back receipt. */
+  errands: ErrandsUi;
+  sheetForCat(catId: string): CatSheet | undefined;
+  /** A cat's portrait as a PNG data address, empty when it cannot be cut. */
+  catPortrait(catId: string): string;
+  catFrame(catId: string, clip?: string): CatFrame | null;
   setMusicAllowed(on: boolean): void;
   start(): void;
+}
+
+export interface CatFrame {
+  src: string;
+  x: number;
+  y: number;
+  w: number;
+  h: number;
 }
 
 /** 32-bit FNV-1a of a text. */
@@ -168,11 +191,38 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   if (engine.save.cafe.theme) room.setTheme(engine.save.cafe.theme);
   engine.on('theme', (style) => room.setTheme(style));
 
-  // 13: a cat's sheet.
+  // 13: a cat's sheet: an own cat's recoloured one, its catalogue sheet, else the first.
   const sheetByName = new Map(sheets.map((s) => [s.name, s]));
+  const ownCats = createOwnCatSheets({ engine, sheetByName });
+  if (ownCats.reconcile(engine.save)) scheduler.request(engine.save);
+  engine.on('reset', (save) => {
+    if (ownCats.reconcile(save)) scheduler.request(save);
+  });
   const sheetFor = (id: string): CatSheet | undefined => {
+    const own = ownCats.sheetFor(id);
+    if (own) return own;
     const def = contentCatalog.cats.find((c) => c.id === id);
     return (def && sheetByName.get(def.sheet)) ?? sheets[0];
+  };
+  const firstClipFrame = (sheet: CatSheet, clip: string) => frameRect(sheet, sheet.clips.has(clip) || sheet.clips.has('idle') ? clip : ([...sheet.clips.keys()][0] ?? clip), 0);
+  const portraits = new Map<string, string>();
+  const catPortrait = (id: string): string => {
+    if (isOwnCatId(id)) return ownCats.portrait(id);
+    const known = portraits.get(id);
+    if (known !== undefined) return known;
+    const sheet = sheetFor(id);
+    const image = sheet ? sheetImage(sheet) : null;
+    const url = sheet && image ? framePng(image, firstClipFrame(sheet, 'idle')) : '';
+    portraits.set(id, url);
+    return url;
+  };
+  const catFrame = (id: string, clip = 'sit'): CatFrame | null => {
+    const sheet = sheetFor(id);
+    const rect = sheet ? firstClipFrame(sheet, clip) : null;
+    if (!sheet || !rect) return null;
+    const image = sheetImage(sheet);
+    const src = image instanceof HTMLCanvasElement ? image.toDataURL('image/png') : (spriteImageUrls[`/assets/sprites/${sheet.name}/${sheet.name}.png`] ?? '');
+    return { src, x: rect.x, y: rect.y, w: rect.w, h: rect.h };
   };
 
   // 14: room events.
@@ -244,15 +294,22 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     if (suspended) stage.setAnimating(false);
     else stage.setAnimating(true);
   };
-  const nameOf = (id: string) => contentCatalog.cats.find((c) => c.id === id)?.name ?? engine.save.cats[id]?.name ?? catDisplayName(id);
+  const nameOf = (id: string) => contentCatalog.cats.find((c) => c.id === id)?.name ?? (engine.save.cats[id]?.name || catDisplayName(id));
   // Hearts over a cat that was just met or moved in; a cat not on stage yet
   // gets them when it arrives (unless the game is suspended then).
-  const pendingCheers = new Map<string, 'newCat' | 'movedIn'>();
-  const cheer = (id: string, kind: 'newCat' | 'movedIn') => {
-    room.cheerCat(id, kind === 'movedIn' ? 5 : 3, () => {
-      actors.get(id)?.say(translate(kind === 'movedIn' ? 'mountGame.sayHomeNow' : 'mountGame.sayHello'), 3000);
-      wiring.visitCheered(id, kind);
+  const pendingCheers = new Map<string, 'newCat' | 'movedIn' | 'ownCat'>();
+  const cheer = (id: string, kind: 'newCat' | 'movedIn' | 'ownCat') => {
+    room.cheerCat(id, kind === 'newCat' ? 3 : 5, () => {
+      actors.get(id)?.say(translate(kind === 'newCat' ? 'mountGame.sayHello' : 'mountGame.sayHomeNow'), 3000);
+      if (kind !== 'ownCat') return wiring.visitCheered(id, kind);
+      const name = nameOf(id);
+      wiring.cheer(ownCatArrivalToast(name), { key: `ownCat:${id}`, cue: 'movedIn', say: announcements.ownCat(name) });
     });
+  };
+  // The codex redraws its picks whenever somebody walks in or out.
+  const presenceWatchers = new Set<() => void>();
+  const presenceChanged = () => {
+    for (const w of [...presenceWatchers]) w();
   };
   const dressOf = (id: string) => {
     const cat = Object.hasOwn(engine.save.cats, id) ? engine.save.cats[id] : undefined;
@@ -279,6 +336,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
       if (reason !== 'load' && !suspended) cheer(id, pending);
     }
     options.onCatsChanged?.();
+    presenceChanged();
     schedule();
     stage.requestRender();
   };
@@ -295,6 +353,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
       },
     });
     options.onCatsChanged?.();
+    presenceChanged();
     schedule();
     stage.requestRender();
   };
@@ -347,6 +406,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     stage.requestRender();
   };
   let life: RoomLife | null = null;
+  let errands: ErrandsUi | null = null;
   const wiring = wireInterface({
     host,
     engine,
@@ -361,6 +421,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     editing: () => room.editMode,
     roomCheersVisits: true,
     regular: () => life?.regular.peekLine() ?? null,
+    errand: () => errands?.peek() ?? null,
     setReducedMotion: (on) => {
       room.setReducedMotion(on);
       for (const a of actors.values()) a.setReducedMotion(on);
@@ -368,6 +429,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     storage: { scheduler, backend },
     panels: {
       receipt: ({ receipt, onCollect, onClose }) => openReceiptDialog({ host, receipt, onCollect, onClose }),
+      codex: ({ onClose }) => ({ close: openCodex(onClose) }),
     },
   });
   const hud = (): HudState => wiring.hud();
@@ -384,7 +446,130 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     nameOf,
     persist: () => scheduler.request(engine.save),
     host,
+    seasonIcons: {
+      portrait: catPortrait,
+      furniture: (id) => room.thumbnail(id) ?? '',
+      outfit: (id) => {
+        const def = outfitById(id);
+        return def ? outfitImageUrl(def, def.variants[0]?.id) : '';
+      },
+      souvenir: (id) => souvenirIcon(id, { scale: 2 }),
+    },
   });
+
+  // 21b: errands on screen.
+  const errandsUi = wireErrandsUi({
+    host,
+    engine,
+    director,
+    room,
+    actors,
+    nameOf,
+    syncDirector,
+    reward: (cue) => wiring.reward(cue),
+    isSuspended: () => suspended,
+    isBlocked: () => wiring.blocked(),
+    closeCodex: () => wiring.closeCodex(),
+    uiChanged,
+    queueToast: (t) =>
+      wiring.moments.push({
+        key: t.key,
+        ms: t.ms,
+        show: () => {
+          t.show();
+          wiring.say(t.say);
+        },
+      }),
+  });
+  errands = errandsUi;
+  engine.on('collect', () => errandsUi.collected());
+
+  // 21c: the codex and the coat designer.
+  let closeDesigner: (() => void) | null = null;
+  let designerResetting = false;
+  const welcomeOwnCat = (id: string) => {
+    pendingCheers.set(id, 'ownCat');
+    syncDirector();
+    if (director.presentIds.includes(id)) return;
+    engine.featureCat(id);
+    const featured = engine.save.cafe.featured ?? [];
+    engine.save.cafe.featured = [id, ...featured.filter((f) => f !== id)];
+    engine.touch();
+    syncDirector();
+  };
+  const restyleOwnCat = (id: string) => {
+    const actor = actors.get(id);
+    if (actor) {
+      actor.displayName = nameOf(id);
+      actor.setOutfit(dressOf(id));
+    }
+    wiring.refreshHud();
+    stage.requestRender();
+  };
+  const openDesigner = (catId?: string) => {
+    if (closeDesigner || wiring.blocked()) return;
+    wiring.closeCodex();
+    closeDesigner = openCoatDesigner({
+      host,
+      ownCats,
+      catId,
+      onSaved: (id, isNew) => (isNew ? welcomeOwnCat(id) : restyleOwnCat(id)),
+      onDone: (saved) => {
+        closeDesigner = null;
+        if (!saved && !designerResetting) wiring.togglePanel('codex');
+        uiChanged();
+      },
+    });
+    uiChanged();
+  };
+  engine.on('reset', () => {
+    designerResetting = true;
+    closeDesigner?.();
+    designerResetting = false;
+  });
+  function openCodex(onClose: () => void): () => void {
+    return createCodex({
+      host,
+      save: () => engine.save,
+      content: contentCatalog,
+      portrait: catPortrait,
+      lureTags: () => engine.lureTags(),
+      errandOf: (id) => errandsUi.cardLine(id),
+      souvenirs: errandsUi.codexShelf,
+      seasons: life?.seasons.codex,
+      picks: {
+        featured: () => engine.save.cafe.featured ?? [],
+        away: () => engine.save.cafe.away ?? [],
+        present: () => director.presentIds,
+        cap: () => roomCapacity(engine.save.cafe.size),
+        invite: (id) => {
+          engine.featureCat(id);
+          syncDirector();
+        },
+        uninvite: (id) => {
+          engine.unfeatureCat(id);
+          director.endVisit(id);
+          syncDirector();
+        },
+        auto: () => {
+          engine.clearFeatured();
+          syncDirector();
+        },
+        watch: (fn) => {
+          presenceWatchers.add(fn);
+          return () => presenceWatchers.delete(fn);
+        },
+      },
+      regular: life ? { id: () => life!.regular.id(), line: (id) => life!.regular.line(id), choose: (id) => life!.regular.choose(id) } : undefined,
+      own: {
+        list: () => ownCats.list().map((c) => ({ id: c.id, name: c.name, coat: describeCoat(c.coat) })),
+        canAdd: () => ownCats.canAdd(),
+        add: () => openDesigner(),
+        edit: (id) => openDesigner(id),
+      },
+      onClose,
+    });
+  }
 
   // 22: activity.
   const activity = options.activity ?? createActivitySource({ hiddenIsIdle: options.hiddenIsIdle });
@@ -492,10 +677,16 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     music: null,
     regular: life?.regular ?? null,
     seasons: life?.seasons ?? null,
+    ownCats,
+    errands: errandsUi,
+    sheetForCat: sheetFor,
+    catPortrait,
+    catFrame,
     setMusicAllowed: () => {},
     start() {
       syncDirector();
       wiring.start();
+      errandsUi.afterStart();
       life?.start();
       uiChanged();
       schedule();

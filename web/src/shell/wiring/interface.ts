@@ -137,6 +137,8 @@ export interface InterfaceWiring {
   closeStyle(): void;
   styleOpen(): boolean;
   toggleHistory(): void;
+  closeCodex(): void;
+  codexOpen(): boolean;
   /** The receipt or the first-run dialog is up. */
   blocked(): boolean;
   /** The founding toast waits for its turn (the season greeting holds back meanwhile). */
@@ -783,6 +785,12 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     closeStyle,
     styleOpen: () => style !== null,
     toggleHistory,
+    closeCodex: () => {
+      if (!codex) return;
+      closeCodex();
+      o.uiChanged();
+    },
+    codexOpen: () => codex !== null,
     blocked,
     foundingWaiting: () => foundingQueued,
     coachRunning: () => coach !== null,
