@@ -29,6 +29,7 @@ export const BACK_SOON_MS = 2000;
 export const LEAVE_AFTER_MS = 1400;
 export const SOUVENIR_SAY_MS = 2600;
 export const SOUVENIR_TOAST_MS = 7000;
+export const CHEER_LAND_LIMIT_MS = 8000;
 
 export interface ErrandsEngine {
   readonly save: SaveData;
@@ -139,11 +140,14 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
   // ---- returns ----
   const shown = new Set<string>();
   let waiting: ErrandReturn[] = [];
-  const showReturn = (r: ErrandReturn, live: boolean): void => {
+  const showReturn = (r: ErrandReturn, live: boolean, done: () => void = () => {}): void => {
     const key = returnKey(r);
-    if (shown.has(key)) return;
+    if (shown.has(key)) return done();
     shown.add(key);
+    let ran = false;
     const rest = (): void => {
+      if (ran) return;
+      ran = true;
       o.reward('souvenir');
       const name = catName(r.catId);
       const texts = errandReturnToast(r, name);
@@ -155,15 +159,24 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
       o.actors.get(r.catId)?.say(translate(r.dup ? 'errandsUi.sayAnother' : 'errandsUi.sayForYou'), SOUVENIR_SAY_MS);
       engine.seeArrivals((x) => x.catId === r.catId && x.atIso === r.atIso && x.souvenir === r.souvenir);
       shelf?.refresh();
+      done();
     };
-    if (live && o.actors.has(r.catId)) o.room.cheerCat(r.catId, 2, rest);
-    else rest();
+    if (live && o.actors.has(r.catId)) {
+      o.room.cheerCat(r.catId, 2, rest);
+      // A cheer another one replaced never lands: the return still shows.
+      later(rest, CHEER_LAND_LIMIT_MS);
+    } else rest();
   };
+  // Live returns take turns: the next one's cheer starts when the last one's landed, so toasts keep their order.
+  let showing = false;
   const flushWaiting = (): void => {
-    if (waiting.length === 0 || o.isSuspended()) return;
-    const list = waiting;
-    waiting = [];
-    for (const r of list) showReturn(r, true);
+    if (showing || waiting.length === 0 || o.isSuspended()) return;
+    const next = waiting.shift()!;
+    showing = true;
+    showReturn(next, true, () => {
+      showing = false;
+      flushWaiting();
+    });
   };
 
   const offs = [
@@ -192,6 +205,7 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
     engine.on('change', flushWaiting),
     engine.on('reset', () => {
       waiting = [];
+      showing = false;
       shown.clear();
       shelfKey = null;
       repaintWallShelf();
