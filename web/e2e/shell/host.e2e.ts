@@ -7,45 +7,14 @@ import {
   hostAvailable,
   makeDirs,
   mapState,
+  stopKeepingData as stop,
+  stripMounted as mounted,
   stripWindowId,
-  waitExit,
   waitFor,
   windowGeometry,
   xtool,
   type HostDirs,
 } from '../support/host';
-
-const mounted = (host: HostSession) =>
-  waitFor(
-    'the mounted strip',
-    async () => {
-      const state = await host.execute<{ ready: boolean; error: string | null }>(
-        'const s = window.__sorvaneStrip; return { ready: !!(s && s.handle && s.sender && s.sender.current), error: s ? s.error : "no strip" }',
-      );
-      if (state.error && state.error !== 'no strip') throw new Error(state.error);
-      return state.ready ? true : undefined;
-    },
-    20_000,
-  );
-
-/** Stops the host and its driver but keeps the data folders. */
-async function stop(host: HostSession): Promise<void> {
-  try {
-    process.kill(host.pid, 'SIGTERM');
-  } catch {
-    // already gone
-  }
-  await waitFor('the host to quit', async () => {
-    try {
-      process.kill(host.pid, 0);
-      return undefined;
-    } catch {
-      return true;
-    }
-  }).catch(() => process.kill(host.pid, 'SIGKILL'));
-  host.driver.child.kill('SIGTERM');
-  await waitExit(host.driver, 10_000).catch(() => undefined);
-}
 
 describe.skipIf(!hostAvailable())('strip in the real host', () => {
   let dirs: HostDirs;

@@ -245,6 +245,7 @@ export function createCoatDesigner(o: CoatDesignerOptions): { el: HTMLElement; d
     look = o.look(coat);
     renderGroups();
     renderTexts();
+    fit.refit();
     focusQuietly(groups[group].opts.querySelector<HTMLInputElement>('input:checked'));
     restartPreview(false);
   }
@@ -253,6 +254,7 @@ export function createCoatDesigner(o: CoatDesignerOptions): { el: HTMLElement; d
     input.setAttribute('aria-invalid', 'true');
     hint.classList.add('is-error');
     setText(hint, translate('coatDesigner.nameError'));
+    fit.refit();
     focusQuietly(input);
   }
   function clearNameError(): void {

@@ -92,7 +92,9 @@ const CODEX_CSS = `
 .sv-codex__actions { display: flex; flex-direction: column; gap: 2px; margin-top: auto; }
 .sv-codex__actions .sv-codex__btn { width: 100%; min-height: 44px; }
 .sv-codex__btn[aria-pressed="true"] { background: var(--surface-sunk); }
-.sv-codex__add { align-items: center; text-align: center; border-style: dashed; }
+.sv-codex__add { display: grid; grid-template-columns: 36px 1fr; gap: 2px 6px; align-items: center; border-style: dashed; }
+.sv-codex__add .sv-codex__plus { grid-row: span 2; }
+.sv-codex__add .sv-codex__btn { grid-column: 1 / -1; }
 .sv-codex__plus { width: 32px; height: 32px; border: 2px dashed var(--outline); display: grid; place-items: center; font: 600 20px/1 var(--font-pixel); }
 .sv-codex__season.is-on { box-shadow: inset 0 0 0 2px #6a9fd4; background: linear-gradient(160deg, #dcebf8, var(--surface-alt) 70%); }
 .sv-codex__entries { list-style: none; margin: 0; padding: 0; display: grid; grid-template-columns: 1fr 1fr; gap: 2px 6px; }

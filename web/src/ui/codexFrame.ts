@@ -52,15 +52,20 @@ export function replaceStyle(doc: Document, id: string, css: string): void {
 }
 
 /**
- * Keeps the panel's top at least 4 px below the page top by shrinking the
- * scrolling part to max(floor, full − overflow); again on every resize.
+ * Keeps the whole panel in view by shrinking its scrolling part: when its top
+ * lies above 4 px from the page top, or the wrap (held to the window's
+ * headroom on the strip) is shorter than the panel, the scroller loses the
+ * overflow, down to `floorPx`; again on every resize.
  */
 export function fitScroller(panel: HTMLElement, scroller: HTMLElement, fullPx: number, floorPx: number): { refit(): void; stop(): void } {
   const win = panel.ownerDocument.defaultView;
   const refit = (): void => {
     scroller.style.maxHeight = `${fullPx}px`;
     const top = panel.getBoundingClientRect().top;
-    if (Number.isFinite(top) && top < 4) scroller.style.maxHeight = `${Math.max(floorPx, fullPx - Math.ceil(4 - top))}px`;
+    const wrap = panel.parentElement;
+    const clipped = wrap ? panel.offsetHeight - wrap.clientHeight : 0;
+    const over = Math.max(Number.isFinite(top) ? Math.ceil(4 - top) : 0, clipped);
+    if (over > 0) scroller.style.maxHeight = `${Math.max(floorPx, Math.min(fullPx, scroller.offsetHeight) - over)}px`;
   };
   win?.addEventListener('resize', refit);
   return { refit, stop: () => win?.removeEventListener('resize', refit) };
