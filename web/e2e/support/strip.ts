@@ -1,0 +1,71 @@
+// The real strip page (overlay.html, built here into a temporary folder) in
+// Chromium with a recording stand-in for the desktop shell.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Browser, Page } from 'playwright-core';
+import { build } from 'vite';
+import { launchChromium, serveStatic, WEB } from './browser';
+
+export interface ShellCall {
+  command: string;
+  args: Record<string, unknown>;
+  at: number;
+}
+
+/** The page's `__SORVANE_SHELL__`: records every command in `__calls`; `__emit` plays host events. */
+export function installFakeShell(): void {
+  const handlers = new Map<string, Array<(p: unknown) => void>>();
+  const w = window as unknown as { __calls: ShellCall[]; __emit: (e: string, p: unknown) => void };
+  w.__calls = [];
+  w.__emit = (event, payload) => {
+    for (const h of handlers.get(event) ?? []) h(payload);
+  };
+  (window as unknown as Record<string, unknown>).__SORVANE_SHELL__ = {
+    async invoke(command: string, args?: Record<string, unknown>) {
+      w.__calls.push({ command, args: JSON.parse(JSON.stringify(args ?? {})), at: Date.now() });
+      if (command === 'host_work_area') return { x: 0, y: 0, w: 1920, h: 1040 };
+      if (command === 'steam_available') return false;
+      return null;
+    },
+    async listen(event: string, handler: (p: unknown) => void) {
+      handlers.set(event, [...(handlers.get(event) ?? []), handler]);
+      return () => {};
+    },
+  };
+}
+
+export interface StripPage {
+  browser: Browser;
+  page: Page;
+  /** Page errors and console errors (failed resource loads aside). */
+  errors: string[];
+  close(): Promise<void>;
+}
+
+/** Builds and serves the client, opens overlay.html as the desktop window would, and waits for the first-run card. */
+export async function openStripPage(o: { initScripts?: (() => void)[] } = {}): Promise<StripPage> {
+  const dir = mkdtempSync(join(tmpdir(), 'strip-page-'));
+  await build({ root: WEB, configFile: join(WEB, 'vite.config.ts'), logLevel: 'warn', build: { outDir: dir, emptyOutDir: true } });
+  const server = await serveStatic(dir);
+  const browser = await launchChromium({ webgl: true });
+  const page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
+  const errors: string[] = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text()));
+  await page.addInitScript(installFakeShell);
+  for (const script of o.initScripts ?? []) await page.addInitScript(script);
+  await page.goto(`${server.url}/overlay.html`);
+  await page.waitForSelector('.sv-firstrun-wrap, .sv-start-failed', { timeout: 30_000 });
+  await page.evaluate(() => document.fonts.ready);
+  return {
+    browser,
+    page,
+    errors,
+    close: async () => {
+      await browser.close();
+      await server.close();
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
