@@ -16,6 +16,10 @@ vi.mock('../../../src/core/i18n/tables/de', () => ({
     },
   },
 }));
+// A French table without the key under test, so the fallback to English shows.
+vi.mock('../../../src/core/i18n/tables/fr', () => ({
+  default: { messages: { 'common.done': 'Terminé' }, content: {} },
+}));
 
 import {
   formatDuration,
