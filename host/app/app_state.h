@@ -37,6 +37,10 @@ struct AppState {
   Mutex toggle_item_mu;
   std::optional<std::string> toggle_item GUARDED_BY(toggle_item_mu);  // tray item id
 
+  // The corrupt copy this run's "load_game" made, until the page takes the notice.
+  Mutex save_notice_mu;
+  std::optional<std::string> kept_save_aside GUARDED_BY(save_notice_mu);
+
   std::atomic<bool> fitted{false};
   std::atomic<bool> hidden_by_user{false};
   std::atomic<bool> hidden_for_fullscreen{false};

@@ -39,6 +39,12 @@ std::string desktop_exec_value(std::string_view executable) {
   return value;
 }
 
+std::string installed_executable(std::string_view reported) {
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (reported.size() > kDeleted.size() && reported.ends_with(kDeleted)) reported.remove_suffix(kDeleted.size());
+  return std::string(reported);
+}
+
 std::string autostart_entry(std::string_view executable) {
   std::string text = "[Desktop Entry]\n";
   text += "Type=Application\n";
@@ -54,7 +60,11 @@ Status set_start_with_os(Shell& shell, Files& files, bool enabled) {
   if (!exe) return fail(exe.error());
   auto path = autostart_entry_path(shell);
   if (!path) return fail(path.error());
-  if (enabled) return write_file_atomic(files, *path, autostart_entry(*exe));
+  if (enabled) {
+    std::string target = installed_executable(*exe);
+    if (!files.exists(target)) return fail("cannot start with the session: " + target + " does not exist");
+    return write_file_atomic(files, *path, autostart_entry(target));
+  }
   // Files::remove treats a missing file as removed.
   return files.remove(*path);
 }

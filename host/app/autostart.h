@@ -17,11 +17,16 @@ Result<std::string> autostart_entry_path(Shell& shell);
 // characters the Desktop Entry format reserves escaped.
 std::string desktop_exec_value(std::string_view executable);
 
+// The executable's own path as the kernel reports it, without the
+// " (deleted)" it gains once an upgrade replaced the running file.
+std::string installed_executable(std::string_view reported);
+
 // The whole entry file for the executable.
 std::string autostart_entry(std::string_view executable);
 
 // Writes the entry (creating the folder) or removes it; removing an entry
-// that is not there succeeds. Errors are the failing step's text.
+// that is not there succeeds. An entry is only written for an executable that
+// is there to start. Errors are the failing step's text.
 Status set_start_with_os(Shell& shell, Files& files, bool enabled);
 
 }  // namespace sorvane

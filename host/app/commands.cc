@@ -166,8 +166,36 @@ Outcome run_save_game(Call& c) {
 
 Outcome run_load_game(Call& c) {
   DECODE(state, arg_state(c));
-  auto save = load_game(c.app.files(), (*state)->data_dir);
-  return Result<Json>(save ? std::move(*save) : Json(nullptr));
+  auto loaded = load_game(c.app.files(), (*state)->data_dir);
+  if (!loaded) return Result<Json>(fail(loaded.error()));
+  if (loaded->kept_as) {
+    MutexLock lock((*state)->save_notice_mu);
+    (*state)->kept_save_aside = loaded->kept_as;
+  }
+  return Result<Json>(loaded->save ? std::move(*loaded->save) : Json(nullptr));
+}
+
+// Where a set-aside save now lives, for the page's notice.
+Json kept_aside_answer(const AppState& state, const std::optional<std::string>& name) {
+  if (!name) return Json(nullptr);
+  return Json{{"keptAs", *name}, {"folder", state.data_dir}};
+}
+
+Outcome run_take_save_notice(Call& c) {
+  DECODE(state, arg_state(c));
+  std::optional<std::string> name;
+  {
+    MutexLock lock((*state)->save_notice_mu);
+    name.swap((*state)->kept_save_aside);
+  }
+  return Result<Json>(kept_aside_answer(**state, name));
+}
+
+Outcome run_set_aside_save(Call& c) {
+  DECODE(state, arg_state(c));
+  auto kept = set_aside_save(c.app.files(), (*state)->data_dir);
+  if (!kept) return Result<Json>(fail(kept.error()));
+  return Result<Json>(kept_aside_answer(**state, *kept));
 }
 
 Outcome run_save_window_layout(Call& c) {
@@ -309,6 +337,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {"save_game", run_save_game},
     {"load_game", run_load_game},
+    {"take_save_notice", run_take_save_notice},
+    {"set_aside_save", run_set_aside_save},
     {"save_window_layout", run_save_window_layout},
     {"load_window_layout", run_load_window_layout},
     {"start_drag", run_start_drag},
@@ -333,7 +363,7 @@ constexpr Command kCommands[] = {
 
 constexpr size_t kShortestName = 9;
 constexpr size_t kLongestName = 27;
-static_assert(std::size(kCommands) == 22);
+static_assert(std::size(kCommands) == 24);
 static_assert([] {
   for (const auto& command : kCommands) {
     if (command.name.size() < kShortestName || command.name.size() > kLongestName) return false;

@@ -1,6 +1,6 @@
 // The game's save file in the data directory, with three generations of
-// backups and a copy of the last unreadable save. The host treats the record
-// as an opaque JSON object; the page owns what is inside it.
+// backups and copies of unreadable saves. The host treats the record as an
+// opaque JSON object; the page owns what is inside it.
 #pragma once
 
 #include <optional>
@@ -13,8 +13,12 @@ namespace sorvane {
 
 inline constexpr const char* kSaveFile = "save.json";
 inline constexpr const char* kCorruptSaveFile = "save.corrupt.json";
+// Past save.corrupt.json, copies are numbered 1..this; the oldest goes first.
+inline constexpr int kNumberedCorruptCopies = 5;
 // "save.bak1.json" is the newest backup, "save.bak3.json" the oldest.
 std::string backup_name(int generation);
+// "save.corrupt.json" for 0, "save.corrupt.<n>.json" after.
+std::string corrupt_name(int n);
 
 // The file's JSON value when it reads and parses as an object; none for a
 // missing or unreadable file, a parse error, or any other JSON value.
@@ -23,12 +27,27 @@ std::optional<Json> read_json_object(Files& files, const std::string& path);
 // Writes `save` (which must be an object) as compact JSON with sorted keys.
 // The backups move down one generation first, but only while the current
 // save.json still reads as an object, so a damaged file never pushes a good
-// backup out. Answers the first failing step's error text.
+// backup out. A save.json that exists but cannot be read is moved aside to a
+// corrupt copy first, never written over. Answers the first failing step's
+// error text.
 Status save_game(Files& files, const std::string& data_dir, const Json& save);
 
-// The stored save object, or the newest backup that reads as one. A save.json
-// that exists but does not read is copied byte for byte to save.corrupt.json
-// and left where it is: the next save replaces it without rotating.
-std::optional<Json> load_game(Files& files, const std::string& data_dir);
+struct LoadedSave {
+  // The stored save or the newest backup that reads; none when nothing is stored.
+  std::optional<Json> save;
+  // The file name of a corrupt copy this load made, so the player can be told.
+  std::optional<std::string> kept_as;
+};
+
+// A save.json that is not an object is copied byte for byte to a corrupt copy
+// and left where it is: the next save replaces it without rotating. One that
+// cannot be read at all is moved aside when a backup stands in for it, and
+// fails the load when none does (a fresh café must not replace it).
+Result<LoadedSave> load_game(Files& files, const std::string& data_dir);
+
+// Moves save.json, readable or not, to the next corrupt copy so that a fresh
+// café can start without losing it. Answers the copy's file name, or none
+// when there is no save.json.
+Result<std::optional<std::string>> set_aside_save(Files& files, const std::string& data_dir);
 
 }  // namespace sorvane

@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace sorvane {
 namespace {
@@ -21,12 +19,23 @@ Error errno_error(const std::string& what, const std::string& path) {
 class PosixFiles : public Files {
  public:
   Result<std::string> read(const std::string& path) override {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return errno_error("cannot open", path);
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return errno_error("cannot read", path);
-    return out.str();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno_error("cannot open", path);
+    std::string out;
+    char buf[65536];
+    for (;;) {
+      ssize_t n = ::read(fd, buf, sizeof(buf));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        auto e = errno_error("cannot read", path);
+        ::close(fd);
+        return e;
+      }
+      if (n == 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return out;
   }
 
   bool exists(const std::string& path) override {
@@ -34,16 +43,30 @@ class PosixFiles : public Files {
     return std::filesystem::exists(path, ec);
   }
 
+  // Each folder it makes is private to the user (0700): the data folder holds
+  // the player's hourly activity. Folders that already exist keep their mode.
   Status create_dirs(const std::string& path) override {
+    std::filesystem::path partial;
+    for (const auto& part : std::filesystem::path(path)) {
+      partial /= part;
+      if (::mkdir(partial.c_str(), 0700) == 0 || errno == EEXIST) continue;
+      return errno_error("cannot create", path);
+    }
     std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    if (ec) return fail("cannot create " + path + ": " + ec.message());
+    if (!std::filesystem::is_directory(path, ec)) return fail("cannot create " + path + ": File exists");
     return {};
   }
 
   Status write_synced(const std::string& path, std::string_view content) override {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Private to the user (0600), also when an older file of another mode is
+    // truncated here: saves and the layout hold the player's activity.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return errno_error("cannot create", path);
+    if (::fchmod(fd, 0600) != 0) {
+      auto e = errno_error("cannot protect", path);
+      ::close(fd);
+      return e;
+    }
     size_t done = 0;
     while (done < content.size()) {
       ssize_t n = ::write(fd, content.data() + done, content.size() - done);

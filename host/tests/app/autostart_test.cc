@@ -40,6 +40,8 @@ TEST(AutostartTest, EnableWritesTheEntryAndDisableRemovesIt) {
   shell.autostart_directory = "/home/ana/.config/autostart";
   shell.exe_path = "/home/ana/My Apps/sorvane";
   MemoryFiles fs;  // the autostart folder does not exist yet
+  fs.put("/home/ana/My Apps/sorvane", "elf");
+  fs.put("/opt/sorvane/sorvane", "elf");
 
   ASSERT_TRUE(set_start_with_os(shell, fs, true).ok());
   EXPECT_EQ(fs.get("/home/ana/.config/autostart/app.sorvane.cafe.desktop"),
@@ -49,7 +51,8 @@ TEST(AutostartTest, EnableWritesTheEntryAndDisableRemovesIt) {
             "Exec=\"/home/ana/My Apps/sorvane\"\n"
             "Terminal=false\n"
             "X-GNOME-Autostart-enabled=true\n");
-  EXPECT_EQ(fs.list(), std::vector<std::string>{"/home/ana/.config/autostart/app.sorvane.cafe.desktop"});
+  EXPECT_EQ(fs.list(), (std::vector<std::string>{"/home/ana/.config/autostart/app.sorvane.cafe.desktop",
+                                                 "/home/ana/My Apps/sorvane", "/opt/sorvane/sorvane"}));
 
   // Enabling again rewrites the entry with the current path.
   shell.exe_path = "/opt/sorvane/sorvane";
@@ -58,7 +61,7 @@ TEST(AutostartTest, EnableWritesTheEntryAndDisableRemovesIt) {
             std::string::npos);
 
   ASSERT_TRUE(set_start_with_os(shell, fs, false).ok());
-  EXPECT_TRUE(fs.list().empty());
+  EXPECT_FALSE(fs.get("/home/ana/.config/autostart/app.sorvane.cafe.desktop"));
   ASSERT_TRUE(set_start_with_os(shell, fs, false).ok());  // nothing left to remove
 }
 
@@ -80,6 +83,7 @@ TEST(AutostartTest, FailuresAnswerTheStepTextAndChangeNothing) {
     FakeShell shell;
     MemoryFiles fs;
     fs.put("/config/autostart/app.sorvane.cafe.desktop", "old");
+    fs.put(shell.exe_path, "elf");
     if (!row.shell_failure.empty()) shell.failures[row.shell_failure] = "boom";
     if (!row.files_failure.empty()) fs.failures[row.files_failure] = "boom";
     auto s = set_start_with_os(shell, fs, row.enabled);
@@ -87,6 +91,27 @@ TEST(AutostartTest, FailuresAnswerTheStepTextAndChangeNothing) {
     EXPECT_EQ(s.error(), "boom");
     EXPECT_EQ(fs.get("/config/autostart/app.sorvane.cafe.desktop"), "old");
   }
+}
+
+// After a package upgrade replaced the running file the kernel names it
+// "<path> (deleted)": the entry points at the installed file, and an entry
+// whose target is gone is refused rather than written.
+TEST(AutostartTest, EntryPointsAtTheInstalledFileAfterAnUpgrade) {
+  FakeShell shell;
+  shell.autostart_directory = "/config/autostart";
+  shell.exe_path = "/usr/bin/sorvane (deleted)";
+  MemoryFiles fs;
+  fs.put("/usr/bin/sorvane", "new elf");
+  ASSERT_TRUE(set_start_with_os(shell, fs, true).ok());
+  EXPECT_NE(fs.get("/config/autostart/app.sorvane.cafe.desktop")->find("\nExec=\"/usr/bin/sorvane\"\n"), std::string::npos);
+  EXPECT_EQ(installed_executable("/opt/a b/sorvane"), "/opt/a b/sorvane");
+  EXPECT_EQ(installed_executable(" (deleted)"), " (deleted)");
+
+  shell.exe_path = "/opt/gone/sorvane (deleted)";
+  auto s = set_start_with_os(shell, fs, true);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error(), "cannot start with the session: /opt/gone/sorvane does not exist");
+  EXPECT_NE(fs.get("/config/autostart/app.sorvane.cafe.desktop")->find("/usr/bin/sorvane"), std::string::npos);
 }
 
 }  // namespace
@@ -106,6 +131,8 @@ TEST(AutostartDiskTest, CreatesTheFolderOnTheRealDiskAndRemovesTheEntry) {
   shell.autostart_directory = std::string(tmpl) + "/config dir/autostart";
   shell.exe_path = std::string(tmpl) + "/My Apps/sorvane";
   std::string entry = shell.autostart_directory + "/app.sorvane.cafe.desktop";
+  ASSERT_TRUE(posix_files().create_dirs(std::string(tmpl) + "/My Apps").ok());
+  ASSERT_TRUE(posix_files().write_synced(shell.exe_path, "elf").ok());
 
   ASSERT_TRUE(set_start_with_os(shell, posix_files(), true).ok());
   auto text = posix_files().read(entry);

@@ -168,7 +168,7 @@ TEST_F(CommandsTest, NamesMatchExactly) {
 }
 
 TEST_F(CommandsTest, EveryTableNameIsHandled) {
-  const char* names[] = {"save_game", "load_game", "save_window_layout", "load_window_layout", "start_drag",
+  const char* names[] = {"save_game", "load_game", "take_save_notice", "set_aside_save", "save_window_layout", "load_window_layout", "start_drag",
                          "fit_window", "list_monitors", "host_work_area", "set_hit_mask", "set_tracking",
                          "set_hide_on_fullscreen", "set_start_with_os", "set_update_notify", "update_status",
                          "update_pending", "check_update", "apply_update", "open_external", "steam_available",
@@ -217,7 +217,30 @@ TEST_F(CommandsTest, SaveAndLoadRoundTripThroughTheDataDirectory) {
   EXPECT_EQ(failed.result->error(), "No space left on device");
 }
 
+// A damaged save is reported once; one that cannot be read fails the load;
+// "set_aside_save" moves it to a corrupt copy and says where.
+TEST_F(CommandsTest, UnusableSavesAreReportedAndSetAside) {
+  const std::string dir = "/data/app.sorvane.cafe";
+  files.put(dir + "/save.json", "garbage");
+  EXPECT_TRUE(invoke("load_game", Json::object()).result->value().is_null());
+  EXPECT_EQ(invoke("take_save_notice", Json::object()).result->value(),
+            (Json{{"keptAs", "save.corrupt.json"}, {"folder", dir}}));
+  EXPECT_TRUE(invoke("take_save_notice", Json::object()).result->value().is_null());
+
+  files.put(dir + "/save.json", R"({"n":1})");
+  files.failures["read " + dir + "/save.json"] = "Permission denied";
+  auto failed = invoke("load_game", Json::object());
+  ASSERT_FALSE(failed.result->ok());
+  EXPECT_EQ(failed.result->error(), "Permission denied");
+  auto kept = invoke("set_aside_save", Json::object());
+  ASSERT_TRUE(kept.result->ok()) << kept.result->error();
+  EXPECT_EQ(kept.result->value(), (Json{{"keptAs", "save.corrupt.1.json"}, {"folder", dir}}));
+  EXPECT_EQ(files.get(dir + "/save.corrupt.1.json"), R"({"n":1})");
+  EXPECT_TRUE(invoke("set_aside_save", Json::object()).result->value().is_null());
+}
+
 TEST_F(CommandsTest, StartWithOsAndLinksReachTheShell) {
+  files.put(shell.exe_path, "elf");
   ASSERT_TRUE(invoke("set_start_with_os", Json{{"enabled", true}}).result->ok());
   EXPECT_TRUE(files.get("/config/autostart/app.sorvane.cafe.desktop"));
   ASSERT_TRUE(invoke("set_start_with_os", Json{{"enabled", false}}).result->ok());

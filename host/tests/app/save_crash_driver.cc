@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   DyingFiles files(posix_files(), die_after);
 
   long n = 1;
-  if (auto last = load_game(files, dir)) n = (*last)["n"].get<long>() + 1;
+  if (auto last = load_game(files, dir); last && last->save) n = (*last->save)["n"].get<long>() + 1;
   for (;; ++n) {
     if (auto s = save_game(files, dir, crash_save(n)); !s) {
       std::fprintf(stderr, "save %ld failed: %s\n", n, s.error().c_str());

@@ -1,6 +1,7 @@
 #include "app/save_store.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,16 @@ std::string at(const std::string& name) { return kDir + "/" + name; }
 Json save_n(int n) { return Json{{"n", n}}; }
 std::string text_n(int n) { return save_n(n).dump(); }
 
+// The loaded save of a load that must not fail.
+std::optional<Json> load(Files& fs, const std::string& dir = kDir) {
+  auto loaded = load_game(fs, dir);
+  if (!loaded) {
+    ADD_FAILURE() << "load failed: " << loaded.error();
+    return std::nullopt;
+  }
+  return loaded->save;
+}
+
 TEST(SaveStoreTest, WritesCompactJsonWithSortedKeysAndReadsItBack) {
   MemoryFiles fs;
   Json save = Json::parse(R"({"save":{"b":1,"a":{"d":2.5,"c":[true,null]}}})")["save"];
@@ -25,7 +36,7 @@ TEST(SaveStoreTest, WritesCompactJsonWithSortedKeysAndReadsItBack) {
   EXPECT_EQ(fs.get(at("save.json")), R"({"a":{"c":[true,null],"d":2.5},"b":1})");
   EXPECT_EQ(fs.list(), std::vector<std::string>{at("save.json")});  // no .tmp, no backup yet
   EXPECT_EQ(fs.unflushed_changes(), 0u);
-  auto loaded = load_game(fs, kDir);
+  auto loaded = load(fs);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->dump(), R"({"a":{"c":[true,null],"d":2.5},"b":1})");
 }
@@ -46,7 +57,7 @@ TEST(SaveStoreTest, KeysSortByUtf8BytesAndNumbersKeepTheirExactForm) {
 TEST(SaveStoreTest, DuplicateKeysKeepTheLastOccurrence) {
   MemoryFiles fs;
   fs.put(at("save.json"), R"({"a":1,"a":2})");
-  auto loaded = load_game(fs, kDir);
+  auto loaded = load(fs);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->dump(), R"({"a":2})");
 }
@@ -72,7 +83,7 @@ TEST(SaveStoreTest, UnreadableSaveFallsBackToBackupAndIsKeptAsCorruptCopy) {
     fs.put(at("save.bak1.json"), text_n(7));
     fs.put(at("save.bak2.json"), text_n(6));
 
-    auto loaded = load_game(fs, kDir);
+    auto loaded = load(fs);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(*loaded, save_n(7));
     EXPECT_EQ(fs.get(at("save.corrupt.json")), bad);
@@ -107,7 +118,7 @@ TEST(SaveStoreTest, BackupWalkTakesTheNewestReadableGeneration) {
     if (row.bak1) fs.put(at("save.bak1.json"), *row.bak1);
     if (row.bak2) fs.put(at("save.bak2.json"), *row.bak2);
     if (row.bak3) fs.put(at("save.bak3.json"), *row.bak3);
-    auto loaded = load_game(fs, kDir);
+    auto loaded = load(fs);
     if (row.want) {
       ASSERT_TRUE(loaded);
       EXPECT_EQ(*loaded, save_n(*row.want));
@@ -126,7 +137,7 @@ TEST(SaveStoreTest, CorruptCopyFailureStillLoadsTheBackup) {
   fs.put(at("save.json"), "{");
   fs.put(at("save.bak1.json"), text_n(3));
   fs.failures["write_synced " + at("save.corrupt.json.tmp")] = "disk full";
-  auto loaded = load_game(fs, kDir);
+  auto loaded = load(fs);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(*loaded, save_n(3));
 }
@@ -204,7 +215,7 @@ TEST(SaveStoreTest, CrashAtAnyPointLoadsOldOrNewAndKeepsWholeBackups) {
       SCOPED_TRACE("crash before step " + std::to_string(n) + ", keep " + std::to_string(keep));
       ++cases;
 
-      auto loaded = load_game(fs, kDir);
+      auto loaded = load(fs);
       ASSERT_TRUE(loaded);
       EXPECT_TRUE(*loaded == save_n(4) || *loaded == save_n(5)) << loaded->dump();
       EXPECT_FALSE(fs.get(at("save.corrupt.json")));  // save.json never torn
@@ -221,6 +232,94 @@ TEST(SaveStoreTest, CrashAtAnyPointLoadsOldOrNewAndKeepsWholeBackups) {
     if (finished) break;
   }
   EXPECT_GT(cases, 20);
+}
+
+// A save.json whose bytes cannot be had is not "no save": with no backup the
+// load fails (so the page starts nothing over it), and no save replaces it.
+TEST(SaveStoreTest, UnreadableSaveFailsTheLoadAndIsNeverWrittenOver) {
+  MemoryFiles fs;
+  fs.put(at("save.json"), text_n(9));
+  fs.failures["read " + at("save.json")] = "cannot open save.json: Permission denied";
+  auto loaded = load_game(fs, kDir);
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "cannot open save.json: Permission denied");
+  EXPECT_EQ(fs.get(at("save.json")), text_n(9));
+
+  // A save that comes anyway moves the file aside, bytes intact, first.
+  ASSERT_TRUE(save_game(fs, kDir, save_n(1)).ok());
+  EXPECT_EQ(fs.get(at("save.corrupt.json")), text_n(9));
+  EXPECT_EQ(fs.get(at("save.json")), text_n(1));
+  EXPECT_FALSE(fs.get(at("save.bak1.json")));
+
+  // When it cannot be moved either, the save fails and nothing changes.
+  MemoryFiles stuck;
+  stuck.put(at("save.json"), text_n(9));
+  stuck.failures["read " + at("save.json")] = "Input/output error";
+  stuck.failures["rename " + at("save.json")] = "Read-only file system";
+  EXPECT_FALSE(save_game(stuck, kDir, save_n(1)).ok());
+  EXPECT_EQ(stuck.get(at("save.json")), text_n(9));
+}
+
+TEST(SaveStoreTest, UnreadableSaveWithABackupIsMovedAsideAndReported) {
+  MemoryFiles fs;
+  fs.put(at("save.json"), text_n(9));
+  fs.put(at("save.bak1.json"), text_n(8));
+  fs.failures["read " + at("save.json")] = "Input/output error";
+  auto loaded = load_game(fs, kDir);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->save, save_n(8));
+  EXPECT_EQ(loaded->kept_as, "save.corrupt.json");
+  EXPECT_FALSE(fs.get(at("save.json")));
+  EXPECT_EQ(fs.get(at("save.corrupt.json")), text_n(9));
+}
+
+// Every round of garbage adds a copy; none replaces an earlier one, the
+// numbered ones stay bounded with the oldest going first, and the same bytes
+// found again at the next start are not copied twice.
+TEST(SaveStoreTest, CorruptCopiesAccumulateAndAreNeverOverwritten) {
+  MemoryFiles fs;
+  std::vector<std::optional<std::string>> made;
+  for (int round = 0; round < kNumberedCorruptCopies + 3; ++round) {
+    fs.put(at("save.json"), "garbage " + std::to_string(round));
+    auto loaded = load_game(fs, kDir);
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(loaded->save);
+    made.push_back(loaded->kept_as);
+    auto again = load_game(fs, kDir);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->kept_as) << "round " << round;
+  }
+  EXPECT_EQ(made[0], "save.corrupt.json");
+  EXPECT_EQ(made[1], "save.corrupt.1.json");
+  EXPECT_EQ(made.back(), corrupt_name(kNumberedCorruptCopies));
+  EXPECT_EQ(fs.get(at("save.corrupt.json")), "garbage 0");
+  // Rounds 1 and 2 went to make room; 3.. are numbered 1.. in order.
+  for (int n = 1; n <= kNumberedCorruptCopies; ++n) {
+    EXPECT_EQ(fs.get(at(corrupt_name(n))), "garbage " + std::to_string(n + 2)) << n;
+  }
+  EXPECT_FALSE(fs.get(at(corrupt_name(kNumberedCorruptCopies + 1))));
+}
+
+TEST(SaveStoreTest, SetAsideMovesTheSaveToTheNextCopy) {
+  MemoryFiles fs;
+  auto none = set_aside_save(fs, kDir);
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(*none);
+
+  fs.put(at("save.json"), text_n(4));
+  fs.put(at("save.bak1.json"), text_n(3));
+  fs.put(at("save.corrupt.json"), "older");
+  auto kept = set_aside_save(fs, kDir);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, "save.corrupt.1.json");
+  EXPECT_EQ(fs.get(at("save.corrupt.1.json")), text_n(4));
+  EXPECT_EQ(fs.get(at("save.corrupt.json")), "older");
+  EXPECT_FALSE(fs.get(at("save.json")));
+  EXPECT_EQ(fs.unflushed_changes(), 0u);
+
+  // The fresh café's first save then rotates nothing.
+  ASSERT_TRUE(save_game(fs, kDir, save_n(1)).ok());
+  EXPECT_EQ(fs.get(at("save.bak1.json")), text_n(3));
 }
 
 }  // namespace
@@ -244,7 +343,7 @@ TEST(SaveStoreDiskTest, UncreatableDataDirectoryAnswersTheSystemError) {
   auto s = save_game(posix_files(), blocker + "/data", Json{{"n", 1}});
   ASSERT_FALSE(s.ok());
   EXPECT_NE(s.error().find("Not a directory"), std::string::npos) << s.error();
-  EXPECT_FALSE(load_game(posix_files(), blocker + "/data"));
+  EXPECT_FALSE(load(posix_files(), blocker + "/data"));
 
   std::string dir = std::string(tmpl) + "/ok";
   ASSERT_TRUE(save_game(posix_files(), dir, Json{{"n", 1}}).ok());
@@ -253,6 +352,66 @@ TEST(SaveStoreDiskTest, UncreatableDataDirectoryAnswersTheSystemError) {
   EXPECT_EQ(posix_files().read(dir + "/save.bak1.json").value(), "{\"n\":1}");
   EXPECT_FALSE(posix_files().exists(dir + "/save.bak1.json.tmp"));
   EXPECT_FALSE(posix_files().exists(dir + "/save.json.tmp"));
+}
+
+}  // namespace
+}  // namespace sorvane
+
+namespace sorvane {
+namespace {
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char tmpl[] = "/tmp/sorvane-store-XXXXXX";
+    if (::mkdtemp(tmpl)) path = tmpl;
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+mode_t mode_of(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return 07777;
+  return st.st_mode & 07777;
+}
+
+// The save, its backups, the corrupt copies and the data folder are private
+// to the user, also where an older file of a wider mode is replaced.
+TEST(SaveStoreDiskTest, FilesAreCreatedPrivate) {
+  TempDir tmp;
+  ASSERT_FALSE(tmp.path.empty());
+  std::string dir = tmp.path + "/data/app.sorvane.cafe";
+  ASSERT_TRUE(save_game(posix_files(), dir, Json{{"n", 1}}).ok());
+  ::chmod((dir + "/save.json").c_str(), 0644);
+  ASSERT_TRUE(posix_files().write_synced(dir + "/save.bak1.json.tmp", "old").ok());
+  ::chmod((dir + "/save.bak1.json.tmp").c_str(), 0644);  // a leftover from an older build
+  ASSERT_TRUE(save_game(posix_files(), dir, Json{{"n", 2}}).ok());
+  ASSERT_TRUE(posix_files().write_synced(dir + "/save.json", "garbage").ok());
+  ASSERT_TRUE(load_game(posix_files(), dir));
+
+  EXPECT_EQ(mode_of(tmp.path + "/data"), 0700u);
+  EXPECT_EQ(mode_of(dir), 0700u);
+  for (const char* name : {"save.json", "save.bak1.json", "save.corrupt.json"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(mode_of(dir + "/" + name), 0600u);
+  }
+}
+
+// A save.json that exists but cannot be read on the real disk (a folder in
+// its place: as root a 000 mode file still reads) fails the load and keeps
+// what is there; a later save moves it aside instead of replacing it.
+TEST(SaveStoreDiskTest, UnreadableSaveOnDiskIsKept) {
+  TempDir tmp;
+  ASSERT_FALSE(tmp.path.empty());
+  std::string dir = tmp.path;
+  std::filesystem::create_directory(dir + "/save.json");
+  ASSERT_TRUE(posix_files().write_synced(dir + "/save.json/inside", "the café").ok());
+  auto loaded = load_game(posix_files(), dir);
+  ASSERT_FALSE(loaded);
+  EXPECT_NE(loaded.error().find("Is a directory"), std::string::npos) << loaded.error();
+  ASSERT_TRUE(save_game(posix_files(), dir, Json{{"n", 1}}).ok());
+  EXPECT_EQ(posix_files().read(dir + "/save.corrupt.json/inside").value(), "the café");
+  EXPECT_EQ(posix_files().read(dir + "/save.json").value(), "{\"n\":1}");
 }
 
 }  // namespace

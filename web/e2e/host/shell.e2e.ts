@@ -5,6 +5,7 @@ import { copyFile, readFile, rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
+  gone,
   HostSession,
   type Running,
   hostAvailable,
@@ -28,15 +29,6 @@ function alive(pid: number): boolean {
     return false;
   }
   return true;
-}
-
-async function gone(pid: number): Promise<boolean> {
-  try {
-    const stat = await readFile(`/proc/${pid}/stat`, 'utf8');
-    return stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z');
-  } catch {
-    return true;
-  }
 }
 
 describe.skipIf(!available)('strip window driven through WebDriver', () => {

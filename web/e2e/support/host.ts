@@ -107,6 +107,16 @@ export async function waitExit(run: Running, timeoutMs: number): Promise<Exited>
   }
 }
 
+/** Whether a process has ended (gone, or a zombie waiting for its parent). */
+export async function gone(pid: number): Promise<boolean> {
+  try {
+    const stat = await readFile(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z');
+  } catch {
+    return true;
+  }
+}
+
 export function sleep(ms: number): Promise<void> {
   return new Promise((ok) => setTimeout(ok, ms));
 }
@@ -277,6 +287,11 @@ export class HostSession {
     await waitFor('the page-side shell', () =>
       this.execute<boolean>('return !!window.__SORVANE_SHELL__').then((ok) => (ok ? true : undefined)),
     );
+  }
+
+  /** The strip page as the web view draws it (PNG). */
+  async screenshot(): Promise<Buffer> {
+    return Buffer.from((await wire(this.base, 'GET', `/session/${this.session}/screenshot`)) as string, 'base64');
   }
 
   url(): Promise<string> {

@@ -43,6 +43,7 @@ import { createCodex } from '../ui/codex';
 import { announcements } from '../ui/a11y';
 import { souvenirIcon } from '../room/textures';
 import { visitRewardKind, type HudState } from '../ui';
+import { showSaveNotice } from '../ui/saveNotice';
 import { createRoom, type IsoRoom } from '../room/room';
 import { SfxBank } from './standins/sound';
 
@@ -687,6 +688,17 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
       syncDirector();
       wiring.start();
       errandsUi.afterStart();
+      // What became of a stored café this start could not use, and the way on.
+      showSaveNotice({
+        parent: document.body,
+        backend,
+        loadStatus: loaded.status,
+        saveNow: () => {
+          scheduler.request(engine.save);
+          return scheduler.flush();
+        },
+        onChange: uiChanged,
+      });
       life?.start();
       uiChanged();
       schedule();

@@ -22,9 +22,15 @@ class ParseError extends Error {}
 
 const WORD_CHAR = /[A-Za-z0-9_=.\-]/;
 const SPACE = /\s/;
+/**
+ * Choices nested deeper than this make the text unparsable (shown raw): real
+ * messages nest two or three deep, and a runaway text must not exhaust the stack.
+ */
+export const MAX_CHOICE_DEPTH = 16;
 
 class Parser {
   private pos = 0;
+  private depth = 0;
   constructor(private readonly src: string) {}
 
   parseAll(): ParsedMessage {
@@ -69,6 +75,7 @@ class Parser {
       return { kind: 'number', name };
     }
     if (kind !== 'plural' && kind !== 'select') throw new ParseError(`unknown kind ${kind}`);
+    if (++this.depth > MAX_CHOICE_DEPTH) throw new ParseError('choices nested too deeply');
     this.skipSpace();
     this.expect(',');
     const branches = new Map<string, Part[]>();
@@ -83,6 +90,7 @@ class Parser {
       if (!branches.has(selector)) branches.set(selector, body);
     }
     if (!branches.has('other')) throw new ParseError('choice without "other"');
+    this.depth--;
     return { kind, name, branches };
   }
 

@@ -43,6 +43,46 @@ export interface KeyValueStore {
 
 export type Logger = (...args: unknown[]) => void;
 
+/**
+ * Why a back end holds back from writing over the stored save: it could not
+ * be read, this build rejected it, or a newer build wrote it.
+ */
+export type ProtectReason = 'unreadable' | 'rejected' | 'newer';
+
+export interface SaveProtection {
+  reason: ProtectReason;
+  /** What went wrong, for the notice (the host's or the loader's text). */
+  error?: string;
+}
+
+/** Where a save this build could not use was put: a file name (and its folder) or a storage key. */
+export interface KeptAside {
+  keptAs: string;
+  folder?: string;
+}
+
+/**
+ * A back end that keeps a stored save it cannot use instead of writing over
+ * it. The page shows why and offers `startFresh`, which first keeps that save
+ * aside and then lets saves through.
+ */
+export interface ProtectingBackend {
+  readonly protection: SaveProtection | null;
+  /** A damaged save this start already kept aside (the player is told once). */
+  readonly keptAside: KeptAside | null;
+  startFresh(): Promise<KeptAside | null>;
+}
+
+export function isProtectingBackend(backend: unknown): backend is ProtectingBackend {
+  return typeof (backend as Partial<ProtectingBackend>).startFresh === 'function';
+}
+
+const protectionLog: Readonly<Record<ProtectReason, string>> = {
+  unreadable: '[persistence] the stored save could not be loaded; not overwriting it',
+  rejected: '[persistence] the stored save is unusable; not overwriting it',
+  newer: '[persistence] save.json is from a newer build; not overwriting it',
+};
+
 const describe = (err: unknown): string => (err instanceof Error ? err.message : String(err));
 
 // ---- recovery shared by the local and IndexedDB back ends ----
@@ -62,6 +102,8 @@ export function loadWithRecovery(
   if (result.status === 'corrupt' && main !== null && main.trim() !== '') {
     copy(main, result.newer ? NEWER_KEY : CORRUPT_KEY);
   }
+  // A newer build's café is kept as it is: the page runs fresh and writes nothing.
+  if (result.newer) return result;
   for (let i = 0; i < backups.length; i++) {
     const got = parseSaveText(backups[i], now);
     if (got.status === 'ok' || got.status === 'migrated') {
@@ -84,16 +126,88 @@ export function rotationPlan(text: string, values: readonly (string | null)[]): 
   return writes;
 }
 
+// ---- protection shared by the back ends ----
+
+/** Holds what a load found out: whether writes must wait, and what was kept aside. */
+class SaveGuard {
+  protection: SaveProtection | null = null;
+  keptAside: KeptAside | null = null;
+  private told = false;
+
+  constructor(private readonly log: Logger) {}
+
+  /** True while writes are held back; says so in the log once. */
+  blocks(): boolean {
+    if (this.protection === null) return false;
+    if (!this.told) this.log(protectionLog[this.protection.reason]);
+    this.told = true;
+    return true;
+  }
+
+  protect(reason: ProtectReason, error?: string): void {
+    this.protection = error === undefined ? { reason } : { reason, error };
+  }
+
+  release(): void {
+    this.protection = null;
+    this.told = false;
+  }
+}
+
+/** The protection every persistent back end offers, over its guard. */
+abstract class GuardedBackend implements ProtectingBackend {
+  protected readonly guard: SaveGuard;
+
+  constructor(log: Logger) {
+    this.guard = new SaveGuard(log);
+  }
+
+  get protection(): SaveProtection | null {
+    return this.guard.protection;
+  }
+
+  get keptAside(): KeptAside | null {
+    return this.guard.keptAside;
+  }
+
+  /** Set while the stored save must not be written over: this page writes nothing. */
+  get protectingNewer(): boolean {
+    return this.guard.protection !== null;
+  }
+
+  abstract startFresh(): Promise<KeptAside | null>;
+
+  /**
+   * Browser storage: makes sure the newer key holds the kept main text (the
+   * load's copy may have failed), then lets saves through.
+   */
+  protected async keepMainThenRelease(
+    read: (key: string) => Promise<string | null> | string | null,
+    write: (key: string, text: string) => Promise<void> | void,
+  ): Promise<KeptAside | null> {
+    if (this.guard.protection === null) return null;
+    const main = await read(SAVE_KEY);
+    if (main !== null && (await read(NEWER_KEY)) !== main) {
+      await write(NEWER_KEY, main);
+      if ((await read(NEWER_KEY)) !== main) throw new Error(`could not keep the stored save under ${NEWER_KEY}`);
+    }
+    this.guard.release();
+    return { keptAs: NEWER_KEY };
+  }
+}
+
 // ---- local storage ----
 
-export class LocalSaveBackend implements StorageBackend {
+export class LocalSaveBackend extends GuardedBackend implements StorageBackend {
   readonly kind = 'local';
 
   constructor(
     private readonly storage: KeyTextStorage,
     private readonly now: Clock = Date.now,
     private readonly log: Logger = console.warn,
-  ) {}
+  ) {
+    super(log);
+  }
 
   private read(key: string): string | null {
     try {
@@ -106,19 +220,36 @@ export class LocalSaveBackend implements StorageBackend {
   loadSync(): SaveLoadResult {
     const main = this.read(SAVE_KEY);
     const backups = BACKUP_KEYS.map((k) => this.read(k));
-    return loadWithRecovery(main, backups, this.now(), (text, key) => {
+    const result = loadWithRecovery(main, backups, this.now(), (text, key) => {
       try {
         this.storage.setItem(key, text);
+        this.guard.keptAside = { keptAs: key };
       } catch (err) {
         this.log('[persistence] write failed', err);
         // The next save replaces the main copy: the log is the last place it survives.
         this.log(`[persistence] could not keep the unreadable save under ${key}; its text was`, text);
       }
     });
+    if (result.newer) this.guard.protect('newer', result.error);
+    return result;
   }
 
-  /** True when the main key now holds the save. */
+  startFresh(): Promise<KeptAside | null> {
+    return this.keepMainThenRelease(
+      (key) => this.read(key),
+      (key, text) => {
+        try {
+          this.storage.setItem(key, text);
+        } catch (err) {
+          this.log('[persistence] write failed', err);
+        }
+      },
+    );
+  }
+
+  /** True when the main key now holds the save (or holds back on purpose). */
   saveSync(save: SaveData): boolean {
+    if (this.guard.blocks()) return true;
     const text = JSON.stringify(save);
     const plan = rotationPlan(text, [this.read(SAVE_KEY), this.read(BACKUP_KEYS[0]), this.read(BACKUP_KEYS[1])]);
     try {
@@ -154,14 +285,16 @@ export class LocalSaveBackend implements StorageBackend {
 
 // ---- IndexedDB ----
 
-export class IdbSaveBackend implements StorageBackend {
+export class IdbSaveBackend extends GuardedBackend implements StorageBackend {
   readonly kind = 'idb';
 
   constructor(
     private readonly store: KeyValueStore,
     private readonly now: Clock = Date.now,
     private readonly log: Logger = console.warn,
-  ) {}
+  ) {
+    super(log);
+  }
 
   private async read(key: string): Promise<string | null> {
     try {
@@ -180,14 +313,24 @@ export class IdbSaveBackend implements StorageBackend {
       copies.push([key, text]);
     });
     for (const [key, text] of copies) {
-      await this.store.set(key, text).catch((err: unknown) => {
-        this.log(`[persistence] could not keep the unreadable save under ${key}; its text was`, text, err);
-      });
+      await this.store.set(key, text).then(
+        () => (this.guard.keptAside = { keptAs: key }),
+        (err: unknown) => this.log(`[persistence] could not keep the unreadable save under ${key}; its text was`, text, err),
+      );
     }
+    if (result.newer) this.guard.protect('newer', result.error);
     return result;
   }
 
+  startFresh(): Promise<KeptAside | null> {
+    return this.keepMainThenRelease(
+      (key) => this.read(key),
+      (key, text) => this.store.set(key, text).catch((err: unknown) => this.log('[persistence] write failed', err)),
+    );
+  }
+
   async save(save: SaveData): Promise<void> {
+    if (this.guard.blocks()) return;
     const text = JSON.stringify(save);
     await this.store.update([SAVE_KEY, BACKUP_KEYS[0], BACKUP_KEYS[1]], (values) => rotationPlan(text, values));
   }
@@ -228,41 +371,29 @@ export interface HostInvoker {
 export interface HostBackendOptions {
   now?: Clock;
   log?: Logger;
-  /**
-   * Keeps the text of a stored save this build cannot read, before anything
-   * is written over it; answers whether it was kept.
-   */
-  keepAside?: (text: string) => boolean;
 }
 
-/** Local storage's corrupt key, where the page has one. */
-export function keepAsideInLocalStorage(text: string): boolean {
-  try {
-    const storage = globalThis.localStorage;
-    if (!storage) return false;
-    storage.setItem(CORRUPT_KEY, text);
-    return storage.getItem(CORRUPT_KEY) === text;
-  } catch {
-    return false;
-  }
+/** A kept-aside answer of "take_save_notice" or "set_aside_save", or null. */
+function keptAsideOf(reply: unknown): KeptAside | null {
+  if (typeof reply !== 'object' || reply === null) return null;
+  const { keptAs, folder } = reply as Record<string, unknown>;
+  if (typeof keptAs !== 'string' || keptAs === '') return null;
+  return typeof folder === 'string' ? { keptAs, folder } : { keptAs };
 }
 
-export class HostSaveBackend implements StorageBackend {
+export class HostSaveBackend extends GuardedBackend implements StorageBackend {
   readonly kind = 'host';
-  /** Set by `load`: the page writes nothing to the host for its whole life. */
-  protectingNewer = false;
-  private protectReason: 'newer' | 'unreadable' | null = null;
   private readonly now: Clock;
   private readonly log: Logger;
-  private readonly keepAside: (text: string) => boolean;
 
   constructor(
     private readonly shell: HostInvoker,
     options: HostBackendOptions = {},
   ) {
+    const log = options.log ?? console.warn;
+    super(log);
     this.now = options.now ?? Date.now;
-    this.log = options.log ?? console.warn;
-    this.keepAside = options.keepAside ?? keepAsideInLocalStorage;
+    this.log = log;
   }
 
   async load(): Promise<SaveLoadResult> {
@@ -271,35 +402,44 @@ export class HostSaveBackend implements StorageBackend {
       reply = await this.shell.invoke('load_game');
     } catch (err) {
       // We do not know what is stored: a fresh café must not be written over it.
-      this.protectingNewer = true;
-      this.protectReason = 'unreadable';
+      this.guard.protect('unreadable', describe(err));
       this.log('[persistence] load_game failed', err);
       return { save: newSave(this.now()), status: 'corrupt', error: `load_game failed: ${describe(err)}` };
     }
     const result = typeof reply === 'string' ? parseSaveText(reply, this.now()) : parseSave(reply, this.now());
     if (result.newer) {
-      this.protectingNewer = true;
-      this.protectReason = 'newer';
+      this.guard.protect('newer', result.error);
     } else if (result.status === 'corrupt') {
-      // The host rotates its backups on every save; keep the unreadable copy
-      // ourselves so the fresh café's saves cannot push it out.
-      const text = typeof reply === 'string' ? reply : JSON.stringify(reply);
-      const kept = this.keepAside(text);
-      if (kept) this.log(`[persistence] save.json is unreadable (${result.error ?? 'unknown'}); a copy is kept under ${CORRUPT_KEY}`);
-      else this.log(`[persistence] save.json is unreadable (${result.error ?? 'unknown'}); its text was`, text);
+      // The host rotates its backups on every save: writing the fresh café
+      // would push the good ones out. Nothing is written until the player
+      // chooses to start fresh, which first keeps this save aside.
+      this.guard.protect('rejected', result.error);
+      this.log(`[persistence] save.json is unusable (${result.error ?? 'unknown'}); not overwriting it`);
     }
+    this.guard.keptAside = await this.takeNotice();
     return result;
   }
 
-  async save(save: SaveData): Promise<void> {
-    if (this.protectingNewer) {
-      this.log(
-        this.protectReason === 'unreadable'
-          ? '[persistence] save.json could not be loaded; not overwriting it'
-          : '[persistence] save.json is from a newer build; not overwriting it',
-      );
-      return;
+  /** Whether this start's load kept a damaged file aside (answered once per run). */
+  private async takeNotice(): Promise<KeptAside | null> {
+    try {
+      return keptAsideOf(await this.shell.invoke('take_save_notice'));
+    } catch (err) {
+      this.log('[persistence] take_save_notice failed', err);
+      return null;
     }
+  }
+
+  /** Has the host move the stored save.json aside, then lets saves through; rejects with the host's text. */
+  async startFresh(): Promise<KeptAside | null> {
+    if (this.guard.protection === null) return null;
+    const kept = keptAsideOf(await this.shell.invoke('set_aside_save'));
+    this.guard.release();
+    return kept;
+  }
+
+  async save(save: SaveData): Promise<void> {
+    if (this.guard.blocks()) return;
     await this.shell.invoke('save_game', { save });
   }
 

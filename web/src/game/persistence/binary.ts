@@ -73,6 +73,19 @@ export function toBase64(bytes: Uint8Array): string {
 }
 
 /**
+ * The text without any of `chars` at either end. A plain scan from each end:
+ * a pattern such as /[…]+$/ retries from every position of a long inner run
+ * and takes quadratic time on pasted text.
+ */
+export function trimChars(text: string, chars: string, ends: 'both' | 'end' = 'both'): string {
+  let start = 0;
+  let end = text.length;
+  if (ends === 'both') while (start < end && chars.includes(text[start]!)) start++;
+  while (end > start && chars.includes(text[end - 1]!)) end--;
+  return start === 0 && end === text.length ? text : text.slice(start, end);
+}
+
+/**
  * Decodes base64url or standard base64 (either alphabet, trailing "=" ignored).
  * Null when a character is outside both alphabets or the length cannot be base64.
  */
@@ -101,7 +114,7 @@ export function fromBase64Any(text: string): Uint8Array | null {
 /** Standard base64 only (RFC 4648 section 4), padding optional. */
 export function fromBase64Std(text: string): Uint8Array | null {
   if (/[-_]/.test(text)) return null;
-  const stripped = text.replace(/=+$/, '');
+  const stripped = trimChars(text, '=', 'end');
   if (text.length - stripped.length > 2) return null;
   return fromBase64Any(text);
 }

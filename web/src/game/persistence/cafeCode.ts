@@ -5,7 +5,7 @@
 // kinds below, each with a message that tells the player what to do.
 import { formatDuration, formatNumber, translate } from '../../core/i18n';
 import { parseSave, parseSaveText, type SaveData, type SaveLoadResult } from '../save';
-import { decodeUtf8Strict, encodeUtf8, fromBase64Any, fromBase64Std, readCapped, readLeb128, toBase64Url, writeLeb128 } from './binary';
+import { decodeUtf8Strict, encodeUtf8, fromBase64Any, fromBase64Std, readCapped, readLeb128, toBase64Url, trimChars, writeLeb128 } from './binary';
 import { fromCompactSave, toCompactSave } from './compactSave';
 import { crc32 } from './crc32';
 import { InflateTooLargeError, inflateRaw } from './inflate';
@@ -142,21 +142,20 @@ export interface DecodeOptions {
 }
 
 const QUOTES = `"'\`\u201c\u201d\u2018\u2019`;
-const QUOTE_RUNS = new RegExp(`^[${QUOTES}]+|[${QUOTES}]+$`, 'g');
 const PREFIX = /^SRVN(\d{1,6})-/i;
 const BASE64URL_RUN = /^[A-Za-z0-9_-]{40,}$/;
 const OTHER_PREFIX = /^[A-Za-z]{2,8}\d+-/;
 const BASE64_ANY = /^[A-Za-z0-9_+/=-]*$/;
 
 export function cleanCodeText(text: string): string {
-  return text.replace(/\s+/g, '').replace(QUOTE_RUNS, '');
+  return trimChars(text.replace(/\s+/g, ''), QUOTES);
 }
 
 type LegacyRead = { ok: true; parsed: SaveLoadResult } | { ok: false; newer: boolean };
 
 /** The older save code: "SVSAVE1:" and base64 of the save JSON, or the save JSON itself. */
 export function readLegacyCode(input: string, now: number = Date.now()): LegacyRead {
-  const text = input.trim().replace(QUOTE_RUNS, '').trim();
+  const text = trimChars(input.trim(), QUOTES).trim();
   if (text === '') return { ok: false, newer: false };
   let json: string;
   if (text.startsWith('{')) {

@@ -15,8 +15,13 @@ const isObj = (v: Json): v is Obj => typeof v === 'object' && v !== null && !Arr
 const isNum = (v: Json): v is number => typeof v === 'number' && Number.isFinite(v);
 const isText = (v: Json): v is string => typeof v === 'string';
 
+/**
+ * What a list may end without and a key may be left out for. Zero is data (a
+ * wall piece at height 0, a roll due at 0 seconds): the writers mark an absent
+ * value with null, never with 0.
+ */
 export function isEmptyValue(v: Json): boolean {
-  if (v === 0 || v === null || v === undefined || v === false) return true;
+  if (v === null || v === undefined || v === false) return true;
   if (Array.isArray(v)) return v.length === 0;
   return isObj(v) && Object.keys(v).length === 0;
 }
@@ -106,14 +111,14 @@ function writePlaced(placed: Json): Json[] {
       if (f & 2) flags |= 8;
       if (((f & 1) ^ (item.flip === true ? 1 : 0)) === 1) flags |= 16;
     }
-    let host: Json = 0;
+    let host: Json = null;
     if (isText(item.on)) host = positions.get(item.on) ?? item.on;
     const uid = isText(item.uid) && item.uid.startsWith('starter-') ? item.uid : null;
     return trim([
       item.defId,
       item.gx,
       item.gy,
-      flags,
+      flags || null,
       host,
       isNum(item.mountY) ? item.mountY : null,
       uid,
@@ -188,9 +193,9 @@ export function toCompactSave(save: SaveData): Obj {
       status < 0 ? 0 : status,
       cat.visits,
       cat.bond,
-      cat.name === capitalized(id) ? 0 : cat.name,
-      trim([outfit.head || 0, outfit.neck || 0, outfit.face || 0]),
-      cat.outfitColors || 0,
+      cat.name === capitalized(id) ? null : cat.name,
+      trim([outfit.head || null, outfit.neck || null, outfit.face || null]),
+      cat.outfitColors || null,
       extras(cat, CAT_FIELDS),
     ]);
   });
@@ -216,9 +221,9 @@ export function toCompactSave(save: SaveData): Obj {
       p.dayKey,
       p.todayFocusSeconds,
       p.nextRollAtFocusSeconds,
-      p.firstRunSeen === true ? 1 : 0,
+      p.firstRunSeen === true ? 1 : null,
       p.petsToday,
-      p.playToday || 0,
+      p.playToday || null,
       extras(p, PROGRESS_FIELDS),
     ]));
   }
@@ -255,7 +260,7 @@ export function toCompactSave(save: SaveData): Obj {
     put(E, 'o', e.out.map((o) => [o.catId, o.place, relMinute(o.startIso, c), o.dueFocus, relMinute(o.dueIso, c), o.seed]));
     put(E, 'n', e.nextAtFocus);
     put(E, 'c', e.count);
-    put(E, 'f', Object.entries(e.found).map(([id, found]) => trim([id, relMinute(found.at, c), found.by, found.n === 1 ? 0 : found.n])));
+    put(E, 'f', Object.entries(e.found).map(([id, found]) => trim([id, relMinute(found.at, c), found.by, found.n === 1 ? null : found.n])));
     put(E, 'x', extras(e, ERRANDS_FIELDS));
     out.E = E;
   }

@@ -32,12 +32,22 @@ const CODE_LENGTH_ORDER = [16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2
 interface Huffman {
   counts: Uint16Array;
   symbols: Uint16Array;
+  /** Codes left unused (0 for a complete code; below 0 when over-subscribed). */
+  left: number;
+  /** The longest code length in use (0 when no symbol has a code). */
+  longest: number;
 }
 
 function buildHuffman(lengths: ArrayLike<number>, n: number): Huffman {
   const counts = new Uint16Array(16);
   for (let i = 0; i < n; i++) counts[lengths[i]!]!++;
   counts[0] = 0;
+  let left = 1;
+  let longest = 0;
+  for (let len = 1; len <= 15; len++) {
+    left = left * 2 - counts[len]!;
+    if (counts[len]! > 0) longest = len;
+  }
   const offsets = new Uint16Array(16);
   for (let len = 1; len < 15; len++) offsets[len + 1] = offsets[len]! + counts[len]!;
   const symbols = new Uint16Array(n);
@@ -45,7 +55,20 @@ function buildHuffman(lengths: ArrayLike<number>, n: number): Huffman {
     const len = lengths[i]!;
     if (len !== 0) symbols[offsets[len]!++] = i;
   }
-  return { counts, symbols };
+  return { counts, symbols, left, longest };
+}
+
+/**
+ * The code-length checks zlib makes, so this fallback refuses exactly what the
+ * platform's decoder refuses: no over-subscribed set, and no incomplete one
+ * except a lone one-bit code (a block with a single literal or distance) or,
+ * for the code-length code, a set with no codes at all.
+ */
+function checkedHuffman(lengths: ArrayLike<number>, n: number, what: 'code lengths' | 'literal/lengths' | 'distances'): Huffman {
+  const h = buildHuffman(lengths, n);
+  if (h.left < 0) throw new InflateError(`over-subscribed ${what} set`);
+  if (h.left > 0 && h.longest !== 0 && (what === 'code lengths' || h.longest !== 1)) throw new InflateError(`incomplete ${what} set`);
+  return h;
 }
 
 let fixedTables: { lit: Huffman; dist: Huffman } | null = null;
@@ -152,7 +175,7 @@ export class RawInflater {
     const lengths = new Uint8Array(320);
     for (let i = 0; i < ncode; i++) lengths[CODE_LENGTH_ORDER[i]!] = this.bits(3);
     for (let i = ncode; i < 19; i++) lengths[CODE_LENGTH_ORDER[i]!] = 0;
-    const lencode = buildHuffman(lengths, 19);
+    const lencode = checkedHuffman(lengths, 19, 'code lengths');
     const all = new Uint8Array(nlen + ndist);
     let i = 0;
     while (i < nlen + ndist) {
@@ -177,7 +200,7 @@ export class RawInflater {
       i += repeat;
     }
     if (all[256] === 0) throw new InflateError('no end-of-block code');
-    this.codes(buildHuffman(all.subarray(0, nlen), nlen), buildHuffman(all.subarray(nlen), ndist));
+    this.codes(checkedHuffman(all.subarray(0, nlen), nlen, 'literal/lengths'), checkedHuffman(all.subarray(nlen), ndist, 'distances'));
   }
 
   private codes(lit: Huffman, dist: Huffman): void {

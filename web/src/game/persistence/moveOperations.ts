@@ -4,6 +4,7 @@ import type { SaveData } from '../save';
 import type { StorageBackend } from './backends';
 import type { CafeCodeResult } from './cafeCode';
 import { setMoveNote, type MoveBackup, type MoveNote } from './moving';
+import { BACKUP_NOT_STORED } from './newCafe';
 import type { KeyTextStorage } from './backends';
 
 export interface EngineLike {
@@ -82,9 +83,11 @@ export function createMoveOperations(ctx: MoveContext): MoveOperations {
     async replace(text) {
       const decoded = await ctx.decode(text);
       if (!decoded.ok) throw new MoveError(decoded.reason);
-      const verified = ctx.backup.keep(ctx.engine.save);
+      // Without a stored copy the promised undo could not survive a reload:
+      // refuse before anything changes, as starting a new café does.
+      if (!ctx.backup.keep(ctx.engine.save)) throw new MoveError(BACKUP_NOT_STORED);
       const written = await adoptAndWrite(ctx, decoded.parsed.save);
-      return reloadIfSafe(ctx, verified, written, 'moved');
+      return reloadIfSafe(ctx, true, written, 'moved');
     },
     async undo() {
       const previous = ctx.backup.read();

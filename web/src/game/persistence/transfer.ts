@@ -2,7 +2,7 @@
 // under six characters that are easy to read aloud and type.
 import { LEGACY_PRODUCT_HOST, PRODUCT_HOST } from '../../core/appConstants';
 import { translate } from '../../core/i18n';
-import { readCapped } from './binary';
+import { readCapped, trimChars } from './binary';
 
 export const SHORT_ALPHABET = '23456789ABCDEFGHJKMNPQRSTVWXYZ';
 export const DEFAULT_EXPIRES_IN = 900;
@@ -109,7 +109,7 @@ async function exchange(client: TransferClient, path: string, init: RequestInit,
   const controller = new AbortController();
   const timer = setTimeout(() => controller.abort(), client.timeoutMs ?? TRANSFER_TIMEOUT_MS);
   try {
-    const base = client.base.replace(/\/+$/, '');
+    const base = trimChars(client.base, '/', 'end');
     let response: Response;
     try {
       response = await request(`${base}${path}`, { ...init, cache: 'no-store', credentials: 'omit', signal: controller.signal });

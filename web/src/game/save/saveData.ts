@@ -25,6 +25,7 @@ import {
   isIdText,
   isNonEmptyText,
   isRecord,
+  isWellFormedText,
   joinPath,
   ownEntry,
   putEntry,
@@ -84,6 +85,10 @@ function readCats(value: unknown, problems: Problems): Record<string, CatState> 
   for (const [id, entry] of Object.entries(value)) {
     if (id === '') {
       problems.push({ path: 'cats', message: 'empty cat id' });
+      continue;
+    }
+    if (!isWellFormedText(id)) {
+      problems.push({ path: 'cats', message: 'cat id with a lone surrogate' });
       continue;
     }
     const cat = readCatState(entry, joinPath('cats', id), problems);

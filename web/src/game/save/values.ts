@@ -55,9 +55,26 @@ export function isTextOfLength(value: unknown, min: number, max: number): value 
   return typeof value === 'string' && value.length >= min && value.length <= max;
 }
 
-/** An id text: 1 to 80 UTF-16 code units. */
+/**
+ * Whether every surrogate in the text is half of a pair. The host's bridge
+ * turns a lone one into U+FFFD, so two ids that differ only there would come
+ * back as one and a cat would vanish: ids must be well-formed text.
+ */
+export function isWellFormedText(text: string): boolean {
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c < 0xd800 || c > 0xdfff) continue;
+    if (c > 0xdbff) return false;
+    const next = text.charCodeAt(i + 1);
+    if (!(next >= 0xdc00 && next <= 0xdfff)) return false;
+    i++;
+  }
+  return true;
+}
+
+/** An id text: 1 to 80 UTF-16 code units, well-formed. */
 export function isIdText(value: unknown): value is string {
-  return isTextOfLength(value, 1, 80);
+  return isTextOfLength(value, 1, 80) && isWellFormedText(value);
 }
 
 export function isBoolean(value: unknown): value is boolean {

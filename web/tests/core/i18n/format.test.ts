@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatMessage, parseMessage } from '../../../src/core/i18n/format';
+import { formatMessage, MAX_CHOICE_DEPTH, parseMessage } from '../../../src/core/i18n/format';
 
 const CATS = '{n, plural, =0 {none} one {# cat} other {# cats}}';
 
@@ -44,8 +44,15 @@ describe('formatMessage', () => {
     ['text after number', '{n, number, integer}'],
     ['branch without braces', '{n, plural, other cats}'],
     ['unclosed branch', '{n, plural, other {cats}'],
+    ['nests choices 5,000 deep', '{n, select, other {'.repeat(5_000) + 'x' + '}}'.repeat(5_000)],
+    ['nests choices one past the cap', '{n, select, other {'.repeat(MAX_CHOICE_DEPTH + 1) + 'x' + '}}'.repeat(MAX_CHOICE_DEPTH + 1)],
   ])('shows raw text when it %s', (_name, text) => {
     expect(parseMessage(text)).toBeNull();
     expect(formatMessage(text, { n: 1, name: 'x' }, 'en')).toBe(text);
+  });
+
+  it('formats choices nested right up to the cap', () => {
+    const text = '{n, select, other {'.repeat(MAX_CHOICE_DEPTH) + 'x' + '}}'.repeat(MAX_CHOICE_DEPTH);
+    expect(formatMessage(text, { n: 1 }, 'en')).toBe('x');
   });
 });

@@ -47,6 +47,8 @@ describe('loadWithRecovery', () => {
     const got = loadWithRecovery(newer, [null, null, null], NOW, (_t, k) => copies.push(k));
     expect(copies).toEqual(['sorvane.save.newer']);
     expect(got).toMatchObject({ status: 'corrupt', newer: true });
+    // Not even a good backup stands in: the newer café is the player's real one.
+    expect(loadWithRecovery(newer, [text(4), null, null], NOW, () => {})).toMatchObject({ status: 'corrupt', newer: true });
   });
 });
 
@@ -96,6 +98,26 @@ describe.each([
     fail(true);
     await expect(backend.save(saveWith(2))).rejects.toThrow();
     expect(beansOf(data.get('sorvane.save'))).toBe(1);
+  });
+
+  it('never writes over a newer build\'s café until the player starts fresh, which keeps it first', async () => {
+    const { backend, data } = make();
+    const newer = JSON.stringify({ ...saveWith(50), version: 3 });
+    data.set('sorvane.save', newer);
+    data.set('sorvane.save.bak1', text(9));
+    const loaded = await backend.load();
+    expect(loaded).toMatchObject({ status: 'corrupt', newer: true });
+    expect(loaded.save.beans).toBe(0);
+    expect(backend.protection).toMatchObject({ reason: 'newer' });
+    for (let n = 0; n < 10; n++) await backend.save(saveWith(100 + n));
+    expect(data.get('sorvane.save')).toBe(newer);
+    expect(beansOf(data.get('sorvane.save.bak1'))).toBe(9);
+
+    data.delete('sorvane.save.newer');
+    expect(await backend.startFresh()).toEqual({ keptAs: 'sorvane.save.newer' });
+    expect(data.get('sorvane.save.newer')).toBe(newer);
+    await backend.save(saveWith(200));
+    expect(beansOf(data.get('sorvane.save'))).toBe(200);
   });
 
   it('clear removes every save key', async () => {
@@ -150,7 +172,7 @@ describe('host back end', () => {
     const newer = { ...saveWith(50), version: 3 };
     const host = shell(async (cmd) => (cmd === 'load_game' ? newer : null));
     const log = vi.fn();
-    const backend = new HostSaveBackend(host, { now: () => NOW, log, keepAside: () => true });
+    const backend = new HostSaveBackend(host, { now: () => NOW, log });
     const loaded = await backend.load();
     expect(loaded).toMatchObject({ status: 'corrupt', newer: true });
     expect(loaded.save.beans).toBe(0);
@@ -159,8 +181,9 @@ describe('host back end', () => {
     await scheduler.flush();
     scheduler.request(saveWith(1));
     await scheduler.flush();
-    expect(host.calls).toEqual(['load_game']);
+    expect(host.calls).toEqual(['load_game', 'take_save_notice']);
     expect(log).toHaveBeenCalledWith('[persistence] save.json is from a newer build; not overwriting it');
+    expect(backend.protection).toMatchObject({ reason: 'newer' });
   });
 
   it('a failed "load_game" never lets a fresh café overwrite the stored save', async () => {
@@ -190,14 +213,73 @@ describe('host back end', () => {
     }
   });
 
-  it('keeps an unreadable stored save aside before anything is written', async () => {
-    const broken = { ...saveWith(3), beans: -1 };
-    const kept: string[] = [];
-    const host = shell(async (cmd) => (cmd === 'load_game' ? broken : null));
-    const backend = new HostSaveBackend(host, { now: () => NOW, log: quiet, keepAside: (t) => (kept.push(t), true) });
+  // The host's save store in miniature: save_game rotates three backups while
+  // save.json reads as an object; set_aside_save moves save.json to a copy.
+  function hostFiles(files: Record<string, string>) {
+    const invoke = async (cmd: string, args?: Record<string, unknown>): Promise<unknown> => {
+      if (cmd === 'load_game') return files['save.json'] ? JSON.parse(files['save.json']) : null;
+      if (cmd === 'take_save_notice') return null;
+      if (cmd === 'set_aside_save') {
+        files['save.corrupt.json'] = files['save.json']!;
+        delete files['save.json'];
+        return { keptAs: 'save.corrupt.json', folder: '/data' };
+      }
+      if (cmd === 'save_game') {
+        if (files['save.json']) {
+          if (files['save.bak2.json']) files['save.bak3.json'] = files['save.bak2.json'];
+          if (files['save.bak1.json']) files['save.bak2.json'] = files['save.bak1.json'];
+          files['save.bak1.json'] = files['save.json'];
+        }
+        files['save.json'] = JSON.stringify(args?.save);
+        return null;
+      }
+      throw new Error(`unexpected ${cmd}`);
+    };
+    return { invoke };
+  }
+
+  it('a save this build rejects keeps all three backups through ten page saves, until the player starts fresh', async () => {
+    const rejected = saveWith(9) as unknown as { cats: Record<string, { bond: number }> };
+    rejected.cats.mochi!.bond = 101;
+    const files: Record<string, string> = { 'save.json': JSON.stringify(rejected), 'save.bak1.json': text(8), 'save.bak2.json': text(7), 'save.bak3.json': text(6) };
+    const before = { ...files };
+    const backend = new HostSaveBackend(hostFiles(files), { now: () => NOW, log: quiet });
     const loaded = await backend.load();
     expect(loaded.status).toBe('corrupt');
-    expect(kept.map((t) => JSON.parse(t))).toEqual([broken]);
+    expect(backend.protection).toEqual({ reason: 'rejected', error: expect.stringContaining('cats.mochi.bond') });
+    const scheduler = new SaveScheduler(backend, { intervalMs: 0 });
+    for (let n = 0; n < 10; n++) {
+      scheduler.request(saveWith(100 + n));
+      await scheduler.flush();
+    }
+    expect(files).toEqual(before);
+
+    expect(await backend.startFresh()).toEqual({ keptAs: 'save.corrupt.json', folder: '/data' });
+    expect(backend.protection).toBeNull();
+    scheduler.request(saveWith(200));
+    await scheduler.flush();
+    expect(files['save.corrupt.json']).toBe(before['save.json']);
+    expect(beansOf(files['save.json'])).toBe(200);
+    expect([files['save.bak1.json'], files['save.bak2.json'], files['save.bak3.json']]).toEqual([text(8), text(7), text(6)]);
+  });
+
+  it('hands on what the host kept aside at load, and a failed set-aside keeps protecting', async () => {
+    const host = shell(async (cmd) => {
+      if (cmd === 'take_save_notice') return { keptAs: 'save.corrupt.1.json', folder: '/home/ana/.local/share/app.sorvane.cafe' };
+      if (cmd === 'load_game') throw 'cannot open save.json: Permission denied';
+      if (cmd === 'set_aside_save') throw 'cannot rename save.json: Read-only file system';
+      return null;
+    });
+    const backend = new HostSaveBackend(host, { now: () => NOW, log: quiet });
+    await backend.load();
+    expect(backend.protection).toEqual({ reason: 'unreadable', error: 'cannot open save.json: Permission denied' });
+    await expect(backend.startFresh()).rejects.toBe('cannot rename save.json: Read-only file system');
+    expect(backend.protection).not.toBeNull();
+
+    const fine = new HostSaveBackend(host, { now: () => NOW, log: quiet });
+    host.invoke.mockImplementationOnce(async () => null);
+    await fine.load();
+    expect(fine.keptAside).toEqual({ keptAs: 'save.corrupt.1.json', folder: '/home/ana/.local/share/app.sorvane.cafe' });
   });
 
   it('rejects when "save_game" rejects', async () => {

@@ -1,6 +1,6 @@
 import { deflateRawSync } from 'node:zlib';
 import { describe, expect, it } from 'vitest';
-import { newSave } from '../../../src/game/save';
+import { newSave, parseSave, type SaveData } from '../../../src/game/save';
 import { toBase64, toBase64Url, writeLeb128 } from '../../../src/game/persistence/binary';
 import {
   cafeCodeFileName,
@@ -65,7 +65,7 @@ describe('café code round trip', () => {
     expect((toCompactSave(save).f as { p: unknown }).p).toEqual([0, 1, 2, 3, 4, 5, 6, 7, 8, 9]);
     save.cafe.placed[1]!.gx = 4;
     const p = (toCompactSave(save).f as { p: unknown[] }).p;
-    expect(p[1]).toEqual(['counter', 4, 0, 0, 0, null, 'starter-counter-1']);
+    expect(p[1]).toEqual(['counter', 4, 0, null, null, null, 'starter-counter-1']);
     // The coffee machine still stands on the moved counter: it is no longer
     // equal to its starter entry, so it is written with a position reference.
     expect(p[3]).toBe(3);
@@ -110,6 +110,94 @@ describe('café code round trip', () => {
     }
     save.cats.mochi!.name = chars.join('');
     await expect(encodeCafeCode(save)).rejects.toThrow(TOO_LARGE_FOR_CODE);
+  });
+});
+
+// Boundary records: each is cleaned by the loader first, then must come back
+// from a code exactly as the loader would give it (less what codes leave out).
+const boundarySaves: [string, () => SaveData][] = [
+  [
+    'zeros everywhere a zero means something',
+    () => {
+      const save = largeSave();
+      const at0 = save.createdAt;
+      save.beans = 0;
+      save.lifetime = { focusSeconds: 0, beansEarned: 0, visits: 0, pets: 0 };
+      save.cafe.placed.push({ uid: 'w0', defId: 'wall_shelf', gx: 0, gy: 0, flip: false, wall: 'left', mountY: 0 });
+      save.progress = { ...save.progress, todayFocusSeconds: 0, nextRollAtFocusSeconds: 0, petsToday: {}, playToday: undefined };
+      delete save.progress.playToday;
+      save.achievements = ['first_brew'];
+      save.unlockedAt = { first_brew: at0, hidden_one: at0 };
+      save.regular = { catId: 'biscuit', shifts: {}, day: '2026-05-30', clockInIso: at0, clockInCat: 'biscuit', lastActiveIso: at0, phase: 'off' };
+      save.errands = { out: [], nextAtFocus: 0, count: 0, found: { shell: { at: at0, by: 'mochi', n: 1 } }, unseen: [] };
+      save.brewStreak = { seconds: 0, lastActiveIso: at0, gifts: 0 };
+      save.cats.mochi = { status: 'resident', visits: 0, bond: 0, outfit: {}, name: 'Mochi' };
+      return save;
+    },
+  ],
+  [
+    'maxima',
+    () => {
+      const save = largeSave();
+      save.beans = 1_000_000_000;
+      save.cafe.size = 16;
+      save.cafe.placed.push({ uid: 'w72', defId: 'wall_shelf', gx: 15, gy: 15, flip: true, wall: 'right', mountY: 72 });
+      save.cats.mochi = { status: 'resident', visits: 1_000_000, bond: 100, outfit: { head: 'beret', neck: 'scarf', face: 'glasses' }, name: 'Mochi' };
+      save.brewStreak = { seconds: 86_400, lastActiveIso: save.lastSeenAt, gifts: 3 };
+      return save;
+    },
+  ],
+  [
+    'empty lists and maps',
+    () => {
+      const save = newSave(T0);
+      save.cafe.featured = [];
+      save.cafe.away = [];
+      save.seasons = { greeted: [], kept: [] };
+      save.errands = { out: [], nextAtFocus: 0, count: 0, found: {}, unseen: [] };
+      save.regular = { shifts: {}, phase: 'off' };
+      return save;
+    },
+  ],
+  [
+    'flipped and turned pieces on both walls',
+    () => {
+      const save = newSave(T0);
+      for (const facing of [0, 1, 2, 3] as const) {
+        for (const flip of [false, true]) {
+          save.cafe.placed.push({ uid: `f${facing}${flip}`, defId: 'chair', gx: facing, gy: flip ? 1 : 0, flip, facing });
+        }
+      }
+      save.cafe.placed.push({ uid: 'wl', defId: 'window', gx: 0, gy: 0, flip: true, wall: 'left', mountY: 0 });
+      save.cafe.placed.push({ uid: 'on', defId: 'vase', gx: 0, gy: 0, flip: true, on: 'f0false' });
+      return save;
+    },
+  ],
+  [
+    'own cats',
+    () => {
+      const save = largeSave();
+      save.customCats = [
+        { id: 'own-1', name: 'Pudding', coat: { pattern: 'calico', color: 'black', white: 'none', eyes: 'gold' }, createdAt: save.createdAt },
+        { id: 'own-2', name: 'Ø', coat: { pattern: 'tabby', color: 'cream', white: 'some', eyes: 'blue' }, createdAt: save.lastSeenAt },
+      ];
+      save.cats['own-1'] = { status: 'resident', visits: 0, bond: 0, outfit: {}, name: 'Pudding' };
+      save.cats['own-2'] = { status: 'seen', visits: 2, bond: 5, outfit: { face: 'glasses' }, name: 'Ø' };
+      return save;
+    },
+  ],
+];
+
+describe('café code round trip at the boundaries', () => {
+  it.each(boundarySaves)('%s', async (_name, make) => {
+    const loaded = parseSave(JSON.parse(JSON.stringify(make())), NOW);
+    expect(loaded.status).toBe('ok');
+    const clean = loaded.save;
+    for (const compress of [true, false]) {
+      const got = await decodeCafeCode(await encodeCafeCode(clean, { compress }), NOW);
+      expect(got.ok).toBe(true);
+      if (got.ok) expect(got.parsed.save).toEqual(afterCompact(clean));
+    }
   });
 });
 

@@ -1,4 +1,4 @@
-import { constants, deflateRawSync } from 'node:zlib';
+import { constants, deflateRawSync, inflateRawSync } from 'node:zlib';
 import { describe, expect, it } from 'vitest';
 import { fromBase64Any, fromBase64Std, readLeb128, toBase64Url, writeLeb128 } from '../../../src/game/persistence/binary';
 import { crc32 } from '../../../src/game/persistence/crc32';
@@ -90,6 +90,105 @@ describe('raw inflater', () => {
     expect(thrown).toBeInstanceOf(InflateError);
     expect(thrown).not.toBeInstanceOf(InflateTooLargeError);
     expect((thrown as Error).message).toBe(message);
+  });
+});
+
+/** Bits LSB first, as DEFLATE packs them; Huffman codes go in most significant bit first. */
+class BitWriter {
+  private bytes: number[] = [];
+  private acc = 0;
+  private n = 0;
+  bits(value: number, count: number): this {
+    for (let i = 0; i < count; i++) this.bit((value >> i) & 1);
+    return this;
+  }
+  code(code: string): this {
+    for (const c of code) this.bit(c === '1' ? 1 : 0);
+    return this;
+  }
+  private bit(b: number): void {
+    this.acc |= b << this.n;
+    if (++this.n === 8) {
+      this.bytes.push(this.acc);
+      this.acc = 0;
+      this.n = 0;
+    }
+  }
+  done(): Uint8Array {
+    return new Uint8Array(this.n ? [...this.bytes, this.acc] : this.bytes);
+  }
+}
+
+/**
+ * One dynamic block whose literal code gives "A" and end-of-block two-bit codes
+ * ("00", "01") and nothing else: a decodable but incomplete set that zlib
+ * refuses. With `third`, a third two-bit literal ("B", "10") still leaves the
+ * set incomplete; `over` adds two one-bit codes too many.
+ */
+function dynamicBlock(extra: 'none' | 'third' | 'over'): Uint8Array {
+  const w = new BitWriter().bits(1, 1).bits(2, 2).bits(0, 5).bits(0, 5).bits(12, 4);
+  // Code-length code: 18 → "0", 0 → "10", 2 → "11" (a complete set); 1 → unused.
+  const order = [16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2];
+  const clen: Record<number, number> = { 18: 1, 0: 2, 2: 2 };
+  for (const sym of order) w.bits(clen[sym] ?? 0, 3);
+  const lengths = new Array<number>(258).fill(0);
+  lengths[65] = 2;
+  lengths[256] = 2;
+  if (extra === 'third') lengths[66] = 2;
+  if (extra === 'over') lengths.fill(2, 67, 72);
+  for (let i = 0; i < 258; ) {
+    let run = 0;
+    while (i + run < 258 && lengths[i + run] === 0 && run < 138) run++;
+    if (run >= 11) {
+      w.code('0').bits(run - 11, 7);
+      i += run;
+    } else if (lengths[i] === 0) {
+      w.code('10');
+      i++;
+    } else {
+      w.code('11');
+      i++;
+    }
+  }
+  return w.code('00').code(extra === 'third' ? '10' : '00').code(extra === 'over' ? '00' : '01').done();
+}
+
+describe('raw inflater code tables', () => {
+  it.each([
+    ['an incomplete literal set', 'none', 'incomplete literal/lengths set'],
+    ['a still incomplete literal set', 'third', 'incomplete literal/lengths set'],
+    ['an over-subscribed literal set', 'over', 'over-subscribed literal/lengths set'],
+  ] as const)('refuses %s, as zlib does', (_name, extra, message) => {
+    const stream = dynamicBlock(extra);
+    expect(() => inflateRawSync(stream)).toThrow();
+    expect(() => inflateRaw(stream)).toThrow(message);
+  });
+
+  it('accepts and refuses what zlib does on damaged streams', () => {
+    const random = rng(19);
+    const data = sample(random, 3_000);
+    const good = new Uint8Array(deflateRawSync(data, { strategy: constants.Z_HUFFMAN_ONLY }));
+    let refused = 0;
+    for (let round = 0; round < 3_000; round++) {
+      const bad = good.slice(0, 40);
+      for (let k = 0; k < 1 + (round % 3); k++) bad[Math.floor(random() * 40)]! ^= 1 << Math.floor(random() * 8);
+      let zlib = true;
+      try {
+        inflateRawSync(bad, { finishFlush: constants.Z_SYNC_FLUSH });
+      } catch {
+        zlib = false;
+      }
+      let ours = true;
+      try {
+        inflateRaw(bad);
+      } catch (err) {
+        // Running out of input is what a cut stream does; zlib only refuses it when told the input ends.
+        ours = (err as Error).message === 'unexpected end of data';
+      }
+      if (!zlib) refused++;
+      expect(ours, `round ${round}: ${Buffer.from(bad).toString('hex')}`).toBe(zlib);
+    }
+    expect(refused).toBeGreaterThan(100);
   });
 });
 

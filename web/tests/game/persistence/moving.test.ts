@@ -17,7 +17,7 @@ import {
   setMoveNote,
   takeMoveNote,
 } from '../../../src/game/persistence/moving';
-import { freshCafeFrom, newCafeLossCounts, newCafeLosses, startNewCafe, undoNewCafe, type NewCafeContext } from '../../../src/game/persistence/newCafe';
+import { BACKUP_NOT_STORED, freshCafeFrom, newCafeLossCounts, newCafeLosses, startNewCafe, undoNewCafe, type NewCafeContext } from '../../../src/game/persistence/newCafe';
 import { SaveScheduler } from '../../../src/game/persistence/scheduler';
 import { MemoryStorage } from './support/fakes';
 import { largeSave, T0 } from './support/saves';
@@ -157,12 +157,20 @@ describe('replace and undo', () => {
     await expect(ops.undo()).rejects.toThrow('no backup');
   });
 
-  it('answers "done" without reloading on the memory back end or with an unverified backup', async () => {
-    for (const setup of [moveSetup({ backendKind: 'memory' }), moveSetup({ storageFails: true })]) {
-      const ops = createMoveOperations(setup.ctx);
-      expect(await ops.replace(await encodeCafeCode(newSave(T0)))).toBe('done');
-      expect(setup.reload).not.toHaveBeenCalled();
-    }
+  it('answers "done" without reloading on the memory back end', async () => {
+    const setup = moveSetup({ backendKind: 'memory' });
+    const ops = createMoveOperations(setup.ctx);
+    expect(await ops.replace(await encodeCafeCode(newSave(T0)))).toBe('done');
+    expect(setup.reload).not.toHaveBeenCalled();
+  });
+
+  it('refuses, changing nothing, when the undo backup cannot be stored (as a new café does)', async () => {
+    const { ctx, engine, storage, reload } = moveSetup({ storageFails: true });
+    const before = engine.save;
+    await expect(createMoveOperations(ctx).replace(await encodeCafeCode(newSave(T0)))).rejects.toThrow(BACKUP_NOT_STORED);
+    expect(engine.save).toBe(before);
+    expect(storage.getItem('sorvane.save')).toBeNull();
+    expect(reload).not.toHaveBeenCalled();
   });
 
   it('rejects a bad code with its kind and changes nothing', async () => {
