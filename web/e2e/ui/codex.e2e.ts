@@ -2,34 +2,16 @@
 // real strip page in Chromium with a stand-in desktop shell: a new café past
 // the first-run card designs its own cat, sends cats on errands and gets
 // their souvenirs home, live, while hidden and while away.
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { build } from 'vite';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { namedColour } from '../../src/stage/palette';
-import { launchChromium, serveStatic, WEB, type StaticServer } from '../support/browser';
+import { openStripPage, type StripPage } from '../support/strip';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
-function installFakeShell(): void {
-  const handlers = new Map<string, Array<(p: unknown) => void>>();
-  const w = window as unknown as { __emit: (e: string, p: unknown) => void };
-  w.__emit = (event, payload) => {
-    for (const h of handlers.get(event) ?? []) h(payload);
-  };
-  (window as unknown as Record<string, unknown>).__SORVANE_SHELL__ = {
-    async invoke(command: string) {
-      if (command === 'host_work_area') return { x: 0, y: 0, w: 1920, h: 1040 };
-      if (command === 'steam_available') return false;
-      return null;
-    },
-    async listen(event: string, handler: (p: unknown) => void) {
-      handlers.set(event, [...(handlers.get(event) ?? []), handler]);
-      return () => {};
-    },
-  };
+function watchToastsAndBubbles(): void {
   // Every souvenir toast as it appears, in order.
   const seen: string[] = [];
   (window as unknown as { __souvenirToasts: string[] }).__souvenirToasts = seen;
@@ -47,15 +29,18 @@ function installFakeShell(): void {
 }
 
 // Page-side helpers: the running game through the strip's debug hook.
-type Any = any; // eslint-disable-line @typescript-eslint/no-explicit-any
+type TestWindow = Window & {
+  __souvenirToasts: string[];
+  __says: string[];
+  __shelfPaints: number;
+  __sorvaneStrip: { handle: { director: { presentIds: string[] } } };
+};
 const game = `window.__sorvaneStrip.handle`;
 
 describe('cats codex, own cats and errands on the strip page', () => {
-  let dir: string;
-  let server: StaticServer;
-  let browser: Browser;
+  let strip: StripPage;
   let page: Page;
-  const errors: string[] = [];
+  let errors: string[] = [];
 
   const shot = async (name: string) => {
     if (SHOTS) await page.screenshot({ path: join(SHOTS, `codex-${name}.png`) });
@@ -81,25 +66,14 @@ describe('cats codex, own cats and errands on the strip page', () => {
 
   beforeAll(async () => {
     if (SHOTS) mkdirSync(SHOTS, { recursive: true });
-    dir = mkdtempSync(join(tmpdir(), 'codex-e2e-'));
-    await build({ root: WEB, configFile: join(WEB, 'vite.config.ts'), logLevel: 'warn', build: { outDir: dir, emptyOutDir: true } });
-    server = await serveStatic(dir);
-    browser = await launchChromium({ webgl: true });
-    page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
-    page.on('pageerror', (e) => errors.push(String(e)));
-    page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text()));
-    await page.addInitScript(installFakeShell);
-    await page.goto(`${server.url}/overlay.html`);
-    await page.waitForSelector('.sv-firstrun-wrap', { timeout: 30_000 });
-    await page.evaluate(() => document.fonts.ready);
+    strip = await openStripPage({ initScripts: [watchToastsAndBubbles] });
+    ({ page, errors } = strip);
     await page.locator('.sv-firstrun__ok').click();
     await page.locator('.sv-coach__skip').click();
   }, 120_000);
 
   afterAll(async () => {
-    await browser?.close();
-    await server?.close();
-    if (dir) rmSync(dir, { recursive: true, force: true });
+    await strip?.close();
   });
 
   it('"Cats" opens the codex of a new café; Escape closes it', async () => {
@@ -182,7 +156,7 @@ describe('cats codex, own cats and errands on the strip page', () => {
 
   it('the own cat wears a recoloured copy of its base sheet; a same-layout coat change keeps the object', async () => {
     const hex = (name: string) => namedColour(name)!;
-    const facts = await run<Any>(`
+    const facts = await run<{ differs: boolean; sameClips: boolean; colours: number[]; same: boolean; isCanvas: boolean }>(`
       const actor = h.actors.get('own-1');
       const base = h.sheetForCat('mochi');
       const sheet = actor.sheet;
@@ -222,9 +196,9 @@ describe('cats codex, own cats and errands on the strip page', () => {
       return e.save.errands?.out[0]?.catId ?? null;
     `);
     expect(out).not.toBeNull();
-    await page.waitForFunction(() => (window as Any).__says.includes('back soon'));
+    await page.waitForFunction(() => (window as unknown as TestWindow).__says.includes('back soon'));
     await page.waitForFunction(() => (document.querySelector('.sv-peek__errand')?.textContent ?? '').includes('back soon'));
-    await page.waitForFunction((id) => !(window as Any).__sorvaneStrip.handle.director.presentIds.includes(id), out, { timeout: 15_000 });
+    await page.waitForFunction((id) => !(window as unknown as TestWindow).__sorvaneStrip.handle.director.presentIds.includes(id), out!, { timeout: 15_000 });
     await openCodex();
     const card = out === 'mochi' ? '.sv-codex__card[data-cat="mochi"]' : `.sv-codex__card[data-cat="${out}"]`;
     const button = page.locator(`${card} [data-action="invite"]`);
@@ -244,13 +218,13 @@ describe('cats codex, own cats and errands on the strip page', () => {
       e.tick(true, Date.now());
     `);
     // Toasts take turns with the café's other moments (the 20 minutes of focus brought some).
-    await page.waitForFunction(() => (window as Any).__souvenirToasts.length >= 1, undefined, { timeout: 50_000 });
+    await page.waitForFunction(() => (window as unknown as TestWindow).__souvenirToasts.length >= 1, undefined, { timeout: 50_000 });
     const toast = page.locator('.sv-grow--souv').first();
     expect(await toast.locator('.sv-toast__head').textContent()).toMatch(/^Back from /);
     const icon = await toast.locator('img').evaluate((i: HTMLImageElement) => [i.offsetWidth, i.offsetHeight, i.naturalWidth, i.naturalHeight]);
     expect(icon).toEqual([32, 32, 32, 32]);
-    await page.waitForFunction(() => (window as Any).__says.includes('for you'));
-    expect(await page.evaluate(() => (window as Any).__shelfPaints)).toBe(1);
+    await page.waitForFunction(() => (window as unknown as TestWindow).__says.includes('for you'));
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__shelfPaints)).toBe(1);
     expect(await run('return h.engine.save.errands.unseen.length;')).toBe(0);
     await shot('return');
   }, 90_000);
@@ -271,13 +245,13 @@ describe('cats codex, own cats and errands on the strip page', () => {
     `);
     expect(titles).toEqual([]);
     await run('h.setSuspended(false); h.engine.tick(true, Date.now());');
-    await page.waitForFunction(() => (window as Any).__souvenirToasts.length >= 2, undefined, { timeout: 50_000 });
-    expect(await page.evaluate(() => (window as Any).__souvenirToasts)).toEqual(['Back from the fish market', 'Back from the library']);
+    await page.waitForFunction(() => (window as unknown as TestWindow).__souvenirToasts.length >= 2, undefined, { timeout: 50_000 });
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__souvenirToasts)).toEqual(['Back from the fish market', 'Back from the library']);
     expect(await run('return h.engine.save.errands.unseen.length;')).toBe(0);
   }, 90_000);
 
   it('returns on resume with a receipt pending give no toast; they are receipt rows until collected', async () => {
-    const rows = await run<Any>(`
+    const rows = await run<{ label: string; value: string; icon: string }[]>(`
       const e = h.engine;
       const past = new Date(Date.now() - 7200000).toISOString();
       e.save.errands.out = [{ catId: 'own-1', place: 'park', startIso: past, dueFocus: e.save.lifetime.focusSeconds + 99999, dueIso: past, seed: 3 }];
@@ -287,11 +261,11 @@ describe('cats codex, own cats and errands on the strip page', () => {
       return h.errands.receiptRows();
     `);
     await page.waitForTimeout(500);
-    expect(await page.evaluate(() => (window as Any).__souvenirToasts.length)).toBe(0);
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__souvenirToasts.length)).toBe(0);
     expect(rows).toHaveLength(1);
-    expect(rows[0].label).toMatch(/^Biscotti · /);
-    expect(rows[0].value).toBe('new');
-    expect(rows[0].icon).toMatch(/^data:image\/png/);
+    expect(rows[0]!.label).toMatch(/^Biscotti · /);
+    expect(rows[0]!.value).toBe('new');
+    expect(rows[0]!.icon).toMatch(/^data:image\/png/);
     await run('h.errands.collected();');
     expect(await run('return h.engine.save.errands.unseen.length;')).toBe(0);
     await page.locator('.sv-receipt-wrap .sv-done').click();

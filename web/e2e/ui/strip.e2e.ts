@@ -3,50 +3,19 @@
 // meets the first-run card, "Got it" turns tracking on and starts the tour,
 // a minute of activity shows in the peek bar, the tray pauses it, and the
 // shortcuts open and close the panels.
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { build } from 'vite';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium, serveStatic, type StaticServer } from '../support/browser';
-
-const WEB = resolve(import.meta.dirname, '../..');
+import { openStripPage, type ShellCall, type StripPage } from '../support/strip';
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
-interface Call {
-  command: string;
-  args: Record<string, unknown>;
-  at: number;
-}
-
-function installFakeShell(): void {
-  const handlers = new Map<string, Array<(p: unknown) => void>>();
-  const w = window as unknown as { __calls: Call[]; __emit: (e: string, p: unknown) => void };
-  w.__calls = [];
-  w.__emit = (event, payload) => {
-    for (const h of handlers.get(event) ?? []) h(payload);
-  };
-  (window as unknown as Record<string, unknown>).__SORVANE_SHELL__ = {
-    async invoke(command: string, args?: Record<string, unknown>) {
-      w.__calls.push({ command, args: JSON.parse(JSON.stringify(args ?? {})), at: Date.now() });
-      if (command === 'host_work_area') return { x: 0, y: 0, w: 1920, h: 1040 };
-      if (command === 'steam_available') return false;
-      return null;
-    },
-    async listen(event: string, handler: (p: unknown) => void) {
-      handlers.set(event, [...(handlers.get(event) ?? []), handler]);
-      return () => {};
-    },
-  };
-}
+type Call = ShellCall;
 
 describe('HUD on the strip page', () => {
-  let dir: string;
-  let server: StaticServer;
-  let browser: Browser;
+  let strip: StripPage;
   let page: Page;
-  const errors: string[] = [];
+  let errors: string[] = [];
 
   const shot = async (name: string) => {
     if (SHOTS) await page.screenshot({ path: join(SHOTS, `strip-${name}.png`) });
@@ -61,28 +30,12 @@ describe('HUD on the strip page', () => {
 
   beforeAll(async () => {
     if (SHOTS) mkdirSync(SHOTS, { recursive: true });
-    dir = mkdtempSync(join(tmpdir(), 'strip-ui-e2e-'));
-    await build({
-      root: WEB,
-      configFile: join(WEB, 'vite.config.ts'),
-      logLevel: 'warn',
-      build: { outDir: dir, emptyOutDir: true },
-    });
-    server = await serveStatic(dir);
-    browser = await launchChromium({ webgl: true });
-    page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
-    page.on('pageerror', (e) => errors.push(String(e)));
-    page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text()));
-    await page.addInitScript(installFakeShell);
-    await page.goto(`${server.url}/overlay.html`);
-    await page.waitForSelector('.sv-firstrun-wrap, .sv-start-failed', { timeout: 30_000 });
-    await page.evaluate(() => document.fonts.ready);
+    strip = await openStripPage();
+    ({ page, errors } = strip);
   }, 120_000);
 
   afterAll(async () => {
-    await browser?.close();
-    await server?.close();
-    if (dir) rmSync(dir, { recursive: true, force: true });
+    await strip?.close();
   });
 
   it('a fresh profile shows the first-run card with the desktop copy, "Got it" focused, and keys do nothing', async () => {

@@ -22,8 +22,8 @@ import {
   type Coat,
 } from '../game/content';
 import { focusUnlessTouch } from '../game/persistence/modalStack';
-import { codexFrame, fitScroller, replaceStyle } from './codexFrame';
-import { focusQuietly, make, makeButton, prefersReducedMotion, setText } from './dom';
+import { codexFrame, fitScroller } from './codexFrame';
+import { ensureStyle, focusQuietly, make, makeButton, prefersReducedMotion, setText } from './dom';
 
 export interface CoatLookFrame {
   x: number;
@@ -95,7 +95,7 @@ type Group = 'pattern' | 'colour' | 'white' | 'eyes';
 export function createCoatDesigner(o: CoatDesignerOptions): { el: HTMLElement; destroy(): void } {
   const doc = o.host.ownerDocument;
   const win = doc.defaultView;
-  replaceStyle(doc, 'sv-coat-style', COAT_CSS);
+  ensureStyle(doc, 'sv-coat-style', COAT_CSS);
   const uid = `sv-coat-${++dialogCount}`;
   let coat = normalizeCoat(o.design);
   let look = o.look(coat);
