@@ -2,14 +2,19 @@
 # builds everything and runs every test (host, client and browser).
 BUILD    := build
 HOST_OUT := $(BUILD)/host
+ASAN_OUT := $(BUILD)/host-asan
 JOBS     ?= $(shell nproc)
+# Seconds each fuzzer runs: `make fuzz FUZZ_SECONDS=600`; `make test` runs 15.
+FUZZ_SECONDS ?= 60
+FUZZERS  := window_layout_fuzzer save_load_fuzzer command_args_fuzzer external_link_fuzzer asset_serving_fuzzer
 
-.PHONY: run test bench clean bootstrap web host test-host test-web test-e2e
+.PHONY: run test bench clean bootstrap web host host-asan test-host test-asan test-fuzz fuzz test-web test-e2e lint format
 
 run: bootstrap web host
 	GDK_BACKEND=x11 ./$(HOST_OUT)/sorvane
 
-test: bootstrap web host test-host test-web test-e2e
+test: bootstrap web host test-host test-asan test-web test-e2e
+	$(MAKE) test-fuzz FUZZ_SECONDS=15
 
 bootstrap:
 	@scripts/bootstrap
@@ -21,18 +26,61 @@ $(HOST_OUT)/build.ninja: host/CMakeLists.txt
 	cmake -S host -B $(HOST_OUT) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSORVANE_WEB_DIST=$(CURDIR)/web/dist
 
-host: $(HOST_OUT)/build.ninja
+# The host embeds web/dist: it is built only after a finished web build.
+host: web $(HOST_OUT)/build.ninja
 	ninja -C $(HOST_OUT) -j $(JOBS)
+
+# A second tree with AddressSanitizer, UndefinedBehaviorSanitizer and the
+# libFuzzer targets; the Linux shell's own tests stay in the plain tree
+# (GTK and WebKit keep memory for the life of the process by design).
+$(ASAN_OUT)/build.ninja: host/CMakeLists.txt
+	cmake -S host -B $(ASAN_OUT) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSORVANE_WEB_DIST=$(CURDIR)/web/dist \
+	  -DSORVANE_SANITIZE=ON -DSORVANE_FUZZ=ON
+
+host-asan: web $(ASAN_OUT)/build.ninja
+	ninja -C $(ASAN_OUT) -j $(JOBS) platform_tests context_tests app_tests window_tests save_crash_driver $(FUZZERS)
 
 test-host:
 	ctest --test-dir $(HOST_OUT) --output-on-failure -j $(JOBS)
 
-test-web:
-	cd web && npx tsc -p tsconfig.json && npx tsc -p tsconfig.game.json
+test-asan: host-asan
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN_OUT) --output-on-failure -j $(JOBS) -E '_NOT_BUILT'
+
+# Each fuzzer from its seed corpus for FUZZ_SECONDS, all at once; new inputs
+# go to the build tree, a crash fails the run and leaves its input there.
+test-fuzz fuzz: host-asan
+	@mkdir -p $(ASAN_OUT)/fuzz/found
+	@pids=""; for f in $(FUZZERS); do \
+	  mkdir -p $(ASAN_OUT)/fuzz/found/$$f; \
+	  $(ASAN_OUT)/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    -artifact_prefix=$(ASAN_OUT)/fuzz/found/$$f- $(ASAN_OUT)/fuzz/found/$$f host/fuzz/corpus/$$f \
+	    > $(ASAN_OUT)/fuzz/$$f.log 2>&1 & pids="$$pids $$!"; \
+	done; status=0; for p in $$pids; do wait $$p || status=1; done; \
+	for f in $(FUZZERS); do tail -n 1 $(ASAN_OUT)/fuzz/$$f.log | sed "s|^|$$f: |"; done; \
+	if [ $$status != 0 ]; then grep -l -E 'ERROR|SUMMARY' $(ASAN_OUT)/fuzz/*.log | xargs -r tail -n 40; fi; \
+	exit $$status
+
+test-web: lint
 	cd web && npx vitest run
 
+# Type checks, ESLint with the layer boundaries, the Prettier check and knip.
+lint:
+	cd web && npx tsc -p tsconfig.json && npx tsc -p tsconfig.node.json && npx tsc -p tsconfig.game.json
+	cd web && npx eslint --max-warnings 0 .
+	cd web && npx prettier --check .
+	cd web && npx knip
+
+format:
+	cd web && npx prettier --write .
+	cd web && npx eslint --fix .
+
+# Browser and host tests under a private X server; `make test-e2e XVFB=` uses
+# the caller's display instead (in CI, a missing one fails the run).
+XVFB ?= xvfb-run -a -s "-screen 0 1920x1080x24"
 test-e2e:
-	cd web && NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1080x24" npx vitest run -c vitest.e2e.config.ts
+	cd web && NO_AT_BRIDGE=1 $(XVFB) npx vitest run -c vitest.e2e.config.ts
 
 bench: bootstrap web host
 	bench/run

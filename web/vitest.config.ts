@@ -7,6 +7,5 @@ export default defineConfig({
     pool: 'threads',
     // Some cases build megabyte-sized saves; on a busy machine they need more than the default five seconds.
     testTimeout: 30_000,
-    passWithNoTests: true,
   },
 });

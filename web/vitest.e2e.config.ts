@@ -8,7 +8,8 @@ export default defineConfig({
     environment: 'node',
     pool: 'forks',
     fileParallelism: false,
-    passWithNoTests: true,
+    // In CI a missing display, browser or host fails the run instead of skipping.
+    globalSetup: ['e2e/support/ciPrerequisites.ts'],
     testTimeout: 60_000,
     hookTimeout: 60_000,
     // Browsers under a loaded machine answer slowly; polls wait, they don't sleep.

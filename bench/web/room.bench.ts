@@ -3,10 +3,10 @@
 // across a furnished size-16 room, against a trivial loop in the same run.
 import { bench, describe } from 'vitest';
 import type { PlacedItem } from '../../web/src/game/save/cafe';
-import { depthSort, itemRect, roomLayout, isoProject, type SortBox } from '../../web/src/room/geometry';
+import { depthSort, itemRect, roomLayout, isoProject, type SortBox } from '../../web/src/game/rules/placement/geometry';
 import { furnitureManifest, validateFurnitureManifest } from '../../web/src/room/manifest';
-import { lookupOf } from '../../web/src/room/spriteDef';
-import { buildWalkGrid, findPath } from '../../web/src/room/walk';
+import { lookupOf } from '../../web/src/game/content/footprints';
+import { buildWalkGrid, findPath } from '../../web/src/game/rules/placement/walk';
 import { mulberry32 } from '../../web/src/stage/random';
 
 const lookup = lookupOf(validateFurnitureManifest(furnitureManifest).items);

@@ -13,7 +13,7 @@ const { CatActor, loadHeartPuff } = await import('../../web/src/stage/catActor')
 const { catSheetDocs } = await import('../../web/src/stage/catSheetData');
 const { blankTextureSource, sheetTextures } = await import('../../web/src/stage/catSheet');
 const { mulberry32 } = await import('../../web/src/stage/random');
-const { isLyingState } = await import('../../web/src/stage/catBehaviourTable');
+const { isLyingState } = await import('../../web/src/game/content/catBehaviourTable');
 const { parseSpriteSheet } = await import('../../web/src/stage/spriteSheet');
 type CatActor = CatActorType;
 

@@ -2,6 +2,8 @@
 // system, and the managed state records registered by set-up.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
@@ -31,11 +33,20 @@ class App {
   UpdaterState& manage(std::unique_ptr<UpdaterState> updater);
   UpdaterState* try_updater() { return updater_.get(); }
 
+  // Page saves answered since start, and whether a quit is under way: a
+  // quit waits for the page's last save before the process ends.
+  struct QuitWatch {
+    std::atomic<uint64_t> saves{0};
+    std::atomic<bool> quitting{false};
+  };
+  QuitWatch& quit_watch() { return quit_watch_; }
+
  private:
   Shell& shell_;
   Files& files_;
   std::unique_ptr<AppState> state_;
   std::unique_ptr<UpdaterState> updater_;
+  QuitWatch quit_watch_;
 };
 
 }  // namespace sorvane

@@ -315,7 +315,7 @@ Outcome run_open_external(Call& c) {
 
 // This host has no Steam integration: every Steam command answers false,
 // once its arguments decoded.
-Outcome run_steam_false(Call& c) { return Result<Json>(Json(false)); }
+Outcome run_steam_false(Call& /*c*/) { return Result<Json>(Json(false)); }
 
 Outcome run_steam_set_rich_presence(Call& c) {
   DECODE(text, arg_text(c, "text"));

@@ -26,7 +26,7 @@ bool json_is_finite(const Json& value) {
 }
 
 Status emit_event(App& app, std::string_view name, const Json& payload) {
-  if (!valid_event_name(name)) return fail("Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
+  if (!valid_event_name(name)) return fail(std::string(kEventNameRule));
   if (!json_is_finite(payload)) return fail("event payload holds a number that is not finite");
   return app.shell().emit(name, payload);
 }

@@ -90,11 +90,13 @@ using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 
 // One part of the URL, or none when it is not set.
 std::optional<std::string> get_part(CURLU* u, CURLUPart part, unsigned flags = 0) {
-  char* out = nullptr;
-  if (curl_url_get(u, part, &out, flags) != CURLUE_OK || out == nullptr) return std::nullopt;
-  std::string value(out);
-  curl_free(out);
-  return value;
+  char* raw = nullptr;
+  CURLUcode rc = curl_url_get(u, part, &raw, flags);
+  // libcurl may hand over a string even when it reports an error (a host it
+  // cannot convert to punycode): it is freed on every path.
+  std::unique_ptr<char, decltype(&curl_free)> out(raw, &curl_free);
+  if (rc != CURLUE_OK || out == nullptr) return std::nullopt;
+  return std::string(out.get());
 }
 
 // The serialised link may still hold raw bytes the parser let through; the

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/atomic_file.h"
+#include "platform/json_limits.h"
 
 namespace sorvane {
 namespace {
@@ -73,10 +74,11 @@ std::string corrupt_name(int n) {
 std::optional<Json> read_json_object(Files& files, const std::string& path) {
   auto text = files.read(path);
   if (!text) return std::nullopt;
-  // Strict RFC 8259 parse without exceptions; duplicate keys keep the last.
-  Json value = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (!value.is_object()) return std::nullopt;
-  return value;
+  // Strict RFC 8259 parse; duplicate keys keep the last. A value nested too
+  // deep to handle reads as unreadable, like any other broken file.
+  auto value = parse_json_bounded(*text);
+  if (!value || !value->is_object()) return std::nullopt;
+  return std::move(*value);
 }
 
 Status save_game(Files& files, const std::string& data_dir, const Json& save) {

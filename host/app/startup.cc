@@ -5,9 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "app/activity.h"
@@ -19,23 +17,6 @@
 
 namespace sorvane {
 namespace {
-
-// Page saves answered since start, and whether a quit is under way. One per
-// App; make_shell_handlers starts a fresh one.
-struct QuitWatch {
-  std::atomic<uint64_t> saves{0};
-  std::atomic<bool> quitting{false};
-};
-
-std::mutex watches_mu;
-std::map<const App*, std::shared_ptr<QuitWatch>> watches;
-
-std::shared_ptr<QuitWatch> watch_for(App& app, bool fresh) {
-  std::lock_guard lock(watches_mu);
-  auto& slot = watches[&app];
-  if (!slot || fresh) slot = std::make_shared<QuitWatch>();
-  return slot;
-}
 
 int fatal(Shell& shell, const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
@@ -83,15 +64,14 @@ Result<AppContext> build_context_on_thread(const std::function<AppContext()>& bu
 }
 
 ShellHandlers make_shell_handlers(App& app) {
-  auto watch = watch_for(app, /*fresh=*/true);
   ShellHandlers h;
   h.setup = [&app] { return setup_app(app); };
-  h.invoke = [&app, watch](std::string_view command, const Json& args, Resolver resolve) {
+  h.invoke = [&app](std::string_view command, const Json& args, Resolver resolve) {
     if (command == "save_game") {
       // Counted before the page hears back, so a waiting quit sees the save
       // as soon as it is on disk.
-      resolve = [watch, inner = std::move(resolve)](Result<Json> answer) {
-        watch->saves.fetch_add(1);
+      resolve = [&watch = app.quit_watch(), inner = std::move(resolve)](Result<Json> answer) {
+        watch.saves.fetch_add(1);
         inner(std::move(answer));
       };
     }
@@ -145,21 +125,21 @@ Status setup_app(App& app, const SetupStarters& starters) {
   return {};
 }
 
-void on_second_instance(App& app, const std::vector<std::string>& args, const std::string& cwd) {
+void on_second_instance(App& app, const std::vector<std::string>& /*args*/, const std::string& /*cwd*/) {
   set_window_hidden(app, false);
 }
 
 void quit_after_page_save(App& app) {
-  auto watch = watch_for(app, /*fresh=*/false);
-  if (watch->quitting.exchange(true)) return;
-  uint64_t before = watch->saves.load();
+  App::QuitWatch& watch = app.quit_watch();
+  if (watch.quitting.exchange(true)) return;
+  uint64_t before = watch.saves.load();
   Shell& shell = app.shell();
   if (auto hidden = shell.hide_page(); !hidden) {
     std::fprintf(stderr, "[sorvane] page hide failed: %s\n", hidden.error().c_str());
   }
-  shell.spawn_task([&app, &shell, watch, before] {
+  shell.spawn_task([&app, &shell, &watch, before] {
     int64_t start = shell.monotonic_ms();
-    while (watch->saves.load() == before && shell.monotonic_ms() - start < kPageSaveWaitMs) shell.sleep_ms(10);
+    while (watch.saves.load() == before && shell.monotonic_ms() - start < kPageSaveWaitMs) shell.sleep_ms(10);
     if (AppState* state = app.try_state()) state->quitting.exchange(true);
     shell.exit(0);
   });

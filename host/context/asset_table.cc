@@ -50,7 +50,7 @@ std::optional<std::string> AssetTable::lookup_asset(std::string_view path) const
   return brotli_decompress(it->stored);
 }
 
-std::vector<std::string_view> AssetTable::page_script_hashes(std::string_view page) const {
+std::vector<std::string_view> AssetTable::page_script_hashes(std::string_view /*page*/) const {
   return {script_hashes.begin(), script_hashes.end()};
 }
 

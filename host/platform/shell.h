@@ -139,17 +139,22 @@ class Shell {
   virtual Status hide_page() { return {}; }
 
   // --- tray and toasts ---
-  virtual Status create_tray(const std::vector<TrayItem>& items, std::string_view title) = 0;
-  virtual Status set_tray_item_text(std::string_view id, std::string_view text) = 0;
-  virtual Status set_tray_item_checked(std::string_view id, bool checked) = 0;
+  // The tray calls check their arguments here, once, with the same texts on
+  // every platform, and run on the main thread; the shells implement only the
+  // *_impl hooks below. A new shell call that both shells answer goes the
+  // same way: a public method with the checks, a protected hook without them.
+  Status create_tray(const std::vector<TrayItem>& items, std::string_view title);
+  Status set_tray_item_text(std::string_view id, std::string_view text);
+  Status set_tray_item_checked(std::string_view id, bool checked);
   // The check mark of a check item. The shell flips the mark of a check item
   // when the user picks it, before the tray handler runs, so the handler
   // reads the mark the user has just set.
-  virtual Result<bool> tray_item_checked(std::string_view id) { return fail("tray item marks cannot be read"); }
-  virtual Status set_tray_item_enabled(std::string_view id, bool enabled) = 0;
-  virtual Status insert_tray_item(size_t position, const TrayItem& item) = 0;
-  virtual Status remove_tray_item(size_t position) = 0;
-  virtual Status set_tray_title(std::string_view title) = 0;
+  Result<bool> tray_item_checked(std::string_view id);
+  Status set_tray_item_enabled(std::string_view id, bool enabled);
+  // position counts every entry, separators included; the end is a position.
+  Status insert_tray_item(size_t position, const TrayItem& item);
+  Status remove_tray_item(size_t position);
+  Status set_tray_title(std::string_view title);
   virtual Status show_toast(std::string_view app_id, std::string_view title, std::string_view body,
                             std::function<void()> on_activate) = 0;
 
@@ -175,6 +180,32 @@ class Shell {
   virtual int64_t boottime_ms() = 0;  // like monotonic_ms, but counts suspend
   virtual int64_t wall_ms() = 0;
   virtual void sleep_ms(int64_t ms) = 0;
+
+ protected:
+  // Tray hooks: called on the main thread once the arguments are known good.
+  // index is the entry's place in the menu, separators included.
+  virtual Status create_tray_impl(const std::vector<TrayItem>& items, std::string_view title) = 0;
+  virtual Status set_tray_item_text_impl(size_t index, std::string_view text) = 0;
+  virtual Status set_tray_item_checked_impl(size_t index, bool checked) = 0;
+  virtual Result<bool> tray_item_checked_impl(size_t index) = 0;
+  virtual Status set_tray_item_enabled_impl(size_t index, bool enabled) = 0;
+  virtual Status insert_tray_item_impl(size_t position, const TrayItem& item) = 0;
+  virtual Status remove_tray_item_impl(size_t position) = 0;
+  virtual Status set_tray_title_impl(std::string_view title) = 0;
+
+ private:
+  struct TrayEntry {
+    std::string id;
+    TrayItem::Kind kind;
+  };
+  // The menu as the hooks last built it; none before create_tray. Touched
+  // only on the main thread.
+  std::optional<std::vector<TrayEntry>> tray_;
+  // The entry a call by id may change (separators have no id to speak of).
+  std::optional<size_t> tray_index(std::string_view id, bool check_only) const;
+  // Runs fn on the main thread and hands back what it returned.
+  template <class T>
+  T on_main(const std::function<T()>& fn);
 };
 
 }  // namespace sorvane

@@ -8,15 +8,15 @@ namespace sorvane {
 
 void start_updater(App& app) { app.manage(std::make_unique<UpdaterState>()); }
 
-Json current_status(App& app) { return Json{{"state", "idle"}, {"current", std::string(kAppVersion)}}; }
+Json current_status(App& /*app*/) { return Json{{"state", "idle"}, {"current", std::string(kAppVersion)}}; }
 
-std::optional<std::string> pending_version(App& app) { return std::nullopt; }
+std::optional<std::string> pending_version(App& /*app*/) { return std::nullopt; }
 
-void set_notify_settings(App& app, bool enabled, std::optional<std::string> title,
-                         std::optional<std::string> body) {}
+void set_notify_settings(App& /*app*/, bool /*enabled*/, std::optional<std::string> /*title*/,
+                         std::optional<std::string> /*body*/) {}
 
 Json check_for_update(App& app) { return current_status(app); }
 
-bool apply_pending_update(App& app, bool report_failure) { return false; }
+bool apply_pending_update(App& /*app*/, bool /*report_failure*/) { return false; }
 
 }  // namespace sorvane

@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/atomic_file.h"
+#include "platform/json_limits.h"
 #include "window/window_services.h"
 
 namespace sorvane {
@@ -97,6 +98,7 @@ class LayoutSax {
   bool binary(nlohmann::json::binary_t&) { return false; }
 
   bool start_object(std::size_t) {
+    if (!enter()) return false;
     if (depth_ == 0) {
       form_ = Form::kObject;
       depth_ = 1;
@@ -130,6 +132,7 @@ class LayoutSax {
     return true;
   }
   bool end_object() {
+    --nesting_;
     if (skipping()) return --skip_, true;
     if (edge_state_ == EdgeObj::kEnd) {
       layout.edge = edge_value_;
@@ -141,6 +144,7 @@ class LayoutSax {
     return true;
   }
   bool start_array(std::size_t) {
+    if (!enter()) return false;
     if (depth_ == 0) {
       form_ = Form::kArray;
       depth_ = 1;
@@ -153,6 +157,7 @@ class LayoutSax {
     return ++skip_, true;
   }
   bool end_array() {
+    --nesting_;
     if (skipping()) return --skip_, true;
     depth_ = 2;
     return true;
@@ -164,6 +169,9 @@ class LayoutSax {
   enum class EdgeObj { kNone, kKey, kNull, kEnd };
 
   bool skipping() const { return skip_ > 0; }
+  // Containers open at once; a file nested deeper than any JSON the host
+  // accepts is refused like any other broken one.
+  bool enter() { return ++nesting_ <= kMaxJsonDepth; }
   bool scalar_allowed() {
     if (depth_ == 0) {
       failed_ = true;  // the top value must be an object or an array
@@ -212,6 +220,7 @@ class LayoutSax {
   EdgeObj edge_state_ = EdgeObj::kNone;
   DockEdge edge_value_ = DockEdge::kBottom;
   bool failed_ = false;
+  int nesting_ = 0;
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { furnitureManifest, validateFurnitureManifest } from '../../web/src/room/manifest';
-import type { FurnitureSpriteDef } from '../../web/src/room/spriteDef';
+import type { FurnitureSpriteDef } from '../../web/src/game/content/footprints';
 import { PixelBuffer } from '../../web/src/stage/pixelBuffer';
 import { encodePng } from '../lib/png';
 import { paint, strip } from './furnitureKit';

@@ -110,7 +110,7 @@ Status FakeShell::emit(std::string_view event, const Json& payload) {
   return {};
 }
 
-Status FakeShell::create_tray(const std::vector<TrayItem>& items, std::string_view title) {
+Status FakeShell::create_tray_impl(const std::vector<TrayItem>& items, std::string_view title) {
   if (auto s = step("create_tray"); !s) return s;
   tray_items = items;
   tray_title = std::string(title);
@@ -118,62 +118,47 @@ Status FakeShell::create_tray(const std::vector<TrayItem>& items, std::string_vi
   return {};
 }
 
-static TrayItem* find_item(std::vector<TrayItem>& items, std::string_view id) {
-  auto it = std::find_if(items.begin(), items.end(), [&](const TrayItem& i) { return i.id == id; });
-  return it == items.end() ? nullptr : &*it;
-}
-
-Status FakeShell::set_tray_item_text(std::string_view id, std::string_view text) {
+Status FakeShell::set_tray_item_text_impl(size_t index, std::string_view text) {
   if (auto s = step("set_tray_item_text"); !s) return s;
-  auto* item = find_item(tray_items, id);
-  if (!item) return fail("no tray item " + std::string(id));
-  item->text = std::string(text);
+  tray_items[index].text = std::string(text);
   return {};
 }
 
-Status FakeShell::set_tray_item_checked(std::string_view id, bool checked) {
+Status FakeShell::set_tray_item_checked_impl(size_t index, bool checked) {
   if (auto s = step("set_tray_item_checked"); !s) return s;
-  auto* item = find_item(tray_items, id);
-  if (!item) return fail("no tray item " + std::string(id));
-  item->checked = checked;
+  tray_items[index].checked = checked;
   return {};
 }
 
-Result<bool> FakeShell::tray_item_checked(std::string_view id) {
+Result<bool> FakeShell::tray_item_checked_impl(size_t index) {
   if (auto it = failures.find("tray_item_checked"); it != failures.end()) return fail(it->second);
-  auto* item = find_item(tray_items, id);
-  if (!item) return fail("no tray item " + std::string(id));
-  return item->checked;
+  return tray_items[index].checked;
 }
 
 void FakeShell::pick_tray_item(std::string_view id) {
-  auto* item = find_item(tray_items, id);
-  if (item && item->kind == TrayItem::Kind::kCheck) item->checked = !item->checked;
+  auto it = std::find_if(tray_items.begin(), tray_items.end(), [&](const TrayItem& i) { return i.id == id; });
+  if (it != tray_items.end() && it->kind == TrayItem::Kind::kCheck) it->checked = !it->checked;
 }
 
-Status FakeShell::set_tray_item_enabled(std::string_view id, bool enabled) {
+Status FakeShell::set_tray_item_enabled_impl(size_t index, bool enabled) {
   if (auto s = step("set_tray_item_enabled"); !s) return s;
-  auto* item = find_item(tray_items, id);
-  if (!item) return fail("no tray item " + std::string(id));
-  item->enabled = enabled;
+  tray_items[index].enabled = enabled;
   return {};
 }
 
-Status FakeShell::insert_tray_item(size_t position, const TrayItem& item) {
+Status FakeShell::insert_tray_item_impl(size_t position, const TrayItem& item) {
   if (auto s = step("insert_tray_item"); !s) return s;
-  if (position > tray_items.size()) return fail("tray position out of range");
   tray_items.insert(tray_items.begin() + static_cast<std::ptrdiff_t>(position), item);
   return {};
 }
 
-Status FakeShell::remove_tray_item(size_t position) {
+Status FakeShell::remove_tray_item_impl(size_t position) {
   if (auto s = step("remove_tray_item"); !s) return s;
-  if (position >= tray_items.size()) return fail("tray position out of range");
   tray_items.erase(tray_items.begin() + static_cast<std::ptrdiff_t>(position));
   return {};
 }
 
-Status FakeShell::set_tray_title(std::string_view title) {
+Status FakeShell::set_tray_title_impl(std::string_view title) {
   if (auto s = step("set_tray_title"); !s) return s;
   tray_title = std::string(title);
   return {};

@@ -83,14 +83,6 @@ class FakeShell : public Shell {
   bool left_button_down() override;
   Status emit(std::string_view event, const Json& payload) override;
   Status hide_page() override;  // logged as "hide_page"
-  Status create_tray(const std::vector<TrayItem>& items, std::string_view title) override;
-  Status set_tray_item_text(std::string_view id, std::string_view text) override;
-  Status set_tray_item_checked(std::string_view id, bool checked) override;
-  Result<bool> tray_item_checked(std::string_view id) override;
-  Status set_tray_item_enabled(std::string_view id, bool enabled) override;
-  Status insert_tray_item(size_t position, const TrayItem& item) override;
-  Status remove_tray_item(size_t position) override;
-  Status set_tray_title(std::string_view title) override;
   Status show_toast(std::string_view app_id, std::string_view title, std::string_view body,
                     std::function<void()> on_activate) override;
   void run_on_main(const std::function<void()>& fn) override;
@@ -116,6 +108,17 @@ class FakeShell : public Shell {
   // The user picks a tray item: a check item's mark flips first.
   void pick_tray_item(std::string_view id);
   std::vector<std::string> emitted_events() const;
+
+ protected:
+  // The tray lives in tray_items, entry for entry with the menu the base checks.
+  Status create_tray_impl(const std::vector<TrayItem>& items, std::string_view title) override;
+  Status set_tray_item_text_impl(size_t index, std::string_view text) override;
+  Status set_tray_item_checked_impl(size_t index, bool checked) override;
+  Result<bool> tray_item_checked_impl(size_t index) override;
+  Status set_tray_item_enabled_impl(size_t index, bool enabled) override;
+  Status insert_tray_item_impl(size_t position, const TrayItem& item) override;
+  Status remove_tray_item_impl(size_t position) override;
+  Status set_tray_title_impl(std::string_view title) override;
 
  private:
   Status step(const std::string& name);

@@ -52,14 +52,6 @@ class LinuxShell : public Shell {
   Status emit(std::string_view event, const Json& payload) override;
   Status hide_page() override;
 
-  Status create_tray(const std::vector<TrayItem>& items, std::string_view title) override;
-  Status set_tray_item_text(std::string_view id, std::string_view text) override;
-  Status set_tray_item_checked(std::string_view id, bool checked) override;
-  Result<bool> tray_item_checked(std::string_view id) override;
-  Status set_tray_item_enabled(std::string_view id, bool enabled) override;
-  Status insert_tray_item(size_t position, const TrayItem& item) override;
-  Status remove_tray_item(size_t position) override;
-  Status set_tray_title(std::string_view title) override;
   Status show_toast(std::string_view app_id, std::string_view title, std::string_view body,
                     std::function<void()> on_activate) override;
 
@@ -80,6 +72,16 @@ class LinuxShell : public Shell {
   void sleep_ms(int64_t ms) override;
 
   struct Impl;
+
+ protected:
+  Status create_tray_impl(const std::vector<TrayItem>& items, std::string_view title) override;
+  Status set_tray_item_text_impl(size_t index, std::string_view text) override;
+  Status set_tray_item_checked_impl(size_t index, bool checked) override;
+  Result<bool> tray_item_checked_impl(size_t index) override;
+  Status set_tray_item_enabled_impl(size_t index, bool enabled) override;
+  Status insert_tray_item_impl(size_t position, const TrayItem& item) override;
+  Status remove_tray_item_impl(size_t position) override;
+  Status set_tray_title_impl(std::string_view title) override;
 
  private:
   std::unique_ptr<Impl> impl_;

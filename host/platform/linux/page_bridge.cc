@@ -1,5 +1,7 @@
 #include "platform/linux/page_bridge.h"
 
+#include "app/page_calls.h"
+
 namespace sorvane {
 namespace {
 
@@ -88,16 +90,9 @@ constexpr std::string_view kHide = R"JS((() => {
 std::string_view bridge_script() { return kBridge; }
 std::string_view hide_script() { return kHide; }
 
-std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
 std::string event_script(std::string_view event, const Json& payload) {
   return "window.__SORVANE_SHELL_DELIVER__&&window.__SORVANE_SHELL_DELIVER__(" + json_text(Json(std::string(event))) +
          "," + json_text(payload) + ");";
-}
-
-std::string encode_answer(const Result<Json>& answer) {
-  if (answer.ok()) return json_text(Json{{"ok", true}, {"value", *answer}});
-  return json_text(Json{{"ok", false}, {"error", answer.error()}});
 }
 
 }  // namespace sorvane

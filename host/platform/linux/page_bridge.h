@@ -21,10 +21,4 @@ std::string event_script(std::string_view event, const Json& payload);
 // Runs the page's "visibilitychange" (now hidden) and "pagehide" handlers.
 std::string_view hide_script();
 
-// JSON text of an answer as the bridge expects it. Invalid UTF-8 in texts is
-// replaced rather than failing the answer.
-std::string encode_answer(const Result<Json>& answer);
-// Serialises a value for a page; never throws on bad UTF-8.
-std::string json_text(const Json& value);
-
 }  // namespace sorvane

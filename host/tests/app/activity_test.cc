@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
-#include "memory_files.h"
+#include "platform/fake/memory_files.h"
 #include "platform/fake/fake_shell.h"
 
 namespace sorvane {

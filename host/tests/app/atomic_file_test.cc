@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "memory_files.h"
+#include "platform/fake/memory_files.h"
 
 namespace sorvane {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "memory_files.h"
+#include "platform/fake/memory_files.h"
 #include "platform/fake/fake_shell.h"
 
 namespace sorvane {

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "memory_files.h"
+#include "platform/fake/memory_files.h"
 
 namespace sorvane {
 namespace {
@@ -359,6 +359,21 @@ TEST(SaveStoreDiskTest, UncreatableDataDirectoryAnswersTheSystemError) {
 
 namespace sorvane {
 namespace {
+
+// A save nested 80,000 deep once overflowed the stack at every start; now
+// it reads as unreadable and the backup walk answers.
+TEST(SaveStoreDepthTest, ASaveNestedTooDeepFallsBackToTheBackup) {
+  testing::MemoryFiles fs;
+  std::string deep = R"({"a":)" + std::string(80000, '[') + std::string(80000, ']') + "}";
+  fs.put(at("save.json"), deep);
+  fs.put(at(backup_name(1)), text_n(1));
+  auto loaded = load_game(fs, kDir);
+  ASSERT_TRUE(loaded);
+  ASSERT_TRUE(loaded->save);
+  EXPECT_EQ(*loaded->save, save_n(1));
+  ASSERT_TRUE(loaded->kept_as);
+  EXPECT_EQ(fs.get(at(*loaded->kept_as)), deep);
+}
 
 struct TempDir {
   std::string path;

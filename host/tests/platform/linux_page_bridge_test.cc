@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/page_calls.h"
 #include "platform/linux/page_bridge.h"
 
 namespace sorvane {

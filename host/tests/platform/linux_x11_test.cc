@@ -11,65 +11,29 @@
 #include <vector>
 
 #include "platform/linux/x11_queries.h"
+#include "private_xvfb.h"
 
 namespace sorvane {
 namespace {
 
 class X11Test : public ::testing::Test {
  protected:
-  // Starts a private Xvfb; a server started at the same moment elsewhere may
-  // take the same display number, so a failed start is tried again.
   static void SetUpTestSuite() {
-    for (int attempt = 0; attempt < 8 && display_.empty(); ++attempt) start_server(attempt);
-  }
-  // Tests run in parallel processes: each tries display numbers of its own.
-  static void start_server(int attempt) {
-    std::string number = ":" + std::to_string(300 + (getpid() * 13 + attempt * 101) % 600);
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_t pid = fork();
-    if (pid == 0) {
-      // A shell made earlier in this process blocked the quit signals; the
-      // server must not inherit that, or it could not be stopped.
-      sigset_t none;
-      sigemptyset(&none);
-      sigprocmask(SIG_SETMASK, &none, nullptr);
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", number.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char buf[16] = {};
-    ssize_t n = read(fds[0], buf, sizeof(buf) - 1);
-    close(fds[0]);
-    std::string display = n > 0 ? ":" + std::string(buf, std::strcspn(buf, "\n")) : "";
+    const std::string& display = server().display();
     xcb_connection_t* conn = display.empty() ? nullptr : xcb_connect(display.c_str(), nullptr);
     if (conn == nullptr || xcb_connection_has_error(conn)) {
       if (conn) xcb_disconnect(conn);
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
       return;
     }
-    server.pid = pid;
     display_ = display;
     conn_ = conn;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
     x11::set_display_name(display_);
   }
-  // The server outlives every connection: the queries keep theirs per thread
-  // until the process ends, and Xlib ends a process whose server vanished.
-  struct Server {
-    pid_t pid;
-    ~Server() {
-      if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-      }
-    }
-  };
-  static inline Server server{-1};
+  static testing::PrivateXvfb& server() {
+    static testing::PrivateXvfb started;
+    return started;
+  }
 
   void SetUp() override {
     if (display_.empty()) GTEST_SKIP() << "Xvfb did not start";

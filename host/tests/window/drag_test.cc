@@ -207,7 +207,7 @@ TEST_F(DragTest, ScaleChangeOfTheStripIsAnnounced) {
 
 TEST(DragBeforeSetUpTest, MoveEventWithoutStateIsPassedOver) {
   FakeShell shell;
-  testing::MemFiles files;
+  testing::MemoryFiles files;
   App app(shell, files);
   WindowEvent e;
   e.kind = WindowEvent::Kind::kMoved;

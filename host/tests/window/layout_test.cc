@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/json_limits.h"
 #include "window/window_services.h"
 #include "window_fixture.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 using testing::kDataDir;
 using testing::kLayoutPath;
-using testing::MemFiles;
+using testing::MemoryFiles;
 using testing::WindowScene;
 
 WindowLayout with(std::function<void(WindowLayout&)> f) {
@@ -83,9 +84,14 @@ TEST(LayoutReaderTest, FileTable) {
       {"broken unknown value", R"({"zz":[1,}],"x":5})", std::nullopt},
       {"empty input", "", std::nullopt},
   };
-  // A hostile file nests an unknown value very deeply: still read, no crash.
-  std::string deep = R"({"zz":)" + std::string(200000, '[') + std::string(200000, ']') + R"(,"x":5})";
-  EXPECT_EQ(read_window_layout(deep), with([](auto& l) { l.x = 5; }));
+  // An unknown value nested as deep as any JSON the host takes is skipped;
+  // a hostile file nested deeper is refused like any broken one, no crash.
+  auto nested = [](int levels) {
+    return R"({"zz":)" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + R"(,"x":5})";
+  };
+  EXPECT_EQ(read_window_layout(nested(kMaxJsonDepth)), with([](auto& l) { l.x = 5; }));
+  EXPECT_EQ(read_window_layout(nested(kMaxJsonDepth + 1)), std::nullopt);
+  EXPECT_EQ(read_window_layout(nested(200000)), std::nullopt);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     auto got = read_window_layout(row.bytes);
@@ -155,22 +161,23 @@ TEST(LayoutWriterTest, EscapesAndRoundTrips) {
 }
 
 TEST(LayoutFileTest, MissingUnreadableAndRejectedFilesGiveNone) {
-  MemFiles files;
+  MemoryFiles files;
   EXPECT_EQ(read_layout_file(files, kDataDir), std::nullopt);
-  files.files[kLayoutPath] = R"({"edge":"top","edge":"left"})";
+  files.put(kLayoutPath, R"({"edge":"top","edge":"left"})");
   EXPECT_EQ(read_layout_file(files, kDataDir), std::nullopt);
-  EXPECT_EQ(files.files[kLayoutPath], R"({"edge":"top","edge":"left"})");  // left for the next write
-  files.files[kLayoutPath] = R"({"locked":true})";
+  EXPECT_EQ(files.get(kLayoutPath), R"({"edge":"top","edge":"left"})");  // left for the next write
+  files.put(kLayoutPath, R"({"locked":true})");
   ASSERT_TRUE(read_layout_file(files, kDataDir));
   EXPECT_TRUE(read_layout_file(files, kDataDir)->locked);
 }
 
 TEST(LayoutFileTest, WriteGoesThroughTheTemporaryFile) {
-  MemFiles files;
+  MemoryFiles files;
   ASSERT_TRUE(write_layout_file(files, std::string(kDataDir) + "/", {}).ok());
-  EXPECT_EQ(files.writes, std::vector<std::string>{std::string(kLayoutPath) + ".tmp"});
-  EXPECT_EQ(files.files[kLayoutPath], layout_pretty_text({}));
-  EXPECT_EQ(std::count(files.files[kLayoutPath].begin(), files.files[kLayoutPath].end(), '\n'), 8);
+  EXPECT_EQ(files.written, std::vector<std::string>{std::string(kLayoutPath) + ".tmp"});
+  std::string text = files.get(kLayoutPath).value_or("");
+  EXPECT_EQ(text, layout_pretty_text({}));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8);
 }
 
 using LayoutCommandTest = WindowScene;
@@ -179,7 +186,7 @@ TEST_F(LayoutCommandTest, LoadAnswersTheRecordInMemoryAndWritesNothing) {
   EXPECT_EQ(layout_compact_text(load_window_layout(app)),
             R"({"monitorId":"","edge":"bottom","x":0,"y":0,"scale":2,"locked":false,"onTop":false})");
   EXPECT_EQ(layout_to_json(load_window_layout(app)), Json::parse(layout_compact_text({})));
-  EXPECT_TRUE(files.files.empty());
+  EXPECT_TRUE(files.list().empty());
 }
 
 TEST_F(LayoutCommandTest, SaveKeepsTheStoredOnTopAndAlwaysWrites) {
@@ -199,7 +206,7 @@ TEST_F(LayoutCommandTest, SaveKeepsTheStoredOnTopAndAlwaysWrites) {
 }
 
 TEST_F(LayoutCommandTest, SaveFailureRejectsButKeepsTheNewRecord) {
-  files.write_error = "Permission denied (os error 13)";
+  fail_layout_writes("Permission denied (os error 13)");
   WindowLayout arg;
   arg.x = 77;
   auto s = save_window_layout(app, arg);

@@ -57,7 +57,7 @@ TEST_F(FitTest, FirstFitWithoutStoredPlaceGoesBottomRightShowsAndStoresNothing) 
   EXPECT_TRUE(shell.visible);
   EXPECT_TRUE(st->fitted);
   EXPECT_EQ(layout(), WindowLayout{});
-  EXPECT_TRUE(files.files.empty());
+  EXPECT_TRUE(files.list().empty());
   MutexLock lock(st->programmatic_move_mu);
   EXPECT_EQ(st->programmatic_move, (std::pair<int32_t, int32_t>{1308, 172}));
 }
@@ -176,7 +176,7 @@ TEST_F(FitTest, FirstFitHonoursTheUsersHide) {
 
 TEST_F(FitTest, FailedLayoutWriteIsLoggedAndKeptInMemory) {
   fit(612, 868, 3);
-  files.write_error = "Read-only file system (os error 30)";
+  fail_layout_writes("Read-only file system (os error 30)");
   ::testing::internal::CaptureStderr();
   fit(612, 868, 3);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),

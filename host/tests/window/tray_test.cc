@@ -71,7 +71,7 @@ TEST_F(TrayTest, LockTwiceWritesAndAnnouncesEachTime) {
 
 TEST_F(TrayTest, KeepOnTopGoesOnTopEvenWhenTheFileCannotBeWritten) {
   build();
-  files.write_error = "Read-only file system (os error 30)";
+  fail_layout_writes("Read-only file system (os error 30)");
   ::testing::internal::CaptureStderr();
   pick("top");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),

@@ -62,7 +62,7 @@ class LateMainShell : public FakeShell {
 
 TEST(VisibilityRaceTest, DecidesFromTheFlagsWhenItRunsOnTheMainThread) {
   LateMainShell shell;
-  testing::MemFiles files;
+  testing::MemoryFiles files;
   App app(shell, files);
   auto& st = app.manage(std::make_unique<AppState>(testing::kDataDir, WindowLayout{}));
   st.fitted = true;

@@ -1,8 +1,7 @@
-// Shared scene for the strip-window tests: a fake shell, an in-memory file
-// system that records every write, and a registered AppState.
+// Shared scene for the strip-window tests: a fake shell, the in-memory file
+// system, and a registered AppState.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,42 +11,9 @@
 #include "app/app.h"
 #include "app/app_state.h"
 #include "platform/fake/fake_shell.h"
-#include "platform/files.h"
+#include "platform/fake/memory_files.h"
 
 namespace sorvane::testing {
-
-class MemFiles : public Files {
- public:
-  std::map<std::string, std::string> files;
-  std::vector<std::string> writes;  // paths of completed write_synced calls
-  std::string write_error;          // non-empty: write_synced fails with it
-
-  Result<std::string> read(const std::string& path) override {
-    auto it = files.find(path);
-    if (it == files.end()) return fail("No such file or directory (os error 2)");
-    return it->second;
-  }
-  bool exists(const std::string& path) override { return files.count(path) > 0; }
-  Status create_dirs(const std::string&) override { return {}; }
-  Status write_synced(const std::string& path, std::string_view content) override {
-    if (!write_error.empty()) return fail(write_error);
-    files[path] = std::string(content);
-    writes.push_back(path);
-    return {};
-  }
-  Status rename(const std::string& from, const std::string& to) override {
-    auto it = files.find(from);
-    if (it == files.end()) return fail("rename: missing " + from);
-    files[to] = it->second;
-    files.erase(it);
-    return {};
-  }
-  Status sync_dir(const std::string&) override { return {}; }
-  Status remove(const std::string& path) override {
-    files.erase(path);
-    return {};
-  }
-};
 
 inline constexpr char kDataDir[] = "/data/app.sorvane.cafe";
 inline constexpr char kLayoutPath[] = "/data/app.sorvane.cafe/window.json";
@@ -66,7 +32,7 @@ inline PlatformMonitor monitor_1080(std::string name = "", RectI rect = {0, 0, 1
 
 struct WindowScene : ::testing::Test {
   FakeShell shell;
-  MemFiles files;
+  MemoryFiles files;
   App app{shell, files};
   AppState* st = nullptr;
 
@@ -86,9 +52,13 @@ struct WindowScene : ::testing::Test {
     MutexLock lock(st->layout_mu);
     st->layout = l;
   }
+  // Every write of window.json fails with text.
+  void fail_layout_writes(const std::string& text) {
+    files.failures["write_synced " + std::string(kLayoutPath) + ".tmp"] = text;
+  }
   size_t layout_writes() const {
     size_t n = 0;
-    for (const auto& w : files.writes) n += w == std::string(kLayoutPath) + ".tmp";
+    for (const auto& w : files.written) n += w == std::string(kLayoutPath) + ".tmp";
     return n;
   }
 };

@@ -86,9 +86,7 @@ describe('error boundary', () => {
     const notices = page.locator('.sv-hiccup');
     await expect.poll(() => notices.count()).toBe(1);
     expect(await notices.getAttribute('role')).toBe('status');
-    expect(await notices.textContent()).toBe(
-      'Something hiccuped. Your café is safe; if anything looks off, reload.',
-    );
+    expect(await notices.textContent()).toBe('Something hiccuped. Your café is safe; if anything looks off, reload.');
     await page.clock.runFor(5_900);
     expect(await notices.count()).toBe(1);
     await page.clock.runFor(200);
@@ -115,9 +113,7 @@ describe('theme', () => {
 
   it('marks Korean and gives it the CJK stack and whole-word wrapping', async () => {
     const page = await open('?lang=ko');
-    expect(await page.evaluate(() => document.documentElement.outerHTML.slice(0, 34))).toBe(
-      '<html lang="ko" class="sv-cjk"><he',
-    );
+    expect(await page.evaluate(() => document.documentElement.outerHTML.slice(0, 34))).toBe('<html lang="ko" class="sv-cjk"><he');
     expect(await rootVar(page, '--font-body')).toMatch(/^"Nunito", "Apple SD Gothic Neo"/);
     const body = await page.evaluate(() => {
       const s = getComputedStyle(document.body);

@@ -79,12 +79,18 @@ describe.skipIf(!available)('a save this build rejects, on the real host', () =>
       expect(await host.readData('save.json')).toBe(rejected);
       expect(await host.readData('save.bak1.json')).toBe('{"backup":1}');
 
-      await host.execute(`[...document.querySelectorAll('.sv-savenote button')].find((b) => b.textContent === 'Start fresh').click(); return true`);
+      await host.execute(
+        `[...document.querySelectorAll('.sv-savenote button')].find((b) => b.textContent === 'Start fresh').click(); return true`,
+      );
       const after = await noticeText(host, 'A fresh café it is');
       expect(after).toContain(`It’s kept as save.corrupt.json in ${dirs.appData}.`);
       if (process.env.SV_SHOTS) await writeFile(join(process.env.SV_SHOTS, 'save-notice-fresh.png'), await host.screenshot());
       expect(await host.readData('save.corrupt.json')).toBe(rejected);
-      await waitFor('the fresh save', async () => ((await host.readData('save.json'))?.includes('"version":2') ? true : undefined), 15_000);
+      await waitFor(
+        'the fresh save',
+        async () => ((await host.readData('save.json'))?.includes('"version":2') ? true : undefined),
+        15_000,
+      );
       expect(await host.readData('save.bak1.json')).toBe('{"backup":1}');
     } finally {
       await host.close();

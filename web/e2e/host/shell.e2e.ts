@@ -142,15 +142,11 @@ describe.skipIf(!available)('strip window driven through WebDriver', () => {
     const under = async () => /WINDOW=(\d+)/.exec(await xtool('xdotool', ['getmouselocation', '--shell']))?.[1];
     const root = /Window id: (0x[0-9a-f]+)/.exec(await xtool('xwininfo', ['-root']))?.[1];
     await host.invoke('set_hit_mask', { rects: [], scale: 1, origin: { x: 0, y: 0 } });
-    await waitFor('the pointer to fall through', async () =>
-      Number(await under()) === Number(root) ? true : undefined,
-    );
+    await waitFor('the pointer to fall through', async () => (Number(await under()) === Number(root) ? true : undefined));
     await host.invoke('set_hit_mask', { rects: [{ x: 0, y: 0, w: 100, h: 100 }], scale: 1, origin: { x: 0, y: 0 } });
     // Without a window manager xdotool names no client window here (0), but
     // the pointer no longer reaches the root.
-    await waitFor('the window to catch the pointer', async () =>
-      Number(await under()) !== Number(root) ? true : undefined,
-    );
+    await waitFor('the window to catch the pointer', async () => (Number(await under()) !== Number(root) ? true : undefined));
   });
 
   it('shows the running café to a second launch, which exits 0', async () => {
@@ -190,11 +186,7 @@ describe.skipIf(!available)('host started directly', () => {
       const props = await xtool('xprop', ['-id', id]);
       expect(props).toMatch(/_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x2, 0x0/);
       // The strip page's own first fit shows it.
-      await waitFor(
-        'the page to fit the window',
-        async () => ((await mapState(id)) === 'IsViewable' ? true : undefined),
-        40_000,
-      );
+      await waitFor('the page to fit the window', async () => ((await mapState(id)) === 'IsViewable' ? true : undefined), 40_000);
     } finally {
       run.child.kill('SIGKILL');
       await rm(dirs.root, { recursive: true, force: true });
@@ -289,7 +281,10 @@ describe.skipIf(!available || !existsSync('/usr/bin/openbox'))('strip window und
     await waitFor('the window to map', async () => ((await mapState(id)) === 'IsViewable' ? true : undefined));
     const where = async () => {
       const info = await xtool('xwininfo', ['-id', id]);
-      return [Number(/Absolute upper-left X:\s*(-?\d+)/.exec(info)?.[1]), Number(/Absolute upper-left Y:\s*(-?\d+)/.exec(info)?.[1])];
+      return [
+        Number(/Absolute upper-left X:\s*(-?\d+)/.exec(info)?.[1]),
+        Number(/Absolute upper-left Y:\s*(-?\d+)/.exec(info)?.[1]),
+      ];
     };
     const [x, y] = await where();
     // Catch the pointer over the whole window, then press on it.

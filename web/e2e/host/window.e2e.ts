@@ -94,15 +94,14 @@ describe.skipIf(!available || !desktopTools)('strip window under a window manage
   beforeAll(async () => {
     wm = runCollected('openbox', ['--sm-disable'], process.env);
     await waitFor('the window manager', async () =>
-      /_NET_SUPPORTING_WM_CHECK\(WINDOW\)/.test(await xtool('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']))
-        ? true
-        : undefined,
+      /_NET_SUPPORTING_WM_CHECK\(WINDOW\)/.test(await xtool('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'])) ? true : undefined,
     );
     // A window that logs its clicks, partly under where the strip will sit;
     // opened first so the strip, mapped later, stacks above it.
     below = runCollected('xev', ['-geometry', '900x900+1000+60', '-event', 'button'], process.env);
-    await waitFor('the window below', async () =>
-      (await xtool('xdotool', ['search', '--onlyvisible', '--name', '^Event Tester$'])).trim() || undefined,
+    await waitFor(
+      'the window below',
+      async () => (await xtool('xdotool', ['search', '--onlyvisible', '--name', '^Event Tester$'])).trim() || undefined,
     );
     host = await settledHost();
     id = await stripWindowId(host.pid);

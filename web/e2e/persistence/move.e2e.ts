@@ -44,7 +44,8 @@ async function profile(query = ''): Promise<Page> {
   return page;
 }
 
-const beans = (page: Page): Promise<number> => page.evaluate(() => (window as unknown as { fixture: { beans(): number } }).fixture.beans());
+const beans = (page: Page): Promise<number> =>
+  page.evaluate(() => (window as unknown as { fixture: { beans(): number } }).fixture.beans());
 const addBeans = (page: Page, n: number): Promise<void> =>
   page.evaluate((k) => (window as unknown as { fixture: { addBeans(n: number): Promise<void> } }).fixture.addBeans(k), n);
 const view = (page: Page): Promise<string | null> => page.locator('.sv-move').getAttribute('data-view');
@@ -105,7 +106,9 @@ describe('moving a café', () => {
     await field.waitFor();
     const short = (await field.textContent())!;
     expect(short).toMatch(/^[2-9A-Z]{3}-[2-9A-Z]{3}$/);
-    expect(await field.getAttribute('aria-label')).toBe(`${text('moveCafe.shortLabel')}: ${[...short.replace('-', ',')].join(' ')}`);
+    expect(await field.getAttribute('aria-label')).toBe(
+      `${text('moveCafe.shortLabel')}: ${[...short.replace('-', ',')].join(' ')}`,
+    );
     expect(await from.locator('.sv-move p.sv-move-muted').first().textContent()).toMatch(/ 1[45]:\d\d left$/);
 
     const to = await profile(query);
@@ -132,7 +135,10 @@ describe('moving a café', () => {
     await addBeans(page, 40);
     await page.click('#open-new');
     await page.getByRole('button', { name: text('newCafe.next'), exact: true }).click();
-    await page.getByRole('button', { name: text('newCafe.start'), exact: true }).last().click();
+    await page
+      .getByRole('button', { name: text('newCafe.start'), exact: true })
+      .last()
+      .click();
     await expect.poll(() => page.locator('.sv-move').getAttribute('data-view')).toBe('done');
     expect(await beans(page)).toBe(0);
     await reloaded(page, () => page.getByRole('button', { name: text('moveCafe.undo'), exact: true }).click());
@@ -141,7 +147,9 @@ describe('moving a café', () => {
 
   it('keeps saves in IndexedDB in order and recovers from a broken main copy', async () => {
     const page = await profile();
-    const got = await page.evaluate(() => (window as unknown as { fixture: { idbScenario(): Promise<unknown> } }).fixture.idbScenario());
+    const got = await page.evaluate(() =>
+      (window as unknown as { fixture: { idbScenario(): Promise<unknown> } }).fixture.idbScenario(),
+    );
     expect(got).toEqual({ kind: 'idb', beans: [4, 3, 2, 1], status: 'migrated', loadedBeans: 3, corrupt: '{broken' });
   });
 

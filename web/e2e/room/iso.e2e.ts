@@ -79,7 +79,8 @@ describe('diorama page in Chromium', () => {
     await expect.poll(() => page.title()).toMatch(/^iso · \d+ fps · (ticking|asleep)$/);
   });
 
-  const canvasSize = () => page.evaluate(() => [document.querySelector('canvas')!.width, document.querySelector('canvas')!.height]);
+  const canvasSize = () =>
+    page.evaluate(() => [document.querySelector('canvas')!.width, document.querySelector('canvas')!.height]);
 
   it('size-6 room on screen at scale 3', async () => {
     await page.waitForTimeout(1500);
@@ -177,10 +178,13 @@ describe('diorama page in Chromium', () => {
     await expect.poll(() => page.evaluate(() => window.stage!.running), { timeout: 5000 }).toBe(false);
 
     for (const [i, c] of (await page.evaluate(() => window.cats!.map((c) => c.id))).entries()) {
-      await page.evaluate(([id, n]) => {
-        const cat = window.cats!.find((k) => k.id === id)!;
-        window.room!.addCat(cat as never, { enter: n === 0 ? 'spawn' : 'door' });
-      }, [c, i] as const);
+      await page.evaluate(
+        ([id, n]) => {
+          const cat = window.cats!.find((k) => k.id === id)!;
+          window.room!.addCat(cat as never, { enter: n === 0 ? 'spawn' : 'door' });
+        },
+        [c, i] as const,
+      );
     }
   });
 

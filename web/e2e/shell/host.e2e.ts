@@ -45,8 +45,14 @@ async function shoot(host: HostSession, file: string): Promise<void> {
 
 /** The own cat sitting still in the room, so both shots show the same pose. */
 async function still(host: HostSession): Promise<Look> {
-  const look = await waitFor('the own cat in the room', () => host.execute<Look | null>(LOOK).then((l) => l ?? undefined), 20_000);
-  await host.execute(`window.__sorvaneStrip.handle.actors.get('own-1').setForced('sit'); window.__sorvaneStrip.stage.requestRender(); return true`);
+  const look = await waitFor(
+    'the own cat in the room',
+    () => host.execute<Look | null>(LOOK).then((l) => l ?? undefined),
+    20_000,
+  );
+  await host.execute(
+    `window.__sorvaneStrip.handle.actors.get('own-1').setForced('sit'); window.__sorvaneStrip.stage.requestRender(); return true`,
+  );
   return look;
 }
 
@@ -85,7 +91,9 @@ describe.skipIf(!hostAvailable())('strip in the real host', () => {
       await xtool('import', ['-window', 'root', '-crop', `${g.w}x${g.h}+${g.x}+${g.y}`, '/tmp/strip-host.png']);
       // Count colours in the stage's own rows only (the bottom of the window).
       const crop = `${fit.width}x${fit.height}+${g.w - fit.width}+${g.h - fit.height}`;
-      const colours = Number((await xtool('convert', ['/tmp/strip-host.png', '+repage', '-crop', crop, '-format', '%k', 'info:'])).trim());
+      const colours = Number(
+        (await xtool('convert', ['/tmp/strip-host.png', '+repage', '-crop', crop, '-format', '%k', 'info:'])).trim(),
+      );
       return colours > 40 ? true : undefined;
     });
     // Some of the room's own colours are on screen.
@@ -139,9 +147,13 @@ describe.skipIf(!hostAvailable())('strip in the real host', () => {
     // The café is past its first run here (the test above); the tour may still be up.
     await h.execute('document.querySelector(".sv-coach__skip")?.click(); return true');
     await h.execute('document.querySelector(\'.sv-nav__btn[data-panel="codex"]\').click(); return true');
-    await waitFor('the add card', () => h.execute<boolean>('return !!document.querySelector(".sv-codex__add button")').then((ok) => ok || undefined));
+    await waitFor('the add card', () =>
+      h.execute<boolean>('return !!document.querySelector(".sv-codex__add button")').then((ok) => ok || undefined),
+    );
     await h.execute('document.querySelector(".sv-codex__add button").click(); return true');
-    await waitFor('the coat designer', () => h.execute<boolean>('return !!document.querySelector(".sv-coat")').then((ok) => ok || undefined));
+    await waitFor('the coat designer', () =>
+      h.execute<boolean>('return !!document.querySelector(".sv-coat")').then((ok) => ok || undefined),
+    );
     const label = await h.execute<string>(`
       document.querySelector('.sv-coat input[value="calico"]').click();
       document.querySelector('.sv-coat input[value="blue"]').click();
@@ -155,7 +167,11 @@ describe.skipIf(!hostAvailable())('strip in the real host', () => {
     expect(label).toBe('Bring Biscotti home');
 
     const before = await still(h);
-    expect(before).toMatchObject({ base: expect.stringMatching(/^biscuit\+own-1/), name: 'Biscotti', portrait: expect.stringMatching(/^data:image\/png/) });
+    expect(before).toMatchObject({
+      base: expect.stringMatching(/^biscuit\+own-1/),
+      name: 'Biscotti',
+      portrait: expect.stringMatching(/^data:image\/png/),
+    });
     await shoot(h, 'own-cat-before.png');
     const saved = await waitFor(
       'the own cat in save.json',

@@ -59,10 +59,14 @@ describe('outfits on the strip page', () => {
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
     await page.addInitScript(installFakeShell, JSON.parse(JSON.stringify(save)));
     await page.goto(`${server.url}/overlay.html`);
-    await page.waitForFunction(() => {
-      const hat = window.__sorvaneStrip?.handle?.actors.get('mochi')?.outfitLayer.spriteOf('head');
-      return !!hat && hat.visible && hat.texture.width > 1;
-    }, undefined, { timeout: 20_000 });
+    await page.waitForFunction(
+      () => {
+        const hat = window.__sorvaneStrip?.handle?.actors.get('mochi')?.outfitLayer.spriteOf('head');
+        return !!hat && hat.visible && hat.texture.width > 1;
+      },
+      undefined,
+      { timeout: 20_000 },
+    );
     expect(await page.evaluate(() => window.__sorvaneStrip?.error ?? null)).toBeNull();
 
     // Still the cat in one pose, so the screenshot shows what was measured.

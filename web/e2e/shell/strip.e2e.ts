@@ -23,7 +23,11 @@ declare global {
 
 // Runs in the page before any of its modules: records every invoke and
 // subscription, and answers the work area it is given.
-function installFakeShell(setup: { work: { x: number; y: number; w: number; h: number }; failLoad?: boolean; noCanvas?: boolean }): void {
+function installFakeShell(setup: {
+  work: { x: number; y: number; w: number; h: number };
+  failLoad?: boolean;
+  noCanvas?: boolean;
+}): void {
   window.__work = setup.work;
   if (setup.noCanvas) {
     // A web view without WebGL or any canvas context: the game cannot start.
@@ -136,7 +140,9 @@ describe('strip page in Chromium', () => {
       { width: 612, height: 868, scale: 3 },
     ]);
     await page.waitForTimeout(1100);
-    const settings = (await calls(page)).filter((c) => c.command.startsWith('set_') && c.command !== 'set_hit_mask').map((c) => c.command);
+    const settings = (await calls(page))
+      .filter((c) => c.command.startsWith('set_') && c.command !== 'set_hit_mask')
+      .map((c) => c.command);
     expect(settings.sort()).toEqual(['set_hide_on_fullscreen', 'set_start_with_os', 'set_tracking']);
     // The tray's pause item turns tracking off; the next check sends it back.
     await page.evaluate(() => window.__emit('tray://pause-tracking', { on: true }));
@@ -155,12 +161,17 @@ describe('strip page in Chromium', () => {
     await page.evaluate(() => window.__emit('system://fullscreen', { fullscreen: false }));
     expect(await suspended()).toBe(false);
 
-    const lines = () => page.evaluate(() => [...document.querySelectorAll('#strip .sv-peek__update')].map((b) => [b.textContent, (b as HTMLElement).title]));
+    const lines = () =>
+      page.evaluate(() =>
+        [...document.querySelectorAll('#strip .sv-peek__update')].map((b) => [b.textContent, (b as HTMLElement).title]),
+      );
     await page.evaluate(() => {
       window.__emit('updater://ready', { version: '1.2.3' });
       window.__emit('updater://ready', { version: '1.2.4' });
     });
-    expect(await lines()).toEqual([['Update ready · restart now', 'Sorvane 1.2.3 is downloaded. Click to restart now, or it applies when you quit.']]);
+    expect(await lines()).toEqual([
+      ['Update ready · restart now', 'Sorvane 1.2.3 is downloaded. Click to restart now, or it applies when you quit.'],
+    ]);
     await page.locator('#strip .sv-peek__update').evaluate((b) => (b as HTMLButtonElement).click());
     expect((await calls(page)).filter((c) => c.command === 'apply_update')).toHaveLength(1);
     await page.evaluate(() => window.__emit('updater://status', { state: 'failed', current: '0.1.27' }));
@@ -237,7 +248,10 @@ describe('strip page in Chromium', () => {
         .flatMap((fx) => [0.75, 0.85].map((fy) => ({ x: Math.round(room.baseWidth * fx), y: Math.round(room.baseHeight * fy) })))
         .find((p) => !cats.some((c) => p.x >= c.x - 2 && p.x < c.x + c.width + 2 && p.y >= c.y - 2 && p.y < c.y + c.height + 2))!;
       const floor = { x: box.left + (free.x + 0.5) * scale, y: box.top + (free.y + 0.5) * scale };
-      return { floor, cat: hb ? { x: box.left + (hb.x + hb.width / 2) * scale, y: box.top + (hb.y + hb.height / 2) * scale } : null };
+      return {
+        floor,
+        cat: hb ? { x: box.left + (hb.x + hb.width / 2) * scale, y: box.top + (hb.y + hb.height / 2) * scale } : null,
+      };
     });
     const drags = async () => (await calls(page)).filter((c) => c.command === 'start_drag').length;
     await page.evaluate(() => {
@@ -281,7 +295,11 @@ describe('strip page in Chromium', () => {
     await page.waitForTimeout(1500);
     const names = (await calls(page)).map((c) => c.command);
     expect(names).toContain('fit_window');
-    expect(names.filter((n) => ['set_tracking', 'set_hide_on_fullscreen', 'set_start_with_os', 'set_update_notify', 'save_game'].includes(n))).toEqual([]);
+    expect(
+      names.filter((n) =>
+        ['set_tracking', 'set_hide_on_fullscreen', 'set_start_with_os', 'set_update_notify', 'save_game'].includes(n),
+      ),
+    ).toEqual([]);
     await page.close();
   });
 

@@ -36,7 +36,11 @@ describe('stage in Chromium', () => {
   };
 
   it('mounts three cats at scale 3 on WebGL with no errors', async () => {
-    const info = await page.evaluate(() => ({ error: window.stageTest.error, renderer: window.stageTest.renderer, scale: window.stageTest.scale }));
+    const info = await page.evaluate(() => ({
+      error: window.stageTest.error,
+      renderer: window.stageTest.renderer,
+      scale: window.stageTest.scale,
+    }));
     expect(info.error).toBeUndefined();
     expect(info).toMatchObject({ renderer: 'webgl', scale: 3 });
     expect(errors).toEqual([]);
@@ -94,7 +98,11 @@ describe('stage in Chromium', () => {
     await page.mouse.move(p.x, p.y);
     await page.mouse.down();
     await page.mouse.up();
-    const after = await page.evaluate(() => ({ pets: window.stageTest.pets, puffs: window.stageTest.puffs(), running: window.stageTest.running() }));
+    const after = await page.evaluate(() => ({
+      pets: window.stageTest.pets,
+      puffs: window.stageTest.puffs(),
+      running: window.stageTest.running(),
+    }));
     expect(after).toEqual({ pets: ['mochi'], puffs: [true, false, false], running: true });
     await page.waitForTimeout(150);
     const shot = await page.locator('#stage canvas').screenshot();

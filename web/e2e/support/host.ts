@@ -247,7 +247,7 @@ export class HostSession {
     } catch (error) {
       for (const pid of await childPids(driver.child.pid ?? -1)) process.kill(pid, 'SIGKILL');
       driver.child.kill('SIGKILL');
-      throw new Error(`${String(error)}\ndriver output:\n${driver.output()}`);
+      throw new Error(`${String(error)}\ndriver output:\n${driver.output()}`, { cause: error });
     }
   }
 

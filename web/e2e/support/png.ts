@@ -3,12 +3,17 @@
 import { inflateSync } from 'node:zlib';
 
 /** Decodes an 8-bit RGB or RGBA PNG (any row filters), as Chromium writes screenshots. */
-export function decodePng(png: Buffer): { w: number; h: number; px: (x: number, y: number) => number[]; alpha: (x: number, y: number) => number } {
+export function decodePng(png: Buffer): {
+  w: number;
+  h: number;
+  px: (x: number, y: number) => number[];
+  alpha: (x: number, y: number) => number;
+} {
   const w = png.readUInt32BE(16);
   const h = png.readUInt32BE(20);
   const bpp = png[25] === 6 ? 4 : 3;
   const idat: Buffer[] = [];
-  for (let o = 8; o < png.length; ) {
+  for (let o = 8; o < png.length;) {
     const len = png.readUInt32BE(o);
     if (png.toString('ascii', o + 4, o + 8) === 'IDAT') idat.push(png.subarray(o + 8, o + 8 + len));
     o += 12 + len;

@@ -46,7 +46,12 @@ export interface StripPage {
 /** Builds and serves the client, opens overlay.html as the desktop window would, and waits for the first-run card. */
 export async function openStripPage(o: { initScripts?: (() => void)[] } = {}): Promise<StripPage> {
   const dir = mkdtempSync(join(tmpdir(), 'strip-page-'));
-  await build({ root: WEB, configFile: join(WEB, 'vite.config.ts'), logLevel: 'warn', build: { outDir: dir, emptyOutDir: true } });
+  await build({
+    root: WEB,
+    configFile: join(WEB, 'vite.config.ts'),
+    logLevel: 'warn',
+    build: { outDir: dir, emptyOutDir: true },
+  });
   const server = await serveStatic(dir);
   const browser = await launchChromium({ webgl: true });
   const page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });

@@ -23,7 +23,8 @@ function watchToastsAndBubbles(): void {
       const target = r.target as HTMLElement;
       if (target.classList?.contains('sv-tooltip')) says.push(target.textContent ?? '');
       for (const n of Array.from(r.addedNodes))
-        if (n instanceof HTMLElement && n.classList.contains('sv-grow--souv')) seen.push(n.querySelector('.sv-toast__head')?.textContent ?? '');
+        if (n instanceof HTMLElement && n.classList.contains('sv-grow--souv'))
+          seen.push(n.querySelector('.sv-toast__head')?.textContent ?? '');
     }
   }).observe(document, { childList: true, subtree: true });
 }
@@ -46,7 +47,7 @@ describe('cats codex, own cats and errands on the strip page', () => {
     if (SHOTS) await page.screenshot({ path: join(SHOTS, `codex-${name}.png`) });
   };
   const text = (sel: string) => page.locator(sel).first().textContent();
-  const run = <T,>(body: string): Promise<T> => page.evaluate(`(() => { const h = ${game}; ${body} })()`) as Promise<T>;
+  const run = <T>(body: string): Promise<T> => page.evaluate(`(() => { const h = ${game}; ${body} })()`) as Promise<T>;
   const openCodex = async () => {
     // The navigation shows with the peek bar, which opens while the pointer is over the café.
     await page.hover('#strip canvas');
@@ -120,7 +121,9 @@ describe('cats codex, own cats and errands on the strip page', () => {
       'Once two cats live here, they take turns running errands during long focus and bring souvenirs home.',
     );
     expect(await page.locator('.sv-souv__card').count()).toBe(25);
-    const columns = await page.locator('.sv-souv__grid').evaluate((g) => getComputedStyle(g).gridTemplateColumns.split(' ').length);
+    const columns = await page
+      .locator('.sv-souv__grid')
+      .evaluate((g) => getComputedStyle(g).gridTemplateColumns.split(' ').length);
     expect(columns).toBe(4);
     await shot('shelf');
     await openCodex();
@@ -145,11 +148,13 @@ describe('cats codex, own cats and errands on the strip page', () => {
     await page.locator('.sv-coat__save').click();
     await page.waitForSelector('.sv-coat', { state: 'detached' });
     expect(await run('return h.engine.save.cats["own-1"]?.status;')).toBe('resident');
-    await page.waitForFunction(() =>
-      Array.from(document.querySelectorAll('.sv-grow--cheer')).some(
-        (t) => t.textContent?.includes('Your cat moved in') && t.textContent.includes('Biscotti found the café. Home now.'),
-      ),
-    { timeout: 20_000 });
+    await page.waitForFunction(
+      () =>
+        Array.from(document.querySelectorAll('.sv-grow--cheer')).some(
+          (t) => t.textContent?.includes('Your cat moved in') && t.textContent.includes('Biscotti found the café. Home now.'),
+        ),
+      { timeout: 20_000 },
+    );
     expect(await run('return h.actors.has("own-1");')).toBe(true);
     await shot('moved-in');
   });
@@ -198,7 +203,11 @@ describe('cats codex, own cats and errands on the strip page', () => {
     expect(out).not.toBeNull();
     await page.waitForFunction(() => (window as unknown as TestWindow).__says.includes('back soon'));
     await page.waitForFunction(() => (document.querySelector('.sv-peek__errand')?.textContent ?? '').includes('back soon'));
-    await page.waitForFunction((id) => !(window as unknown as TestWindow).__sorvaneStrip.handle.director.presentIds.includes(id), out!, { timeout: 15_000 });
+    await page.waitForFunction(
+      (id) => !(window as unknown as TestWindow).__sorvaneStrip.handle.director.presentIds.includes(id),
+      out!,
+      { timeout: 15_000 },
+    );
     await openCodex();
     const card = out === 'mochi' ? '.sv-codex__card[data-cat="mochi"]' : `.sv-codex__card[data-cat="${out}"]`;
     const button = page.locator(`${card} [data-action="invite"]`);
@@ -218,10 +227,14 @@ describe('cats codex, own cats and errands on the strip page', () => {
       e.tick(true, Date.now());
     `);
     // Toasts take turns with the café's other moments (the 20 minutes of focus brought some).
-    await page.waitForFunction(() => (window as unknown as TestWindow).__souvenirToasts.length >= 1, undefined, { timeout: 50_000 });
+    await page.waitForFunction(() => (window as unknown as TestWindow).__souvenirToasts.length >= 1, undefined, {
+      timeout: 50_000,
+    });
     const toast = page.locator('.sv-grow--souv').first();
     expect(await toast.locator('.sv-toast__head').textContent()).toMatch(/^Back from /);
-    const icon = await toast.locator('img').evaluate((i: HTMLImageElement) => [i.offsetWidth, i.offsetHeight, i.naturalWidth, i.naturalHeight]);
+    const icon = await toast
+      .locator('img')
+      .evaluate((i: HTMLImageElement) => [i.offsetWidth, i.offsetHeight, i.naturalWidth, i.naturalHeight]);
     expect(icon).toEqual([32, 32, 32, 32]);
     await page.waitForFunction(() => (window as unknown as TestWindow).__says.includes('for you'));
     expect(await page.evaluate(() => (window as unknown as TestWindow).__shelfPaints)).toBe(1);
@@ -245,8 +258,13 @@ describe('cats codex, own cats and errands on the strip page', () => {
     `);
     expect(titles).toEqual([]);
     await run('h.setSuspended(false); h.engine.tick(true, Date.now());');
-    await page.waitForFunction(() => (window as unknown as TestWindow).__souvenirToasts.length >= 2, undefined, { timeout: 50_000 });
-    expect(await page.evaluate(() => (window as unknown as TestWindow).__souvenirToasts)).toEqual(['Back from the fish market', 'Back from the library']);
+    await page.waitForFunction(() => (window as unknown as TestWindow).__souvenirToasts.length >= 2, undefined, {
+      timeout: 50_000,
+    });
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__souvenirToasts)).toEqual([
+      'Back from the fish market',
+      'Back from the library',
+    ]);
     expect(await run('return h.engine.save.errands.unseen.length;')).toBe(0);
   }, 90_000);
 
@@ -281,7 +299,9 @@ describe('cats codex, own cats and errands on the strip page', () => {
     await openCodex();
     expect(await page.locator('.sv-codex__add').count()).toBe(0);
     expect(await page.locator('.sv-codex__card.is-own').count()).toBe(3);
-    expect(await run('return h.ownCats.create({ pattern: "tabby", color: "ginger", white: "none", eyes: "green" }, "Four");')).toBeNull();
+    expect(
+      await run('return h.ownCats.create({ pattern: "tabby", color: "ginger", white: "none", eyes: "green" }, "Four");'),
+    ).toBeNull();
     await shot('three-own');
     await closeCodex();
     expect(errors).toEqual([]);

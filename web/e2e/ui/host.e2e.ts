@@ -103,7 +103,9 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
     }
     expect(now).toBeGreaterThan(start);
     await waitFor('the pill to show the new count', async () =>
-      (await host.execute<string>('return document.querySelector(".sv-pill__num").textContent')) === String(now) ? true : undefined,
+      (await host.execute<string>('return document.querySelector(".sv-pill__num").textContent')) === String(now)
+        ? true
+        : undefined,
     );
     await sleep(500);
     await shoot('brewed');

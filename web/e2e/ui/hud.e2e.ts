@@ -103,7 +103,9 @@ describe('HUD in Chromium', () => {
     const clicked = await page.evaluate(() => Date.now());
     await page.locator('.sv-firstrun__ok').click();
     await page.waitForFunction(() =>
-      (window as unknown as { __shellTest: ShellTest }).__shellTest.invokes.some((i) => i.command === 'set_tracking' && i.args.enabled === true),
+      (window as unknown as { __shellTest: ShellTest }).__shellTest.invokes.some(
+        (i) => i.command === 'set_tracking' && i.args.enabled === true,
+      ),
     );
     const on = (await trackingCalls()).find((c) => c.enabled === true)!;
     expect(on.at - clicked).toBeLessThanOrEqual(1100);
@@ -141,11 +143,16 @@ describe('HUD in Chromium', () => {
 
   it('the tray pause shows "Paused" and tells the host within about a second', async () => {
     const sent = await page.evaluate(() => Date.now());
-    await page.evaluate(() => (window as unknown as { __shellTest: ShellTest }).__shellTest.emit('tray://pause-tracking', { on: true }));
+    await page.evaluate(() =>
+      (window as unknown as { __shellTest: ShellTest }).__shellTest.emit('tray://pause-tracking', { on: true }),
+    );
     await page.waitForFunction(() => document.querySelector('.sv-peek__statusText')?.textContent === 'Paused');
     expect(await page.locator('.sv-peek__status').getAttribute('data-tone')).toBe('paused');
     await page.waitForFunction(
-      (t) => (window as unknown as { __shellTest: ShellTest }).__shellTest.invokes.some((i) => i.command === 'set_tracking' && i.args.enabled === false && i.at >= t),
+      (t) =>
+        (window as unknown as { __shellTest: ShellTest }).__shellTest.invokes.some(
+          (i) => i.command === 'set_tracking' && i.args.enabled === false && i.at >= t,
+        ),
       sent,
     );
     const off = (await trackingCalls()).filter((c) => c.enabled === false && c.at >= sent)[0]!;

@@ -22,10 +22,15 @@ describe('HUD on the strip page', () => {
   };
   const tracking = () =>
     page.evaluate(() =>
-      (window as unknown as { __calls: Call[] }).__calls.filter((c) => c.command === 'set_tracking').map((c) => ({ enabled: c.args.enabled, at: c.at })),
+      (window as unknown as { __calls: Call[] }).__calls
+        .filter((c) => c.command === 'set_tracking')
+        .map((c) => ({ enabled: c.args.enabled, at: c.at })),
     );
   const emit = (event: string, payload: unknown) =>
-    page.evaluate(([e, p]) => (window as unknown as { __emit: (e: string, p: unknown) => void }).__emit(e as string, p), [event, payload] as const);
+    page.evaluate(([e, p]) => (window as unknown as { __emit: (e: string, p: unknown) => void }).__emit(e as string, p), [
+      event,
+      payload,
+    ] as const);
   const text = (sel: string) => page.locator(sel).first().textContent();
 
   beforeAll(async () => {
@@ -74,7 +79,11 @@ describe('HUD on the strip page', () => {
     await page.hover('#strip canvas');
     await page.waitForSelector('.sv-peek.is-open');
     await page.waitForFunction(() => document.querySelector('.sv-peek__statusText')?.textContent === 'Brewing · +120/hr');
-    const beans = await page.evaluate(() => (window as unknown as { __sorvaneStrip: { handle: { engine: { save: { beans: number } } } } }).__sorvaneStrip.handle.engine.save.beans);
+    const beans = await page.evaluate(
+      () =>
+        (window as unknown as { __sorvaneStrip: { handle: { engine: { save: { beans: number } } } } }).__sorvaneStrip.handle
+          .engine.save.beans,
+    );
     expect(beans).toBeGreaterThan(25);
     expect(await text('.sv-pill__num')).toBe(String(beans));
     expect(await page.locator('.sv-peek__status').getAttribute('data-tone')).toBe('brewing');
@@ -87,7 +96,10 @@ describe('HUD on the strip page', () => {
     await emit('tray://pause-tracking', { on: true });
     await page.waitForFunction(() => document.querySelector('.sv-peek__statusText')?.textContent === 'Paused');
     await page.waitForFunction(
-      (t) => (window as unknown as { __calls: Call[] }).__calls.some((c) => c.command === 'set_tracking' && c.args.enabled === false && c.at >= t),
+      (t) =>
+        (window as unknown as { __calls: Call[] }).__calls.some(
+          (c) => c.command === 'set_tracking' && c.args.enabled === false && c.at >= t,
+        ),
       t0,
     );
     const off = (await tracking()).filter((c) => c.enabled === false && c.at >= t0)[0]!;

@@ -92,6 +92,7 @@ export function registerServiceWorkerIn(env: ServiceWorkerEnv): void {
 }
 
 /** Registers the worker in the plain web build; does nothing anywhere else. */
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function registerServiceWorker(): void {
   const win = globalThis.window;
   if (!win) return;

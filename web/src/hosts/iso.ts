@@ -79,7 +79,15 @@ async function start(): Promise<void> {
   const addCat = (n: number, enter: 'spawn' | 'door') => {
     if (sheets.length === 0) return;
     const sheet = sheets[n % sheets.length]!;
-    const actor = new CatActor(sheet, { rng: mulberry32(100 + n), minX: 0, maxX: room.baseWidth, id: `${sheet.name}-${n}`, initial: 'walk', stage, tooltip: null });
+    const actor = new CatActor(sheet, {
+      rng: mulberry32(100 + n),
+      minX: 0,
+      maxX: room.baseWidth,
+      id: `${sheet.name}-${n}`,
+      initial: 'walk',
+      stage,
+      tooltip: null,
+    });
     cats.push(actor);
     room.addCat(actor, { enter });
   };
@@ -88,7 +96,12 @@ async function start(): Promise<void> {
 
   let debug = false;
   let lastEvent = '';
-  const refs: { edit?: HTMLButtonElement; debug?: HTMLButtonElement; sizes: Map<number, HTMLButtonElement>; scales: Map<number, HTMLButtonElement> } = { sizes: new Map(), scales: new Map() };
+  const refs: {
+    edit?: HTMLButtonElement;
+    debug?: HTMLButtonElement;
+    sizes: Map<number, HTMLButtonElement>;
+    scales: Map<number, HTMLButtonElement>;
+  } = { sizes: new Map(), scales: new Map() };
   const refresh = () => {
     refs.edit?.setAttribute('aria-pressed', String(room.editMode));
     refs.debug?.setAttribute('aria-pressed', String(debug));
@@ -123,7 +136,8 @@ async function start(): Promise<void> {
     'Place',
     room.spriteDefs().map((def) => {
       const b = button(def.id, () => room.beginPlacement(def.id), refresh);
-      if (room.thumbnail(def.id)) b.title = `${def.placement} ${def.footprint.w}×${def.footprint.d}${room.isPlaceholder(def.id) ? ' (placeholder)' : ''}`;
+      if (room.thumbnail(def.id))
+        b.title = `${def.placement} ${def.footprint.w}×${def.footprint.d}${room.isPlaceholder(def.id) ? ' (placeholder)' : ''}`;
       return b;
     }),
   );
@@ -154,12 +168,12 @@ async function start(): Promise<void> {
   );
 
   for (const name of ['placed', 'moved', 'removed', 'cancelled', 'select'] as const) {
-    room.on(name, (item?: PlacedItem | null) => {
-      lastEvent = describe(name, item);
+    room.on(name, (...args: unknown[]) => {
+      lastEvent = describe(name, args[0] as PlacedItem | null | undefined);
       refresh();
     });
   }
-  room.on('rejected', (reason: string) => {
+  room.on('rejected', (reason) => {
     lastEvent = `rejected: ${reason}`;
     refresh();
   });

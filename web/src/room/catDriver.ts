@@ -6,8 +6,17 @@
 import { catQuirksOf, lovesPlay, toyKind, toyLove, toySlots } from '../game/content/catalog';
 import { catEvents } from '../stage/catEvents';
 import type { Rng } from '../stage/random';
-import { isoLength } from './geometry';
-import { findPath, nearestOpenTile, octileDistance, reachableTiles, type PerchSpot, type Tile, type ToySpot, type WalkGrid } from './walk';
+import { isoLength } from '../game/rules/placement/geometry';
+import {
+  findPath,
+  nearestOpenTile,
+  octileDistance,
+  reachableTiles,
+  type PerchSpot,
+  type Tile,
+  type ToySpot,
+  type WalkGrid,
+} from '../game/rules/placement/walk';
 
 /** What the driver needs of a cat actor. */
 export interface DriverActor {
@@ -177,7 +186,8 @@ export class CatDriver {
     if (this.home) return this.planHome();
     const drowsy = this.drowsy;
     if (!drowsy && this.playCooldown <= 0 && this.planPlay()) return true;
-    if (this.perchCooldown <= 0 && this.world.perches.length > 0 && this.rng() < (drowsy ? 0.5 : 0.3) && this.planPerch(drowsy)) return true;
+    if (this.perchCooldown <= 0 && this.world.perches.length > 0 && this.rng() < (drowsy ? 0.5 : 0.3) && this.planPerch(drowsy))
+      return true;
     if (drowsy && this.planNap()) return true;
     return this.planWander();
   }
@@ -284,7 +294,17 @@ export class CatDriver {
   }
 
   noticeToy(uid: string): boolean {
-    if (this.forced || this.perch || this.hop || this.tunnel || LYING.has(this.actor.state) || this.entering || this.leaving || this.drowsy) return false;
+    if (
+      this.forced ||
+      this.perch ||
+      this.hop ||
+      this.tunnel ||
+      LYING.has(this.actor.state) ||
+      this.entering ||
+      this.leaving ||
+      this.drowsy
+    )
+      return false;
     const hit = this.nearbyToys().find((t) => t.toy.id === uid);
     if (!hit) return false;
     if (!this.playLover && hit.love < 1 && !(this.rng() < hit.love)) return false;
@@ -297,7 +317,9 @@ export class CatDriver {
     const avoid = this.world.avoid(this);
     const ring = toy.from
       .filter((c) => (c.x === t.x && c.y === t.y) || !avoid.has(c.y * n + c.x))
-      .sort((a, b) => Math.hypot(a.x + 0.5 - this.gx, a.y + 0.5 - this.gy) - Math.hypot(b.x + 0.5 - this.gx, b.y + 0.5 - this.gy));
+      .sort(
+        (a, b) => Math.hypot(a.x + 0.5 - this.gx, a.y + 0.5 - this.gy) - Math.hypot(b.x + 0.5 - this.gx, b.y + 0.5 - this.gy),
+      );
     if (ring.some((c) => c.x === t.x && c.y === t.y)) {
       this.startPlay(toy);
       return true;
@@ -392,7 +414,8 @@ export class CatDriver {
     if (h.spot) {
       this.perch = h.spot;
       if (this.forced) return;
-      if (h.spot.pose === 'sleep' || (h.spot.pose === 'any' && this.drowsy)) this.actor.play('sleep', 20_000 + this.rng() * 25_000);
+      if (h.spot.pose === 'sleep' || (h.spot.pose === 'any' && this.drowsy))
+        this.actor.play('sleep', 20_000 + this.rng() * 25_000);
       else if (this.yawnPerches.includes(h.spot.defId)) this.actor.play('yawn', 2000);
       else this.actor.play(this.rng() < 0.75 ? 'sit' : 'idle', 6000 + this.rng() * 9000);
     } else {
@@ -594,7 +617,13 @@ export class CatDriver {
         break;
       }
     }
-    const off = exit ? (exit.y === n - 1 ? { x: exit.x, y: n } : { x: n, y: exit.y }) : t.y === n - 1 || t.y >= t.x ? { x: t.x, y: n } : { x: n, y: t.y };
+    const off = exit
+      ? exit.y === n - 1
+        ? { x: exit.x, y: n }
+        : { x: n, y: exit.y }
+      : t.y === n - 1 || t.y >= t.x
+        ? { x: t.x, y: n }
+        : { x: n, y: t.y };
     const full = [...(path ?? []), off];
     this.path = null;
     this.setPath(full, 'leave');

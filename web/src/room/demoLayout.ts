@@ -2,7 +2,7 @@
 // cups and a plant on it, a rug with a table and chair, an armchair corner, and
 // a few wall pieces. Entries whose piece has no sprite are left out on use.
 import type { PlacedItem } from '../game/save/cafe';
-import type { DefLookup } from './spriteDef';
+import type { DefLookup } from '../game/content/footprints';
 
 export const demoLayout: readonly PlacedItem[] = [
   { uid: 'rug', defId: 'rug', gx: 2, gy: 3, flip: false },

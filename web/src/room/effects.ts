@@ -6,7 +6,8 @@ import { Container, Sprite, type Texture } from 'pixi.js';
 import { artBuffer, BEAN_ART, bounceAt, DIGITS, popLabel, SPARKLES, takeFrom } from './effectArt';
 import { bufferTexture } from './textures';
 
-const tex = (rows: readonly string[], letters: Readonly<Record<string, string>>, outline: boolean): Texture => bufferTexture(artBuffer(rows, letters, outline));
+const tex = (rows: readonly string[], letters: Readonly<Record<string, string>>, outline: boolean): Texture =>
+  bufferTexture(artBuffer(rows, letters, outline));
 const clampDt = (dt: number) => Math.min(100, Math.max(0, Number.isFinite(dt) ? dt : 0));
 const fade = (p: number, from: number) => (p <= from ? 1 : Math.max(0, 1 - (p - from) / (1 - from)));
 
@@ -183,7 +184,6 @@ interface Poof {
   s: Sprite;
 }
 
-
 export class RewardFx {
   readonly view = new Container({ label: 'reward-fx' });
   private reduced = false;
@@ -207,7 +207,10 @@ export class RewardFx {
       tex(['..a..', '.awa.', '..a..'], { a: 'sprite-pink', w: 'sprite-white' }, false),
       tex(['a.a', '.w.', 'a.a'], { a: 'sprite-ginger-light', w: 'sprite-white' }, false),
     ];
-    this.dustTex = [tex(['.dd.', 'dddd', '.dd.'], { d: 'sprite-wall-shade' }, false), tex(['.d.', 'ddd'], { d: 'sprite-wall-shade' }, false)];
+    this.dustTex = [
+      tex(['.dd.', 'dddd', '.dd.'], { d: 'sprite-wall-shade' }, false),
+      tex(['.d.', 'ddd'], { d: 'sprite-wall-shade' }, false),
+    ];
     this.view.addChild(this.poofLayer);
     for (let i = 0; i < 8; i++) this.hearts.push({ t: NaN, wait: 0, x: 0, y: 0, big: true, s: this.hidden(this.heartTex[0]!) });
     for (let i = 0; i < 2; i++) {

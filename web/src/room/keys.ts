@@ -1,6 +1,6 @@
 // The room's keyboard: which action a key press asks for in edit mode, or none.
 // Kept apart from the view so the rules are checked without a page.
-import type { NudgeKey } from './geometry';
+import type { NudgeKey } from '../game/rules/placement/geometry';
 
 export type KeyAction =
   | { kind: 'undo' | 'redo' | 'cancel' | 'deselect' | 'remove' }
@@ -21,7 +21,10 @@ interface KeyEventLike {
 }
 
 /** What a key press does in the room, or null. */
-export function editKeyAction(e: KeyEventLike, s: { editMode: boolean; ghost: boolean; selected: boolean; canvas?: unknown }): KeyAction | null {
+export function editKeyAction(
+  e: KeyEventLike,
+  s: { editMode: boolean; ghost: boolean; selected: boolean; canvas?: unknown },
+): KeyAction | null {
   if (!s.editMode && !s.ghost) return null;
   if (e.defaultPrevented) return null;
   const t = e.target as { tagName?: string; isContentEditable?: boolean } | null;
@@ -35,11 +38,13 @@ export function editKeyAction(e: KeyEventLike, s: { editMode: boolean; ghost: bo
   }
   if (e.altKey) return null;
   if (e.key === 'Escape') return s.ghost ? { kind: 'cancel' } : s.selected ? { kind: 'deselect' } : null;
-  if (['r', 'R', 'f', 'F'].includes(e.key)) return !e.repeat && (s.ghost || s.selected) ? { kind: 'turn', dir: e.shiftKey ? -1 : 1 } : null;
+  if (['r', 'R', 'f', 'F'].includes(e.key))
+    return !e.repeat && (s.ghost || s.selected) ? { kind: 'turn', dir: e.shiftKey ? -1 : 1 } : null;
   if (e.key === 'Delete' || e.key === 'Backspace') return s.selected && !s.ghost ? { kind: 'remove' } : null;
   if (!atRoom) return null;
   if (e.key.startsWith('Arrow') && (s.ghost || s.selected)) return { kind: 'nudge', key: e.key as NudgeKey };
-  if ((e.key === 'Enter' || e.key === ' ' || e.key === 'Spacebar') && s.ghost && !e.repeat) return { kind: 'place', shift: e.shiftKey };
+  if ((e.key === 'Enter' || e.key === ' ' || e.key === 'Spacebar') && s.ghost && !e.repeat)
+    return { kind: 'place', shift: e.shiftKey };
   if (e.key === 'Tab' && !s.ghost) return { kind: 'cycle', dir: e.shiftKey ? -1 : 1 };
   return null;
 }

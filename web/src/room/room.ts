@@ -3,6 +3,8 @@
 // and edit mode (placing from the shop, picking up and moving, turning,
 // nudging, putting away, undo and redo). It reports every change through
 // events and never saves anything itself; it sleeps the stage when nothing moves.
+import { Emitter } from '../core/events';
+import type { RoomEvent, RoomEventMap } from './events';
 import { Container, Graphics, Sprite, type Texture } from 'pixi.js';
 import { toyIds } from '../game/content/catalog';
 import type { CafeStyle, PlacedItem } from '../game/save/cafe';
@@ -44,18 +46,28 @@ import {
   type Rect,
   type RoomLayout,
   type SortBox,
-} from './geometry';
+} from '../game/rules/placement/geometry';
 import { EditHistory } from './history';
 import { editKeyAction } from './keys';
 import { silhouetteRows, type SilhouetteRect } from './shell';
 import { buildRoomTextures, type RoomTextures } from './shellTextures';
 import { buildSpriteLibrary, repaintSprite, type PreparedImage, type SpriteEntry, type SpriteLibrary } from './sprites';
-import type { DefLookup } from './spriteDef';
+import type { DefLookup } from '../game/content/footprints';
 import { bufferDataUrl, bufferTexture, decodeImage, refreshTexture } from './textures';
-import { buildWalkGrid, napTilesOf, nearestOpenTile, perchSpots, toySpots, windowSeat, type PerchSpot, type Tile, type ToySpot, type WalkGrid } from './walk';
+import {
+  buildWalkGrid,
+  napTilesOf,
+  nearestOpenTile,
+  perchSpots,
+  toySpots,
+  windowSeat,
+  type PerchSpot,
+  type Tile,
+  type ToySpot,
+  type WalkGrid,
+} from '../game/rules/placement/walk';
 
-export type RoomEvent = 'placed' | 'moved' | 'removed' | 'cancelled' | 'rejected' | 'select' | 'changed' | 'turned' | 'putAway' | 'history' | 'ghost';
-type Listener = (...args: never[]) => void;
+export type { RoomEvent, RoomEventMap } from './events';
 
 export const DRAG_THRESHOLD = 3;
 export const CHEER_WAIT_MS = 6000;
@@ -99,7 +111,13 @@ export interface RoomOptions {
 
 const same = (a: unknown, b: unknown) => (a ?? null) === (b ?? null);
 const positionChanged = (a: PlacedItem, b: PlacedItem) =>
-  !same(a.gx, b.gx) || !same(a.gy, b.gy) || !same(a.wall, b.wall) || !same(a.on || undefined, b.on || undefined) || !same(a.mountY, b.mountY) || !same(a.flip, b.flip) || !same(a.facing, b.facing);
+  !same(a.gx, b.gx) ||
+  !same(a.gy, b.gy) ||
+  !same(a.wall, b.wall) ||
+  !same(a.on || undefined, b.on || undefined) ||
+  !same(a.mountY, b.mountY) ||
+  !same(a.flip, b.flip) ||
+  !same(a.facing, b.facing);
 
 export async function createRoom(opts: RoomOptions): Promise<IsoRoom> {
   const lib = await buildSpriteLibrary({ decode: decodeImage });
@@ -160,7 +178,7 @@ export class IsoRoom {
   private reducedMotion = false;
   private wakeTimer: ReturnType<typeof setTimeout> | null = null;
   private shakeTimer: ReturnType<typeof setTimeout> | null = null;
-  private readonly listeners = new Map<RoomEvent, Set<Listener>>();
+  private readonly events = new Emitter<RoomEventMap>('iso');
   private readonly offTick: () => void;
   private readonly canvas: HTMLCanvasElement;
   private readonly lookup: DefLookup;
@@ -182,7 +200,11 @@ export class IsoRoom {
     for (const c of [this.shellSprite, this.gridSprite, this.footprint, this.overlay]) c.eventMode = 'none';
     this.items.addChild(this.ghostSprite);
     this.gridSprite.visible = false;
-    this.placed = pruneToSize(this.lookup, (opts.placed ?? []).map((p) => ({ ...p })), this._size);
+    this.placed = pruneToSize(
+      this.lookup,
+      (opts.placed ?? []).map((p) => ({ ...p })),
+      this._size,
+    );
     this.buildShell();
     this.rebuildNodes();
     this.offTick = this.stage.onTick((dt) => this.tick(dt));
@@ -234,23 +256,12 @@ export class IsoRoom {
     return [...this.drivers.keys()];
   }
 
-  on(event: RoomEvent, fn: (...args: any[]) => void): () => void {
-    let set = this.listeners.get(event);
-    if (!set) this.listeners.set(event, (set = new Set()));
-    set.add(fn as Listener);
-    return () => set.delete(fn as Listener);
+  on<K extends RoomEvent>(event: K, fn: (...args: RoomEventMap[K]) => void): () => void {
+    return this.events.on(event, fn);
   }
 
-  private emit(event: RoomEvent, ...args: unknown[]): void {
-    const set = this.listeners.get(event);
-    if (!set) return;
-    for (const fn of [...set]) {
-      try {
-        (fn as (...a: unknown[]) => void)(...args);
-      } catch (err) {
-        console.error(`[iso] ${event} listener failed`, err);
-      }
-    }
+  private emit<K extends RoomEvent>(event: K, ...args: RoomEventMap[K]): void {
+    this.events.emit(event, ...args);
   }
 
   // ------------------------------------------------------------ layout
@@ -278,7 +289,11 @@ export class IsoRoom {
 
   setPlaced(items: readonly PlacedItem[]): void {
     this.cancelPlacement(true);
-    this.placed = pruneToSize(this.lookup, items.map((p) => ({ ...p })), this._size);
+    this.placed = pruneToSize(
+      this.lookup,
+      items.map((p) => ({ ...p })),
+      this._size,
+    );
     // Quietly: a layout handed in from outside reports nothing back.
     if (this.selected && !this.placed.some((p) => p.uid === this.selected)) this.selected = null;
     this.rebuildNodes();
@@ -517,7 +532,11 @@ export class IsoRoom {
     for (const c of carried) this.emit('removed', { ...c });
     this.emit('removed', { ...item });
     this.emit('changed');
-    this.emit('putAway', { ...item }, carried.map((c) => ({ ...c })));
+    this.emit(
+      'putAway',
+      { ...item },
+      carried.map((c) => ({ ...c })),
+    );
     this.emit('history', { canUndo: this.canUndo, canRedo: this.canRedo });
     this.refresh();
   }
@@ -571,7 +590,10 @@ export class IsoRoom {
   }
 
   cycle(dir: number): boolean {
-    const order = [...this.nodes.values()].filter((n) => n.sprite.visible).sort((a, b) => a.sprite.zIndex - b.sprite.zIndex).map((n) => n.item.uid);
+    const order = [...this.nodes.values()]
+      .filter((n) => n.sprite.visible)
+      .sort((a, b) => a.sprite.zIndex - b.sprite.zIndex)
+      .map((n) => n.item.uid);
     let next: string | null;
     if (!this.selected) next = (dir > 0 ? order[0] : order[order.length - 1]) ?? null;
     else {
@@ -718,7 +740,8 @@ export class IsoRoom {
       const def = this.lookup(g.item.defId);
       if (def && !isWallDef(def)) {
         const r = itemRect(g.item, def);
-        for (let y = r.y; y < r.y + r.d; y++) for (let x = r.x; x < r.x + r.w; x++) if (x >= 0 && y >= 0 && x < n && y < n) out.add(y * n + x);
+        for (let y = r.y; y < r.y + r.d; y++)
+          for (let x = r.x; x < r.x + r.w; x++) if (x >= 0 && y >= 0 && x < n && y < n) out.add(y * n + x);
       }
     }
     return out;
@@ -761,7 +784,14 @@ export class IsoRoom {
     if (kind === 'sparkle') return { x: Math.round(x + w / 2), y: Math.round(y + 0.62 * h) };
     const a = Math.min(h - 4, 30);
     const f = effectiveFacing(n.item, n.entry.def);
-    const p = f === 2 ? { x: x + 21, y: y + a - 9 } : f === 3 ? { x: x + w - 22, y: y + a - 9 } : f === 1 ? { x: x + w - 12, y: y + a } : { x: x + 11, y: y + a };
+    const p =
+      f === 2
+        ? { x: x + 21, y: y + a - 9 }
+        : f === 3
+          ? { x: x + w - 22, y: y + a - 9 }
+          : f === 1
+            ? { x: x + w - 12, y: y + a }
+            : { x: x + 11, y: y + a };
     return { x: Math.round(p.x), y: Math.round(p.y) };
   }
 
@@ -799,7 +829,11 @@ export class IsoRoom {
     const n = this.nodes.get(uid);
     if (!n || !n.sprite.visible || this.suspended) return;
     const w = n.sprite.width;
-    this.reward().cheer(Math.round(n.sprite.x + w / 2), Math.round(n.sprite.y + n.sprite.height - 4), Math.min(26, Math.max(12, Math.round(0.6 * w))));
+    this.reward().cheer(
+      Math.round(n.sprite.x + w / 2),
+      Math.round(n.sprite.y + n.sprite.height - 4),
+      Math.min(26, Math.max(12, Math.round(0.6 * w))),
+    );
     this.schedule();
   }
 
@@ -830,7 +864,8 @@ export class IsoRoom {
     const ox = this.view.x;
     const oy = this.view.y;
     const out = this.silhouette.map((r) => ({ x: r.x + ox, y: r.y + oy, w: r.w, h: r.h }));
-    for (const n of this.nodes.values()) if (n.sprite.visible) out.push({ x: n.sprite.x + ox, y: n.sprite.y + oy, w: n.sprite.width, h: n.sprite.height });
+    for (const n of this.nodes.values())
+      if (n.sprite.visible) out.push({ x: n.sprite.x + ox, y: n.sprite.y + oy, w: n.sprite.width, h: n.sprite.height });
     for (const [id, a] of this.actors) {
       if (this.drivers.get(id)?.hidden) continue;
       const b = a.hitBounds();
@@ -965,7 +1000,14 @@ export class IsoRoom {
       const sprite = new Sprite(bufferTexture(img.frames[0]!));
       sprite.label = `item:${item.defId}`;
       sprite.eventMode = 'none';
-      const node: Node = { item, entry, sprite, img, burst: { playing: false, frame: 0, elapsed: 0, nextAt: now + 20_000 + this.rng() * 20_000 }, box: null as unknown as SortBox };
+      const node: Node = {
+        item,
+        entry,
+        sprite,
+        img,
+        burst: { playing: false, frame: 0, elapsed: 0, nextAt: now + 20_000 + this.rng() * 20_000 },
+        box: null as unknown as SortBox,
+      };
       this.positionNode(node);
       if (this.ghost?.kind === 'move' && this.ghost.ignore.has(item.uid)) sprite.visible = false;
       this.items.addChild(sprite);
@@ -998,13 +1040,35 @@ export class IsoRoom {
       const [a, b] = wallSpan(item, def);
       const m = mountHeight(item, def);
       const left = item.wall === 'left';
-      return { x0: left ? -1 : a, x1: left ? 0 : b, y0: left ? a : -1, y1: left ? b : 0, z0: m, z1: m + entry.height, layer: 0, under: false, id: item.uid, ...screen };
+      return {
+        x0: left ? -1 : a,
+        x1: left ? 0 : b,
+        y0: left ? a : -1,
+        y1: left ? b : 0,
+        z0: m,
+        z1: m + entry.height,
+        layer: 0,
+        under: false,
+        id: item.uid,
+        ...screen,
+      };
     }
     const r = itemRect(item, def);
     const z0 = def.placement === 'surface' && item.on ? baseHeight(item, this.lookup, this.placed) : 0;
     const s = def.placement === 'floor' && (def.surfaceHeight ?? 0) > 0 ? def.surfaceHeight! : entry.height;
     const flat = !!def.walkable && entry.height <= 3;
-    return { x0: r.x, x1: r.x + r.w, y0: r.y, y1: r.y + r.d, z0, z1: z0 + Math.max(1, s), layer: flat ? 1 : 2, under: !!def.walkable, id: item.uid, ...screen };
+    return {
+      x0: r.x,
+      x1: r.x + r.w,
+      y0: r.y,
+      y1: r.y + r.d,
+      z0,
+      z1: z0 + Math.max(1, s),
+      layer: flat ? 1 : 2,
+      under: !!def.walkable,
+      id: item.uid,
+      ...screen,
+    };
   }
 
   private sortAll(): void {
@@ -1014,7 +1078,22 @@ export class IsoRoom {
       const a = this.actors.get(id);
       if (!a || !a.view.visible) continue;
       const b = a.hitBounds();
-      const box: SortBox & { obj: Container } = { x0: d.gx - 0.25, x1: d.gx + 0.25, y0: d.gy - 0.25, y1: d.gy + 0.25, z0: d.z, z1: d.z + 30, layer: 2, under: false, id: `cat:${id}`, sl: b.x, st: b.y, sr: b.x + b.width, sb: b.y + b.height, obj: a.view };
+      const box: SortBox & { obj: Container } = {
+        x0: d.gx - 0.25,
+        x1: d.gx + 0.25,
+        y0: d.gy - 0.25,
+        y1: d.gy + 0.25,
+        z0: d.z,
+        z1: d.z + 30,
+        layer: 2,
+        under: false,
+        id: `cat:${id}`,
+        sl: b.x,
+        st: b.y,
+        sr: b.x + b.width,
+        sb: b.y + b.height,
+        obj: a.view,
+      };
       const on = d.onItem;
       if (on) box.on = on;
       boxes.push(box);
@@ -1023,7 +1102,11 @@ export class IsoRoom {
       const entry = this.lib.byId.get(this.ghost.item.defId);
       if (entry) {
         const img = entry.orient[orientIndex(this.ghost.item, entry.def)]!;
-        boxes.push({ ...this.itemBox(this.ghost.item, entry, this.ghostSprite.x, this.ghostSprite.y, img), id: '#ghost', obj: this.ghostSprite });
+        boxes.push({
+          ...this.itemBox(this.ghost.item, entry, this.ghostSprite.x, this.ghostSprite.y, img),
+          id: '#ghost',
+          obj: this.ghostSprite,
+        });
       }
     }
     depthSort(boxes).forEach((b, i) => {
@@ -1090,7 +1173,12 @@ export class IsoRoom {
     }
     const now = this.now();
     let next = Infinity;
-    let busy = this.cheers.size > 0 || (this.brewFx?.active ?? false) || (this.rewardFx?.active ?? false) || this.leavers.size > 0 || this.shakeTimer !== null;
+    let busy =
+      this.cheers.size > 0 ||
+      (this.brewFx?.active ?? false) ||
+      (this.rewardFx?.active ?? false) ||
+      this.leavers.size > 0 ||
+      this.shakeTimer !== null;
     for (const n of this.nodes.values()) {
       if (n.img.frames.length <= 1) continue;
       if (n.burst.playing) busy = true;
@@ -1143,7 +1231,13 @@ export class IsoRoom {
 
   private startMove(item: PlacedItem, grab: { x: number; y: number }): void {
     const carried = carriedItems(item.uid, this.placed);
-    this.ghost = { item: { ...item }, ignore: new Set([item.uid, ...carried.map((c) => c.uid)]), grab, kind: 'move', origin: { ...item } };
+    this.ghost = {
+      item: { ...item },
+      ignore: new Set([item.uid, ...carried.map((c) => c.uid)]),
+      grab,
+      kind: 'move',
+      origin: { ...item },
+    };
     for (const uid of this.ghost.ignore) {
       const n = this.nodes.get(uid);
       if (n) n.sprite.visible = false;
@@ -1153,7 +1247,16 @@ export class IsoRoom {
 
   private updateGhost(x: number, y: number): void {
     if (!this.ghost) return;
-    this.ghost.item = placementFromPointer(this.layout, this.ghost.item, x, y, this.lookup, this.placed, this.ghost.ignore, this.ghost.grab);
+    this.ghost.item = placementFromPointer(
+      this.layout,
+      this.ghost.item,
+      x,
+      y,
+      this.lookup,
+      this.placed,
+      this.ghost.ignore,
+      this.ghost.grab,
+    );
     this.kbGhost = false;
     this.renderGhost();
   }
@@ -1212,7 +1315,7 @@ export class IsoRoom {
     this.dropCaches();
     for (const d of this.drivers.values()) d.evacuateIfBlocked();
     this.refresh();
-    if ((this.listeners.get('ghost')?.size ?? 0) > 0) {
+    if (this.events.hasListeners('ghost')) {
       const top = this.toClient(this.ghostSprite.x + this.ghostSprite.width / 2, this.ghostSprite.y);
       const bottom = this.toClient(this.ghostSprite.x + this.ghostSprite.width / 2, this.ghostSprite.y + this.ghostSprite.height);
       this.emit('ghost', { x: top.x, y: top.y, bottom: bottom.y, valid: check.ok });
@@ -1245,7 +1348,12 @@ export class IsoRoom {
     }
     const r = itemRect(item, def);
     const z = baseHeight(item, this.lookup, this.placed);
-    const c = [isoProject(this.layout, r.x, r.y, z), isoProject(this.layout, r.x + r.w, r.y, z), isoProject(this.layout, r.x + r.w, r.y + r.d, z), isoProject(this.layout, r.x, r.y + r.d, z)];
+    const c = [
+      isoProject(this.layout, r.x, r.y, z),
+      isoProject(this.layout, r.x + r.w, r.y, z),
+      isoProject(this.layout, r.x + r.w, r.y + r.d, z),
+      isoProject(this.layout, r.x, r.y + r.d, z),
+    ];
     g.poly(c.flatMap((p) => [p.x, p.y])).fill({ color: colour, alpha: 0.4 });
   }
 
@@ -1272,9 +1380,19 @@ export class IsoRoom {
         for (let x = r.x; x < r.x + r.w; x++) {
           if (covered.has(`${x},${y}`)) continue;
           const z = hd.surfaceHeight;
-          const c = [isoProject(this.layout, x, y, z), isoProject(this.layout, x + 1, y, z), isoProject(this.layout, x + 1, y + 1, z), isoProject(this.layout, x, y + 1, z)];
+          const c = [
+            isoProject(this.layout, x, y, z),
+            isoProject(this.layout, x + 1, y, z),
+            isoProject(this.layout, x + 1, y + 1, z),
+            isoProject(this.layout, x, y + 1, z),
+          ];
           g.poly(c.flatMap((p) => [p.x, p.y])).fill({ color: this.colours.valid, alpha });
-          const i = [isoProject(this.layout, x + 0.08, y + 0.08, z), isoProject(this.layout, x + 0.92, y + 0.08, z), isoProject(this.layout, x + 0.92, y + 0.92, z), isoProject(this.layout, x + 0.08, y + 0.92, z)];
+          const i = [
+            isoProject(this.layout, x + 0.08, y + 0.08, z),
+            isoProject(this.layout, x + 0.92, y + 0.08, z),
+            isoProject(this.layout, x + 0.92, y + 0.92, z),
+            isoProject(this.layout, x + 0.08, y + 0.92, z),
+          ];
           g.poly(i.flatMap((p) => [p.x, p.y])).stroke({ color: this.colours.valid, alpha: 0.9, width: 1 });
         }
       }
@@ -1340,7 +1458,9 @@ export class IsoRoom {
 
   private shake(uid: string | null): void {
     if (this.reducedMotion || this.suspended || this.destroyed) return;
-    const targets: Container[] = uid ? [this.nodes.get(uid)?.sprite].filter((s): s is Sprite => !!s) : [this.ghostSprite, this.ghostRing];
+    const targets: Container[] = uid
+      ? [this.nodes.get(uid)?.sprite].filter((s): s is Sprite => !!s)
+      : [this.ghostSprite, this.ghostRing];
     if (targets.length === 0) return;
     const base = targets.map((t) => t.x);
     let k = 0;
@@ -1361,7 +1481,14 @@ export class IsoRoom {
   private toRoom(clientX: number, clientY: number): { x: number; y: number } {
     const rect = this.canvas.getBoundingClientRect();
     const world = this.stage.world;
-    const p = clientToRoom(clientX, clientY, rect, { width: this.canvas.width, height: this.canvas.height }, this.stage.size.scale, { x: world.x, y: world.y });
+    const p = clientToRoom(
+      clientX,
+      clientY,
+      rect,
+      { width: this.canvas.width, height: this.canvas.height },
+      this.stage.size.scale,
+      { x: world.x, y: world.y },
+    );
     return { x: p.x - this.view.x, y: p.y - this.view.y };
   }
 
@@ -1370,7 +1497,10 @@ export class IsoRoom {
     const s = this.stage.size.scale;
     const kx = rect.width / Math.max(1, this.canvas.width);
     const ky = rect.height / Math.max(1, this.canvas.height);
-    return { x: rect.left + ((x + this.view.x) * s + this.stage.world.x) * kx, y: rect.top + ((y + this.view.y) * s + this.stage.world.y) * ky };
+    return {
+      x: rect.left + ((x + this.view.x) * s + this.stage.world.x) * kx,
+      y: rect.top + ((y + this.view.y) * s + this.stage.world.y) * ky,
+    };
   }
 
   private hitItem(x: number, y: number): string | null {
@@ -1494,7 +1624,12 @@ export class IsoRoom {
 
   private readonly onKeyDown = (e: KeyboardEvent): void => {
     if (this.destroyed) return;
-    const action = editKeyAction(e, { editMode: this._editMode, ghost: this.ghost !== null, selected: this.selected !== null, canvas: this.canvas });
+    const action = editKeyAction(e, {
+      editMode: this._editMode,
+      ghost: this.ghost !== null,
+      selected: this.selected !== null,
+      canvas: this.canvas,
+    });
     if (!action) return;
     switch (action.kind) {
       case 'undo':
@@ -1537,7 +1672,12 @@ export class IsoRoom {
     for (let y = 0; y < n; y++) {
       for (let x = 0; x < n; x++) {
         if (walk[y * n + x]) continue;
-        const c = [isoProject(this.layout, x, y), isoProject(this.layout, x + 1, y), isoProject(this.layout, x + 1, y + 1), isoProject(this.layout, x, y + 1)];
+        const c = [
+          isoProject(this.layout, x, y),
+          isoProject(this.layout, x + 1, y),
+          isoProject(this.layout, x + 1, y + 1),
+          isoProject(this.layout, x, y + 1),
+        ];
         g.poly(c.flatMap((p) => [p.x, p.y])).fill({ color: this.colours.invalid, alpha: 0.35 });
       }
     }
@@ -1547,7 +1687,10 @@ export class IsoRoom {
     }
     for (const d of this.drivers.values()) {
       if (!d.path) continue;
-      const pts = [isoProject(this.layout, d.gx, d.gy), ...d.path.slice(d.pathIdx).map((t) => isoProject(this.layout, t.x + 0.5, t.y + 0.5))];
+      const pts = [
+        isoProject(this.layout, d.gx, d.gy),
+        ...d.path.slice(d.pathIdx).map((t) => isoProject(this.layout, t.x + 0.5, t.y + 0.5)),
+      ];
       g.moveTo(pts[0]!.x, pts[0]!.y);
       for (const p of pts.slice(1)) g.lineTo(p.x, p.y);
       g.stroke({ color: this.colours.highlight, alpha: 0.9, width: 1 });

@@ -2,11 +2,19 @@
 // walls' end faces) painted pixel by pixel for a size and a café style, plus
 // the edit-mode floor grid and the silhouette rows for the window's hit mask.
 // Pure pixel buffers: the room view turns them into textures.
-import { brickColours, panelColours, rightWallShade, shadeColour, styleRoomColours, type FloorStyle, type WallPaint } from '../game/content/styles';
+import {
+  brickColours,
+  panelColours,
+  rightWallShade,
+  shadeColour,
+  styleRoomColours,
+  type FloorStyle,
+  type WallPaint,
+} from '../game/content/styles';
 import type { CafeStyle } from '../game/save/cafe';
 import { roomPalette, type RoomPalette } from '../stage/palette';
 import { PixelBuffer } from '../stage/pixelBuffer';
-import { roomLayout, screenToGrid, WALL_HEIGHT, type RoomLayout } from './geometry';
+import { roomLayout, screenToGrid, WALL_HEIGHT, type RoomLayout } from '../game/rules/placement/geometry';
 
 export type PixelClass = 'capL' | 'capR' | 'wallL' | 'wallR' | 'floor' | 'endL' | 'endR' | 'slabL' | 'slabR' | 'none';
 
@@ -47,12 +55,14 @@ export function classifyPixel(layout: RoomLayout, x: number, y: number): { kind:
   {
     const e = (px - ox) / 16 + n;
     const h = oy + 8 * (e + n) - py;
-    if (e >= -CAP && e < n && h > -SLAB && h <= (e < 0 ? WALL_HEIGHT : 0)) return { kind: e < 0 && h > 0 ? 'endL' : 'slabL', a: e, b: h };
+    if (e >= -CAP && e < n && h > -SLAB && h <= (e < 0 ? WALL_HEIGHT : 0))
+      return { kind: e < 0 && h > 0 ? 'endL' : 'slabL', a: e, b: h };
   }
   {
     const e = n - (px - ox) / 16;
     const h = oy + 8 * (n + e) - py;
-    if (e >= -CAP && e < n && h > -SLAB && h <= (e < 0 ? WALL_HEIGHT : 0)) return { kind: e < 0 && h > 0 ? 'endR' : 'slabR', a: e, b: h };
+    if (e >= -CAP && e < n && h > -SLAB && h <= (e < 0 ? WALL_HEIGHT : 0))
+      return { kind: e < 0 && h > 0 ? 'endR' : 'slabR', a: e, b: h };
   }
   return { kind: 'none', a: 0, b: 0 };
 }
@@ -197,14 +207,35 @@ function floorColour(look: Look, dx: number, dy: number): number {
   }
 }
 
-export function buildRoomTexture(size: number, colours: RoomPalette = roomPalette(), style?: Partial<CafeStyle> | null): PixelBuffer {
+export function buildRoomTexture(
+  size: number,
+  colours: RoomPalette = roomPalette(),
+  style?: Partial<CafeStyle> | null,
+): PixelBuffer {
   const layout = roomLayout(size);
   let look: Look;
   if (style) {
     const s = styleRoomColours(colours, style);
-    look = { c: s.colors, wallpaper: s.wallpaper, paint: s.paint, floor: s.starterFloor || s.floor.kind === 'planks' ? null : s.floor };
+    look = {
+      c: s.colors,
+      wallpaper: s.wallpaper,
+      paint: s.paint,
+      floor: s.starterFloor || s.floor.kind === 'planks' ? null : s.floor,
+    };
   } else {
-    look = { c: colours, wallpaper: 'plain', paint: { base: colours.wallLight, ink: colours.wallLight, accent: colours.wallLight, leaf: colours.sage, deep: colours.wainscotL, deepShade: colours.wainscotR }, floor: null };
+    look = {
+      c: colours,
+      wallpaper: 'plain',
+      paint: {
+        base: colours.wallLight,
+        ink: colours.wallLight,
+        accent: colours.wallLight,
+        leaf: colours.sage,
+        deep: colours.wainscotL,
+        deepShade: colours.wainscotR,
+      },
+      floor: null,
+    };
   }
   const c = look.c;
   const buf = new PixelBuffer(layout.width, layout.height);

@@ -4,7 +4,7 @@ import type { Texture } from 'pixi.js';
 import type { CafeStyle } from '../game/save/cafe';
 import { roomPalette, type RoomPalette } from '../stage/palette';
 import type { PixelBuffer } from '../stage/pixelBuffer';
-import { roomLayout, type RoomLayout } from './geometry';
+import { roomLayout, type RoomLayout } from '../game/rules/placement/geometry';
 import { buildFloorGrid, buildRoomTexture } from './shell';
 import { bufferTexture, dropTexture } from './textures';
 
@@ -16,7 +16,11 @@ export interface RoomTextures {
   destroy(): void;
 }
 
-export function buildRoomTextures(size: number, colours: RoomPalette = roomPalette(), style?: Partial<CafeStyle> | null): RoomTextures {
+export function buildRoomTextures(
+  size: number,
+  colours: RoomPalette = roomPalette(),
+  style?: Partial<CafeStyle> | null,
+): RoomTextures {
   const buffer = buildRoomTexture(size, colours, style);
   // The grid always takes the palette's grid colour, not a style's.
   const gridBuf = buildFloorGrid(size, colours.grid);

@@ -9,7 +9,7 @@ import { namedColour, paletteColour, spritePalette } from '../stage/palette';
 import { PixelBuffer } from '../stage/pixelBuffer';
 import { furnitureImageUrls } from './furnitureImages';
 import { furnitureManifest, validateFurnitureManifest } from './manifest';
-import type { FurnitureSpriteDef } from './spriteDef';
+import type { FurnitureSpriteDef } from '../game/content/footprints';
 
 export const RING_COLOUR = 0xf2f1f4;
 export const souvenirShelfId = 'souvenir_shelf';
@@ -74,7 +74,8 @@ export function prepareOrientations(
   return [f0, f1, b0, mirroredImage(b0, ringColour)];
 }
 
-export const isTwoSided = (def: FurnitureSpriteDef): boolean => (def.placement === 'wall' ? def.facings === 2 : def.facings === 4);
+export const isTwoSided = (def: FurnitureSpriteDef): boolean =>
+  def.placement === 'wall' ? def.facings === 2 : def.facings === 4;
 
 const drawnHeight = (def: FurnitureSpriteDef, frameH: number): number =>
   Math.max(1, def.placement === 'wall' ? frameH - 8 * Math.max(1, def.footprint.w) : def.anchor.y);
@@ -138,13 +139,13 @@ function placeholderBox(w: number, d: number, st: BoxStyle): { buf: PixelBuffer;
       const fv = (Y / 8 - X / 16) / 2;
       // Front-left face: v = d - i, u within; front-right: u = w - i.
       // Where the pixel's ray meets the front-left plane v = d - i, and its height there.
-      const hl = ((d - i) - fv) * 16;
+      const hl = (d - i - fv) * 16;
       const ul = fu + (d - i - fv);
       if (hl >= 0 && hl <= st.height && ul >= i && ul <= w - i) {
         buf.set(x, y, st.left);
         continue;
       }
-      const hr = ((w - i) - fu) * 16;
+      const hr = (w - i - fu) * 16;
       const vr = fv + (w - i - fu);
       if (hr >= 0 && hr <= st.height && vr >= i && vr <= d - i) buf.set(x, y, st.right);
     }
@@ -191,7 +192,12 @@ function placeholderWall(def: FurnitureSpriteDef): { buf: PixelBuffer; anchor: {
 export function placeholderEntry(def: FurnitureSpriteDef, ringColour = RING_COLOUR): SpriteEntry {
   if (def.placement === 'wall') {
     const { buf, anchor, height } = placeholderWall(def);
-    return { def: { ...def, w: buf.width, h: buf.height }, placeholder: true, height, orient: prepareOrientations([buf], null, anchor, ringColour) };
+    return {
+      def: { ...def, w: buf.width, h: buf.height },
+      placeholder: true,
+      height,
+      orient: prepareOrientations([buf], null, anchor, ringColour),
+    };
   }
   const st = placeholderStyle(def);
   const w = Math.max(1, def.footprint.w);
@@ -233,11 +239,19 @@ export function souvenirIconBuffer(id: string, silhouette?: number): PixelBuffer
     });
   } else {
     const frame = col('sprite-wall-shade');
-    for (let y = 5; y <= 12; y++) for (let x = 5; x <= 10; x++) buf.set(x, y, y === 5 || y === 12 || x === 5 || x === 10 ? frame : col('sprite-wall-cream'));
-    for (const [x, y] of [[7, 7], [8, 7], [8, 8], [7, 10]] as const) buf.set(x, y, frame);
+    for (let y = 5; y <= 12; y++)
+      for (let x = 5; x <= 10; x++) buf.set(x, y, y === 5 || y === 12 || x === 5 || x === 10 ? frame : col('sprite-wall-cream'));
+    for (const [x, y] of [
+      [7, 7],
+      [8, 7],
+      [8, 8],
+      [7, 10],
+    ] as const)
+      buf.set(x, y, frame);
   }
   buf.outline(outline);
-  if (silhouette !== undefined) for (let y = 0; y < 16; y++) for (let x = 0; x < 16; x++) if (buf.alpha(x, y) > 0) buf.set(x, y, silhouette);
+  if (silhouette !== undefined)
+    for (let y = 0; y < 16; y++) for (let x = 0; x < 16; x++) if (buf.alpha(x, y) > 0) buf.set(x, y, silhouette);
   return buf;
 }
 
@@ -295,7 +309,12 @@ export async function buildSpriteLibrary(opts: {
   for (const def of defs) {
     if (def.id === souvenirShelfId && def.file === '') {
       const buf = souvenirShelfSprite([]);
-      entries.push({ def: { ...def, w: buf.width, h: buf.height }, placeholder: false, height: drawnHeight(def, buf.height), orient: prepareOrientations([buf], null, def.anchor, ring) });
+      entries.push({
+        def: { ...def, w: buf.width, h: buf.height },
+        placeholder: false,
+        height: drawnHeight(def, buf.height),
+        orient: prepareOrientations([buf], null, def.anchor, ring),
+      });
       continue;
     }
     const src = findImage(def.file, images);
@@ -310,12 +329,18 @@ export async function buildSpriteLibrary(opts: {
       const n = def.frames * sides;
       const fw = def.w > 0 ? def.w : Math.floor(img.width / n);
       const fh = def.h > 0 ? def.h : img.height;
-      if (fw * n > img.width || fh > img.height) errors.push(`${def.id}: PNG ${img.width}x${img.height} smaller than ${n}×${fw}x${fh}`);
+      if (fw * n > img.width || fh > img.height)
+        errors.push(`${def.id}: PNG ${img.width}x${img.height} smaller than ${n}×${fw}x${fh}`);
       if (fw <= 0 || fh <= 0) throw new Error('empty frames');
       const frames = Array.from({ length: n }, (_, k) => cut(img, k * fw, fw, fh));
       const front = frames.slice(0, def.frames);
       const back = sides === 2 ? frames.slice(def.frames) : null;
-      entries.push({ def: { ...def, w: fw, h: fh }, placeholder: false, height: drawnHeight(def, fh), orient: prepareOrientations(front, back, def.anchor, ring) });
+      entries.push({
+        def: { ...def, w: fw, h: fh },
+        placeholder: false,
+        height: drawnHeight(def, fh),
+        orient: prepareOrientations(front, back, def.anchor, ring),
+      });
     } catch (err) {
       errors.push(`${def.id}: ${err instanceof Error ? err.message : String(err)} (placeholder used)`);
       entries.push(placeholderEntry(def, ring));

@@ -54,7 +54,10 @@ export function isAndroidHost(win?: unknown): boolean {
 const NOT_ANSWERED = Symbol('not answered');
 
 /** Opens a link the way the host kind allows; answers whether it was opened. */
-export async function openExternalLink(address: string, win: Window | undefined = typeof window !== 'undefined' ? window : undefined): Promise<boolean> {
+export async function openExternalLink(
+  address: string,
+  win: Window | undefined = typeof window !== 'undefined' ? window : undefined,
+): Promise<boolean> {
   const kind = hostKind(win);
   if (kind === 'browser') {
     if (!startsHttps(address)) return false;
@@ -80,7 +83,10 @@ export async function openExternalLink(address: string, win: Window | undefined 
   return false;
 }
 
-export function canOpenExternal(address: string, win: Window | undefined = typeof window !== 'undefined' ? window : undefined): boolean {
+export function canOpenExternal(
+  address: string,
+  win: Window | undefined = typeof window !== 'undefined' ? window : undefined,
+): boolean {
   if (!address) return false;
   const kind = hostKind(win);
   if (kind === 'browser') return startsHttps(address);
@@ -108,6 +114,7 @@ function isInvite(address: string): boolean {
   }
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function communityLink(className: string, text: string, address: string = COMMUNITY_INVITE_URL): HTMLAnchorElement | null {
   if (!address || typeof document === 'undefined' || !isInvite(address) || !canOpenExternal(address)) return null;
   const a = document.createElement('a');

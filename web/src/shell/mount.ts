@@ -5,10 +5,11 @@
 // is the order and the gates (suspension, blocking dialogs); the rest is wiring.
 import { createActivitySource, FocusTracker, SimulatedActivitySource, type ActivitySource } from '../core/activity';
 import { setLocale, translate, type LocaleChoice } from '../core/i18n';
-import { openSaveBackend } from '../game/persistence/openBackend';
-import type { StorageBackend } from '../game/persistence/backends';
-import { SaveScheduler } from '../game/persistence/scheduler';
-import { catDisplayName, contentCatalog, contentText, describeCoat, isOwnCatId, outfitById, ownCatArrivalToast } from '../game/content';
+import { openSaveBackend } from '../storage/openBackend';
+import type { StorageBackend } from '../storage/backends';
+import { SaveScheduler } from '../storage/scheduler';
+import { contentText } from '../core/i18n/port';
+import { catDisplayName, contentCatalog, describeCoat, isOwnCatId, outfitById, ownCatArrivalToast } from '../game/content';
 import {
   foundingOfferOpen,
   GameEngine,
@@ -21,6 +22,7 @@ import {
   type BrewPayload,
   type ArrivalKind,
 } from '../game/rules';
+import { fnv1a32 } from '../game/rules/random';
 import type { SaveData, SaveLoadResult } from '../game/save';
 import { CatActor } from '../stage/catActor';
 import type { CatSheet } from '../stage/catSheet';
@@ -35,7 +37,7 @@ import { isAndroidHost, wireSteam } from './external';
 import { uiElements } from './hitMask';
 import { createStreamGuests } from './standins/guests';
 import { openReceiptDialog } from './standins/dialogs';
-import { wireInterface } from './wiring/interface';
+import { wireInterface, type InterfaceWiring } from './wiring/interface';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
 import { wireErrandsUi, type ErrandsUi } from './wiring/errands';
 import { openCoatDesigner } from './wiring/coatDesigner';
@@ -48,7 +50,6 @@ import { createRoom, type IsoRoom } from '../room/room';
 import { SfxBank } from './standins/sound';
 
 export const DIRECTOR_SYNC_MS = 2000;
-export const FEED_COST = 5;
 export const ROOM_SEED = 51838;
 export const DIRECTOR_SEED = 5370206;
 
@@ -122,77 +123,102 @@ export interface CatFrame {
   h: number;
 }
 
-/** 32-bit FNV-1a of a text. */
-export function fnv1a(text: string): number {
-  let h = 0x811c9dc5;
-  for (let i = 0; i < text.length; i++) {
-    h ^= text.charCodeAt(i);
-    h = Math.imul(h, 0x01000193) >>> 0;
-  }
-  return h >>> 0;
-}
-
-export const catSeed = (id: string) => (2654435761 ^ fnv1a(id)) >>> 0;
+export const catSeed = (id: string) => (2654435761 ^ fnv1a32(id)) >>> 0;
 
 /** Whether the host's back end is keeping a stored save it must not overwrite. */
 export function protectsStoredSave(backend: StorageBackend): boolean {
   return (backend as { protectingNewer?: unknown }).protectingNewer === true;
 }
 
-export async function mountGame(options: MountOptions): Promise<GameHandle> {
-  const { stage, host } = options;
+/** What the mount's stages share once the save, engine, sounds and room exist. */
+interface Mounted {
+  options: MountOptions;
+  stage: Stage;
+  host: HTMLElement;
+  backend: StorageBackend;
+  scheduler: SaveScheduler;
+  engine: GameEngine;
+  sfx: SfxBank;
+  room: IsoRoom;
+  sheets: CatSheet[];
+  uiChanged: () => void;
+  /** Suspension and debug state, read by every reaction. */
+  live: { suspended: boolean; debug: boolean; resetting: boolean };
+  /** The interface, once wired (room reactions fire only after start). */
+  ui: () => InterfaceWiring;
+}
 
-  // 1–2: the save and its scheduler.
+/** The save from its back end, and the scheduler that writes it back. */
+async function openSave(options: MountOptions) {
   const backend = options.backend ?? (await openSaveBackend());
   const loaded = await backend.load();
   if (loaded.status === 'corrupt' || loaded.error) console.warn(`[save] ${loaded.status}: ${loaded.error ?? ''}`);
   const scheduler = new SaveScheduler(backend);
   scheduler.attachUnload(window, document);
+  return { backend, loaded, scheduler };
+}
 
-  // 4: the engine; every change asks for a save.
+/** The engine over the loaded save; every change asks for a save. */
+function startEngine(loaded: SaveLoadResult, scheduler: SaveScheduler): GameEngine {
   const engine = new GameEngine({ save: loaded.save });
   engine.on('change', (save) => scheduler.request(save));
   if (loaded.status === 'migrated') scheduler.request(engine.save);
+  return engine;
+}
 
-  // 5: the save's own language.
+/** The save's own language. */
+async function applySaveLocale(save: SaveData): Promise<void> {
   try {
-    await setLocale(engine.save.settings.locale as LocaleChoice);
+    await setLocale(save.settings.locale as LocaleChoice);
   } catch (err) {
     console.warn('[mount] locale failed', err);
   }
+}
 
-  // 6: the founding mark while the offer is open.
+/** The founding mark while the offer is open (again after a new café). */
+function keepFoundingMark(engine: GameEngine, scheduler: SaveScheduler): void {
   const founding = () => {
     if (markFounding(engine.save, foundingOfferOpen())) scheduler.request(engine.save);
   };
   founding();
   engine.on('reset', founding);
+}
 
-  // 7–8: sounds.
+function wireSound(engine: GameEngine): SfxBank {
   const sfx = new SfxBank();
   const configureSound = () => sfx.configure({ volume: engine.save.settings.volume, muted: engine.save.settings.muted });
   configureSound();
   engine.on('settings', configureSound);
   engine.on('reset', configureSound);
   engine.on('purchase', () => sfx.play('coin'));
+  return sfx;
+}
 
-  // 10: toasts, moments and the HUD come with the interface wiring (21).
-  const uiChanged = () => requestAnimationFrame(() => options.onUiChanged?.());
-
-  // 11: Steam, without waiting.
-  void wireSteam(engine);
-
-  // 12: cat sheets and the room.
+/** Cat sheets and the room on the stage, in the save's café style. */
+async function buildRoom(stage: Stage, engine: GameEngine) {
   const { sheets, errors: sheetErrors } = await loadCatSheets();
   registerBundledOutfitImages();
-  const room = await createRoom({ stage, size: engine.save.cafe.size, placed: engine.save.cafe.placed.map((p) => ({ ...p })), rng: mulberry32(ROOM_SEED) });
-  if (stage.baseWidth !== room.baseWidth || stage.baseHeight !== room.baseHeight) stage.setBaseSize(room.baseWidth, room.baseHeight);
+  const room = await createRoom({
+    stage,
+    size: engine.save.cafe.size,
+    placed: engine.save.cafe.placed.map((p) => ({ ...p })),
+    rng: mulberry32(ROOM_SEED),
+  });
+  if (stage.baseWidth !== room.baseWidth || stage.baseHeight !== room.baseHeight)
+    stage.setBaseSize(room.baseWidth, room.baseHeight);
   stage.requestRender();
   stage.world.addChild(room.view);
   if (engine.save.cafe.theme) room.setTheme(engine.save.cafe.theme);
   engine.on('theme', (style) => room.setTheme(style));
+  return { room, sheets, sheetErrors };
+}
 
-  // 13: a cat's sheet: an own cat's recoloured one, its catalogue sheet, else the first.
+/**
+ * A cat's looks: an own cat's recoloured sheet, its catalogue sheet, else the
+ * first; and the portraits and still frames the panels cut from them.
+ */
+function wireCatLooks(m: Mounted) {
+  const { engine, scheduler, sheets } = m;
   const sheetByName = new Map(sheets.map((s) => [s.name, s]));
   const ownCats = createOwnCatSheets({ engine, sheetByName });
   if (ownCats.reconcile(engine.save)) scheduler.request(engine.save);
@@ -205,7 +231,8 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     const def = contentCatalog.cats.find((c) => c.id === id);
     return (def && sheetByName.get(def.sheet)) ?? sheets[0];
   };
-  const firstClipFrame = (sheet: CatSheet, clip: string) => frameRect(sheet, sheet.clips.has(clip) || sheet.clips.has('idle') ? clip : ([...sheet.clips.keys()][0] ?? clip), 0);
+  const firstClipFrame = (sheet: CatSheet, clip: string) =>
+    frameRect(sheet, sheet.clips.has(clip) || sheet.clips.has('idle') ? clip : ([...sheet.clips.keys()][0] ?? clip), 0);
   const portraits = new Map<string, string>();
   const catPortrait = (id: string): string => {
     if (isOwnCatId(id)) return ownCats.portrait(id);
@@ -222,11 +249,19 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     const rect = sheet ? firstClipFrame(sheet, clip) : null;
     if (!sheet || !rect) return null;
     const image = sheetImage(sheet);
-    const src = image instanceof HTMLCanvasElement ? image.toDataURL('image/png') : (spriteImageUrls[`/assets/sprites/${sheet.name}/${sheet.name}.png`] ?? '');
+    const src =
+      image instanceof HTMLCanvasElement
+        ? image.toDataURL('image/png')
+        : (spriteImageUrls[`/assets/sprites/${sheet.name}/${sheet.name}.png`] ?? '');
     return { src, x: rect.x, y: rect.y, w: rect.w, h: rect.h };
   };
+  return { ownCats, sheetFor, catPortrait, catFrame };
+}
+type CatLooks = ReturnType<typeof wireCatLooks>;
 
-  // 14: room events.
+/** Edits in the room reach the save (the engine has the last word) and play their sounds. */
+function wireRoomEdits(m: Mounted): void {
+  const { room, engine, sfx, options, stage } = m;
   const reconcile = () => {
     const result = engine.syncLayout(room.getPlaced());
     if (result.rejected.length > 0) room.setPlaced(engine.save.cafe.placed);
@@ -235,7 +270,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     reconcile();
     // The placement's sound is its reward cue: a pop, or the first piece's own.
     const def = item?.defId ? engine.furnitureDef(item.defId) : undefined;
-    if (def) wiring.placed(def.id, contentText(`furniture.${def.id}.name`, def.name));
+    if (def) m.ui().placed(def.id, contentText(`furniture.${def.id}.name`, def.name));
     else sfx.play('pop');
   });
   room.on('moved', () => {
@@ -250,18 +285,15 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     options.onRoomChanged?.();
     stage.requestRender();
   });
+}
 
-  // Suspension state, needed by the reactions below.
-  let hostSuspended = false;
-  let pageHidden = false;
-  let pageFrozen = false;
-  let suspended = false;
+/**
+ * Brews pop beans in the room and growth grows it. A brew while suspended is
+ * held as a summary and shown once the café is back on screen.
+ */
+function wireBrewFeedback(m: Mounted) {
+  const { engine, room, sfx, stage, options, live } = m;
   let heldBrew: BrewPayload | null = null;
-  let debug = false;
-  let resetting = false;
-
-  // 16: brew and growth. A brew while suspended is held as a summary and
-  // shown once the café is back on screen.
   const popThrottle = new BeanPopThrottle();
   const brewFeedback = (brew: BrewPayload) => {
     const feedback = beanPopFeedback(brew, engine.save.settings, popThrottle, engine.now());
@@ -270,105 +302,124 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     if (feedback.sound) sfx.play(feedback.sound);
   };
   engine.on('brew', (brew) => {
-    if (suspended) {
+    if (live.suspended) {
       heldBrew = mergeBrewEvents(heldBrew, { ...brew, stepUp: false, milestone: false, summary: true });
       return;
     }
     brewFeedback(brew);
   });
   engine.on('brewMilestone', () => {
-    if (!suspended && engine.save.settings.beanPopAnimation) room.sparkle();
+    if (!live.suspended && engine.save.settings.beanPopAnimation) room.sparkle();
   });
   engine.on('expand', (size) => {
     room.setSize(size);
     stage.setBaseSize(room.baseWidth, room.baseHeight);
     options.onRoomChanged?.();
   });
-  engine.on('reset', () => {
-    heldBrew = null;
-    pendingCheers.clear();
-  });
-
-  // 17: who is in the room.
-  const actors = new Map<string, CatActor>();
-  const schedule = () => {
-    if (suspended) stage.setAnimating(false);
-    else stage.setAnimating(true);
+  return {
+    /** Shows what was brewed while the café was away. */
+    releaseHeld() {
+      const held = heldBrew;
+      heldBrew = null;
+      if (held && held.beans > 0) brewFeedback(held);
+    },
+    dropHeld() {
+      heldBrew = null;
+    },
   };
-  const nameOf = (id: string) => contentCatalog.cats.find((c) => c.id === id)?.name ?? (engine.save.cats[id]?.name || catDisplayName(id));
+}
+
+/** Who is in the room: the presence director's arrivals and departures as cat actors. */
+function wireCats(m: Mounted, looks: CatLooks, dropHeldBrew: () => void) {
+  const { engine, room, stage, options, live, sfx } = m;
+  const { sheetFor } = looks;
+  const actors = new Map<string, CatActor>();
   // Hearts over a cat that was just met or moved in; a cat not on stage yet
   // gets them when it arrives (unless the game is suspended then).
-  const pendingCheers = new Map<string, 'newCat' | 'movedIn' | 'ownCat'>();
-  const cheer = (id: string, kind: 'newCat' | 'movedIn' | 'ownCat') => {
+  const pendingCheers = new Map<string, CheerKind>();
+  engine.on('reset', () => {
+    dropHeldBrew();
+    pendingCheers.clear();
+  });
+  const schedule = () => {
+    if (live.suspended) stage.setAnimating(false);
+    else stage.setAnimating(true);
+  };
+  const nameOf = (id: string) =>
+    contentCatalog.cats.find((c) => c.id === id)?.name ?? (engine.save.cats[id]?.name || catDisplayName(id));
+  const cheer = (id: string, kind: CheerKind) => {
     room.cheerCat(id, kind === 'newCat' ? 3 : 5, () => {
       actors.get(id)?.say(translate(kind === 'newCat' ? 'mountGame.sayHello' : 'mountGame.sayHomeNow'), 3000);
-      if (kind !== 'ownCat') return wiring.visitCheered(id, kind);
+      if (kind !== 'ownCat') return m.ui().visitCheered(id, kind);
       const name = nameOf(id);
-      wiring.cheer(ownCatArrivalToast(name), { key: `ownCat:${id}`, cue: 'movedIn', say: announcements.ownCat(name) });
+      m.ui().cheer(ownCatArrivalToast(name), { key: `ownCat:${id}`, cue: 'movedIn', say: announcements.ownCat(name) });
     });
   };
   // The codex redraws its picks whenever somebody walks in or out.
   const presenceWatchers = new Set<() => void>();
-  const presenceChanged = () => {
-    for (const w of [...presenceWatchers]) w();
-  };
   const dressOf = (id: string) => {
     const cat = Object.hasOwn(engine.save.cats, id) ? engine.save.cats[id] : undefined;
     return cat ? wornOutfitSpec(cat.outfit, cat.outfitColors) : {};
   };
-  // 18: outfit changes re-dress the cat on stage.
+  // Outfit changes re-dress the cat on stage.
   engine.on('outfit', ({ catId }) => {
     actors.get(catId)?.setOutfit(dressOf(catId));
     stage.requestRender();
   });
+  const changed = () => {
+    options.onCatsChanged?.();
+    for (const w of [...presenceWatchers]) w();
+    schedule();
+    stage.requestRender();
+  };
   const arrive = (id: string, reason: ArrivalKind) => {
     const sheet = sheetFor(id);
     if (!sheet) return;
     const starter = contentCatalog.cats.find((c) => c.id === id)?.starter === true;
     const initial = reason === 'load' ? (engine.needsFirstRun && starter ? 'sleep' : 'idle') : 'walk';
-    const actor = new CatActor(sheet, { rng: mulberry32(catSeed(id)), minX: 0, maxX: room.baseWidth, initial, id, displayName: nameOf(id), stage });
-    actor.setDebug(debug);
+    const actor = new CatActor(sheet, {
+      rng: mulberry32(catSeed(id)),
+      minX: 0,
+      maxX: room.baseWidth,
+      initial,
+      id,
+      displayName: nameOf(id),
+      stage,
+    });
+    actor.setDebug(live.debug);
     actor.setOutfit(dressOf(id));
     actors.set(id, actor);
     room.addCat(actor, { enter: reason === 'load' ? 'spawn' : 'door' });
     const pending = pendingCheers.get(id);
     if (pending) {
       pendingCheers.delete(id);
-      if (reason !== 'load' && !suspended) cheer(id, pending);
+      if (reason !== 'load' && !live.suspended) cheer(id, pending);
     }
-    options.onCatsChanged?.();
-    presenceChanged();
-    schedule();
-    stage.requestRender();
+    changed();
   };
   const depart = (id: string) => {
     const actor = actors.get(id);
     actors.delete(id);
     room.removeCat(id, {
-      exit: resetting || suspended ? undefined : 'door',
+      exit: live.resetting || live.suspended ? undefined : 'door',
       onGone: () => {
         actor?.destroy();
-        options.onCatsChanged?.();
-        schedule();
-        stage.requestRender();
+        changed();
       },
     });
-    options.onCatsChanged?.();
-    presenceChanged();
-    schedule();
-    stage.requestRender();
+    changed();
   };
   const director = new PresenceDirector({ rng: mulberry32(DIRECTOR_SEED), onArrive: arrive, onDepart: depart });
   const syncDirector = () => director.sync(engine.save, engine.now());
   engine.on('visit', (visit) => {
     const kind = visitRewardKind(visit);
     if (kind && actors.has(visit.catId)) {
-      if (!suspended) cheer(visit.catId, kind);
+      if (!live.suspended) cheer(visit.catId, kind);
     } else if (kind) pendingCheers.set(visit.catId, kind);
     if (visit.reason !== 'offline') director.addVisitor(visit.catId, engine.now());
     syncDirector();
   });
-  // 20: the stretch nudge.
+  // The stretch nudge.
   engine.on('nudge', () => {
     const present = [...actors.values()];
     const cat = present[Math.floor(Math.random() * present.length)];
@@ -378,14 +429,12 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     schedule();
   });
   engine.on('reset', () => {
-    resetting = true;
+    live.resetting = true;
     director.reset();
-    resetting = false;
+    live.resetting = false;
     syncDirector();
   });
-  let syncTimer: ReturnType<typeof setInterval> | null = setInterval(syncDirector, DIRECTOR_SYNC_MS);
-
-  // 18: pets and play.
+  // Pets and play.
   catEvents.on('pet', ({ catId }) => {
     sfx.play('purr');
     engine.pet(catId);
@@ -393,11 +442,6 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   catEvents.on('play', ({ catId }) => {
     if (engine.playBond(catId)) room.heartCat(catId);
   });
-
-  // 19: chat guests, never inside the phone host.
-  if (options.streamMode && !isAndroidHost()) createStreamGuests({ stage, room, coats: sheets, onCatsChanged: options.onCatsChanged });
-
-  // 21: panels, HUD, navigation, receipt, coach marks and first run.
   const feed = () => {
     if (!engine.feed(director.presentIds)) return;
     sfx.play('purr');
@@ -406,88 +450,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     present[Math.floor(Math.random() * present.length)]?.say(translate('mountGame.sayYum'), 1800);
     stage.requestRender();
   };
-  let life: RoomLife | null = null;
-  let errands: ErrandsUi | null = null;
-  const wiring = wireInterface({
-    host,
-    engine,
-    presentIds: () => director.presentIds,
-    feed,
-    persist: () => scheduler.request(engine.save),
-    play: (cue) => sfx.play(cue),
-    isSuspended: () => suspended,
-    uiChanged,
-    onHud: options.onHud,
-    desktopNav: options.desktopNav,
-    editing: () => room.editMode,
-    roomCheersVisits: true,
-    regular: () => life?.regular.peekLine() ?? null,
-    errand: () => errands?.peek() ?? null,
-    setReducedMotion: (on) => {
-      room.setReducedMotion(on);
-      for (const a of actors.values()) a.setReducedMotion(on);
-    },
-    storage: { scheduler, backend },
-    panels: {
-      receipt: ({ receipt, onCollect, onClose }) => openReceiptDialog({ host, receipt, onCollect, onClose }),
-      codex: ({ onClose }) => ({ close: openCodex(onClose) }),
-    },
-  });
-  const hud = (): HudState => wiring.hud();
-  const refreshHud = () => wiring.refreshHud();
-  // The regular cat and the seasons (their lines reach the HUD through `regular` above).
-  life = wireRoomLife({
-    engine,
-    ui: wiring,
-    director,
-    room,
-    actors,
-    syncDirector,
-    isSuspended: () => suspended,
-    nameOf,
-    persist: () => scheduler.request(engine.save),
-    host,
-    seasonIcons: {
-      portrait: catPortrait,
-      furniture: (id) => room.thumbnail(id) ?? '',
-      outfit: (id) => {
-        const def = outfitById(id);
-        return def ? outfitImageUrl(def, def.variants[0]?.id) : '';
-      },
-      souvenir: (id) => souvenirIcon(id, { scale: 2 }),
-    },
-  });
-
-  // 21b: errands on screen.
-  const errandsUi = wireErrandsUi({
-    host,
-    engine,
-    director,
-    room,
-    actors,
-    nameOf,
-    syncDirector,
-    reward: (cue) => wiring.reward(cue),
-    isSuspended: () => suspended,
-    isBlocked: () => wiring.blocked(),
-    closeCodex: () => wiring.closeCodex(),
-    uiChanged,
-    queueToast: (t) =>
-      wiring.moments.push({
-        key: t.key,
-        ms: t.ms,
-        show: () => {
-          t.show();
-          wiring.say(t.say);
-        },
-      }),
-  });
-  errands = errandsUi;
-  engine.on('collect', () => errandsUi.collected());
-
-  // 21c: the codex and the coat designer.
-  let closeDesigner: (() => void) | null = null;
-  let designerResetting = false;
+  /** A new own cat walks in with hearts, invited ahead of the others. */
   const welcomeOwnCat = (id: string) => {
     pendingCheers.set(id, 'ownCat');
     syncDirector();
@@ -498,46 +461,138 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     engine.touch();
     syncDirector();
   };
+  /** An own cat's new name and coat reach the cat on stage. */
   const restyleOwnCat = (id: string) => {
     const actor = actors.get(id);
     if (actor) {
       actor.displayName = nameOf(id);
       actor.setOutfit(dressOf(id));
     }
-    wiring.refreshHud();
+    m.ui().refreshHud();
     stage.requestRender();
   };
-  const openDesigner = (catId?: string) => {
-    if (closeDesigner || wiring.blocked()) return;
-    wiring.closeCodex();
-    closeDesigner = openCoatDesigner({
-      host,
-      ownCats,
-      catId,
-      onSaved: (id, isNew) => (isNew ? welcomeOwnCat(id) : restyleOwnCat(id)),
-      onDone: (saved) => {
-        closeDesigner = null;
-        if (!saved && !designerResetting) wiring.togglePanel('codex');
-        uiChanged();
-      },
-    });
-    uiChanged();
+  const watchPresence = (fn: () => void) => {
+    presenceWatchers.add(fn);
+    return () => presenceWatchers.delete(fn);
   };
+  return { actors, director, syncDirector, schedule, nameOf, feed, welcomeOwnCat, restyleOwnCat, watchPresence };
+}
+type Cats = ReturnType<typeof wireCats>;
+type CheerKind = 'newCat' | 'movedIn' | 'ownCat';
+
+/** Stages wired after the interface that the interface reads back lazily. */
+interface LaterStages {
+  life: () => RoomLife | null;
+  errands: () => ErrandsUi | null;
+  openCodex: () => ((onClose: () => void) => () => void) | null;
+}
+
+/**
+ * The HUD and the panels. A panel issue hands its factory to `panels` here;
+ * `wireInterface` gives it a slot on the modal stack and the navigation.
+ */
+function wirePanels(m: Mounted, cats: Cats, later: LaterStages): InterfaceWiring {
+  const { host, engine, scheduler, backend, sfx, room, options, live } = m;
+  return wireInterface({
+    host,
+    engine,
+    presentIds: () => cats.director.presentIds,
+    feed: cats.feed,
+    persist: () => scheduler.request(engine.save),
+    play: (cue) => sfx.play(cue),
+    isSuspended: () => live.suspended,
+    uiChanged: m.uiChanged,
+    onHud: options.onHud,
+    desktopNav: options.desktopNav,
+    editing: () => room.editMode,
+    roomCheersVisits: true,
+    regular: () => later.life()?.regular.peekLine() ?? null,
+    errand: () => later.errands()?.peek() ?? null,
+    setReducedMotion: (on) => {
+      room.setReducedMotion(on);
+      for (const a of cats.actors.values()) a.setReducedMotion(on);
+    },
+    storage: { scheduler, backend },
+    panels: {
+      receipt: ({ receipt, onCollect, onClose }) => openReceiptDialog({ host, receipt, onCollect, onClose }),
+      codex: ({ onClose }) => ({ close: later.openCodex()?.(onClose) ?? (() => {}) }),
+    },
+  });
+}
+
+/** Errands on screen: cats leaving and coming back, their toasts and souvenirs. */
+function wireErrands(m: Mounted, cats: Cats, wiring: InterfaceWiring): ErrandsUi {
+  const { host, engine, room, live } = m;
+  const errands = wireErrandsUi({
+    host,
+    engine,
+    director: cats.director,
+    room,
+    actors: cats.actors,
+    nameOf: cats.nameOf,
+    syncDirector: cats.syncDirector,
+    reward: (cue) => wiring.reward(cue),
+    isSuspended: () => live.suspended,
+    isBlocked: () => wiring.blocked(),
+    closeCodex: () => wiring.closeCodex(),
+    uiChanged: m.uiChanged,
+    queueToast: (t) =>
+      wiring.moments.push({
+        key: t.key,
+        ms: t.ms,
+        show: () => {
+          t.show();
+          wiring.say(t.say);
+        },
+      }),
+  });
+  engine.on('collect', () => errands.collected());
+  return errands;
+}
+
+/** The coat designer over the codex: it opens from the codex and goes back to it when cancelled. */
+function wireCoatDesigner(m: Mounted, cats: Cats, looks: CatLooks, wiring: InterfaceWiring) {
+  const { host, engine } = m;
+  let closeDesigner: (() => void) | null = null;
+  let designerResetting = false;
   engine.on('reset', () => {
     designerResetting = true;
     closeDesigner?.();
     designerResetting = false;
   });
-  function openCodex(onClose: () => void): () => void {
-    return createCodex({
+  return (catId?: string) => {
+    if (closeDesigner || wiring.blocked()) return;
+    wiring.closeCodex();
+    closeDesigner = openCoatDesigner({
+      host,
+      ownCats: looks.ownCats,
+      catId,
+      onSaved: (id, isNew) => (isNew ? cats.welcomeOwnCat(id) : cats.restyleOwnCat(id)),
+      onDone: (saved) => {
+        closeDesigner = null;
+        if (!saved && !designerResetting) wiring.togglePanel('codex');
+        m.uiChanged();
+      },
+    });
+    m.uiChanged();
+  };
+}
+
+/** The codex panel: every cat, the picks for the room, own cats, souvenirs and the season cards. */
+function wireCodex(m: Mounted, cats: Cats, looks: CatLooks, wiring: InterfaceWiring, life: RoomLife, errands: ErrandsUi) {
+  const { host, engine } = m;
+  const { director, syncDirector } = cats;
+  const openDesigner = wireCoatDesigner(m, cats, looks, wiring);
+  return (onClose: () => void): (() => void) =>
+    createCodex({
       host,
       save: () => engine.save,
       content: contentCatalog,
-      portrait: catPortrait,
+      portrait: looks.catPortrait,
       lureTags: () => engine.lureTags(),
-      errandOf: (id) => errandsUi.cardLine(id),
-      souvenirs: errandsUi.codexShelf,
-      seasons: life?.seasons.codex,
+      errandOf: (id) => errands.cardLine(id),
+      souvenirs: errands.codexShelf,
+      seasons: life.seasons.codex,
       picks: {
         featured: () => engine.save.cafe.featured ?? [],
         away: () => engine.save.cafe.away ?? [],
@@ -556,42 +611,34 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
           engine.clearFeatured();
           syncDirector();
         },
-        watch: (fn) => {
-          presenceWatchers.add(fn);
-          return () => presenceWatchers.delete(fn);
-        },
+        watch: cats.watchPresence,
       },
-      regular: life ? { id: () => life!.regular.id(), line: (id) => life!.regular.line(id), choose: (id) => life!.regular.choose(id) } : undefined,
+      regular: { id: () => life.regular.id(), line: (id) => life.regular.line(id), choose: (id) => life.regular.choose(id) },
       own: {
-        list: () => ownCats.list().map((c) => ({ id: c.id, name: c.name, coat: describeCoat(c.coat) })),
-        canAdd: () => ownCats.canAdd(),
+        list: () => looks.ownCats.list().map((c) => ({ id: c.id, name: c.name, coat: describeCoat(c.coat) })),
+        canAdd: () => looks.ownCats.canAdd(),
         add: () => openDesigner(),
         edit: (id) => openDesigner(id),
       },
       onClose,
     });
-  }
+}
 
-  // 22: activity.
-  const activity = options.activity ?? createActivitySource({ hiddenIsIdle: options.hiddenIsIdle });
-  engine.attach(activity);
-  activity.onTick((active, wall) => {
-    life?.tick(active, wall);
-    wiring.queueHud();
-  });
-  let sim: SimulatedActivitySource | null = null;
-  if (options.simulated) {
-    sim = new SimulatedActivitySource();
-    engine.attach(sim, { simulated: true });
-  }
-
-  // 26: suspension.
-  const evaluate = (immediate: boolean) => {
-    void immediate;
+/**
+ * Suspension: the host hides the strip, or the page is hidden or frozen. Sounds,
+ * the room and the presence sync stop; coming back shows what was brewed.
+ */
+function wireSuspension(m: Mounted, cats: Cats, brews: ReturnType<typeof wireBrewFeedback>) {
+  const { sfx, room, scheduler, stage, live } = m;
+  let hostSuspended = false;
+  let pageHidden = false;
+  let pageFrozen = false;
+  let syncTimer: ReturnType<typeof setInterval> | null = setInterval(cats.syncDirector, DIRECTOR_SYNC_MS);
+  const evaluate = () => {
     const next = hostSuspended || pageHidden || pageFrozen;
-    if (next !== suspended) {
-      suspended = next;
-      if (suspended) {
+    if (next !== live.suspended) {
+      live.suspended = next;
+      if (live.suspended) {
         sfx.setSuspended(true);
         room.setSuspended(true);
         if (syncTimer !== null) clearInterval(syncTimer);
@@ -600,58 +647,160 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
       } else {
         sfx.setSuspended(false);
         room.setSuspended(false);
-        syncTimer ??= setInterval(syncDirector, DIRECTOR_SYNC_MS);
-        syncDirector();
-        refreshHud();
+        syncTimer ??= setInterval(cats.syncDirector, DIRECTOR_SYNC_MS);
+        cats.syncDirector();
+        m.ui().refreshHud();
         stage.requestRender();
-        const held = heldBrew;
-        heldBrew = null;
-        if (held && held.beans > 0) brewFeedback(held);
+        brews.releaseHeld();
       }
     }
-    schedule();
+    cats.schedule();
   };
   document.addEventListener('visibilitychange', () => {
     pageHidden = document.visibilityState === 'hidden';
-    evaluate(pageHidden);
+    evaluate();
   });
   window.addEventListener('pagehide', () => {
     pageHidden = true;
-    evaluate(true);
+    evaluate();
   });
   window.addEventListener('pageshow', () => {
     pageHidden = document.visibilityState === 'hidden';
-    evaluate(false);
+    evaluate();
   });
   document.addEventListener('freeze', () => {
     pageFrozen = true;
-    evaluate(true);
+    evaluate();
   });
   document.addEventListener('resume', () => {
     pageFrozen = false;
-    evaluate(false);
+    evaluate();
   });
   pageHidden = document.visibilityState === 'hidden';
-  evaluate(false);
+  evaluate();
+  return (on: boolean) => {
+    hostSuspended = on;
+    evaluate();
+  };
+}
 
-  const handle: GameHandle = {
+/** Active seconds reach the engine, the regular cat and the HUD. */
+function wireActivity(m: Mounted, ui: InterfaceWiring, life: RoomLife) {
+  const { engine, options } = m;
+  const activity = options.activity ?? createActivitySource({ hiddenIsIdle: options.hiddenIsIdle });
+  engine.attach(activity);
+  activity.onTick((active, wall) => {
+    life.tick(active, wall);
+    ui.queueHud();
+  });
+  let sim: SimulatedActivitySource | null = null;
+  if (options.simulated) {
+    sim = new SimulatedActivitySource();
+    engine.attach(sim, { simulated: true });
+  }
+  return { activity, sim };
+}
+
+export async function mountGame(options: MountOptions): Promise<GameHandle> {
+  const { stage, host } = options;
+  const { backend, loaded, scheduler } = await openSave(options);
+  const engine = startEngine(loaded, scheduler);
+  await applySaveLocale(engine.save);
+  keepFoundingMark(engine, scheduler);
+  const sfx = wireSound(engine);
+  const uiChanged = () => requestAnimationFrame(() => options.onUiChanged?.());
+  void wireSteam(engine);
+  const { room, sheets, sheetErrors } = await buildRoom(stage, engine);
+
+  let ui: InterfaceWiring | null = null;
+  const m: Mounted = {
+    options,
+    stage,
+    host,
+    backend,
+    scheduler,
     engine,
-    director,
+    sfx,
+    room,
+    sheets,
+    uiChanged,
+    live: { suspended: false, debug: false, resetting: false },
+    ui: () => ui!,
+  };
+  const looks = wireCatLooks(m);
+  wireRoomEdits(m);
+  const brews = wireBrewFeedback(m);
+  const cats = wireCats(m, looks, brews.dropHeld);
+  // Chat guests, never inside the phone host.
+  if (options.streamMode && !isAndroidHost())
+    createStreamGuests({ stage, room, coats: sheets, onCatsChanged: options.onCatsChanged });
+
+  let life: RoomLife | null = null;
+  let errands: ErrandsUi | null = null;
+  let openCodex: ((onClose: () => void) => () => void) | null = null;
+  const wiring = wirePanels(m, cats, { life: () => life, errands: () => errands, openCodex: () => openCodex });
+  ui = wiring;
+  // The regular cat and the seasons (their lines reach the HUD through `regular` above).
+  life = wireRoomLife({
+    engine,
+    ui: wiring,
+    director: cats.director,
+    room,
+    actors: cats.actors,
+    syncDirector: cats.syncDirector,
+    isSuspended: () => m.live.suspended,
+    nameOf: cats.nameOf,
+    persist: () => scheduler.request(engine.save),
+    host,
+    seasonIcons: {
+      portrait: looks.catPortrait,
+      furniture: (id) => room.thumbnail(id) ?? '',
+      outfit: (id) => {
+        const def = outfitById(id);
+        return def ? outfitImageUrl(def, def.variants[0]?.id) : '';
+      },
+      souvenir: (id) => souvenirIcon(id, { scale: 2 }),
+    },
+  });
+  errands = wireErrands(m, cats, wiring);
+  openCodex = wireCodex(m, cats, looks, wiring, life, errands);
+  const { activity, sim } = wireActivity(m, wiring, life);
+  const setHostSuspended = wireSuspension(m, cats, brews);
+  return gameHandle(m, { loaded, sheetErrors, looks, cats, wiring, life, errands, activity, sim, setHostSuspended });
+}
+
+interface HandleParts {
+  loaded: SaveLoadResult;
+  sheetErrors: string[];
+  looks: CatLooks;
+  cats: Cats;
+  wiring: InterfaceWiring;
+  life: RoomLife;
+  errands: ErrandsUi;
+  activity: ActivitySource;
+  sim: SimulatedActivitySource | null;
+  setHostSuspended: (on: boolean) => void;
+}
+
+/** What the page gets: its controls over the mounted game. */
+function gameHandle(m: Mounted, p: HandleParts): GameHandle {
+  const { engine, scheduler, backend, room, stage, live } = m;
+  const { looks, cats, wiring, life, errands, sim } = p;
+  return {
+    engine,
+    director: cats.director,
     scheduler,
     backend,
-    loadStatus: loaded.status,
+    loadStatus: p.loaded.status,
     sim,
     room,
-    actors,
-    sheetErrors,
-    schedule,
-    setSuspended(on) {
-      hostSuspended = on;
-      evaluate(false);
-    },
+    actors: cats.actors,
+    sheetErrors: p.sheetErrors,
+    schedule: cats.schedule,
+    setSuspended: p.setHostSuspended,
     setDebug(on) {
-      debug = on;
-      for (const a of actors.values()) a.setDebug(on);
+      live.debug = on;
+      for (const a of cats.actors.values()) a.setDebug(on);
       stage.requestRender();
     },
     uiElements: () => uiElements(document),
@@ -661,10 +810,10 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
       await backend.clear();
       engine.reset();
     },
-    hud,
+    hud: () => wiring.hud(),
     needsAttention: () => wiring.needsAttention(),
     get suspended() {
-      return suspended;
+      return live.suspended;
     },
     togglePanel: (name) => wiring.togglePanel(name),
     closeTopPanel: () => wiring.closeTopPanel(),
@@ -674,38 +823,35 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     openStyle: () => wiring.openStyle(),
     closeStyle: () => wiring.closeStyle(),
     styleOpen: () => wiring.styleOpen(),
-    activity: activity instanceof FocusTracker ? activity : null,
+    activity: p.activity instanceof FocusTracker ? p.activity : null,
     music: null,
-    regular: life?.regular ?? null,
-    seasons: life?.seasons ?? null,
-    ownCats,
-    errands: errandsUi,
-    sheetForCat: sheetFor,
-    catPortrait,
-    catFrame,
+    regular: life.regular,
+    seasons: life.seasons,
+    ownCats: looks.ownCats,
+    errands,
+    sheetForCat: looks.sheetFor,
+    catPortrait: looks.catPortrait,
+    catFrame: looks.catFrame,
     setMusicAllowed: () => {},
     start() {
-      syncDirector();
+      cats.syncDirector();
       wiring.start();
-      errandsUi.afterStart();
+      errands.afterStart();
       // What became of a stored café this start could not use, and the way on.
       showSaveNotice({
         parent: document.body,
         backend,
-        loadStatus: loaded.status,
+        loadStatus: p.loaded.status,
         saveNow: () => {
           scheduler.request(engine.save);
           return scheduler.flush();
         },
-        onChange: uiChanged,
+        onChange: m.uiChanged,
       });
-      life?.start();
-      uiChanged();
-      schedule();
+      life.start();
+      m.uiChanged();
+      cats.schedule();
       stage.requestRender();
     },
   };
-  return handle;
 }
-
-export type { SaveData };

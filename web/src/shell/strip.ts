@@ -3,7 +3,7 @@
 // starts window drags from the room, pushes the host settings once a second,
 // follows the host's window, tray, fullscreen and updater events and starts
 // the game.
-import { initLocale, translate } from '../core/i18n';
+import { initLocale, installPageText, translate } from '../core/i18n';
 import { defaultStageScale, Stage } from '../stage/stage';
 import { HitMaskSender, collectUiHitRects, type CanvasInfo } from './hitMask';
 import {
@@ -49,7 +49,12 @@ export function stripHeadroom(workHeightPage: number | null, physicalHeight: num
 }
 
 /** The window size in physical pixels for a stage size and headroom. */
-export function stripWindowSize(physicalWidth: number, physicalHeight: number, headroom: number, dpr: number): { width: number; height: number } {
+export function stripWindowSize(
+  physicalWidth: number,
+  physicalHeight: number,
+  headroom: number,
+  dpr: number,
+): { width: number; height: number } {
   return {
     width: Math.max(physicalWidth, Math.ceil(MIN_WINDOW_WIDTH * dpr)),
     height: physicalHeight + Math.floor(headroom * dpr),
@@ -78,7 +83,9 @@ export function classifyPress(
 ): 'cat' | 'counter' | null {
   if (room.editMode) return null;
   if (catBounds.some((r) => inside(x, y, r))) return 'cat';
-  const hit = room.opaqueRects().some((r) => inside(x, y, { x: r.x * scale, y: r.y * scale, width: r.w * scale, height: r.h * scale }));
+  const hit = room
+    .opaqueRects()
+    .some((r) => inside(x, y, { x: r.x * scale, y: r.y * scale, width: r.w * scale, height: r.h * scale }));
   return hit ? 'counter' : null;
 }
 
@@ -88,7 +95,10 @@ export interface HostSettings {
   startWithOS: boolean;
 }
 
-export type HostSettingsSender = (command: 'set_tracking' | 'set_hide_on_fullscreen' | 'set_start_with_os', enabled: boolean) => void;
+export type HostSettingsSender = (
+  command: 'set_tracking' | 'set_hide_on_fullscreen' | 'set_start_with_os',
+  enabled: boolean,
+) => void;
 
 /**
  * Compares the three host settings as one value; on a change re-sends tracking and
@@ -105,7 +115,10 @@ export function syncHostSettings(previous: string, settings: HostSettings, send:
 }
 
 /** A cat's hit box in canvas pixels. */
-export function catCanvasBounds(actor: { hitBounds(): PixelRect; view: { parent: { toGlobal(p: { x: number; y: number }): { x: number; y: number } } | null } }, scale: number): PixelRect | null {
+export function catCanvasBounds(
+  actor: { hitBounds(): PixelRect; view: { parent: { toGlobal(p: { x: number; y: number }): { x: number; y: number } } | null } },
+  scale: number,
+): PixelRect | null {
   const b = actor.hitBounds();
   const parent = actor.view.parent;
   if (!parent) return null;
@@ -149,16 +162,21 @@ export async function startStrip(): Promise<void> {
     document.addEventListener('contextmenu', (e) => e.preventDefault());
     try {
       await initLocale();
+      installPageText();
     } catch (err) {
       console.warn('[overlay] locale failed; English', err);
     }
 
     // 4–6
-    stage = await Stage.create({ parent: strip, baseWidth: STRIP_BASE_WIDTH, baseHeight: STRIP_BASE_HEIGHT, scaleOverride: stripScaleOverride(pageDpr()) });
+    stage = await Stage.create({
+      parent: strip,
+      baseWidth: STRIP_BASE_WIDTH,
+      baseHeight: STRIP_BASE_HEIGHT,
+      scaleOverride: stripScaleOverride(pageDpr()),
+    });
     debug.stage = stage;
     const st = stage;
-    const workPhysical = (dpr: number): WorkArea =>
-      state.work ?? { w: screen.availWidth * dpr, h: screen.availHeight * dpr };
+    const workPhysical = (dpr: number): WorkArea => state.work ?? { w: screen.availWidth * dpr, h: screen.availHeight * dpr };
     const installLimit = () => st.setScaleLimit((bw, bh, dpr) => stripScaleLimit(workPhysical(dpr), bw, bh, dpr));
     installLimit();
     st.setScaleOverride(stripScaleOverride(pageDpr()));
@@ -190,14 +208,22 @@ export async function startStrip(): Promise<void> {
     // 9
     const canvasInfo = (): CanvasInfo => {
       const dpr = pageDpr();
-      return { width: Math.round(innerWidth * dpr), height: Math.round(innerHeight * dpr), offsetX: 0, offsetY: 0, dpr, scale: st.size.scale };
+      return {
+        width: Math.round(innerWidth * dpr),
+        height: Math.round(innerHeight * dpr),
+        offsetX: 0,
+        offsetY: 0,
+        dpr,
+        scale: st.size.scale,
+      };
     };
     const collect = (): HitRect[] => {
       const dpr = pageDpr();
       const scale = st.size.scale;
       const out: HitRect[] = [];
       if (handle.room.editMode) out.push({ x: 0, y: 0, w: st.size.physicalWidth, h: st.size.physicalHeight });
-      else for (const r of handle.room.opaqueRects()) out.push({ x: r.x * scale, y: r.y * scale, w: r.w * scale, h: r.h * scale });
+      else
+        for (const r of handle.room.opaqueRects()) out.push({ x: r.x * scale, y: r.y * scale, w: r.w * scale, h: r.h * scale });
       for (const actor of handle.actors.values()) {
         const b = catCanvasBounds(actor, scale);
         if (b) out.push({ x: b.x, y: b.y, w: b.width, h: b.height });
@@ -221,7 +247,14 @@ export async function startStrip(): Promise<void> {
     debug.sender = sender;
     const tick = () => sender.tick();
     st.onTick(tick);
-    for (const type of ['animationstart', 'animationend', 'animationcancel', 'transitionrun', 'transitionend', 'transitioncancel']) {
+    for (const type of [
+      'animationstart',
+      'animationend',
+      'animationcancel',
+      'transitionrun',
+      'transitionend',
+      'transitioncancel',
+    ]) {
       document.addEventListener(type, tick, true);
     }
     new MutationObserver(tick).observe(document.body, {
@@ -334,7 +367,8 @@ export async function startStrip(): Promise<void> {
     // 16
     void invokeHost<unknown>('update_pending', undefined, null).then((v) => {
       if (typeof v === 'string' && v) showPeekUpdateLine(v);
-      else if (v && typeof v === 'object' && typeof (v as { version?: unknown }).version === 'string') showPeekUpdateLine((v as { version: string }).version);
+      else if (v && typeof v === 'object' && typeof (v as { version?: unknown }).version === 'string')
+        showPeekUpdateLine((v as { version: string }).version);
     });
 
     // 17
@@ -348,7 +382,11 @@ export async function startStrip(): Promise<void> {
 }
 
 /** Left primary presses on the room (not on a cat, not while editing) drag the window. */
-export function wireCounterDrag(stage: Stage, handle: Pick<GameHandle, 'room' | 'actors'>, drag: () => unknown = startDrag): void {
+export function wireCounterDrag(
+  stage: Stage,
+  handle: Pick<GameHandle, 'room' | 'actors'>,
+  drag: () => unknown = startDrag,
+): void {
   stage.canvas.addEventListener('pointerdown', (e) => {
     if (e.button !== 0 || !e.isPrimary) return;
     const canvas = stage.canvas;

@@ -5,7 +5,7 @@
 import { Container, Graphics, Rectangle, Sprite, type FederatedPointerEvent } from 'pixi.js';
 import { behaviourTableFor, catQuirksOf, meetingAction, type MeetingBody } from '../game/content/catalog';
 import { CatBehaviour, freeInterval, walkStep } from './catBehaviour';
-import { isLowPose, isLyingState } from './catBehaviourTable';
+import { isLowPose, isLyingState } from '../game/content/catBehaviourTable';
 import { catEvents } from './catEvents';
 import { heartPuffDoc, heartPuffImageUrl } from './catSheetData';
 import { loadImageSource, type ImageLoader } from './catSheets';
@@ -163,7 +163,9 @@ export class CatActor {
     this.displayName = opts.displayName ?? defaultDisplayName(this.id);
     this.stage = opts.stage;
     this.blockedRanges = opts.blockedRanges ?? (() => []);
-    this.peers = opts.peers ?? (() => [...liveActors].filter((a) => a !== this && a.view.parent !== null && a.view.parent === this.view.parent));
+    this.peers =
+      opts.peers ??
+      (() => [...liveActors].filter((a) => a !== this && a.view.parent !== null && a.view.parent === this.view.parent));
     this.dir = this.rng() < 0.5 ? -1 : 1;
 
     let reduced = opts.reducedMotion;
@@ -583,12 +585,20 @@ export class CatActor {
     const left = -Math.floor(w / 2);
     g.rect(left, -h, w, h).stroke({ color: actorColours.rose, alpha: 0.8, width: 1, alignment: 1 });
     const a = this.area;
-    for (const [cx, cy] of [[a.x, a.y], [a.right - 1, a.y], [a.x, a.bottom - 1], [a.right - 1, a.bottom - 1]] as const) {
+    for (const [cx, cy] of [
+      [a.x, a.y],
+      [a.right - 1, a.y],
+      [a.x, a.bottom - 1],
+      [a.right - 1, a.bottom - 1],
+    ] as const) {
       g.rect(cx, cy, 1, 1).fill({ color: 0x5fae4e, alpha: 0.9 });
     }
     if (!this.clip) return;
     const anchors = clipAnchorAt(this.clip, this.frame);
-    const marks: Array<[Point | undefined, number]> = [[anchors.head, 0xf2f1f4], [anchors.neck, 0x5fae4e]];
+    const marks: Array<[Point | undefined, number]> = [
+      [anchors.head, 0xf2f1f4],
+      [anchors.neck, 0x5fae4e],
+    ];
     for (const [p0, colour] of marks) {
       if (!p0) continue;
       const p = this.dir < 0 ? mirrorPoint(p0, w) : p0;

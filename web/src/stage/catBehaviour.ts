@@ -9,7 +9,7 @@ import {
   isLyingState,
   type BehaviourTable,
   type StateVariants,
-} from './catBehaviourTable';
+} from '../game/content/catBehaviourTable';
 import type { Rng } from './random';
 
 export type WeightMap = ReadonlyArray<readonly [string, number]>;

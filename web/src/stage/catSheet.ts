@@ -28,6 +28,7 @@ export function sheetTextures(name: string, sheet: SpriteSheet, source: TextureS
 }
 
 /** A texture source of a size without pixels: for sheets measured or laid out where nothing decodes images. */
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function blankTextureSource(width: number, height: number): TextureSource {
   return new TextureSourceClass({ width, height });
 }

@@ -2,7 +2,14 @@
 // frame by frame, to the head or neck point the cat's sheet marks, so a hat
 // bobs with the head and turns with the cat.
 import { Assets, Container, Sprite, type Texture } from 'pixi.js';
-import { outfitById, outfitKey, outfitVariantFile, outfitVariantOrDefault, parseOutfitKey, type OutfitDef } from '../game/content/outfits';
+import {
+  outfitById,
+  outfitKey,
+  outfitVariantFile,
+  outfitVariantOrDefault,
+  parseOutfitKey,
+  type OutfitDef,
+} from '../game/content/outfits';
 import { clipAnchorAt, type FrameAnchors } from './spriteSheet';
 
 export type OutfitSlot = 'head' | 'neck' | 'face';

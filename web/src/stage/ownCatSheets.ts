@@ -140,7 +140,10 @@ export function frameRect(sheet: CatSheet, clipName: string, index = 0): FrameRe
   if (!clip || clip.textures.length === 0) return null;
   const n = clip.textures.length;
   const f = clip.textures[((index % n) + n) % n]!.frame;
-  const d = clip.durations.length > 0 ? clip.durations[((index % clip.durations.length) + clip.durations.length) % clip.durations.length] : undefined;
+  const d =
+    clip.durations.length > 0
+      ? clip.durations[((index % clip.durations.length) + clip.durations.length) % clip.durations.length]
+      : undefined;
   return { x: f.x, y: f.y, w: f.width, h: f.height, duration: d ?? DEFAULT_FRAME_MS };
 }
 

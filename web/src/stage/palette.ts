@@ -2,6 +2,9 @@
 // shell, placeholders, effects, icons) and every cat coat recolouring picks
 // its colours from here. Imports nothing from the renderer or the DOM: the
 // game rules use it too.
+import type { RoomPalette } from '../game/content/roomPalette';
+
+export type { RoomPalette };
 
 export interface PaletteEntry {
   readonly name: string;
@@ -88,39 +91,6 @@ export function paletteColour(
   }
   const fb = palette.find((e) => e.name === fallbackName);
   return fb ? hexColour(fb.hex) : missing;
-}
-
-export interface RoomPalette {
-  outline: number;
-  wallLight: number;
-  wallShade: number;
-  wallTopLine: number;
-  cap: number;
-  capShade: number;
-  endFace: number;
-  wainscotL: number;
-  wainscotR: number;
-  wainscotLine: number;
-  wainscotLineR: number;
-  rail: number;
-  railShade: number;
-  baseboard: number;
-  baseboardTop: number;
-  plank: number;
-  plankAlt: number;
-  seam: number;
-  slabL: number;
-  slabR: number;
-  slabLip: number;
-  grid: number;
-  sage: number;
-  glass: number;
-  glassLight: number;
-  valid: number;
-  invalid: number;
-  highlight: number;
-  wood: number;
-  woodDark: number;
 }
 
 export function roomPalette(palette: readonly PaletteEntry[] = spritePalette): RoomPalette {

@@ -78,7 +78,8 @@ export interface LayoutInputs {
 /** The size a stage lays out to for a real device pixel ratio and its inputs. */
 export function layoutSize(dpr: number, inputs: LayoutInputs): StageSize {
   const sizeFor = (d: number, ceiling?: number): StageSize => {
-    if (!inputs.base) return stageSize(Math.max(1, Math.floor(inputs.tiles)) * STRIP_TILE_WIDTH, STRIP_HEIGHT, d, inputs.override);
+    if (!inputs.base)
+      return stageSize(Math.max(1, Math.floor(inputs.tiles)) * STRIP_TILE_WIDTH, STRIP_HEIGHT, d, inputs.override);
     const l = inputs.limit ? inputs.limit(inputs.base.w, inputs.base.h, d) : undefined;
     const lim = ceiling === undefined ? l : finite(l) ? Math.min(ceiling, l) : ceiling;
     return stageSize(inputs.base.w, inputs.base.h, d, inputs.override, lim);

@@ -140,7 +140,12 @@ export function parseSpriteSheet(doc: unknown): SpriteSheet {
   }
   if (clips.size === 0 && frames.length > 0) {
     const all = frames.map((_, i) => i);
-    clips.set('idle', { name: 'idle', frameIndices: all, durations: all.map((i) => frames[i]!.duration), anchors: all.map((i) => copyAnchors(anchors[i])) });
+    clips.set('idle', {
+      name: 'idle',
+      frameIndices: all,
+      durations: all.map((i) => frames[i]!.duration),
+      anchors: all.map((i) => copyAnchors(anchors[i])),
+    });
   }
 
   const f0 = frames[0];

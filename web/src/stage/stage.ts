@@ -6,7 +6,7 @@ import 'pixi.js/unsafe-eval';
 import { Application, Container, loadTextures, Ticker, TextureSource } from 'pixi.js';
 import { DEFAULT_TILES, layoutSize, type ScaleLimit, type StageSize } from './scale';
 
-export { defaultStageScale, exactRatioScale, stageSize, type StageSize, type ScaleLimit } from './scale';
+export { defaultStageScale, type StageSize, type ScaleLimit } from './scale';
 
 // Pixel art samples nearest everywhere, set before any texture exists.
 TextureSource.defaultOptions.scaleMode = 'nearest';
@@ -54,7 +54,8 @@ export class Stage {
     this.app = app;
     this.world = new Container({ label: 'world' });
     this._size = first;
-    this.base = opts.baseWidth !== undefined && opts.baseHeight !== undefined ? { w: opts.baseWidth, h: opts.baseHeight } : undefined;
+    this.base =
+      opts.baseWidth !== undefined && opts.baseHeight !== undefined ? { w: opts.baseWidth, h: opts.baseHeight } : undefined;
     this.tiles = opts.tiles ?? DEFAULT_TILES;
     this.override = opts.scaleOverride ?? null;
     this.maxDprCap = opts.maxDpr && opts.maxDpr > 0 ? opts.maxDpr : 0;
@@ -248,7 +249,13 @@ export class Stage {
   private layout(): void {
     if (this.destroyed) return;
     const dpr = pageDpr();
-    const size = layoutSize(dpr, { base: this.base, tiles: this.tiles, override: this.override, limit: this.limit, maxDpr: this.maxDprCap });
+    const size = layoutSize(dpr, {
+      base: this.base,
+      tiles: this.tiles,
+      override: this.override,
+      limit: this.limit,
+      maxDpr: this.maxDprCap,
+    });
     this._size = size;
     this.laidOut = true;
     this.app.renderer.resize(size.physicalWidth, size.physicalHeight, 1);

@@ -11,10 +11,18 @@ import {
   pushModal,
   topModal,
   type ModalEntry,
-} from '../game/persistence/modalStack';
+} from './modalStack';
 import { intentionHudLine, intentionJustMet, intentionToast, markIntentionMet } from '../game/rules/achievements';
 import type { SaveData, Settings } from '../game/save';
-import { buildVersion, changelogUpTo, readSeenVersion, storeSeenVersion, whatsNewEntry, whatsNewToast, type ChangelogEntry } from './changelog';
+import {
+  buildVersion,
+  changelogUpTo,
+  readSeenVersion,
+  storeSeenVersion,
+  whatsNewEntry,
+  whatsNewToast,
+  type ChangelogEntry,
+} from './changelog';
 import { ensureStyle, focusQuietly, make, makeButton, NOTCH_2 } from './dom';
 import { keepInViewport } from './firstRun';
 import { PANEL_WRAP_CSS } from './history';
@@ -105,7 +113,11 @@ function editable(target: EventTarget | null): boolean {
   const tag = el.tagName.toLowerCase();
   if (tag === 'textarea' || tag === 'select') return true;
   if (tag === 'input') return !NON_TEXT_INPUTS.has((el.getAttribute('type') ?? 'text').toLowerCase());
-  return el.isContentEditable === true || el.getAttribute?.('contenteditable') === 'true' || el.getAttribute?.('contenteditable') === '';
+  return (
+    el.isContentEditable === true ||
+    el.getAttribute?.('contenteditable') === 'true' ||
+    el.getAttribute?.('contenteditable') === ''
+  );
 }
 
 export function shortcutAction(e: KeyboardEvent): ShortcutAction | null {

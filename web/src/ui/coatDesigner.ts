@@ -21,7 +21,7 @@ import {
   whiteOptions,
   type Coat,
 } from '../game/content';
-import { focusUnlessTouch } from '../game/persistence/modalStack';
+import { focusUnlessTouch } from './modalStack';
 import { codexFrame, fitScroller } from './codexFrame';
 import { ensureStyle, focusQuietly, make, makeButton, prefersReducedMotion, setText } from './dom';
 
@@ -158,11 +158,23 @@ export function createCoatDesigner(o: CoatDesignerOptions): { el: HTMLElement; d
   // Foot.
   const foot = make(doc, 'div', 'sv-coat__foot');
   const save = makeButton(doc, 'sv-codex__btn sv-codex__btn--primary sv-coat__save');
-  const note = make(doc, 'div', 'sv-coat__note', translate(o.mode === 'edit' ? 'coatDesigner.note.edit' : 'coatDesigner.note.create'));
+  const note = make(
+    doc,
+    'div',
+    'sv-coat__note',
+    translate(o.mode === 'edit' ? 'coatDesigner.note.edit' : 'coatDesigner.note.create'),
+  );
   foot.append(save, note);
   panel.appendChild(foot);
 
-  const option = (group: Group, value: string, checked: boolean, aria: string, visual: HTMLElement, cls: string): HTMLLabelElement => {
+  const option = (
+    group: Group,
+    value: string,
+    checked: boolean,
+    aria: string,
+    visual: HTMLElement,
+    cls: string,
+  ): HTMLLabelElement => {
     const wrapEl = make(doc, 'label', `sv-coat__opt ${cls}`);
     const radio = make(doc, 'input');
     radio.type = 'radio';
@@ -201,7 +213,9 @@ export function createCoatDesigner(o: CoatDesignerOptions): { el: HTMLElement; d
   function renderGroups(): void {
     const g = groups;
     g.pattern.opts.replaceChildren(
-      ...coatPatterns.map((p) => option('pattern', p, coat.pattern === p, coatPatternName(p), patternThumb(p), 'sv-coat__opt--pattern')),
+      ...coatPatterns.map((p) =>
+        option('pattern', p, coat.pattern === p, coatPatternName(p), patternThumb(p), 'sv-coat__opt--pattern'),
+      ),
     );
     setText(g.pattern.value, coatPatternName(coat.pattern));
     g.colour.opts.replaceChildren(
@@ -217,7 +231,14 @@ export function createCoatDesigner(o: CoatDesignerOptions): { el: HTMLElement; d
     g.white.set.hidden = whites.length === 0;
     g.white.opts.replaceChildren(
       ...whites.map((w) =>
-        option('white', w, coat.white === w, translate('coatDesigner.whiteAria', { value: coatWhiteName(w) }), make(doc, 'span', 'sv-coat__optText', coatWhiteName(w)), 'sv-coat__opt--white'),
+        option(
+          'white',
+          w,
+          coat.white === w,
+          translate('coatDesigner.whiteAria', { value: coatWhiteName(w) }),
+          make(doc, 'span', 'sv-coat__optText', coatWhiteName(w)),
+          'sv-coat__opt--white',
+        ),
       ),
     );
     setText(g.white.value, coatWhiteName(coat.white));
@@ -225,7 +246,14 @@ export function createCoatDesigner(o: CoatDesignerOptions): { el: HTMLElement; d
       ...eyeColours.map((e) => {
         const dot = make(doc, 'span', 'sv-coat__eye');
         dot.style.background = o.css(eyePaletteColours[e]);
-        return option('eyes', e, coat.eyes === e, translate('coatDesigner.eyesAria', { colour: coatEyeName(e) }), dot, 'sv-coat__opt--eye');
+        return option(
+          'eyes',
+          e,
+          coat.eyes === e,
+          translate('coatDesigner.eyesAria', { colour: coatEyeName(e) }),
+          dot,
+          'sv-coat__opt--eye',
+        );
       }),
     );
     setText(g.eyes.value, coatEyeName(coat.eyes));
@@ -234,7 +262,10 @@ export function createCoatDesigner(o: CoatDesignerOptions): { el: HTMLElement; d
   const cleanName = (): string | undefined => sanitizeCatName(input.value);
   function renderTexts(): void {
     const name = cleanName();
-    setText(desc, translate('coatDesigner.desc', { name: name ?? translate('coatDesigner.descFallback'), coat: describeCoat(coat) }));
+    setText(
+      desc,
+      translate('coatDesigner.desc', { name: name ?? translate('coatDesigner.descFallback'), coat: describeCoat(coat) }),
+    );
     if (o.mode === 'edit') setText(save, translate('coatDesigner.save.edit'));
     else setText(save, name ? translate('coatDesigner.save.named', { name }) : translate('coatDesigner.save.unnamed'));
   }
@@ -306,7 +337,10 @@ export function createCoatDesigner(o: CoatDesignerOptions): { el: HTMLElement; d
     frameTimer = setTimeout(step, Math.max(80, duration > 0 ? duration : 200));
   }
   function labelPreview(): void {
-    previewBtn.setAttribute('aria-label', translate('coatDesigner.previewAria', { pose: translate('coatDesigner.pose', { pose: poseName() }) }));
+    previewBtn.setAttribute(
+      'aria-label',
+      translate('coatDesigner.previewAria', { pose: translate('coatDesigner.pose', { pose: poseName() }) }),
+    );
   }
   function restartPreview(nextPose: boolean): void {
     if (frameTimer) clearTimeout(frameTimer);

@@ -4,7 +4,6 @@
 // card per season. Cards are rebuilt from the save on every re-render.
 import { formatNumber, translate } from '../core/i18n';
 import {
-  contentText,
   outfitById,
   parseOutfitKey,
   seasonById,
@@ -14,8 +13,9 @@ import {
   type SeasonCard,
   type SeasonEntry,
 } from '../game/content';
+import { contentText } from '../core/i18n/port';
 import type { SaveData } from '../game/save';
-import { createDoneButton } from '../game/persistence/modalStack';
+import { createDoneButton } from './modalStack';
 import { codexFrame, fitScroller, replaceStyle } from './codexFrame';
 import { focusQuietly, make, makeButton } from './dom';
 
@@ -111,7 +111,10 @@ const STATUS_ORDER: Record<Status, number> = { resident: 0, seen: 1, unknown: 2 
 /** A list of one is the item; of more, "a, b and c" in the current language. */
 export function listText(items: readonly string[]): string {
   if (items.length <= 1) return items[0] ?? '';
-  return translate('codex.listAnd', { head: items.slice(0, -1).join(translate('codex.listSep')), last: items[items.length - 1]! });
+  return translate('codex.listAnd', {
+    head: items.slice(0, -1).join(translate('codex.listSep')),
+    last: items[items.length - 1]!,
+  });
 }
 
 /** Focus minutes as "n min" or "h h" (at most one decimal); nothing for none. */
@@ -128,7 +131,8 @@ export function unknownHint(def: CatDef): string {
   const after = time ? translate('codex.afterFocus', { time }) : '';
   if (def.founder) return after ? `${hint} · ${after}` : hint;
   const parts: string[] = [];
-  if (def.lures.length > 0) parts.push(translate('codex.likes', { things: listText(def.lures.map((tag) => translate('codex.lure', { tag }))) }));
+  if (def.lures.length > 0)
+    parts.push(translate('codex.likes', { things: listText(def.lures.map((tag) => translate('codex.lure', { tag }))) }));
   if (after) parts.push(after);
   return parts.length > 0 ? parts.join(' · ') : hint;
 }
@@ -146,7 +150,11 @@ export function shownCats(save: SaveData, cats: readonly CatDef[]): CatDef[] {
 export function createCodex(o: CodexOptions): () => void {
   const doc = o.host.ownerDocument;
   replaceStyle(doc, 'sv-codex-style', CODEX_CSS);
-  const { wrap, panel, head } = codexFrame(doc, { kind: 'codex', title: translate('codex.title'), aria: translate('codex.aria') });
+  const { wrap, panel, head } = codexFrame(doc, {
+    kind: 'codex',
+    title: translate('codex.title'),
+    aria: translate('codex.aria'),
+  });
   const count = make(doc, 'span', 'sv-codex__count');
   head.appendChild(count);
   if (o.souvenirs) {
@@ -273,7 +281,10 @@ export function createCodex(o: CodexOptions): () => void {
         const def = outfitById(parseOutfitKey(key).id);
         return def ? contentText(`outfit.${def.id}.name`, def.name) : key;
       });
-    if (worn.length > 0) card.appendChild(make(doc, 'div', 'sv-codex__line', translate('codex.wearing', { items: worn.join(translate('codex.listSep')) })));
+    if (worn.length > 0)
+      card.appendChild(
+        make(doc, 'div', 'sv-codex__line', translate('codex.wearing', { items: worn.join(translate('codex.listSep')) })),
+      );
     const errand = o.errandOf?.(id) ?? null;
     if (errand) {
       card.appendChild(make(doc, 'div', 'sv-codex__errand', errand));
@@ -311,7 +322,9 @@ export function createCodex(o: CodexOptions): () => void {
     const kind = translate('codex.kind', { founder: def.founder ? 'yes' : 'no', rarity });
     const bio = contentText(`cat.${def.id}.bio`, def.bio);
     const text = locked ? unknownHint(def) : status === 'resident' ? translate('codex.livesHere', { bio }) : bio;
-    const label = [locked ? translate('codex.card.lockedAria', { kind, text }) : translate('codex.card.aria', { name, kind, status })];
+    const label = [
+      locked ? translate('codex.card.lockedAria', { kind, text }) : translate('codex.card.aria', { name, kind, status }),
+    ];
 
     const top = make(doc, 'div', 'sv-codex__top');
     const titles = make(doc, 'div');
@@ -324,7 +337,9 @@ export function createCodex(o: CodexOptions): () => void {
     }
     if (def.season) {
       const season = seasonById(def.season);
-      const ribbon = translate('codex.seasonGuest', { season: season ? contentText(`season.${season.id}.name`, season.name) : def.season });
+      const ribbon = translate('codex.seasonGuest', {
+        season: season ? contentText(`season.${season.id}.name`, season.name) : def.season,
+      });
       card.appendChild(make(doc, 'span', 'sv-codex__ribbon', ribbon));
       label.push(ribbon);
     }
@@ -353,7 +368,10 @@ export function createCodex(o: CodexOptions): () => void {
       chip.classList.toggle('is-have', have);
       row.appendChild(chip);
     }
-    row.setAttribute('aria-label', missing.length === 0 ? translate('codex.lure.allAria') : translate('codex.lure.missingAria', { tags: missing.join(', ') }));
+    row.setAttribute(
+      'aria-label',
+      missing.length === 0 ? translate('codex.lure.allAria') : translate('codex.lure.missingAria', { tags: missing.join(', ') }),
+    );
     if (missing.length === 0) row.appendChild(make(doc, 'span', 'sv-codex__line', translate('codex.lure.ready')));
     return row;
   }
@@ -415,7 +433,11 @@ export function createCodex(o: CodexOptions): () => void {
       }
       const status = seasonEntryStatus(entry, card.on, adjective);
       const text = make(doc, 'span');
-      text.append(make(doc, 'strong', undefined, `${entry.have ? '✓ ' : ''}${entry.name}`), doc.createElement('br'), doc.createTextNode(status));
+      text.append(
+        make(doc, 'strong', undefined, `${entry.have ? '✓ ' : ''}${entry.name}`),
+        doc.createElement('br'),
+        doc.createTextNode(status),
+      );
       item.append(icon, text);
       list.appendChild(item);
       label.push(`${entry.name}: ${status}`);
@@ -453,7 +475,8 @@ export function createCodex(o: CodexOptions): () => void {
     if (o.own && (filter === 'all' || filter === 'resident')) for (const cat of o.own.list()) out.push(ownCard(cat, save));
     if (o.own && filter === 'all' && o.own.canAdd()) out.push(addCard());
     let cats = shownCats(save, o.content.cats);
-    if (filter === 'all') cats = [...cats].sort((a, b) => STATUS_ORDER[statusOf(save, a.id)] - STATUS_ORDER[statusOf(save, b.id)]);
+    if (filter === 'all')
+      cats = [...cats].sort((a, b) => STATUS_ORDER[statusOf(save, a.id)] - STATUS_ORDER[statusOf(save, b.id)]);
     else cats = cats.filter((c) => statusOf(save, c.id) === filter);
     for (const def of cats) out.push(catCard(def, save));
     if (out.length === 0) out.push(make(doc, 'li', 'sv-codex__empty', translate(`codex.empty.${filter}`)));
@@ -473,10 +496,14 @@ export function createCodex(o: CodexOptions): () => void {
     const found = shown.filter((c) => statusOf(save, c.id) !== 'unknown').length;
     count.textContent = `${found}/${shown.length}`;
     count.setAttribute('aria-label', translate('codex.countAria', { found, total: shown.length }));
-    for (const b of Array.from(filters.children) as HTMLElement[]) b.setAttribute('aria-pressed', String(b.dataset.filter === filter));
+    for (const b of Array.from(filters.children) as HTMLElement[])
+      b.setAttribute('aria-pressed', String(b.dataset.filter === filter));
     const active = doc.activeElement as HTMLElement | null;
     const focusSel =
-      pressedSelector ?? (active?.dataset?.action && grid.contains(active) ? `[data-action="${active.dataset.action}"][data-cat="${active.dataset.cat}"]` : null);
+      pressedSelector ??
+      (active?.dataset?.action && grid.contains(active)
+        ? `[data-action="${active.dataset.action}"][data-cat="${active.dataset.cat}"]`
+        : null);
     pressedSelector = null;
     const scroll = grid.scrollTop;
     renderSpots(save);

@@ -57,7 +57,12 @@ export function replaceStyle(doc: Document, id: string, css: string): void {
  * headroom on the strip) is shorter than the panel, the scroller loses the
  * overflow, down to `floorPx`; again on every resize.
  */
-export function fitScroller(panel: HTMLElement, scroller: HTMLElement, fullPx: number, floorPx: number): { refit(): void; stop(): void } {
+export function fitScroller(
+  panel: HTMLElement,
+  scroller: HTMLElement,
+  fullPx: number,
+  floorPx: number,
+): { refit(): void; stop(): void } {
   const win = panel.ownerDocument.defaultView;
   const refit = (): void => {
     scroller.style.maxHeight = `${fullPx}px`;

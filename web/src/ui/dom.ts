@@ -11,23 +11,43 @@ export function ensureStyle(doc: Document, id: string, css: string): void {
   (doc.head ?? doc.documentElement).appendChild(style);
 }
 
-/** A new element with a class name and, optionally, its text. */
+export interface ElementProps {
+  className?: string;
+  text?: string;
+  attrs?: Record<string, string>;
+}
+
+/** The client's one element builder: tag, class name, plain text, attributes. */
+export function el<K extends keyof HTMLElementTagNameMap>(
+  doc: Document,
+  tag: K,
+  props: ElementProps = {},
+): HTMLElementTagNameMap[K] {
+  const node = doc.createElement(tag);
+  if (props.className) node.className = props.className;
+  if (props.text !== undefined) node.textContent = props.text;
+  for (const [k, v] of Object.entries(props.attrs ?? {})) node.setAttribute(k, v);
+  return node;
+}
+
+/** Shorthand of `el` for the common class-and-text case. */
 export function make<K extends keyof HTMLElementTagNameMap>(
   doc: Document,
   tag: K,
   className?: string,
   text?: string,
 ): HTMLElementTagNameMap[K] {
-  const node = doc.createElement(tag);
-  if (className) node.className = className;
-  if (text !== undefined) node.textContent = text;
-  return node;
+  return el(doc, tag, { className: className ?? '', ...(text !== undefined ? { text } : {}) });
 }
 
+/** A plain button (never a form submit). */
 export function makeButton(doc: Document, className: string, text?: string): HTMLButtonElement {
-  const b = make(doc, 'button', className, text);
-  b.type = 'button';
-  return b;
+  return el(doc, 'button', { className, ...(text !== undefined ? { text } : {}), attrs: { type: 'button' } });
+}
+
+/** A dialog button; the primary one carries "sv-primary". */
+export function button(doc: Document, text: string, primary = false): HTMLButtonElement {
+  return makeButton(doc, primary ? 'sv-primary' : '', text);
 }
 
 export function setText(node: Element, text: string): void {

@@ -119,7 +119,11 @@ const COACH_CSS = `
 :root.sv-large-text .sv-coach-wrap { zoom: var(--sv-text-scale, 1); max-width: calc(min(300px, calc(100vw - 16px)) / var(--sv-text-scale, 1)); }
 `;
 
-export function startCoachMarks(parent: HTMLElement, steps: readonly CoachStep[], onDone: () => void): { el: HTMLElement; skip: () => void } {
+export function startCoachMarks(
+  parent: HTMLElement,
+  steps: readonly CoachStep[],
+  onDone: () => void,
+): { el: HTMLElement; skip: () => void } {
   const doc = parent.ownerDocument;
   ensureStyle(doc, 'sv-coach-style', COACH_CSS);
   const wrap = make(doc, 'div', 'sv-coach-wrap');

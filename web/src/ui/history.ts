@@ -3,15 +3,8 @@
 // purchases, sales, treats and gifts, newest first. It reads the save once
 // when it opens.
 import { formatDate, formatNumber, translate } from '../core/i18n';
-import { createDoneButton } from '../game/persistence/modalStack';
-import {
-  axisMax,
-  beanStats,
-  formatFocusTime,
-  historySeries,
-  ledgerNewestFirst,
-  type HistoryBar,
-} from '../game/rules/economy';
+import { createDoneButton } from './modalStack';
+import { axisMax, beanStats, formatFocusTime, historySeries, ledgerNewestFirst, type HistoryBar } from '../game/rules/economy';
 import type { Transactions, TxEntry } from '../game/save';
 import { ensureStyle, focusQuietly, make, makeButton, NOTCH_2, noHover, setAttr, setText } from './dom';
 import { keepInViewport } from './firstRun';
@@ -103,9 +96,11 @@ export function whenText(ts: string, now: number): string {
   if (!Number.isFinite(at)) return ts;
   const d = new Date(at);
   const n = new Date(now);
-  if (d.getFullYear() === n.getFullYear() && d.getMonth() === n.getMonth() && d.getDate() === n.getDate()) return twoDigitTime(at);
+  if (d.getFullYear() === n.getFullYear() && d.getMonth() === n.getMonth() && d.getDate() === n.getDate())
+    return twoDigitTime(at);
   const month = formatDate(at, { month: 'short' });
-  if (d.getFullYear() === n.getFullYear()) return translate('history.when.date', { day: d.getDate(), month, time: twoDigitTime(at) });
+  if (d.getFullYear() === n.getFullYear())
+    return translate('history.when.date', { day: d.getDate(), month, time: twoDigitTime(at) });
   return translate('history.when.year', { day: d.getDate(), month, year: d.getFullYear() });
 }
 
@@ -177,7 +172,10 @@ export function createHistoryPanel(
     const label = translate(key);
     cell.dataset.stat = key.slice('history.stat.'.length);
     cell.title = title;
-    cell.setAttribute('aria-label', translate('history.statAriaTitle', { label, beans: translate('history.beans', { n: value }), title }));
+    cell.setAttribute(
+      'aria-label',
+      translate('history.statAriaTitle', { label, beans: translate('history.beans', { n: value }), title }),
+    );
     cell.append(make(doc, 'span', 'sv-hist__statLabel', label), make(doc, 'span', 'sv-hist__statNum', formatNumber(value)));
     statsEl.appendChild(cell);
   }

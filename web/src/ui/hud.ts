@@ -32,7 +32,6 @@ export interface HudState {
   intention: string | null;
 }
 
-export const FEED_COST = 5;
 const BEANS_PER_HOUR = 120;
 
 const clamp = (v: number, lo: number, hi: number): number => Math.min(hi, Math.max(lo, Number.isFinite(v) ? v : lo));
@@ -45,7 +44,10 @@ export function brewRatePerHour(multiplier: number, streakBonus: number): number
 }
 
 /** The hour bucket's beans, or 0 once its hour is over or its start does not read. */
-export function hourBucketBeans(bucket: { hourStartIso: string; beansThisHour: number } | null | undefined, nowMs: number): number {
+export function hourBucketBeans(
+  bucket: { hourStartIso: string; beansThisHour: number } | null | undefined,
+  nowMs: number,
+): number {
   if (!bucket) return 0;
   const start = Date.parse(bucket.hourStartIso);
   if (!Number.isFinite(start) || nowMs >= start + 3_600_000) return 0;

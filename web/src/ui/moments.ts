@@ -47,10 +47,13 @@ export function createMomentQueue(o: MomentQueueOptions): MomentQueue {
 
   const arm = (ms: number): void => {
     if (timer !== null) return;
-    timer = setTimer(() => {
-      timer = null;
-      pump();
-    }, Math.max(0, ms));
+    timer = setTimer(
+      () => {
+        timer = null;
+        pump();
+      },
+      Math.max(0, ms),
+    );
   };
 
   function pump(): void {
@@ -174,7 +177,11 @@ export function firstPieceToast(pieceName: string): ToastTexts {
   };
 }
 
-export function visitRewardKind(visit: { reason?: string; isNew?: boolean; becameResident?: boolean }): 'movedIn' | 'newCat' | null {
+export function visitRewardKind(visit: {
+  reason?: string;
+  isNew?: boolean;
+  becameResident?: boolean;
+}): 'movedIn' | 'newCat' | null {
   if (visit.reason === 'offline') return null;
   if (visit.becameResident) return 'movedIn';
   if (visit.isNew) return 'newCat';

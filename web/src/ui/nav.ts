@@ -37,20 +37,66 @@ export const navItems: readonly NavItem[] = [
 type Rect = readonly [number, number, number, number];
 
 export const navIconPixels: Readonly<Record<NavIcon, { on: readonly Rect[]; cut: readonly Rect[] }>> = {
-  shop: { on: [[2, 2, 8, 5], [0, 5, 2, 5], [10, 5, 2, 5], [2, 7, 8, 3], [1, 10, 1, 2], [10, 10, 1, 2]], cut: [] },
-  cats: { on: [[1, 1, 2, 2], [9, 1, 2, 2], [1, 3, 10, 7], [2, 10, 8, 1]], cut: [[3, 5, 2, 2], [7, 5, 2, 2]] },
-  wardrobe: { on: [[0, 2, 12, 4], [2, 6, 8, 5], [3, 1, 6, 1]], cut: [[5, 1, 2, 3]] },
+  shop: {
+    on: [
+      [2, 2, 8, 5],
+      [0, 5, 2, 5],
+      [10, 5, 2, 5],
+      [2, 7, 8, 3],
+      [1, 10, 1, 2],
+      [10, 10, 1, 2],
+    ],
+    cut: [],
+  },
+  cats: {
+    on: [
+      [1, 1, 2, 2],
+      [9, 1, 2, 2],
+      [1, 3, 10, 7],
+      [2, 10, 8, 1],
+    ],
+    cut: [
+      [3, 5, 2, 2],
+      [7, 5, 2, 2],
+    ],
+  },
+  wardrobe: {
+    on: [
+      [0, 2, 12, 4],
+      [2, 6, 8, 5],
+      [3, 1, 6, 1],
+    ],
+    cut: [[5, 1, 2, 3]],
+  },
   style: {
-    on: [[0, 0, 10, 4], [10, 1, 2, 1], [11, 2, 1, 4], [6, 5, 6, 1], [6, 6, 1, 2], [5, 8, 3, 4]],
+    on: [
+      [0, 0, 10, 4],
+      [10, 1, 2, 1],
+      [11, 2, 1, 4],
+      [6, 5, 6, 1],
+      [6, 6, 1, 2],
+      [5, 8, 3, 4],
+    ],
     cut: [[1, 1, 8, 2]],
   },
   more: {
-    on: [[5, 0, 2, 2], [5, 10, 2, 2], [0, 5, 2, 2], [10, 5, 2, 2], [2, 2, 8, 8], [1, 1, 2, 2], [9, 1, 2, 2], [1, 9, 2, 2], [9, 9, 2, 2]],
+    on: [
+      [5, 0, 2, 2],
+      [5, 10, 2, 2],
+      [0, 5, 2, 2],
+      [10, 5, 2, 2],
+      [2, 2, 8, 8],
+      [1, 1, 2, 2],
+      [9, 1, 2, 2],
+      [1, 9, 2, 2],
+      [9, 9, 2, 2],
+    ],
     cut: [[5, 5, 2, 2]],
   },
 };
 
 /** The icon as SVG text: "on" cells first, then the "cut" cells drawn over them as holes. */
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function navIconSvg(icon: NavIcon, size = 24): string {
   const px = navIconPixels[icon];
   const rect = (cls: string) => (r: Rect) => `<rect class="${cls}" x="${r[0]}" y="${r[1]}" width="${r[2]}" height="${r[3]}"/>`;
@@ -74,7 +120,10 @@ function iconElement(doc: Document, icon: NavIcon, size = 24): SVGSVGElement {
   svg.setAttribute('focusable', 'false');
   svg.classList.add('sv-nav__icon');
   const px = navIconPixels[icon];
-  for (const [cls, list] of [['on', px.on], ['cut', px.cut]] as const) {
+  for (const [cls, list] of [
+    ['on', px.on],
+    ['cut', px.cut],
+  ] as const) {
     for (const r of list) {
       const rect = doc.createElementNS(NS, 'rect');
       rect.setAttribute('class', cls);
@@ -154,7 +203,10 @@ export function createNavBar(onSelect: (panel: NavPanel) => void, doc: Document 
 export type DrawerTab = 'shop' | 'wardrobe' | 'settings';
 
 /** Which menu entry shows as active for the open panels. */
-export function activeNavPanel(open: { style: boolean; codex: boolean; build: boolean }, drawerTab: DrawerTab | string): NavPanel | null {
+export function activeNavPanel(
+  open: { style: boolean; codex: boolean; build: boolean },
+  drawerTab: DrawerTab | string,
+): NavPanel | null {
   if (open.codex) return 'codex';
   if (open.style) return 'style';
   if (open.build) return drawerTab === 'wardrobe' ? 'wardrobe' : drawerTab === 'settings' ? 'settings' : 'build';

@@ -3,8 +3,8 @@
 // the shell pins it. The bottom navigation, when the page has one, lives in
 // the same element under the panel.
 import { formatDuration, translate } from '../core/i18n';
-import { FOCUS_RETURN_EVENT } from '../game/persistence/modalStack';
-import { ensureStyle, focusQuietly, make, makeButton, NOTCH_2, setAttr, setClass, setHidden, setText } from './dom';
+import { FOCUS_RETURN_EVENT } from './modalStack';
+import { ensureStyle, make, makeButton, NOTCH_2, setAttr, setClass, setHidden, setText } from './dom';
 import { statusTip, type HudState } from './hud';
 
 export const PEEK_COMPACT_KEY = 'sorvane.peekCompact';
@@ -46,8 +46,21 @@ function storeCompact(win: Window | null, on: boolean): void {
   }
 }
 
-const FLAME_OUTER = [[3, 0, 1, 1], [3, 1, 2, 1], [2, 2, 3, 1], [2, 3, 4, 1], [1, 4, 5, 1], [1, 5, 6, 1], [0, 6, 8, 3], [1, 9, 6, 1]];
-const FLAME_INNER = [[3, 5, 1, 1], [3, 6, 2, 2], [2, 7, 4, 2]];
+const FLAME_OUTER = [
+  [3, 0, 1, 1],
+  [3, 1, 2, 1],
+  [2, 2, 3, 1],
+  [2, 3, 4, 1],
+  [1, 4, 5, 1],
+  [1, 5, 6, 1],
+  [0, 6, 8, 3],
+  [1, 9, 6, 1],
+];
+const FLAME_INNER = [
+  [3, 5, 1, 1],
+  [3, 6, 2, 2],
+  [2, 7, 4, 2],
+];
 
 function flameIcon(doc: Document): SVGSVGElement {
   const NS = 'http://www.w3.org/2000/svg';
@@ -58,7 +71,10 @@ function flameIcon(doc: Document): SVGSVGElement {
   svg.setAttribute('shape-rendering', 'crispEdges');
   svg.setAttribute('aria-hidden', 'true');
   svg.classList.add('sv-peek__flame');
-  for (const [cls, list] of [['out', FLAME_OUTER], ['in', FLAME_INNER]] as const) {
+  for (const [cls, list] of [
+    ['out', FLAME_OUTER],
+    ['in', FLAME_INNER],
+  ] as const) {
     for (const [x, y, w, h] of list) {
       const r = doc.createElementNS(NS, 'rect');
       r.setAttribute('class', cls);
@@ -545,8 +561,7 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
 }
 
 /** The bean pill of a bar, for the tour's first step. */
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function beanPill(bar: PeekBar): HTMLElement | null {
   return bar.el.querySelector<HTMLElement>('.sv-pill');
 }
-
-export { focusQuietly };

@@ -3,7 +3,7 @@
 // first has the back end keep it aside, then turns saving back on. It also
 // tells the player, once, that a damaged save was kept aside at load.
 import { translate } from '../core/i18n';
-import { isProtectingBackend, type KeptAside, type ProtectReason } from '../game/persistence/backends';
+import { isProtectingBackend, type KeptAside, type ProtectReason } from '../game/persistence/protection';
 import type { SaveLoadStatus } from '../game/save';
 import { ensureStyle, make, makeButton } from './dom';
 
@@ -121,13 +121,21 @@ export function showSaveNotice(opts: SaveNoticeOptions): SaveNotice | null {
         opts.onChange?.();
       }
     });
-    const lines = [make(doc, 'p', undefined, translate(BODIES[protection.reason])), make(doc, 'p', undefined, translate('saveNotice.freshHint'))];
+    const lines = [
+      make(doc, 'p', undefined, translate(BODIES[protection.reason])),
+      make(doc, 'p', undefined, translate('saveNotice.freshHint')),
+    ];
     if (protection.error) lines.push(detail);
     fill(translate(TITLES[protection.reason]), ...lines, status, row);
   } else if (backend.keptAside) {
     card.setAttribute('role', 'status');
     const body = translate(opts.loadStatus === 'fresh' ? 'saveNotice.keptFresh' : 'saveNotice.keptBackup');
-    fill(translate('saveNotice.keptTitle'), make(doc, 'p', undefined, body), make(doc, 'p', undefined, keptWhereText(backend.keptAside)), okRow());
+    fill(
+      translate('saveNotice.keptTitle'),
+      make(doc, 'p', undefined, body),
+      make(doc, 'p', undefined, keptWhereText(backend.keptAside)),
+      okRow(),
+    );
   } else {
     return null;
   }

@@ -2,9 +2,10 @@
 // their icon and story, missing ones as silhouettes with a hint) and the
 // souvenir toast a cat's return shows.
 import { formatDate, translate } from '../core/i18n';
-import { contentText, seasonById, souvenirLine, type SouvenirDef } from '../game/content';
+import { contentText } from '../core/i18n/port';
+import { seasonById, souvenirLine, type SouvenirDef } from '../game/content';
 import type { FoundSouvenir } from '../game/save';
-import { createDoneButton } from '../game/persistence/modalStack';
+import { createDoneButton } from './modalStack';
 import { codexFrame, fitScroller, replaceStyle } from './codexFrame';
 import { ensureStyle, focusQuietly, make, makeButton, setText } from './dom';
 import { keepInViewport } from './firstRun';
@@ -46,7 +47,11 @@ const SHELF_CSS = `
 export function createSouvenirShelf(o: SouvenirShelfOptions): { close(): void; refresh(): void } {
   const doc = o.host.ownerDocument;
   replaceStyle(doc, 'sv-souv-style', SHELF_CSS);
-  const { wrap, panel, head } = codexFrame(doc, { kind: 'souv', title: translate('souvenirShelf.title'), aria: translate('souvenirShelf.aria') });
+  const { wrap, panel, head } = codexFrame(doc, {
+    kind: 'souv',
+    title: translate('souvenirShelf.title'),
+    aria: translate('souvenirShelf.aria'),
+  });
   const count = make(doc, 'span', 'sv-codex__count');
   head.appendChild(count);
   const done = createDoneButton(translate('common.done'), translate('souvenirShelf.closeAria'));
@@ -114,8 +119,15 @@ export function createSouvenirShelf(o: SouvenirShelfOptions): { close(): void; r
       img.src = o.icon(e.def.id, 2);
       const when = formatDate(Date.parse(e.found.at), { day: 'numeric', month: 'short' });
       const line = souvenirLine(contentText(`souvenir.${e.def.id}.line`, e.def.line), o.nameOf(e.found.by));
-      const meta = e.found.n > 1 ? translate('souvenirShelf.foundTimes', { when, n: e.found.n }) : translate('souvenirShelf.found', { when });
-      text.append(make(doc, 'strong', undefined, nameOf(e.def)), make(doc, 'span', undefined, line), make(doc, 'span', 'sv-souv__meta', meta));
+      const meta =
+        e.found.n > 1
+          ? translate('souvenirShelf.foundTimes', { when, n: e.found.n })
+          : translate('souvenirShelf.found', { when });
+      text.append(
+        make(doc, 'strong', undefined, nameOf(e.def)),
+        make(doc, 'span', undefined, line),
+        make(doc, 'span', 'sv-souv__meta', meta),
+      );
       detail.replaceChildren(img, text);
     } else {
       text.append(make(doc, 'strong', undefined, translate('souvenirShelf.notFound')), make(doc, 'span', undefined, hintOf(e)));

@@ -4,7 +4,16 @@ import { bottomOffset } from '../../src/core/bottomPanels';
 import { registerServiceWorkerIn, UPDATE_CHECK_MS } from '../../src/core/serviceWorker';
 
 // A window with just what the registration reads.
-function fakeWindow(over: { controller?: boolean; protocol?: string; framed?: boolean | 'throws'; shell?: boolean; sw?: boolean; fail?: boolean } = {}) {
+function fakeWindow(
+  over: {
+    controller?: boolean;
+    protocol?: string;
+    framed?: boolean | 'throws';
+    shell?: boolean;
+    sw?: boolean;
+    fail?: boolean;
+  } = {},
+) {
   const container = new EventTarget() as EventTarget & {
     controller: unknown;
     register: ReturnType<typeof vi.fn>;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { CatDriver, type CatWorld, type DriverActor } from '../../src/room/catDriver';
 import { mulberry32 } from '../../src/stage/random';
-import type { ToySpot, WalkGrid } from '../../src/room/walk';
+import type { ToySpot, WalkGrid } from '../../src/game/rules/placement/walk';
 
 class FakeActor implements DriverActor {
   state = 'walk';
@@ -36,7 +36,15 @@ describe('cat driver', () => {
   it('wanders the same way from the same seed, standing only on open tiles', () => {
     const trail = (seed: number) => {
       const a = new FakeActor('pip');
-      const d = new CatDriver(a, world(6, [[2, 2], [3, 2]]), mulberry32(seed), { gx: 0.5, gy: 0.5 });
+      const d = new CatDriver(
+        a,
+        world(6, [
+          [2, 2],
+          [3, 2],
+        ]),
+        mulberry32(seed),
+        { gx: 0.5, gy: 0.5 },
+      );
       const seen: string[] = [];
       for (let i = 0; i < 400; i++) {
         if (a.state !== 'walk') a.state = 'walk';
@@ -66,7 +74,13 @@ describe('cat driver', () => {
     d.leave();
     run(d, 8000);
     expect(d.gone).toBe(true);
-    const closedFront: Array<[number, number]> = [0, 1, 2, 3].flatMap((i) => [[i, 3], [3, i]] as Array<[number, number]>);
+    const closedFront: Array<[number, number]> = [0, 1, 2, 3].flatMap(
+      (i) =>
+        [
+          [i, 3],
+          [3, i],
+        ] as Array<[number, number]>,
+    );
     const b = new CatDriver(new FakeActor('pip'), world(4, closedFront), mulberry32(2), { gx: 1.5, gy: 1.5 });
     b.leave();
     expect(b.path).toHaveLength(1);
@@ -82,7 +96,17 @@ describe('cat driver', () => {
   });
 
   it('a cat notices a newly placed toy it loves, walks to it and plays', () => {
-    const toy: ToySpot = { id: 'y', defId: 'yarn_ball', gx: 4.5, gy: 4.5, from: [{ x: 3, y: 3 }, { x: 3, y: 4 }, { x: 4, y: 3 }] };
+    const toy: ToySpot = {
+      id: 'y',
+      defId: 'yarn_ball',
+      gx: 4.5,
+      gy: 4.5,
+      from: [
+        { x: 3, y: 3 },
+        { x: 3, y: 4 },
+        { x: 4, y: 3 },
+      ],
+    };
     const a = new FakeActor('nami');
     const d = new CatDriver(a, world(6, [], [toy]), mulberry32(4), { gx: 0.5, gy: 0.5 });
     expect(d.noticeToy('y')).toBe(true);

@@ -41,7 +41,8 @@ describe('furniture art', () => {
       const raw = inflateSync(png.subarray(41, png.length - 16));
       for (let f = 0; f < frames; f++) {
         let opaque = 0;
-        for (let y = 0; y < h; y++) for (let x = f * def.w; x < (f + 1) * def.w; x++) if (raw[y * (w * 4 + 1) + 1 + x * 4 + 3]! > 0) opaque++;
+        for (let y = 0; y < h; y++)
+          for (let x = f * def.w; x < (f + 1) * def.w; x++) if (raw[y * (w * 4 + 1) + 1 + x * 4 + 3]! > 0) opaque++;
         expect([def.id, f, opaque > 20]).toEqual([def.id, f, true]);
       }
     }

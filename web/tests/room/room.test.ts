@@ -20,7 +20,10 @@ beforeAll(async () => {
       for (let y = 0; y < 100; y++) for (let x = 0; x < 400; x++) b.set(x, y, 0x808080);
       return b;
     },
-    images: new Proxy({}, { get: (_t, key) => (typeof key === 'string' && key.startsWith('/assets/iso/') ? key : undefined) }) as Record<string, string>,
+    images: new Proxy(
+      {},
+      { get: (_t, key) => (typeof key === 'string' && key.startsWith('/assets/iso/') ? key : undefined) },
+    ) as Record<string, string>,
     log: () => {},
   });
 });
@@ -60,7 +63,18 @@ function makeRoom(placed: readonly PlacedItem[] = usableDemoLayout((id) => lib.b
   let now = 0;
   const room = new IsoRoom({ stage: stage as unknown as Stage, size, placed, rng: mulberry32(7), now: () => now }, lib);
   const events: unknown[][] = [];
-  for (const name of ['placed', 'moved', 'removed', 'cancelled', 'rejected', 'select', 'changed', 'turned', 'putAway', 'history'] as const) {
+  for (const name of [
+    'placed',
+    'moved',
+    'removed',
+    'cancelled',
+    'rejected',
+    'select',
+    'changed',
+    'turned',
+    'putAway',
+    'history',
+  ] as const) {
     room.on(name, (...args: unknown[]) => events.push([name, ...args]));
   }
   return { room, stage, events, advance: (ms: number) => (now += ms) };
@@ -204,7 +218,9 @@ describe('room view', () => {
   it('the bean pop starts at the spout side for each facing, and above the centre without a machine', () => {
     const got: string[] = [];
     for (const f of [0, 1, 2, 3]) {
-      const layout = usableDemoLayout((id) => lib.byId.get(id)?.def).map((p) => (p.uid === 'machine' ? { ...p, flip: (f & 1) === 1, ...(f >= 2 ? { facing: f as 2 | 3 } : {}) } : p));
+      const layout = usableDemoLayout((id) => lib.byId.get(id)?.def).map((p) =>
+        p.uid === 'machine' ? { ...p, flip: (f & 1) === 1, ...(f >= 2 ? { facing: f as 2 | 3 } : {}) } : p,
+      );
       const { room } = makeRoom(layout);
       const p = room.brewPoint('pop');
       got.push(`${p.x},${p.y}`);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { roomLayout } from '../../src/room/geometry';
+import { roomLayout } from '../../src/game/rules/placement/geometry';
 import { buildFloorGrid, buildRoomTexture, classifyPixel, hash01, silhouetteRows } from '../../src/room/shell';
 import { roomPalette } from '../../src/stage/palette';
 
@@ -49,7 +49,11 @@ describe('room shell', () => {
     const big = buildRoomTexture(16);
     const l6 = roomLayout(6);
     const l16 = roomLayout(16);
-    for (const [dx, dy] of [[0, 40], [13, 51], [-30, 70]] as const) {
+    for (const [dx, dy] of [
+      [0, 40],
+      [13, 51],
+      [-30, 70],
+    ] as const) {
       expect(big.rgb(l16.originX + dx, l16.originY + dy)).toBe(shell.rgb(l6.originX + dx, l6.originY + dy));
     }
   });

@@ -1,8 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { perchesFor } from '../../src/room/geometry';
+import { perchesFor } from '../../src/game/rules/placement/geometry';
 import { EditHistory } from '../../src/room/history';
 import { furnitureManifest, validateFurnitureManifest } from '../../src/room/manifest';
-import { buildSpriteLibrary, placeholderEntry, repaintSprite, souvenirIconBuffer, souvenirShelfSprite } from '../../src/room/sprites';
+import {
+  buildSpriteLibrary,
+  placeholderEntry,
+  repaintSprite,
+  souvenirIconBuffer,
+  souvenirShelfSprite,
+} from '../../src/room/sprites';
 import { bounceAt, popLabel, takeFrom } from '../../src/room/effectArt';
 import { editKeyAction } from '../../src/room/keys';
 import { namedColour } from '../../src/stage/palette';
@@ -31,22 +37,62 @@ describe('manifest', () => {
   });
 
   it.each([
-    ['counter', { placement: 'floor', w: 32, h: 41, footprint: { w: 1, d: 1 }, anchor: { x: 16, y: 25 }, surfaceHeight: 24, facings: 4 }],
+    [
+      'counter',
+      { placement: 'floor', w: 32, h: 41, footprint: { w: 1, d: 1 }, anchor: { x: 16, y: 25 }, surfaceHeight: 24, facings: 4 },
+    ],
     ['pastry_case', { w: 48, h: 51, footprint: { w: 2, d: 1 }, anchor: { x: 16, y: 27 }, surfaceHeight: 26 }],
     ['rug', { w: 64, h: 33, footprint: { w: 2, d: 2 }, anchor: { x: 32, y: 1 }, walkable: true, napSpot: true, facings: 1 }],
     ['coffee_machine', { placement: 'surface', frames: 3, frameMs: 250, w: 32, h: 43 }],
     ['wall_clock', { placement: 'wall', w: 16, h: 23, anchor: { x: 0, y: 15 }, mountY: 44, facings: 1 }],
-    ['wall_bridge', { footprint: { w: 3, d: 1 }, mountY: 40, perches: [{ u: 0.33, v: 0.38, z: 3, pose: 'sit' }, { u: 1.5, v: 0.38, z: -1, pose: 'sleep' }, { u: 2.67, v: 0.38, z: 3, pose: 'sit' }] }],
-    ['corner_climber', { h: 82, anchor: { x: 16, y: 66 }, perches: [{ u: 0.56, v: 0.3, z: 17, pose: 'sit' }, { u: 0.3, v: 0.56, z: 35, pose: 'sit' }, { u: 0.33, v: 0.33, z: 53 }], backPerches: [] }],
+    [
+      'wall_bridge',
+      {
+        footprint: { w: 3, d: 1 },
+        mountY: 40,
+        perches: [
+          { u: 0.33, v: 0.38, z: 3, pose: 'sit' },
+          { u: 1.5, v: 0.38, z: -1, pose: 'sleep' },
+          { u: 2.67, v: 0.38, z: 3, pose: 'sit' },
+        ],
+      },
+    ],
+    [
+      'corner_climber',
+      {
+        h: 82,
+        anchor: { x: 16, y: 66 },
+        perches: [
+          { u: 0.56, v: 0.3, z: 17, pose: 'sit' },
+          { u: 0.3, v: 0.56, z: 35, pose: 'sit' },
+          { u: 0.33, v: 0.33, z: 53 },
+        ],
+        backPerches: [],
+      },
+    ],
     ['string_lights', { frames: 2, frameMs: 700, w: 32, h: 28, footprint: { w: 2, d: 1 }, mountY: 58 }],
     ['cocoa_bar', { placement: 'surface', frames: 3, h: 38, anchor: { x: 16, y: 22 }, facings: 4 }],
   ])('manifest row %s', (id, fields) => {
-    expect(validateFurnitureManifest(furnitureManifest).items.find((d) => d.id === id)).toMatchObject({ ...fields, file: `furniture/${id}.png` });
+    expect(validateFurnitureManifest(furnitureManifest).items.find((d) => d.id === id)).toMatchObject({
+      ...fields,
+      file: `furniture/${id}.png`,
+    });
   });
 
   it('normalises numbers, perches and back perches', () => {
     const [d] = validateFurnitureManifest({
-      items: [{ ...base, frames: 0, w: 'wide', perches: [{ u: 0.5, v: 0.5, z: 'high' }, { u: 0.2, v: 0.3, z: 4, pose: 'lie' }], backPerches: [] }],
+      items: [
+        {
+          ...base,
+          frames: 0,
+          w: 'wide',
+          perches: [
+            { u: 0.5, v: 0.5, z: 'high' },
+            { u: 0.2, v: 0.3, z: 4, pose: 'lie' },
+          ],
+          backPerches: [],
+        },
+      ],
     }).items;
     expect(d).toMatchObject({ frames: 1, w: 0, footprint: { w: 1, d: 1 }, perches: [{ u: 0.2, v: 0.3, z: 4 }], backPerches: [] });
     expect(d!.perches![0]!.pose).toBeUndefined();
@@ -75,7 +121,12 @@ describe('sprite library', () => {
 
   it('cuts front and back frames; a short picture is reported and its back stays transparent', async () => {
     const manifest = { items: [{ ...base, w: 32, h: 20, facings: 4, anchor: { x: 16, y: 4 } }] };
-    const lib = await buildSpriteLibrary({ manifest, images: { '/assets/iso/furniture/x.png': 'x' }, decode: async () => solid(48, 20), log: () => {} });
+    const lib = await buildSpriteLibrary({
+      manifest,
+      images: { '/assets/iso/furniture/x.png': 'x' },
+      decode: async () => solid(48, 20),
+      log: () => {},
+    });
     expect(lib.errors).toEqual(['x: PNG 48x20 smaller than 2×32x20']);
     const e = lib.byId.get('x')!;
     expect(e.placeholder).toBe(false);
@@ -85,7 +136,12 @@ describe('sprite library', () => {
   });
 
   it('a missing or undecodable picture becomes a placeholder with the error named', async () => {
-    const manifest = { items: [{ ...base, id: 'cat_tree', file: 'furniture/cat_tree.png' }, { ...base, id: 'chair', file: 'furniture/chair.png' }] };
+    const manifest = {
+      items: [
+        { ...base, id: 'cat_tree', file: 'furniture/cat_tree.png' },
+        { ...base, id: 'chair', file: 'furniture/chair.png' },
+      ],
+    };
     const lib = await buildSpriteLibrary({
       manifest,
       images: { '/assets/iso/furniture/chair.png': 'bad' },
@@ -94,7 +150,10 @@ describe('sprite library', () => {
       },
       log: () => {},
     });
-    expect(lib.errors).toEqual(['cat_tree: no PNG for "furniture/cat_tree.png" (placeholder used)', 'chair: failed to load bad (placeholder used)']);
+    expect(lib.errors).toEqual([
+      'cat_tree: no PNG for "furniture/cat_tree.png" (placeholder used)',
+      'chair: failed to load bad (placeholder used)',
+    ]);
     expect(lib.byId.get('cat_tree')).toMatchObject({ placeholder: true, height: 26 });
   });
 
@@ -108,8 +167,18 @@ describe('sprite library', () => {
   });
 
   it('repaints a one-sided piece in place and refuses others', async () => {
-    const manifest = { items: [{ ...base, w: 8, h: 8, facings: 2 }, { ...base, id: 'two', file: 'furniture/two.png', w: 8, h: 8, facings: 4 }] };
-    const lib = await buildSpriteLibrary({ manifest, images: { '/assets/iso/furniture/x.png': 'a', '/assets/iso/furniture/two.png': 'b' }, decode: async () => solid(16, 8), log: () => {} });
+    const manifest = {
+      items: [
+        { ...base, w: 8, h: 8, facings: 2 },
+        { ...base, id: 'two', file: 'furniture/two.png', w: 8, h: 8, facings: 4 },
+      ],
+    };
+    const lib = await buildSpriteLibrary({
+      manifest,
+      images: { '/assets/iso/furniture/x.png': 'a', '/assets/iso/furniture/two.png': 'b' },
+      decode: async () => solid(16, 8),
+      log: () => {},
+    });
     const one = lib.byId.get('x')!;
     const frame = one.orient[0].frames[0]!;
     const fresh = new PixelBuffer(8, 8);
@@ -152,17 +221,21 @@ describe('effects and history', () => {
 });
 
 describe('edit keys', () => {
-  const key = (k: string, extra: Partial<{ ctrlKey: boolean; shiftKey: boolean; altKey: boolean; repeat: boolean; target: unknown }> = {}) => ({
-    key: k,
-    ctrlKey: false,
-    metaKey: false,
-    altKey: false,
-    shiftKey: false,
-    repeat: false,
-    defaultPrevented: false,
-    target: { tagName: 'BODY' },
-    ...extra,
-  }) as Parameters<typeof editKeyAction>[0];
+  const key = (
+    k: string,
+    extra: Partial<{ ctrlKey: boolean; shiftKey: boolean; altKey: boolean; repeat: boolean; target: unknown }> = {},
+  ) =>
+    ({
+      key: k,
+      ctrlKey: false,
+      metaKey: false,
+      altKey: false,
+      shiftKey: false,
+      repeat: false,
+      defaultPrevented: false,
+      target: { tagName: 'BODY' },
+      ...extra,
+    }) as Parameters<typeof editKeyAction>[0];
   const edit = { editMode: true, ghost: false, selected: true };
 
   it.each([

@@ -71,7 +71,10 @@ describe('Steam reporting', () => {
   it('answering false sends nothing after the question', async () => {
     const sent: string[] = [];
     const e = engine(['FIRST_CAT'], 1);
-    const w = await wireSteam(e as never, { inShell: () => true, invoke: async (c, _a, f) => (sent.push(c), c === 'steam_available' ? (false as never) : f) });
+    const w = await wireSteam(e as never, {
+      inShell: () => true,
+      invoke: async (c, _a, f) => (sent.push(c), c === 'steam_available' ? (false as never) : f),
+    });
     expect(w.active).toBe(false);
     expect(sent).toEqual(['steam_available']);
   });
@@ -79,7 +82,7 @@ describe('Steam reporting', () => {
   it('answering true unlocks each achievement once and re-sends the presence only when it changed', async () => {
     const sent: string[] = [];
     const e = engine(['FIRST_CAT'], 1);
-    const invoke = async <T,>(c: string, a: Record<string, unknown> | undefined, f: T): Promise<T> => {
+    const invoke = async <T>(c: string, a: Record<string, unknown> | undefined, f: T): Promise<T> => {
       sent.push(a ? `${c} ${JSON.stringify(a)}` : c);
       return (c === 'steam_available' ? true : f) as T;
     };

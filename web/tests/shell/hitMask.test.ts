@@ -11,7 +11,11 @@ afterEach(() => {
 });
 
 /** An element with a fixed page rectangle (happy-dom lays nothing out). */
-function placed(html: string, rect: { x: number; y: number; w: number; h: number }, parent: Element = document.body): HTMLElement {
+function placed(
+  html: string,
+  rect: { x: number; y: number; w: number; h: number },
+  parent: Element = document.body,
+): HTMLElement {
   const wrap = document.createElement('div');
   wrap.innerHTML = html;
   const el = wrap.firstElementChild as HTMLElement;
@@ -47,7 +51,14 @@ describe('building a mask', () => {
   });
 
   it('equal masks need the same scale, origin and rectangles in the same order; none never equals', () => {
-    const a: HitMask = { rects: [{ x: 1, y: 2, w: 3, h: 4 }, { x: 5, y: 6, w: 7, h: 8 }], scale: 3, origin: { x: 0, y: 0 } };
+    const a: HitMask = {
+      rects: [
+        { x: 1, y: 2, w: 3, h: 4 },
+        { x: 5, y: 6, w: 7, h: 8 },
+      ],
+      scale: 3,
+      origin: { x: 0, y: 0 },
+    };
     expect(masksEqual(a, structuredClone(a))).toBe(true);
     expect(masksEqual(a, { ...a, rects: [...a.rects].reverse() })).toBe(false);
     expect(masksEqual(a, { ...a, scale: 4 })).toBe(false);

@@ -72,13 +72,21 @@ describe('host bridge', () => {
     const sent = setHitMask(mask);
     mask.rects[0]!.x = 99;
     await sent;
-    expect(shell.invoke).toHaveBeenCalledWith('set_hit_mask', { rects: [{ x: 1, y: 2, w: 3, h: 4 }], scale: 3, origin: { x: 0, y: 0 } });
+    expect(shell.invoke).toHaveBeenCalledWith('set_hit_mask', {
+      rects: [{ x: 1, y: 2, w: 3, h: 4 }],
+      scale: 3,
+      origin: { x: 0, y: 0 },
+    });
   });
 
   it.each([
     ['plain browser', {}, 'browser'],
     ['desktop shell', { __SORVANE_SHELL__: { invoke() {}, listen() {} } }, 'desktop'],
-    ['both: the desktop wins', { __SORVANE_SHELL__: { invoke() {}, listen() {} }, SorvaneAndroid: { openExternal() {} } }, 'desktop'],
+    [
+      'both: the desktop wins',
+      { __SORVANE_SHELL__: { invoke() {}, listen() {} }, SorvaneAndroid: { openExternal() {} } },
+      'desktop',
+    ],
     ['phone host', { SorvaneAndroid: { openExternal() {} } }, 'phone'],
     ['phone bridge without openExternal', { SorvaneAndroid: {} }, 'none'],
   ])('host kind of a %s', (_name, win, kind) => {

@@ -3,7 +3,7 @@
 // fakes: brews held while suspended, the engine's saves, and the order of
 // the start.
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { MemorySaveBackend } from '../../src/game/persistence/backends';
+import { MemorySaveBackend } from '../../src/storage/backends';
 
 const roomCalls: string[] = [];
 
@@ -79,7 +79,9 @@ describe('mountGame', () => {
     handle.director.sync(engine.save, engine.now());
     expect(handle.director.presentIds.length).toBeGreaterThan(0);
     expect(engine.errandPresence()).toEqual(handle.director.presentIds);
-    expect(handle.ownCats.create({ pattern: 'tabby', color: 'ginger', white: 'none', eyes: 'green' }, 'Biscotti')?.id).toBe('own-1');
+    expect(handle.ownCats.create({ pattern: 'tabby', color: 'ginger', white: 'none', eyes: 'green' }, 'Biscotti')?.id).toBe(
+      'own-1',
+    );
     expect(engine.save.cats['own-1']).toMatchObject({ status: 'resident', name: 'Biscotti' });
     const stale = structuredClone(engine.save);
     delete stale.customCats;
@@ -94,7 +96,12 @@ describe('mountGame', () => {
     handle.setSuspended(true);
     expect(handle.suspended).toBe(true);
     const brew = (beans: number, stepUp = false) =>
-      (engine as unknown as { deliver(n: string, p: unknown): void }).deliver('brew', { beans, stepUp, milestone: false, summary: false });
+      (engine as unknown as { deliver(n: string, p: unknown): void }).deliver('brew', {
+        beans,
+        stepUp,
+        milestone: false,
+        summary: false,
+      });
     brew(2, true);
     brew(3);
     expect(roomCalls.filter((c) => c.startsWith('pop') || c === 'sparkle')).toEqual([]);
@@ -106,7 +113,12 @@ describe('mountGame', () => {
   it('a held brew of no beans shows nothing', async () => {
     const { handle } = await mounted();
     handle.setSuspended(true);
-    (handle.engine as unknown as { deliver(n: string, p: unknown): void }).deliver('brew', { beans: 0, stepUp: true, milestone: false, summary: false });
+    (handle.engine as unknown as { deliver(n: string, p: unknown): void }).deliver('brew', {
+      beans: 0,
+      stepUp: true,
+      milestone: false,
+      summary: false,
+    });
     handle.setSuspended(false);
     expect(roomCalls.filter((c) => c.startsWith('pop') || c === 'sparkle')).toEqual([]);
   });

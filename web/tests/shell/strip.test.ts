@@ -14,10 +14,38 @@ import {
 describe('strip sizing', () => {
   // work area in physical pixels, as the host answers it
   it.each([
-    { name: 'ratio 1 on 1920 × 1040', dpr: 1, work: { w: 1920, h: 1040 }, scale: 3, window: { width: 612, height: 868 }, headroom: 310 },
-    { name: 'ratio 1.5 on 1920 × 1020', dpr: 1.5, work: { w: 1920, h: 1020 }, scale: 4, window: { width: 816, height: 1020 }, headroom: 184 },
-    { name: 'ratio 2 on 3840 × 2080', dpr: 2, work: { w: 3840, h: 2080 }, scale: 4, window: { width: 816, height: 1364 }, headroom: 310 },
-    { name: 'ratio 1 on 800 × 400', dpr: 1, work: { w: 800, h: 400 }, scale: 1, window: { width: 364, height: 400 }, headroom: 214 },
+    {
+      name: 'ratio 1 on 1920 × 1040',
+      dpr: 1,
+      work: { w: 1920, h: 1040 },
+      scale: 3,
+      window: { width: 612, height: 868 },
+      headroom: 310,
+    },
+    {
+      name: 'ratio 1.5 on 1920 × 1020',
+      dpr: 1.5,
+      work: { w: 1920, h: 1020 },
+      scale: 4,
+      window: { width: 816, height: 1020 },
+      headroom: 184,
+    },
+    {
+      name: 'ratio 2 on 3840 × 2080',
+      dpr: 2,
+      work: { w: 3840, h: 2080 },
+      scale: 4,
+      window: { width: 816, height: 1364 },
+      headroom: 310,
+    },
+    {
+      name: 'ratio 1 on 800 × 400',
+      dpr: 1,
+      work: { w: 800, h: 400 },
+      scale: 1,
+      window: { width: 364, height: 400 },
+      headroom: 214,
+    },
   ])('$name', ({ dpr, work, scale, window, headroom }) => {
     const limit = stripScaleLimit(work, 204, 186, dpr);
     const size = stageSize(204, 186, dpr, stripScaleOverride(dpr), limit);
@@ -67,7 +95,11 @@ describe('host settings check', () => {
 
   it('changing only start-with-OS sends all three; changing only tracking sends the first two', () => {
     const { key } = run('', base);
-    expect(run(key, { ...base, startWithOS: true }).sent).toEqual(['set_tracking=false', 'set_hide_on_fullscreen=true', 'set_start_with_os=true']);
+    expect(run(key, { ...base, startWithOS: true }).sent).toEqual([
+      'set_tracking=false',
+      'set_hide_on_fullscreen=true',
+      'set_start_with_os=true',
+    ]);
     expect(run(key, { ...base, trackingEnabled: true }).sent).toEqual(['set_tracking=true', 'set_hide_on_fullscreen=true']);
   });
 });

@@ -1,7 +1,14 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { Container, TextureSource } from 'pixi.js';
-import { CatActor, cancelAllPresses, defaultDisplayName, floorShadow, loadHeartPuff, type ActorStage } from '../../src/stage/catActor';
+import {
+  CatActor,
+  cancelAllPresses,
+  defaultDisplayName,
+  floorShadow,
+  loadHeartPuff,
+  type ActorStage,
+} from '../../src/stage/catActor';
 import { catEvents } from '../../src/stage/catEvents';
 import { catSheetDocs } from '../../src/stage/catSheetData';
 import { sheetTextures, type CatSheet } from '../../src/stage/catSheet';

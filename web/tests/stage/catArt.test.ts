@@ -13,7 +13,7 @@ function decode(png: Buffer): { w: number; h: number; rgba: Uint8Array } {
   const w = png.readUInt32BE(16);
   const h = png.readUInt32BE(20);
   const idat: Buffer[] = [];
-  for (let o = 8; o < png.length; ) {
+  for (let o = 8; o < png.length;) {
     const len = png.readUInt32BE(o);
     if (png.toString('ascii', o + 4, o + 8) === 'IDAT') idat.push(png.subarray(o + 8, o + 8 + len));
     o += 12 + len;
@@ -45,9 +45,20 @@ const EXPECTED: Array<[string, number, string[]]> = [
   ['benji', 28, ['idle', 'walk', 'sit', 'sleep', 'stretch', 'sprawl', 'play']],
   ['nami', 32, ['idle', 'walk', 'sit', 'sleep', 'stretch', 'roll', 'yawn', 'play']],
   ['placeholder', 20, ['idle', 'walk', 'sit', 'sleep', 'stretch']],
-  ...['biscuit', 'boots', 'chestnut', 'dumpling', 'juniper', 'latte', 'maple', 'marmalade', 'mochi', 'nimbus', 'pepper-test', 'smoke'].map(
-    (n) => [n, 24, ['idle', 'walk', 'sit', 'sleep', 'stretch', 'play']] as [string, number, string[]],
-  ),
+  ...[
+    'biscuit',
+    'boots',
+    'chestnut',
+    'dumpling',
+    'juniper',
+    'latte',
+    'maple',
+    'marmalade',
+    'mochi',
+    'nimbus',
+    'pepper-test',
+    'smoke',
+  ].map((n) => [n, 24, ['idle', 'walk', 'sit', 'sleep', 'stretch', 'play']] as [string, number, string[]]),
 ];
 
 describe('generated cat art', () => {

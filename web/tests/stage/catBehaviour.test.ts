@@ -11,11 +11,52 @@ const round = (w: Array<[string, number]>) => w.map(([k, v]) => [k, Math.round(v
 
 describe('CatBehaviour weights', () => {
   it.each([
-    ['fresh idle', 'idle', 0, true, [['walk', 5], ['sit', 3], ['stretch', 1], ['sleep', 1]]],
-    ['half drowsy idle', 'idle', 0.5, true, [['walk', 3.125], ['sit', 3], ['stretch', 0.625], ['sleep', 3]]],
+    [
+      'fresh idle',
+      'idle',
+      0,
+      true,
+      [
+        ['walk', 5],
+        ['sit', 3],
+        ['stretch', 1],
+        ['sleep', 1],
+      ],
+    ],
+    [
+      'half drowsy idle',
+      'idle',
+      0.5,
+      true,
+      [
+        ['walk', 3.125],
+        ['sit', 3],
+        ['stretch', 0.625],
+        ['sleep', 3],
+      ],
+    ],
     ['fully drowsy sit sleeps', 'sit', 1, true, [['sleep', 1]]],
-    ['fully drowsy walk is no doze state', 'walk', 1, true, [['idle', 4], ['sit', 3]]],
-    ['no walking while sitting', 'sit', 0, false, [['idle', 3], ['sleep', 2], ['stretch', 1]]],
+    [
+      'fully drowsy walk is no doze state',
+      'walk',
+      1,
+      true,
+      [
+        ['idle', 4],
+        ['sit', 3],
+      ],
+    ],
+    [
+      'no walking while sitting',
+      'sit',
+      0,
+      false,
+      [
+        ['idle', 3],
+        ['sleep', 2],
+        ['stretch', 1],
+      ],
+    ],
   ] as const)('%s', (_n, state, d, wander, want) => {
     const m = new CatBehaviour({ rng: () => 0, initial: state, wander });
     m.drowsiness = d;
@@ -28,7 +69,16 @@ describe('CatBehaviour weights', () => {
   });
 
   it('weightedPick falls back without positive weights', () => {
-    expect(weightedPick([['a', 0], ['b', -1]], () => 0.5, 'z')).toBe('z');
+    expect(
+      weightedPick(
+        [
+          ['a', 0],
+          ['b', -1],
+        ],
+        () => 0.5,
+        'z',
+      ),
+    ).toBe('z');
   });
 });
 
@@ -111,8 +161,26 @@ describe('floor walking', () => {
   });
 
   it.each([
-    ['between ranges', 50, [[60, 70], [10, 20]], 7, [27, 53]],
-    ['standing inside a range is free', 65, [[60, 70], [10, 20]], 7, [0, 100]],
+    [
+      'between ranges',
+      50,
+      [
+        [60, 70],
+        [10, 20],
+      ],
+      7,
+      [27, 53],
+    ],
+    [
+      'standing inside a range is free',
+      65,
+      [
+        [60, 70],
+        [10, 20],
+      ],
+      7,
+      [0, 100],
+    ],
     ['inside a widened range', 50, [[40, 60]], 15, [0, 100]],
   ] as const)('freeInterval: %s', (_n, x, blocked, margin, want) => {
     expect(freeInterval(x, 0, 100, blocked as unknown as [number, number][], margin)).toEqual(want);

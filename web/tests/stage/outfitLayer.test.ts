@@ -9,12 +9,23 @@ function fakeLoader() {
   const gates: Array<() => void> = [];
   const load = vi.fn((def: OutfitDef, variant?: string) => {
     calls.push(`${def.id}:${variant}`);
-    return new Promise<Texture | undefined>((ok) => gates.push(() => ok(new Texture({ source: new TextureSource({ width: 10, height: 8 }) }))));
+    return new Promise<Texture | undefined>((ok) =>
+      gates.push(() => ok(new Texture({ source: new TextureSource({ width: 10, height: 8 }) }))),
+    );
   });
-  return { load, calls, release: async () => { gates.splice(0).forEach((g) => g()); await new Promise((r) => setTimeout(r, 0)); } };
+  return {
+    load,
+    calls,
+    release: async () => {
+      gates.splice(0).forEach((g) => g());
+      await new Promise((r) => setTimeout(r, 0));
+    },
+  };
 }
 
-const clip = (head?: { x: number; y: number }, neck?: { x: number; y: number }) => ({ anchors: [{ ...(head ? { head } : {}), ...(neck ? { neck } : {}) }] });
+const clip = (head?: { x: number; y: number }, neck?: { x: number; y: number }) => ({
+  anchors: [{ ...(head ? { head } : {}), ...(neck ? { neck } : {}) }],
+});
 
 describe('OutfitLayer', () => {
   it('wears head and neck pieces, collar below the hat, and reloads nothing for the same spec', async () => {

@@ -9,7 +9,8 @@ describe('bundled outfit pictures', () => {
     registerBundledOutfitImages();
     const missing: string[] = [];
     for (const def of outfitCatalog)
-      for (const v of def.variants) if (!outfitImageUrl(def, v.id).startsWith('data:image/png;base64,')) missing.push(`${def.id}:${v.id}`);
+      for (const v of def.variants)
+        if (!outfitImageUrl(def, v.id).startsWith('data:image/png;base64,')) missing.push(`${def.id}:${v.id}`);
     expect(missing).toEqual([]);
     expect(Object.keys(bundledOutfitImages)).toHaveLength(outfitCatalog.reduce((n, d) => n + d.variants.length, 0));
     const beret = outfitCatalog.find((d) => d.id === 'beret')!;
@@ -21,7 +22,11 @@ describe('wornOutfitSpec', () => {
   it.each([
     { worn: {}, colours: undefined, spec: {} },
     { worn: { head: 'beret', neck: 'bell_collar' }, colours: undefined, spec: { head: 'beret', neck: 'bell_collar' } },
-    { worn: { head: 'beret', face: 'sunglasses' }, colours: { beret: 'sky', scarf: 'rose' }, spec: { head: 'beret:sky', face: 'sunglasses' } },
+    {
+      worn: { head: 'beret', face: 'sunglasses' },
+      colours: { beret: 'sky', scarf: 'rose' },
+      spec: { head: 'beret:sky', face: 'sunglasses' },
+    },
     { worn: { neck: 'scarf' }, colours: { toString: 'x' } as Record<string, string>, spec: { neck: 'scarf' } },
   ])('$worn with $colours → $spec', ({ worn, colours, spec }) => {
     expect(wornOutfitSpec(worn, colours)).toEqual(spec);

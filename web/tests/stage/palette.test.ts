@@ -4,9 +4,13 @@ import { hexColour, paletteColour, roomPalette, spritePalette, validPaletteEntri
 describe('sprite palette', () => {
   it('keeps all 32 entries and drops malformed ones', () => {
     expect(spritePalette).toHaveLength(32);
-    expect(validPaletteEntries([{ name: 'a', hex: '#12345' }, { name: 3, hex: '#123456' }, { name: 'b', hex: '#abcdef' }])).toEqual([
-      { name: 'b', hex: '#abcdef' },
-    ]);
+    expect(
+      validPaletteEntries([
+        { name: 'a', hex: '#12345' },
+        { name: 3, hex: '#123456' },
+        { name: 'b', hex: '#abcdef' },
+      ]),
+    ).toEqual([{ name: 'b', hex: '#abcdef' }]);
   });
 
   it('reads hex in either case', () => {
@@ -26,9 +30,19 @@ describe('sprite palette', () => {
     const r = roomPalette();
     expect(Object.keys(r)[0]).toBe('outline');
     expect(r).toMatchObject({
-      wallLight: 0xf4e6cc, wallShade: 0xdcc4a3, endFace: 0xb89a7c, capShade: 0xf4e6cc, wainscotL: 0xa9b47a,
-      wainscotR: 0x7f8b59, wainscotLineR: 0x3f7044, plank: 0xbc7a4a, plankAlt: 0x9a6a44, glass: 0x9dbac4,
-      glassLight: 0xf2f1f4, valid: 0xa9b47a, invalid: 0xe07a7a,
+      wallLight: 0xf4e6cc,
+      wallShade: 0xdcc4a3,
+      endFace: 0xb89a7c,
+      capShade: 0xf4e6cc,
+      wainscotL: 0xa9b47a,
+      wainscotR: 0x7f8b59,
+      wainscotLineR: 0x3f7044,
+      plank: 0xbc7a4a,
+      plankAlt: 0x9a6a44,
+      glass: 0x9dbac4,
+      glassLight: 0xf2f1f4,
+      valid: 0xa9b47a,
+      invalid: 0xe07a7a,
     });
   });
 

@@ -25,12 +25,19 @@ describe('integer stage scale', () => {
   });
 
   it('only the limit reaches scale 1', () => {
-    for (const dpr of [0.5, 1, 1.25, 2]) for (const o of [undefined, -5, 0, 1]) expect(defaultStageScale(dpr, o)).toBeGreaterThanOrEqual(2);
+    for (const dpr of [0.5, 1, 1.25, 2])
+      for (const o of [undefined, -5, 0, 1]) expect(defaultStageScale(dpr, o)).toBeGreaterThanOrEqual(2);
   });
 
   it('page size is the buffer over the ratio', () => {
     expect(stageSize(204, 186, 1.25, 3)).toEqual({
-      baseWidth: 204, baseHeight: 186, scale: 3, physicalWidth: 612, physicalHeight: 558, cssWidth: 489.6, cssHeight: 446.4,
+      baseWidth: 204,
+      baseHeight: 186,
+      scale: 3,
+      physicalWidth: 612,
+      physicalHeight: 558,
+      cssWidth: 489.6,
+      cssHeight: 446.4,
     });
   });
 

@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { clipAnchorAt, clipByName, clipFrameOrder, mirrorPoint, parseSpriteSheet, checkFramesInside } from '../../src/stage/spriteSheet';
+import {
+  clipAnchorAt,
+  clipByName,
+  clipFrameOrder,
+  mirrorPoint,
+  parseSpriteSheet,
+  checkFramesInside,
+} from '../../src/stage/spriteSheet';
 
 const frames = (n: number, extra: Record<string, unknown> = {}) =>
   Array.from({ length: n }, (_, i) => ({ frame: { x: i * 32, y: 0, w: 32, h: 32 }, ...extra }));
@@ -42,7 +49,10 @@ describe('parseSpriteSheet', () => {
   });
 
   it('durations: missing, zero or negative mean 100 ms', () => {
-    const d = { frames: [0, -5, undefined, 70].map((duration, i) => ({ frame: { x: i, y: 0, w: 1, h: 1 }, duration })), meta: { image: 'a', size: { w: 4, h: 1 } } };
+    const d = {
+      frames: [0, -5, undefined, 70].map((duration, i) => ({ frame: { x: i, y: 0, w: 1, h: 1 }, duration })),
+      meta: { image: 'a', size: { w: 4, h: 1 } },
+    };
     expect(parseSpriteSheet(d).frames.map((f) => f.duration)).toEqual([100, 100, 100, 70]);
   });
 
@@ -72,8 +82,16 @@ describe('parseSpriteSheet', () => {
     ['missing meta', { frames: [] }, /meta/],
     ['tag with a fractional from', doc(2, { frameTags: [{ name: 'a', from: 0.5, to: 1 }] }), /int/i],
     ['rotated frame', doc(2, {}, { rotated: true }), /Rotated frames are not supported/],
-    ['zero-width frame', { frames: [{ frame: { x: 0, y: 0, w: 0, h: 32 } }], meta: { image: 'a', size: { w: 1, h: 1 } } }, /no area/],
-    ['negative height', { frames: [{ frame: { x: 0, y: 0, w: 4, h: -1 } }], meta: { image: 'a', size: { w: 1, h: 1 } } }, /no area/],
+    [
+      'zero-width frame',
+      { frames: [{ frame: { x: 0, y: 0, w: 0, h: 32 } }], meta: { image: 'a', size: { w: 1, h: 1 } } },
+      /no area/,
+    ],
+    [
+      'negative height',
+      { frames: [{ frame: { x: 0, y: 0, w: 4, h: -1 } }], meta: { image: 'a', size: { w: 1, h: 1 } } },
+      /no area/,
+    ],
   ])('rejects %s', (_n, d, err) => {
     expect(() => parseSpriteSheet(d)).toThrow(err);
   });
@@ -86,7 +104,10 @@ describe('parseSpriteSheet', () => {
 });
 
 describe('clip helpers', () => {
-  const clips = new Map([['idle', 1], ['sit', 2]]);
+  const clips = new Map([
+    ['idle', 1],
+    ['sit', 2],
+  ]);
   it('clipByName falls back to idle, then to the first clip', () => {
     expect(clipByName(clips, 'yawn')).toBe(1);
     expect(clipByName(new Map([['puff', 7]]), 'yawn')).toBe(7);

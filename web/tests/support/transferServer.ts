@@ -48,10 +48,12 @@ export async function startTransferServer(): Promise<FakeTransferServer> {
         stalled.add(res);
         return;
       }
-      if (fault === 'html') return void res.writeHead(200, { 'content-type': 'text/html' }).end('<!doctype html><title>Oops</title>');
+      if (fault === 'html')
+        return void res.writeHead(200, { 'content-type': 'text/html' }).end('<!doctype html><title>Oops</title>');
       if (fault && 'status' in fault) return void res.writeHead(fault.status).end('nope');
       if (req.method === 'POST' && path === '/api/transfer') {
-        if (fault && 'uploadReply' in fault) return void res.writeHead(200, { 'content-type': 'application/json' }).end(fault.uploadReply);
+        if (fault && 'uploadReply' in fault)
+          return void res.writeHead(200, { 'content-type': 'application/json' }).end(fault.uploadReply);
         let n = ++seq * 7919;
         let code = '';
         for (let i = 0; i < 6; i++, n = Math.floor(n / 30)) code += ALPHABET[n % 30];

@@ -10,7 +10,7 @@ import {
   wireAccessibility,
 } from '../../src/ui/a11y';
 import { newSave } from '../../src/game/save';
-import type { ModalEntry } from '../../src/game/persistence/modalStack';
+import type { ModalEntry } from '../../src/ui/modalStack';
 
 function key(init: KeyboardEventInit & { target?: Element }): KeyboardEvent {
   const e = new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init });
@@ -48,7 +48,12 @@ describe('shortcutAction', () => {
     const actions: string[] = [];
     let blocked = false;
     let top: ModalEntry | null = null;
-    const off = installShortcuts((a) => actions.push(a), () => blocked, document, () => top);
+    const off = installShortcuts(
+      (a) => actions.push(a),
+      () => blocked,
+      document,
+      () => top,
+    );
     document.dispatchEvent(key({ key: 'h' }));
     blocked = true;
     document.dispatchEvent(key({ key: 'h' }));

@@ -28,7 +28,11 @@ describe('changelog', () => {
   });
 
   it('lists entries up to a version, newest first, and builds the toast from the first item', () => {
-    expect(changelogUpTo('0.1.30').slice(0, 3).map((e) => e.version)).toEqual(['0.1.27', '0.1.26', '0.1.25']);
+    expect(
+      changelogUpTo('0.1.30')
+        .slice(0, 3)
+        .map((e) => e.version),
+    ).toEqual(['0.1.27', '0.1.26', '0.1.25']);
     expect(changelogUpTo('0.1.20')[0]!.version).toBe('0.1.20');
     const entry = changelogUpTo('0.1.26')[0]!;
     expect(whatsNewToast(entry)).toEqual({

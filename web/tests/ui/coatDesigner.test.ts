@@ -6,7 +6,16 @@ import { createCoatDesigner } from '../../src/ui/coatDesigner';
 function open(mode: 'create' | 'edit' = 'create', design: Coat = { ...defaultCoat }) {
   const saved: [Coat, string][] = [];
   const host = document.getElementById('host')!;
-  const d = createCoatDesigner({ host, mode, design, name: '', look: () => null, css: () => '#000000', onSave: (c, n) => saved.push([c, n]), onClose: () => {} });
+  const d = createCoatDesigner({
+    host,
+    mode,
+    design,
+    name: '',
+    look: () => null,
+    css: () => '#000000',
+    onSave: (c, n) => saved.push([c, n]),
+    onClose: () => {},
+  });
   const q = <T extends HTMLElement>(sel: string) => host.querySelector<T>(sel)!;
   const type = (text: string) => {
     const input = q<HTMLInputElement>('.sv-coat__input');

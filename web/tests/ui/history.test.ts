@@ -33,7 +33,9 @@ describe('bean history', () => {
     expect(bars).toHaveLength(24);
     expect([...bars].every((b) => b.hasAttribute('data-zero'))).toBe(true);
     expect(host().querySelector('.sv-hist__y')!.firstElementChild!.textContent).toBe('5');
-    expect(host().querySelector('.sv-hist__empty')!.textContent).toBe('Nothing bought or sold yet. Beans you spend will show up here.');
+    expect(host().querySelector('.sv-hist__empty')!.textContent).toBe(
+      'Nothing bought or sold yet. Beans you spend will show up here.',
+    );
   });
 
   it('spent after refunds, with the refund in the tooltip; dev grants marked', () => {

@@ -22,7 +22,12 @@ const base: EarningInput = {
 
 describe('earningStatus', () => {
   it.each([
-    ['tracking off wins over cap and session', { trackingEnabled: false, beansThisHour: 150, sessionElapsedMs: 5000 }, 'paused', 'Paused'],
+    [
+      'tracking off wins over cap and session',
+      { trackingEnabled: false, beansThisHour: 150, sessionElapsedMs: 5000 },
+      'paused',
+      'Paused',
+    ],
     ['exactly at the cap', { beansThisHour: 150 }, 'capped', 'Hourly cap reached (150/150)'],
     ['one below the cap after an active tick', { beansThisHour: 149 }, 'brewing', 'Brewing · +120/hr'],
     ['a running session', { sessionElapsedMs: 61_500 }, 'session', 'Focus session · 1m'],
@@ -56,7 +61,9 @@ describe('time left and streak line', () => {
     [3541, '1h 0m'],
   ])('%s s reads %s', (s, want) => expect(timeLeft(s)).toBe(want));
 
-  const view = (o: Partial<{ seconds: number; factor: number; nextStepIn: number | null; cooling: boolean; coolsIn: number }>) => ({
+  const view = (
+    o: Partial<{ seconds: number; factor: number; nextStepIn: number | null; cooling: boolean; coolsIn: number }>,
+  ) => ({
     seconds: 0,
     bonus: 0,
     factor: 1,
@@ -82,7 +89,10 @@ describe('time left and streak line', () => {
       tone: 'warm',
     });
     expect(streakLine(view({ seconds: 12000, factor: 2, nextStepIn: null }))?.next).toBe('Top speed');
-    expect(streakLine(view({ seconds: 600, cooling: true, coolsIn: 600 }))).toMatchObject({ next: 'Cooling slowly · 10 min left', tone: 'cooling' });
+    expect(streakLine(view({ seconds: 600, cooling: true, coolsIn: 600 }))).toMatchObject({
+      next: 'Cooling slowly · 10 min left',
+      tone: 'cooling',
+    });
   });
 });
 

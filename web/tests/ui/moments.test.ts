@@ -91,7 +91,12 @@ describe('MomentQueue', () => {
   it('logs a failing toast and keeps going', () => {
     const err = vi.spyOn(console, 'error').mockImplementation(() => {});
     const { q, advance, shown } = clockQueue();
-    q.push({ key: 'bad', show: () => { throw new Error('x'); } });
+    q.push({
+      key: 'bad',
+      show: () => {
+        throw new Error('x');
+      },
+    });
     q.push({ key: 'good', show: () => shown.push('good') });
     advance(7200);
     expect(err).toHaveBeenCalledWith('[moments] toast failed', expect.any(Error));
@@ -110,7 +115,10 @@ describe('reward cues', () => {
   });
   it('muted on a phone: no sound, no buzz, but the gate is claimed', () => {
     const gate = new RewardCueGate();
-    expect(pickRewardCues('newCat', { suspended: false, muted: true, phone: true }, gate, 0)).toEqual({ cues: [], vibrate: null });
+    expect(pickRewardCues('newCat', { suspended: false, muted: true, phone: true }, gate, 0)).toEqual({
+      cues: [],
+      vibrate: null,
+    });
     expect(gate.lastTier).toBe(4);
     expect(pickRewardCues('newCat', { ...on, phone: true }, gate, 10).vibrate).toEqual([12, 70, 18]);
   });

@@ -136,6 +136,12 @@ describe('navigation', () => {
     nav.setActive(null);
     expect(nav.el.querySelectorAll('.is-active')).toHaveLength(0);
     expect(chosen).toEqual(['codex']);
-    expect([...nav.el.querySelectorAll('.sv-nav__label')].map((l) => l.textContent)).toEqual(['Shop', 'Style', 'Cats', 'Wardrobe', 'More']);
+    expect([...nav.el.querySelectorAll('.sv-nav__label')].map((l) => l.textContent)).toEqual([
+      'Shop',
+      'Style',
+      'Cats',
+      'Wardrobe',
+      'More',
+    ]);
   });
 });

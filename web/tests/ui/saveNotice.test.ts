@@ -1,9 +1,13 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { KeptAside, ProtectingBackend, SaveProtection } from '../../src/game/persistence/backends';
+import type { KeptAside, ProtectingBackend, SaveProtection } from '../../src/game/persistence/protection';
 import { showSaveNotice } from '../../src/ui/saveNotice';
 
-function backend(protection: SaveProtection | null, keptAside: KeptAside | null = null, startFresh = vi.fn(async () => ({ keptAs: 'save.corrupt.json', folder: '/data' }))) {
+function backend(
+  protection: SaveProtection | null,
+  keptAside: KeptAside | null = null,
+  startFresh = vi.fn(async () => ({ keptAs: 'save.corrupt.json', folder: '/data' })),
+) {
   const b: ProtectingBackend & { startFresh: typeof startFresh } = { protection, keptAside, startFresh };
   startFresh.mockImplementation(async () => {
     (b as { protection: SaveProtection | null }).protection = null;
@@ -24,7 +28,9 @@ describe('save notice', () => {
 
   it('shows nothing for a back end with nothing to say', () => {
     expect(showSaveNotice({ parent: document.body, backend: backend(null), loadStatus: 'ok', saveNow: () => {} })).toBeNull();
-    expect(showSaveNotice({ parent: document.body, backend: { kind: 'memory' }, loadStatus: 'fresh', saveNow: () => {} })).toBeNull();
+    expect(
+      showSaveNotice({ parent: document.body, backend: { kind: 'memory' }, loadStatus: 'fresh', saveNow: () => {} }),
+    ).toBeNull();
     expect(card()).toBeNull();
   });
 
@@ -40,7 +46,13 @@ describe('save notice', () => {
       return { keptAs: 'save.corrupt.1.json', folder: '/home/ana/.local/share/app.sorvane.cafe' };
     });
     const changed = vi.fn();
-    showSaveNotice({ parent: document.body, backend: b, loadStatus: 'corrupt', saveNow: async () => void order.push('save'), onChange: changed });
+    showSaveNotice({
+      parent: document.body,
+      backend: b,
+      loadStatus: 'corrupt',
+      saveNow: async () => void order.push('save'),
+      onChange: changed,
+    });
     expect(card()!.hasAttribute('data-hit-solid')).toBe(true);
     expect(card()!.getAttribute('role')).toBe('alert');
     expect(card()!.textContent).toContain(title);
@@ -69,9 +81,17 @@ describe('save notice', () => {
   });
 
   it('tells once where a damaged save was kept, fresh or from a backup', () => {
-    for (const [status, text] of [['fresh', 'starts fresh'], ['ok', 'came back from its latest backup']] as const) {
+    for (const [status, text] of [
+      ['fresh', 'starts fresh'],
+      ['ok', 'came back from its latest backup'],
+    ] as const) {
       document.body.innerHTML = '';
-      showSaveNotice({ parent: document.body, backend: backend(null, { keptAs: 'sorvane.save.corrupt' }), loadStatus: status, saveNow: () => {} });
+      showSaveNotice({
+        parent: document.body,
+        backend: backend(null, { keptAs: 'sorvane.save.corrupt' }),
+        loadStatus: status,
+        saveNow: () => {},
+      });
       expect(card()!.textContent).toContain('A damaged save was kept aside');
       expect(card()!.textContent).toContain(text);
       expect(card()!.textContent).toContain('It’s kept in this browser’s storage under sorvane.save.corrupt.');

@@ -56,12 +56,14 @@ export class DesktopActivitySource implements ActivitySource {
     try {
       const shell = this.shell === undefined ? desktopShell() : this.shell;
       if (!shell) throw new Error('the desktop shell is not available');
-      shell.listen(event, (payload) => {
-        if (!dropped) handler(payload);
-      }).then((off) => {
-        if (dropped) off();
-        else unlisten = off;
-      }, fail);
+      shell
+        .listen(event, (payload) => {
+          if (!dropped) handler(payload);
+        })
+        .then((off) => {
+          if (dropped) off();
+          else unlisten = off;
+        }, fail);
     } catch (error) {
       fail(error);
     }

@@ -193,9 +193,7 @@ export class FocusTracker extends ListenedActivitySource {
       systemAvailable: this.detectorClass !== null,
       systemDenied: this.systemDenied,
       systemPending: this.systemPending,
-      sessionElapsedMs: this.session
-        ? Math.min(SESSION_MS, Math.max(0, this.mono() - this.session.start))
-        : null,
+      sessionElapsedMs: this.session ? Math.min(SESSION_MS, Math.max(0, this.mono() - this.session.start)) : null,
     };
   }
 

@@ -3,23 +3,9 @@ import { DesktopActivitySource } from './desktop';
 import { FocusTracker } from './focusTracker';
 import type { ActivitySource } from './source';
 
-export type {
-  ActivitySource,
-  BatchListener,
-  ResumeListener,
-  TickListener,
-  Unsubscribe,
-} from './source';
-export { DesktopActivitySource, FOCUS_TICK_EVENT, RESUME_EVENT, type DesktopActivityOptions } from './desktop';
-export {
-  FocusTracker,
-  FOCUS_MODE_KEY,
-  SESSION_MS,
-  type FocusState,
-  type FocusTrackerOptions,
-  type IdleDetectorClass,
-  type IdleDetectorLike,
-} from './focusTracker';
+export type { ActivitySource } from './source';
+export { DesktopActivitySource } from './desktop';
+export { FocusTracker } from './focusTracker';
 export { SimulatedActivitySource } from './simulated';
 
 export interface ActivitySourceOptions {

@@ -20,7 +20,7 @@ export type ParsedMessage = readonly Part[];
 
 class ParseError extends Error {}
 
-const WORD_CHAR = /[A-Za-z0-9_=.\-]/;
+const WORD_CHAR = /[A-Za-z0-9_=.-]/;
 const SPACE = /\s/;
 /**
  * Choices nested deeper than this make the text unparsable (shown raw): real
@@ -163,12 +163,7 @@ function plain(value: MessageValue): string {
   return String(value);
 }
 
-function evaluate(
-  parts: ParsedMessage,
-  params: MessageParams,
-  locale: string,
-  hash: string | null,
-): string {
+function evaluate(parts: ParsedMessage, params: MessageParams, locale: string, hash: string | null): string {
   let out = '';
   for (const part of parts) {
     if (part.kind === 'text') {

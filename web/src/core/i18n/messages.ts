@@ -1,6 +1,7 @@
 // Message lookup and the locale-aware number, date and duration formats.
 import { formatMessage, numberFormatFor, type MessageParams } from './format';
 import { currentLocale, loadedTable } from './locale';
+import { englishText, installTextPort, spanText, type TextPort } from './port';
 import { en } from './tables/en';
 
 function ownText(record: Readonly<Record<string, string>> | undefined, key: string): string | undefined {
@@ -9,17 +10,36 @@ function ownText(record: Readonly<Record<string, string>> | undefined, key: stri
   return typeof text === 'string' ? text : undefined;
 }
 
+/**
+ * The page's catalogue as the game's text port: the current locale's table,
+ * then the caller's English text, then the English table, then the key.
+ */
+const pageText: TextPort = {
+  message(key, english, params) {
+    const locale = currentLocale();
+    const table = loadedTable();
+    if (table && locale !== 'en') {
+      const text = ownText(table.messages, key);
+      if (text !== undefined) return formatMessage(text, params, locale);
+    }
+    return englishText.message(key, english, params);
+  },
+  content(key, english, params) {
+    const locale = currentLocale();
+    const text = locale === 'en' ? undefined : ownText(loadedTable()?.content, key);
+    return text === undefined ? englishText.content(key, english, params) : formatMessage(text, params, locale);
+  },
+  locale: currentLocale,
+};
+
+/** Hands the game's texts to the page's catalogue; the page calls it once the locale is known. */
+export function installPageText(): void {
+  installTextPort(pageText);
+}
+
 /** The current locale's text for key, else the English text, else the key. */
 export function translate(key: string, params?: MessageParams): string {
-  const locale = currentLocale();
-  const table = loadedTable();
-  if (table && locale !== 'en') {
-    const text = ownText(table.messages, key);
-    if (text !== undefined) return formatMessage(text, params, locale);
-  }
-  const english = ownText(en, key);
-  if (english !== undefined) return formatMessage(english, params, 'en');
-  return key;
+  return pageText.message(key, undefined, params);
 }
 
 /**
@@ -65,11 +85,5 @@ export function formatTimeOfDay(date: Date | number): string {
 
 /** Hours and minutes of a span of seconds ("1h 30m"); negative spans are 0. */
 export function formatDuration(seconds: number, wholeHours = false): string {
-  const safe = Number.isFinite(seconds) ? Math.max(0, seconds) : 0;
-  const minutesInAll = Math.floor(safe / 60);
-  const hours = Math.floor(minutesInAll / 60);
-  const minutes = minutesInAll % 60;
-  if (hours === 0) return translate('time.m', { m: minutes });
-  if (minutes === 0 && wholeHours) return translate('time.h', { h: formatNumber(hours) });
-  return translate('time.hm', { h: formatNumber(hours), m: minutes });
+  return spanText(seconds, wholeHours, translate, formatNumber);
 }

@@ -7,7 +7,10 @@ export function parseRows<T>(kind: string, schema: z.ZodType<T>, rows: readonly 
   return rows.map((row, index) => {
     const got = schema.safeParse(row);
     if (got.success) return got.data;
-    const id = typeof row === 'object' && row !== null && typeof (row as { id?: unknown }).id === 'string' ? (row as { id: string }).id : `#${index}`;
+    const id =
+      typeof row === 'object' && row !== null && typeof (row as { id?: unknown }).id === 'string'
+        ? (row as { id: string }).id
+        : `#${index}`;
     const problems = got.error.issues.map((issue) => `${issue.path.join('.') || '(row)'}: ${issue.message}`).join('; ');
     throw new Error(`${kind} ${id}: ${problems}`);
   });

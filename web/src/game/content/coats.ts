@@ -1,6 +1,6 @@
 // The coat model of own cats: the choices, which combinations exist, their names,
 // and the recipe that recolours one of five base sheets into the chosen coat.
-import { contentLocale, messageText } from './text';
+import { messageText, textLocale as contentLocale } from '../../core/i18n/port';
 
 export const coatPatterns = ['tabby', 'tuxedo', 'calico', 'colourpoint', 'solid'] as const;
 export const coatColours = ['black', 'white', 'grey', 'silver', 'cream', 'ginger', 'brown'] as const;
@@ -79,7 +79,11 @@ const colourNames: Record<CoatColour, string> = {
   ginger: 'Ginger',
   brown: 'Brown',
 };
-const calicoNames: Partial<Record<CoatColour, string>> = { black: 'Black & ginger', grey: 'Blue & cream', brown: 'Brown & ginger' };
+const calicoNames: Partial<Record<CoatColour, string>> = {
+  black: 'Black & ginger',
+  grey: 'Blue & cream',
+  brown: 'Brown & ginger',
+};
 const pointNames: Partial<Record<CoatColour, string>> = {
   black: 'Seal',
   brown: 'Chocolate',
@@ -103,6 +107,7 @@ export function coatPatternName(pattern: CoatPattern): string {
   return messageText(`coat.pattern.${pattern}`, patternNames[pattern]);
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function coatPatternShortName(pattern: CoatPattern): string {
   return pattern === 'colourpoint' ? messageText('coat.patternShort.colourpoint', 'Points') : coatPatternName(pattern);
 }
@@ -113,10 +118,12 @@ export function coatColourName(pattern: CoatPattern, colour: CoatColour): string
   return messageText(`coat.color.${colour}`, colourNames[colour]);
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function coatWhiteName(white: WhiteAmount): string {
   return messageText(`coat.white.${white}`, whiteNames[white]);
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function coatEyeName(eyes: EyeColour): string {
   return messageText(`coat.eye.${eyes}`, eyeNames[eyes]);
 }
@@ -176,6 +183,7 @@ export const coatBaseSheets = {
   colourpoint: { sheet: 'latte', body: 'cream', light: 'wall-cream', points: 'tabby-dark', eye: 'glass' },
 } as const;
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function coatSwatch(pattern: CoatPattern, colour: CoatColour): string[] {
   if (pattern === 'calico') {
     const k = calicoColours[colour] ?? calicoColours.black!;
@@ -221,7 +229,12 @@ export function coatRecipe(coat: Coat): CoatRecipe {
       return { sheet: coatBaseSheets.tuxedo.sheet, swaps: { black: f.base, 'eye-yellow': e }, fur: ['black'], socks: false };
     case 'calico': {
       const k = calicoColours[c.color]!;
-      return { sheet: coatBaseSheets.calico.sheet, swaps: { black: k.a, ginger: k.b, 'eye-green': e }, fur: ['black', 'ginger'], socks: false };
+      return {
+        sheet: coatBaseSheets.calico.sheet,
+        swaps: { black: k.a, ginger: k.b, 'eye-green': e },
+        fur: ['black', 'ginger'],
+        socks: false,
+      };
     }
     case 'colourpoint': {
       const p = pointColours[c.color]!;
@@ -235,7 +248,10 @@ export function coatRecipe(coat: Coat): CoatRecipe {
   }
 }
 
-export function resolveCoatRecipe(recipe: CoatRecipe, palette: ReadonlyMap<string, number> | Record<string, number>): ResolvedCoatRecipe {
+export function resolveCoatRecipe(
+  recipe: CoatRecipe,
+  palette: ReadonlyMap<string, number> | Record<string, number>,
+): ResolvedCoatRecipe {
   const look = (name: string): number => {
     const got = palette instanceof Map ? palette.get(name) : (palette as Record<string, number>)[name];
     if (got === undefined) throw new Error(`coat: no palette colour "${name}"`);
@@ -301,6 +317,8 @@ export function isOwnCatId(id: string): boolean {
   return ownCatIdPattern.test(id);
 }
 
+// Control characters are exactly what this strips from player-written names.
+// eslint-disable-next-line no-control-regex
 const HIDDEN_CHARS = /[\u0000-\u001F\u007F-\u009F\u200B-\u200F\u202A-\u202E\u2060-\u2069\uFEFF]/g;
 
 export const catNameMaxCodePoints = 16;

@@ -14,7 +14,10 @@ export const OutfitVariantSchema = z.object({
 });
 
 export const OutfitDefSchema = z.object({
-  id: z.string().min(1).regex(/^[^:]*$/, 'no ":" in an outfit id'),
+  id: z
+    .string()
+    .min(1)
+    .regex(/^[^:]*$/, 'no ":" in an outfit id'),
   name: z.string().min(1),
   slot: z.enum(outfitSlots),
   price: z.number().int().min(0),
@@ -79,7 +82,16 @@ function outfit(
   other: Partial<Pick<OutfitDef, 'grant' | 'blurb' | 'season'>> = {},
 ): OutfitRow {
   return {
-    def: { id, name, slot, price, file: `${id}.png`, anchor: { x: anchor[0], y: anchor[1] }, variants: variants.map(variant), ...other },
+    def: {
+      id,
+      name,
+      slot,
+      price,
+      file: `${id}.png`,
+      anchor: { x: anchor[0], y: anchor[1] },
+      variants: variants.map(variant),
+      ...other,
+    },
     size: { w: size[0], h: size[1] },
   };
 }
@@ -105,12 +117,15 @@ const outfitRows: readonly OutfitRow[] = [
   outfit('pearl_necklace', 'Pearl Necklace', 'neck', 240, [3, 0], [7, 4], ['white', 'pink', 'charcoal', 'gold']),
   outfit('capelet', 'Capelet', 'neck', 300, [6, 0], [9, 5], ['rose', 'charcoal', 'sage', 'sky']),
   outfit('round_glasses', 'Round Glasses', 'face', 110, [3, -1], [9, 5], ['gold', 'charcoal', 'rose', 'wood']),
-  outfit('petal_bonnet', 'Petal Bonnet', 'head', 180, [9, 6], [19, 11], [
-    'white-petal',
-    'pink-petal',
-    ['gold', 'Buttercup'],
-    ['sky', 'Forget-me-not'],
-  ]),
+  outfit(
+    'petal_bonnet',
+    'Petal Bonnet',
+    'head',
+    180,
+    [9, 6],
+    [19, 11],
+    ['white-petal', 'pink-petal', ['gold', 'Buttercup'], ['sky', 'Forget-me-not']],
+  ),
   outfit('sunglasses', 'Sunglasses', 'face', 180, [3, -2], [9, 4], ['charcoal', 'rose', 'sky', 'ginger']),
   outfit('earmuffs', 'Earmuffs', 'head', 140, [6, 5], [13, 7], ['sky', 'rose', 'cream', 'charcoal'], {
     season: 'winter',

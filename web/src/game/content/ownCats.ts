@@ -3,7 +3,7 @@
 import type { CustomCat } from '../save/customCats';
 import type { SaveData } from '../save/saveData';
 import { isOwnCatId, normalizeCoat, sanitizeCatName, type Coat } from './coats';
-import { messageText } from './text';
+import { messageText } from '../../core/i18n/port';
 
 /** How many own cats the player can create (a save may hold more, up to 8). */
 export const ownCatCreateLimit = 3;
@@ -12,6 +12,7 @@ export function customCatsOf(save: SaveData): readonly CustomCat[] {
   return save.customCats ?? [];
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function customCatById(save: SaveData, id: string): CustomCat | undefined {
   return customCatsOf(save).find((c) => c.id === id);
 }

@@ -4,7 +4,7 @@ import { contentCatalog, type CatDef, type ContentCatalog, type FurnitureDef } f
 import { outfitCatalog, type OutfitDef } from './outfits';
 import { nextSeasonStart, seasonNow, seasonReturnsLine, seasonTable, isSeasonOnDate, type SeasonDef } from './seasons';
 import { souvenirCatalog, type SouvenirCatalog, type SouvenirDef } from './souvenirs';
-import { contentText, messageText } from './text';
+import { contentText, messageText } from '../../core/i18n/port';
 
 export interface SeasonContent {
   cats: CatDef[];
@@ -80,7 +80,12 @@ export function seasonCards(save: SaveData, now?: Date | number, catalogs: Seaso
       entries.push({ kind: 'outfit', id: o.id, name: contentText(`outfit.${o.id}.name`, o.name), have });
     }
     for (const s of items.souvenirs) {
-      entries.push({ kind: 'souvenir', id: s.id, name: contentText(`souvenir.${s.id}.name`, s.name), have: Object.hasOwn(found, s.id) });
+      entries.push({
+        kind: 'souvenir',
+        id: s.id,
+        name: contentText(`souvenir.${s.id}.name`, s.name),
+        have: Object.hasOwn(found, s.id),
+      });
     }
     const on = isSeasonOnDate(season, d);
     return {
@@ -93,7 +98,10 @@ export function seasonCards(save: SaveData, now?: Date | number, catalogs: Seaso
       light: season.content === 'light',
     };
   });
-  return cards.map((card, i) => ({ card, i })).sort((a, b) => a.card.nextMs - b.card.nextMs || a.i - b.i).map((x) => x.card);
+  return cards
+    .map((card, i) => ({ card, i }))
+    .sort((a, b) => a.card.nextMs - b.card.nextMs || a.i - b.i)
+    .map((x) => x.card);
 }
 
 export function seasonCardSummary(card: SeasonCard): string {

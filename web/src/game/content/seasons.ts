@@ -4,7 +4,7 @@ import { z } from 'zod';
 import type { SaveData } from '../save/saveData';
 import { keptCap, greetedCap, type SeasonsState } from '../save/seasonsState';
 import { parseRows } from './check';
-import { contentText, messageText } from './text';
+import { contentText, messageText } from '../../core/i18n/port';
 
 const MonthDay = z.strictObject({ month: z.number().int().min(1).max(12), day: z.number().int().min(1).max(28) });
 
@@ -18,7 +18,15 @@ export const SeasonDefSchema = z.object({
   tagline: z.string().min(1).max(80),
   greeting: z.object({ head: z.string().min(1).max(40), title: z.string().min(1).max(40), blurb: z.string().min(1).max(140) }),
   receipt: z.string().min(1).max(60),
-  gazette: z.array(z.string().min(1).max(58).regex(/^[^a-z]*$/, 'no lower-case letters')).min(1),
+  gazette: z
+    .array(
+      z
+        .string()
+        .min(1)
+        .max(58)
+        .regex(/^[^a-z]*$/, 'no lower-case letters'),
+    )
+    .min(1),
   look: z.literal('winter').optional(),
   content: z.enum(['full', 'light']),
 });

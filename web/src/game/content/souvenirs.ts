@@ -13,7 +13,10 @@ export const SouvenirDefSchema = z.object({
   id: z.string().min(1),
   name: z.string().min(1),
   place: z.string().min(1),
-  line: z.string().min(1).refine((line) => line.includes('{cat}'), 'line must contain "{cat}"'),
+  line: z
+    .string()
+    .min(1)
+    .refine((line) => line.includes('{cat}'), 'line must contain "{cat}"'),
   season: z
     .string()
     .min(1)
@@ -49,9 +52,19 @@ function souvenir(id: string, name: string, place: string, line: string, season?
 }
 
 const souvenirRows: readonly SouvenirDef[] = [
-  souvenir('fish_bone', 'Fish bone', 'fish_market', '{cat} brought back a fish bone from the fish market. Picked perfectly clean.'),
+  souvenir(
+    'fish_bone',
+    'Fish bone',
+    'fish_market',
+    '{cat} brought back a fish bone from the fish market. Picked perfectly clean.',
+  ),
   souvenir('sardine_tin', 'Sardine tin', 'fish_market', '{cat} brought back an empty sardine tin. It still smells wonderful.'),
-  souvenir('bookmark', 'Bookmark', 'library', '{cat} brought back a bookmark from the library. It was keeping someone’s place in a mystery.'),
+  souvenir(
+    'bookmark',
+    'Bookmark',
+    'library',
+    '{cat} brought back a bookmark from the library. It was keeping someone’s place in a mystery.',
+  ),
   souvenir('pencil', 'Pencil stub', 'library', '{cat} brought back a pencil stub from the library. One end is a little chewed.'),
   souvenir('seashell', 'Seashell', 'beach', '{cat} brought back a seashell from the beach. It still smells of salt.'),
   souvenir('sea_glass', 'Sea glass', 'beach', '{cat} brought back a piece of sea glass. The waves made it smooth.'),
@@ -67,13 +80,48 @@ const souvenirRows: readonly SouvenirDef[] = [
   souvenir('paper_crane', 'Paper crane', 'tea_house', '{cat} brought back a paper crane from the tea house. Folded with care.'),
   souvenir('button', 'Button', 'yarn_shop', '{cat} brought back a button from the yarn shop. It was rolling away.'),
   souvenir('spool', 'Spool of thread', 'yarn_shop', '{cat} brought back a spool of thread. Only a little of it is unwound.'),
-  souvenir('lantern', 'Paper lantern', 'night_market', '{cat} brought back a paper lantern from the night market. It glows a little.'),
+  souvenir(
+    'lantern',
+    'Paper lantern',
+    'night_market',
+    '{cat} brought back a paper lantern from the night market. It glows a little.',
+  ),
   souvenir('marble', 'Marble', 'night_market', '{cat} brought back a marble from the night market. There’s a swirl inside.'),
-  souvenir('snow_globe', 'Snow globe', 'night_market', '{cat} brought back a tiny snow globe from the night market. Shake it gently.', 'winter'),
-  souvenir('mitten', 'Lost mitten', 'yarn_shop', '{cat} brought back a single red mitten from the yarn shop. Its twin is still out there.', 'winter'),
-  souvenir('blossom_sprig', 'Blossom sprig', 'park', '{cat} brought back a blossom sprig from the park. A few petals fell on the way.', 'spring'),
-  souvenir('ice_pop_stick', 'Ice pop stick', 'beach', '{cat} brought back an ice pop stick from the beach. It still smells of strawberry.', 'summer'),
-  souvenir('tiny_pumpkin', 'Tiny pumpkin', 'bakery', '{cat} brought back a tiny pumpkin from the bakery. It fits in one paw.', 'autumn'),
+  souvenir(
+    'snow_globe',
+    'Snow globe',
+    'night_market',
+    '{cat} brought back a tiny snow globe from the night market. Shake it gently.',
+    'winter',
+  ),
+  souvenir(
+    'mitten',
+    'Lost mitten',
+    'yarn_shop',
+    '{cat} brought back a single red mitten from the yarn shop. Its twin is still out there.',
+    'winter',
+  ),
+  souvenir(
+    'blossom_sprig',
+    'Blossom sprig',
+    'park',
+    '{cat} brought back a blossom sprig from the park. A few petals fell on the way.',
+    'spring',
+  ),
+  souvenir(
+    'ice_pop_stick',
+    'Ice pop stick',
+    'beach',
+    '{cat} brought back an ice pop stick from the beach. It still smells of strawberry.',
+    'summer',
+  ),
+  souvenir(
+    'tiny_pumpkin',
+    'Tiny pumpkin',
+    'bakery',
+    '{cat} brought back a tiny pumpkin from the bakery. It fits in one paw.',
+    'autumn',
+  ),
 ];
 
 /** The start-up check; throws on the first broken rule. */
@@ -95,10 +143,12 @@ export function validateSouvenirCatalog(places: readonly unknown[], souvenirs: r
 
 export const souvenirCatalog: SouvenirCatalog = validateSouvenirCatalog(placeRows, souvenirRows);
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function placeById(id: string, catalog: SouvenirCatalog = souvenirCatalog): PlaceDef | undefined {
   return catalog.places.find((p) => p.id === id);
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function souvenirById(id: string, catalog: SouvenirCatalog = souvenirCatalog): SouvenirDef | undefined {
   return catalog.souvenirs.find((s) => s.id === id);
 }

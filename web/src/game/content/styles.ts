@@ -1,7 +1,7 @@
 // Café styles: four slots of choices, the default look, and the repainting of the
 // room's colour table for a chosen look.
 import { z } from 'zod';
-import type { RoomPalette } from '../../stage/palette';
+import type { RoomPalette } from './roomPalette';
 import type { CafeStyle } from '../save/cafe';
 import { parseRows } from './check';
 
@@ -15,7 +15,12 @@ export const styleSlotInfo: Readonly<Record<StyleSlot, { prefix: string; label: 
   trim: { prefix: 'trim', label: 'Trim' },
 };
 
-export const defaultStyle: Readonly<CafeStyle> = Object.freeze({ wallColor: 'cream', wallpaper: 'plain', floor: 'planks', trim: 'walnut' });
+export const defaultStyle: Readonly<CafeStyle> = Object.freeze({
+  wallColor: 'cream',
+  wallpaper: 'plain',
+  floor: 'planks',
+  trim: 'walnut',
+});
 
 const lowerHex = z.string().regex(/^#[0-9a-f]{6}$/);
 
@@ -176,6 +181,7 @@ export function styleById(id: string): StyleDef | undefined {
   return styleCatalog.find((s) => s.id === id);
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function stylesForSlot(slot: StyleSlot): StyleDef[] {
   return styleCatalog.filter((s) => s.slot === slot);
 }

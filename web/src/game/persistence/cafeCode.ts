@@ -3,9 +3,19 @@
 // (LEB128), the payload (compact or full save JSON, maybe deflated) and a
 // CRC-32. The reader never throws for bad input; every failure is one of the
 // kinds below, each with a message that tells the player what to do.
-import { formatDuration, formatNumber, translate } from '../../core/i18n';
+import { durationText as formatDuration, keyText as translate, numberText as formatNumber } from '../../core/i18n/port';
 import { parseSave, parseSaveText, type SaveData, type SaveLoadResult } from '../save';
-import { decodeUtf8Strict, encodeUtf8, fromBase64Any, fromBase64Std, readCapped, readLeb128, toBase64Url, trimChars, writeLeb128 } from './binary';
+import {
+  decodeUtf8Strict,
+  encodeUtf8,
+  fromBase64Any,
+  fromBase64Std,
+  readCapped,
+  readLeb128,
+  toBase64Url,
+  trimChars,
+  writeLeb128,
+} from './binary';
 import { fromCompactSave, toCompactSave } from './compactSave';
 import { crc32 } from './crc32';
 import { InflateTooLargeError, inflateRaw } from './inflate';
@@ -20,15 +30,7 @@ export const MAX_CODE_CHARS = 1_500_000;
 export const TOO_LARGE_FOR_CODE = 'save too large for a code';
 
 export type CafeCodeErrorKind =
-  | 'empty'
-  | 'notCode'
-  | 'missingStart'
-  | 'truncated'
-  | 'typo'
-  | 'newerCode'
-  | 'newerSave'
-  | 'tooBig'
-  | 'damaged';
+  'empty' | 'notCode' | 'missingStart' | 'truncated' | 'typo' | 'newerCode' | 'newerSave' | 'tooBig' | 'damaged';
 
 export const cafeCodeMessageKeys: Readonly<Record<CafeCodeErrorKind, string>> = {
   empty: 'saveCode.errEmpty',
@@ -92,6 +94,7 @@ export async function platformDeflateRaw(bytes: Uint8Array): Promise<Uint8Array 
   }
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function hasPlatformInflate(): boolean {
   return platformStream('DecompressionStream') !== null;
 }
@@ -189,7 +192,11 @@ async function inflatePayload(payload: Uint8Array, options: DecodeOptions): Prom
   }
 }
 
-export async function decodeCafeCode(text: unknown, now: number = Date.now(), options: DecodeOptions = {}): Promise<CafeCodeResult> {
+export async function decodeCafeCode(
+  text: unknown,
+  now: number = Date.now(),
+  options: DecodeOptions = {},
+): Promise<CafeCodeResult> {
   if (typeof text !== 'string') return fail('empty');
   if (text.length > MAX_CODE_CHARS) return fail('tooBig');
   const cleaned = cleanCodeText(text);

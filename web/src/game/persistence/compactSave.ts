@@ -66,17 +66,47 @@ function relIso(v: Json, c: number): string | undefined {
 const capitalized = (id: string): string => id.charAt(0).toUpperCase() + id.slice(1);
 
 const KNOWN_TOP = [
-  'version', 'createdAt', 'lastSeenAt', 'beans', 'lifetime', 'hourBucket', 'window', 'cafe', 'ownedFurniture',
-  'purchased', 'ownedThemes', 'ownedOutfits', 'cats', 'pendingReceipt', 'settings', 'achievements', 'unlockedAt',
-  'progress', 'transactions', 'brewStreak', 'regular', 'customCats', 'errands', 'founding', 'gazette',
-  'intentionMetDay', 'seasons',
+  'version',
+  'createdAt',
+  'lastSeenAt',
+  'beans',
+  'lifetime',
+  'hourBucket',
+  'window',
+  'cafe',
+  'ownedFurniture',
+  'purchased',
+  'ownedThemes',
+  'ownedOutfits',
+  'cats',
+  'pendingReceipt',
+  'settings',
+  'achievements',
+  'unlockedAt',
+  'progress',
+  'transactions',
+  'brewStreak',
+  'regular',
+  'customCats',
+  'errands',
+  'founding',
+  'gazette',
+  'intentionMetDay',
+  'seasons',
 ] as const;
 
 const PIECE_FIELDS = ['uid', 'defId', 'gx', 'gy', 'flip', 'facing', 'wall', 'on', 'mountY'] as const;
 const CAT_FIELDS = ['status', 'visits', 'bond', 'outfit', 'name', 'outfitColors'];
 const CAFE_FIELDS = ['size', 'placed', 'theme', 'featured', 'away'];
 const PROGRESS_FIELDS = [
-  'dayKey', 'todayFocusSeconds', 'beanCarry', 'nextRollAtFocusSeconds', 'petsToday', 'firstRunSeen', 'ledger', 'playToday',
+  'dayKey',
+  'todayFocusSeconds',
+  'beanCarry',
+  'nextRollAtFocusSeconds',
+  'petsToday',
+  'firstRunSeen',
+  'ledger',
+  'playToday',
 ];
 const REGULAR_FIELDS = ['catId', 'shifts', 'day', 'clockInIso', 'clockInCat', 'lastActiveIso', 'phase'];
 const ERRANDS_FIELDS = ['out', 'nextAtFocus', 'count', 'found', 'unseen'];
@@ -217,15 +247,19 @@ export function toCompactSave(save: SaveData): Obj {
   put(out, 'V', V);
   const p = save.progress as unknown as Obj | undefined;
   if (p) {
-    put(out, 'P', trim([
-      p.dayKey,
-      p.todayFocusSeconds,
-      p.nextRollAtFocusSeconds,
-      p.firstRunSeen === true ? 1 : null,
-      p.petsToday,
-      p.playToday || null,
-      extras(p, PROGRESS_FIELDS),
-    ]));
+    put(
+      out,
+      'P',
+      trim([
+        p.dayKey,
+        p.todayFocusSeconds,
+        p.nextRollAtFocusSeconds,
+        p.firstRunSeen === true ? 1 : null,
+        p.petsToday,
+        p.playToday || null,
+        extras(p, PROGRESS_FIELDS),
+      ]),
+    );
   }
   if (save.transactions) put(out, 'X', trim([save.transactions.lifetimeSpent, save.transactions.lifetimeRefunded]));
   if (save.brewStreak) {
@@ -257,10 +291,18 @@ export function toCompactSave(save: SaveData): Obj {
   if (save.errands) {
     const e = save.errands;
     const E: Obj = {};
-    put(E, 'o', e.out.map((o) => [o.catId, o.place, relMinute(o.startIso, c), o.dueFocus, relMinute(o.dueIso, c), o.seed]));
+    put(
+      E,
+      'o',
+      e.out.map((o) => [o.catId, o.place, relMinute(o.startIso, c), o.dueFocus, relMinute(o.dueIso, c), o.seed]),
+    );
     put(E, 'n', e.nextAtFocus);
     put(E, 'c', e.count);
-    put(E, 'f', Object.entries(e.found).map(([id, found]) => trim([id, relMinute(found.at, c), found.by, found.n === 1 ? null : found.n])));
+    put(
+      E,
+      'f',
+      Object.entries(e.found).map(([id, found]) => trim([id, relMinute(found.at, c), found.by, found.n === 1 ? null : found.n])),
+    );
     put(E, 'x', extras(e, ERRANDS_FIELDS));
     out.E = E;
   }

@@ -1,20 +1,9 @@
-// Persistence, café codes and moving.
-export * from './backends';
-export * from './openBackend';
-export * from './idbStore';
-export * from './scheduler';
+// Pure café-code codecs and the bookkeeping of moves and new cafés: no DOM,
+// no storage. Storage adapters live in `storage/`, the dialogs in `ui/dialogs/`.
 export * from './crc32';
 export * from './binary';
 export * from './inflate';
 export * from './compactSave';
 export * from './cafeCode';
-export * from './transfer';
 export * from './moving';
-export * from './moveOperations';
 export * from './newCafe';
-export * from './modalStack';
-export * from './dialogFrame';
-export * from './moveDialog';
-export * from './newCafeDialog';
-export * from './newHomeNotice';
-export * from './hostedStore';

@@ -19,11 +19,13 @@ export class InflateTooLargeError extends InflateError {
 
 export const DEFAULT_INFLATE_CAP = 8_388_608;
 
-const LENGTH_BASE = [3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258];
+const LENGTH_BASE = [
+  3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258,
+];
 const LENGTH_EXTRA = [0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0];
 const DIST_BASE = [
-  1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193,
-  12289, 16385, 24577,
+  1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289,
+  16385, 24577,
 ];
 const DIST_EXTRA = [0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13];
 const CODE_LENGTH_ORDER = [16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15];
@@ -67,7 +69,8 @@ function buildHuffman(lengths: ArrayLike<number>, n: number): Huffman {
 function checkedHuffman(lengths: ArrayLike<number>, n: number, what: 'code lengths' | 'literal/lengths' | 'distances'): Huffman {
   const h = buildHuffman(lengths, n);
   if (h.left < 0) throw new InflateError(`over-subscribed ${what} set`);
-  if (h.left > 0 && h.longest !== 0 && (what === 'code lengths' || h.longest !== 1)) throw new InflateError(`incomplete ${what} set`);
+  if (h.left > 0 && h.longest !== 0 && (what === 'code lengths' || h.longest !== 1))
+    throw new InflateError(`incomplete ${what} set`);
   return h;
 }
 
@@ -200,7 +203,10 @@ export class RawInflater {
       i += repeat;
     }
     if (all[256] === 0) throw new InflateError('no end-of-block code');
-    this.codes(checkedHuffman(all.subarray(0, nlen), nlen, 'literal/lengths'), checkedHuffman(all.subarray(nlen), ndist, 'distances'));
+    this.codes(
+      checkedHuffman(all.subarray(0, nlen), nlen, 'literal/lengths'),
+      checkedHuffman(all.subarray(nlen), ndist, 'distances'),
+    );
   }
 
   private codes(lit: Huffman, dist: Huffman): void {

@@ -4,10 +4,17 @@
 import { LEGACY_PRODUCT_HOST, PRODUCT_HOST } from '../../core/appConstants';
 import { contentCatalog } from '../content';
 import { parseSaveText, type SaveData } from '../save';
-import type { KeyTextStorage } from './backends';
+
+/** The parts of the page's Storage the back ends use. */
+export interface KeyTextStorage {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+  removeItem(key: string): void;
+}
 
 export const BEFORE_MOVE_KEY = 'sorvane.save.beforeMove';
 export const MOVE_NOTE_KEY = 'sorvane.moveNote';
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export const NEW_HOME_SEEN_KEY = 'sorvane.newHomeSeen';
 
 export class MoveBackup {

@@ -1,6 +1,6 @@
 // Starting over: a fresh café that keeps the player's settings, with the
 // replaced café kept for one undo.
-import { translate } from '../../core/i18n';
+import { keyText as translate } from '../../core/i18n/port';
 import { contentCatalog } from '../content';
 import { newSave, type SaveData } from '../save';
 import type { CafeSummary } from './cafeCode';

@@ -2,7 +2,7 @@
 import type { ContentCatalog, SaveData } from './types';
 import { isOwnCatId } from './ids';
 import { isoOf } from './time';
-import { content, t } from './text';
+import { contentText as content, messageText as t } from '../../core/i18n/port';
 
 export interface AchievementDef {
   id: string;
@@ -42,8 +42,11 @@ export const achievementList: readonly AchievementDef[] = [
   row('FOCUS_10H', 'Warm Cup', 'Ten hours of focus.', (s) => s.lifetime.focusSeconds >= 36_000),
   row('FOCUS_50H', 'Regular Hours', 'Fifty hours of focus.', (s) => s.lifetime.focusSeconds >= 180_000),
   row('FIRST_OUTFIT', 'Dressed Up', 'A first outfit joined the wardrobe.', (s) => s.ownedOutfits.length > 0),
-  row('FULL_CODEX', 'Cat Collector', 'Every cat in the codex has visited.', (s, c) =>
-    c.cats.length > 0 && c.cats.every((cat) => !!cat.season || met(s, cat.id)),
+  row(
+    'FULL_CODEX',
+    'Cat Collector',
+    'Every cat in the codex has visited.',
+    (s, c) => c.cats.length > 0 && c.cats.every((cat) => !!cat.season || met(s, cat.id)),
   ),
   row('CAFE_12', 'Room to Stretch', 'Your focus grew the café to 12×12.', (s) => s.cafe.size >= 12),
   row('RARE_CAT', 'Something Special', 'A rare cat dropped by.', (s, c) =>
@@ -123,14 +126,13 @@ export function goalDuration(seconds: number): string {
   return m === 0 ? `${h}h` : `${h}h ${m}m`;
 }
 
-export const intentionChoices: readonly { minutes: number; readonly label: string }[] = [0, 30, 60, 120, 240].map(
-  (minutes) => ({
-    minutes,
-    get label() {
-      return minutes === 0 ? t('intention.off', 'Off') : goalDuration(minutes * 60);
-    },
-  }),
-);
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
+export const intentionChoices: readonly { minutes: number; readonly label: string }[] = [0, 30, 60, 120, 240].map((minutes) => ({
+  minutes,
+  get label() {
+    return minutes === 0 ? t('intention.off', 'Off') : goalDuration(minutes * 60);
+  },
+}));
 
 export function intentionHudLine(todayFocusSeconds: number, minutes: number): string | null {
   if (!(minutes > 0)) return null;

@@ -17,12 +17,28 @@ export interface OutfitInfo {
 
 export type StyleSlot = keyof CafeStyle;
 
-export interface StyleInfo { id: string; slot: StyleSlot; key: string; name: string; price: number }
+export interface StyleInfo {
+  id: string;
+  slot: StyleSlot;
+  key: string;
+  name: string;
+  price: number;
+}
 
 export const styleSlots: readonly StyleSlot[] = ['wallColor', 'wallpaper', 'floor', 'trim'];
 export const stylePrefix: Record<StyleSlot, string> = { wallColor: 'wall', wallpaper: 'paper', floor: 'floor', trim: 'trim' };
-const styleSlotLabel: Record<StyleSlot, string> = { wallColor: 'Wall colour', wallpaper: 'Wallpaper', floor: 'Floor', trim: 'Trim' };
-export const defaultStyle: Readonly<CafeStyle> = Object.freeze({ wallColor: 'cream', wallpaper: 'plain', floor: 'planks', trim: 'walnut' });
+const styleSlotLabel: Record<StyleSlot, string> = {
+  wallColor: 'Wall colour',
+  wallpaper: 'Wallpaper',
+  floor: 'Floor',
+  trim: 'Trim',
+};
+export const defaultStyle: Readonly<CafeStyle> = Object.freeze({
+  wallColor: 'cream',
+  wallpaper: 'plain',
+  floor: 'planks',
+  trim: 'walnut',
+});
 
 export function styleId(slot: StyleSlot, key: string): string {
   return `${stylePrefix[slot]}:${key}`;

@@ -16,7 +16,12 @@ export const VISIT_BASE_MS = 180_000;
 export const VISIT_SPREAD_MS = 300_000;
 
 export type VisitReason = 'roll' | 'guarantee' | 'offline';
-export interface VisitRecord { catId: string; reason: VisitReason; isNew: boolean; becameResident: boolean }
+export interface VisitRecord {
+  catId: string;
+  reason: VisitReason;
+  isNew: boolean;
+  becameResident: boolean;
+}
 
 export function placedLureTags(save: SaveData, content: ContentCatalog): Set<string> {
   const byId = new Map(content.furniture.map((f) => [f.id, f]));
@@ -100,7 +105,13 @@ export function discoveryRolls(save: SaveData, content: ContentCatalog, rng: Rng
   return visits;
 }
 
-export function offlineVisits(save: SaveData, content: ContentCatalog, secondsAway: number, rng: Rng, now: number): VisitRecord[] {
+export function offlineVisits(
+  save: SaveData,
+  content: ContentCatalog,
+  secondsAway: number,
+  rng: Rng,
+  now: number,
+): VisitRecord[] {
   if (!(secondsAway >= OFFLINE_MIN_SECONDS)) return [];
   const n = Math.min(2, 1 + Math.floor(secondsAway / 1800));
   const tags = placedLureTags(save, content);

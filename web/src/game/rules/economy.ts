@@ -65,7 +65,10 @@ export function rollDay(save: SaveData, ms: number): void {
   }
 }
 
-export interface Accrual { beans: number; capped: boolean }
+export interface Accrual {
+  beans: number;
+  capped: boolean;
+}
 
 export function accrueFocus(save: SaveData, seconds: number, ms: number, multiplier: number, streakBonus = 0): Accrual {
   const n = Number.isFinite(seconds) ? clamp(Math.floor(seconds), 0, 2) : 0;
@@ -155,7 +158,12 @@ export function compactHistory(tx: Transactions, ms: number): void {
   if (tx.entries.length > LEDGER_LIMIT) tx.entries.splice(0, tx.entries.length - LEDGER_LIMIT);
 }
 
-export interface TxInput { kind: TxKind; label: string; amount: number; dev?: boolean }
+export interface TxInput {
+  kind: TxKind;
+  label: string;
+  amount: number;
+  dev?: boolean;
+}
 
 export function addTransaction(tx: Transactions, ms: number, input: TxInput): TxEntry {
   const amount = Math.trunc(input.amount) || 0;
@@ -168,7 +176,10 @@ export function addTransaction(tx: Transactions, ms: number, input: TxInput): Tx
   return entry;
 }
 
-export interface DayTotal { beans: number; focusSeconds: number }
+export interface DayTotal {
+  beans: number;
+  focusSeconds: number;
+}
 
 export function dailyTotals(tx: Transactions): Map<string, DayTotal> {
   const out = new Map<string, DayTotal>();
@@ -207,7 +218,11 @@ function earnedOver(tx: Transactions, totals: Map<string, DayTotal>, days: numbe
 }
 
 export interface BeanStats {
-  today: number; week: number; lifetimeEarned: number; lifetimeSpent: number; lifetimeRefunded: number;
+  today: number;
+  week: number;
+  lifetimeEarned: number;
+  lifetimeSpent: number;
+  lifetimeRefunded: number;
 }
 
 export function beanStats(tx: Transactions, lifetimeBeansEarned: number, now: number): BeanStats {
@@ -221,7 +236,13 @@ export function beanStats(tx: Transactions, lifetimeBeansEarned: number, now: nu
   };
 }
 
-export interface HistoryBar { startMs: number; label: string; title: string; beans: number; focusSeconds: number }
+export interface HistoryBar {
+  startMs: number;
+  label: string;
+  title: string;
+  beans: number;
+  focusSeconds: number;
+}
 
 export interface DateFormatter {
   /** Short weekday name of a day in the current locale. */

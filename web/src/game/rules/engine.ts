@@ -1,11 +1,11 @@
 // The one game object: owns the live save, applies ticks, resumes and player
 // actions in a fixed order, and publishes what changed. Plain TypeScript, so
 // the rules run the same under tests, tools and every page.
+import { Emitter } from '../../core/events';
 import type {
   CafeStyle,
   CatState,
   ContentCatalog,
-  ErrandOut,
   ErrandReturn,
   FurnitureDef,
   PendingReceipt,
@@ -16,17 +16,7 @@ import type {
 } from './types';
 import { defaultRng, type Rng } from './random';
 import { isoOf, parseTime } from './time';
-import {
-  accrueFocus,
-  addTransaction,
-  beanMultiplier,
-  emptyTransactions,
-  hourlyCap,
-  recordHourly,
-  rollDay,
-  spendBeans,
-  type TxInput,
-} from './economy';
+import { accrueFocus, addTransaction, beanMultiplier, emptyTransactions, hourlyCap, recordHourly, type TxInput } from './economy';
 import {
   advanceStreak,
   brewWorthPublishing,
@@ -44,62 +34,33 @@ import { discoveryRolls, offlineVisits, placedLureTags, type VisitRecord } from 
 import { stepErrands, takeErrandReturns } from './errands';
 import { pickRegularCat, StretchNudge } from './regular';
 import { foundingGrantOwned, newAchievements } from './achievements';
-import { isSeasonallyAvailable, keepSeasonalItem } from './seasonal';
 import {
   defaultCatalogues,
   normalizeStyle,
   outfitVariantOrDefault,
-  styleId,
-  styleLabel,
-  styleSlots,
   type EngineCatalogues,
   type OutfitInfo,
   type OutfitSlot,
 } from './catalogues';
-import { content as contentText, t } from './text';
+import { messageText as t } from '../../core/i18n/port';
 import { validSettingsPatch } from './settingsPatch';
+import { catEntry, FEED_COST, feedCats, petCat, playWithCat } from './bonds';
+import type { ActivitySourceLike, EngineEventName, EngineEvents, TickOptions } from './engineEvents';
+import { clearInvitations, inviteCat, uninviteCat } from './featured';
+import { colourOutfit, wearOutfit } from './wardrobe';
+import { syncLayout, type LayoutResult } from './layout';
+import { buyFurniture, buyOutfit, buyStyle, ownedCount, restyle, sameStyle, sellableCount, sellFurniture } from './shop';
 import { emptyLedger, newSave } from '../save';
-
-// The game code is built without the DOM library; the console is all it logs to.
-declare const console: { error(...args: unknown[]): void };
 
 export const RESUME_MIN_SECONDS = 600;
 export const RESUME_MAX_SECONDS = 1_209_600;
 const RECEIPT_WINDOW_MS = RESUME_MAX_SECONDS * 1000;
-export const FEED_COST = 5;
-export const FEED_BOND = 3;
-export const PET_BOND_LIMIT = 20;
-export const PLAY_LIMIT = 3;
+export { FEED_COST } from './bonds';
 export const WELCOME_TIP = 25;
 
-export interface EngineEvents {
-  change: SaveData;
-  achievement: string;
-  brew: BrewPayload;
-  brewMilestone: { hours: number; beans: number };
-  visit: VisitRecord;
-  errand: { departed: ErrandOut[]; returned: ErrandReturn[]; live: boolean };
-  nudge: null;
-  settings: Settings;
-  receipt: PendingReceipt;
-  collect: PendingReceipt;
-  purchase: { kind: 'furniture' | 'outfit' | 'theme'; id: string };
-  outfit: { catId: string };
-  theme: CafeStyle;
-  expand: number;
-  reset: SaveData;
-}
-
-export type EngineEventName = keyof EngineEvents;
+export type { ActivitySourceLike, EngineEventName, EngineEvents, TickOptions } from './engineEvents';
+type EngineEventArgs = { [K in EngineEventName]: [EngineEvents[K]] };
 type Handler<K extends EngineEventName> = (payload: EngineEvents[K]) => void;
-
-export interface ActivitySourceLike {
-  onTick(listener: (active: boolean, wallMs: number) => void): () => void;
-  onResume(listener: (secondsAway: number) => void): () => void;
-  onBatch?(listener: (start: boolean) => void): () => void;
-}
-
-export interface TickOptions { simulated?: boolean }
 
 export interface EngineOptions {
   save: SaveData;
@@ -111,48 +72,9 @@ export interface EngineOptions {
   now?: () => number;
 }
 
-export interface LayoutResult { placed: string[]; stored: string[]; moved: string[]; rejected: string[] }
+export type { LayoutResult } from './layout';
 
 export type TickStatus = 'paused' | 'brewing' | 'idle';
-
-function itemFacing(item: PlacedItem): 0 | 1 | 2 | 3 {
-  const f = item.facing;
-  if (f === 0 || f === 1 || f === 2 || f === 3) return f;
-  return item.flip ? 1 : 0;
-}
-
-function normalizePiece(item: PlacedItem): PlacedItem {
-  const facing = itemFacing(item);
-  const out: PlacedItem = {
-    uid: item.uid,
-    defId: item.defId,
-    gx: Math.round(Number(item.gx)) || 0,
-    gy: Math.round(Number(item.gy)) || 0,
-    flip: (facing & 1) === 1,
-  };
-  if (facing >= 2) out.facing = facing;
-  if (item.wall) out.wall = item.wall;
-  if (item.on) out.on = item.on;
-  if (typeof item.mountY === 'number' && Number.isFinite(item.mountY)) {
-    out.mountY = Math.min(72, Math.max(0, Math.floor(item.mountY + 0.5)));
-  }
-  return out;
-}
-
-function samePlace(a: PlacedItem, b: PlacedItem): boolean {
-  return (
-    a.gx === b.gx &&
-    a.gy === b.gy &&
-    itemFacing(a) === itemFacing(b) &&
-    a.wall === b.wall &&
-    a.on === b.on &&
-    a.mountY === b.mountY
-  );
-}
-
-function sameStyle(a: CafeStyle, b: CafeStyle): boolean {
-  return a.wallColor === b.wallColor && a.wallpaper === b.wallpaper && a.floor === b.floor && a.trim === b.trim;
-}
 
 function pushUnique(list: string[], id: string): void {
   if (!list.includes(id)) list.push(id);
@@ -170,7 +92,7 @@ export class GameEngine {
   errandPresence: () => readonly string[] = () => [];
   lastTickStatus: TickStatus | null = null;
 
-  private readonly handlers = new Map<EngineEventName, Set<(payload: never) => void>>();
+  private readonly events = new Emitter<EngineEventArgs>('game');
   private batchDepth = 0;
   private changeHeld = false;
   private pendingBrew: BrewPayload | null = null;
@@ -204,13 +126,7 @@ export class GameEngine {
   // ---- events ----
 
   on<K extends EngineEventName>(name: K, handler: Handler<K>): () => void {
-    let set = this.handlers.get(name);
-    if (!set) this.handlers.set(name, (set = new Set()));
-    const h = handler as (payload: never) => void;
-    set.add(h);
-    return () => {
-      this.handlers.get(name)?.delete(h);
-    };
+    return this.events.on(name, handler);
   }
 
   onAchievement(handler: Handler<'achievement'>): () => void {
@@ -227,15 +143,7 @@ export class GameEngine {
   }
 
   private deliver<K extends EngineEventName>(name: K, payload: EngineEvents[K]): void {
-    const set = this.handlers.get(name);
-    if (!set || set.size === 0) return;
-    for (const handler of [...set]) {
-      try {
-        (handler as Handler<K>)(payload);
-      } catch (error) {
-        console.error(`[game] ${name} handler failed`, error);
-      }
-    }
+    this.events.emit(name, ...([payload] as unknown as EngineEventArgs[K]));
   }
 
   private checkAchievements(): void {
@@ -357,7 +265,7 @@ export class GameEngine {
   }
 
   ownedCount(id: string): number {
-    return Object.hasOwn(this.save.ownedFurniture, id) ? this.save.ownedFurniture[id]! : 0;
+    return ownedCount(this.save, id);
   }
 
   placedCount(id: string): number {
@@ -370,8 +278,7 @@ export class GameEngine {
   }
 
   sellableCount(id: string): number {
-    const bought = Object.hasOwn(this.save.purchased, id) ? this.save.purchased[id]! : 0;
-    return Math.min(this.ownedCount(id), bought);
+    return sellableCount(this.save, id);
   }
 
   private outfitDef(id: string): OutfitInfo | undefined {
@@ -587,103 +494,59 @@ export class GameEngine {
 
   /** The cat's own entry; ids such as "constructor" name no cat. */
   private catEntry(id: string): CatState | undefined {
-    return Object.hasOwn(this.save.cats, id) ? this.save.cats[id] : undefined;
-  }
-
-  private catName(id: string): string {
-    return this.catEntry(id)?.name || id;
+    return catEntry(this.save, id);
   }
 
   feed(catIds: readonly string[]): boolean {
-    if (catIds.length === 0 || this.save.beans < FEED_COST) return false;
-    spendBeans(this.save, FEED_COST);
-    for (const id of catIds) {
-      const cat = this.catEntry(id);
-      if (cat) cat.bond = Math.min(100, cat.bond + FEED_BOND);
-    }
-    const names = catIds.map((id) => this.catName(id));
-    let label: string;
-    if (names.length === 0) label = t('coreGame.feedAll', 'Treats for the cats');
-    else if (names.length === 1) label = t('coreGame.feedOne', 'Treats for {cat}', { cat: names[0]! });
-    else if (names.length === 2) label = t('coreGame.feedTwo', 'Treats for {a} & {b}', { a: names[0]!, b: names[1]! });
-    else label = t('coreGame.feedMany', 'Treats for {cat} +{more}', { cat: names[0]!, more: names.length - 1 });
+    const label = feedCats(this.save, catIds);
+    if (label === null) return false;
     this.logTx({ kind: 'feed', label, amount: -FEED_COST });
     this.changed();
     return true;
   }
 
   pet(catId: string, at: number = this.now()): boolean {
-    const cat = this.catEntry(catId);
-    if (!cat) return false;
-    rollDay(this.save, at);
-    const pets = this.save.progress.petsToday;
-    const before = Object.hasOwn(pets, catId) ? pets[catId]! : 0;
-    this.save.lifetime.pets += 1;
-    pets[catId] = before + 1;
-    const bonded = before < PET_BOND_LIMIT && cat.bond < 100;
-    if (bonded) cat.bond += 1;
+    const bonded = petCat(this.save, catId, at);
+    if (bonded === null) return false;
     this.changed();
     return bonded;
   }
 
   playBond(catId: string, at: number = this.now()): boolean {
-    const cat = this.catEntry(catId);
-    if (!cat) return false;
-    rollDay(this.save, at);
-    const plays = (this.save.progress.playToday ??= {});
-    const before = Object.hasOwn(plays, catId) ? plays[catId]! : 0;
-    if (before >= PLAY_LIMIT || cat.bond >= 100) return false;
-    plays[catId] = before + 1;
-    cat.bond = Math.min(100, cat.bond + 1);
+    if (!playWithCat(this.save, catId, at)) return false;
     this.changed();
     return true;
   }
 
   featureCat(id: string): boolean {
-    const status = this.catEntry(id)?.status;
-    if (status !== 'seen' && status !== 'resident') return false;
-    const cafe = this.save.cafe;
-    const featured = (cafe.featured ??= []);
-    const away = cafe.away ?? [];
-    if (featured.includes(id) && !away.includes(id)) return true;
-    pushUnique(featured, id);
-    if (cafe.away) cafe.away = cafe.away.filter((a) => a !== id);
-    this.changed();
-    return true;
+    return this.applied(inviteCat(this.save, id));
+  }
+
+  /** A rule's outcome: announces a change and answers whether the request stood. */
+  private applied(outcome: { ok: boolean; changed: boolean }): boolean {
+    if (outcome.changed) this.changed();
+    return outcome.ok;
   }
 
   unfeatureCat(id: string): boolean {
-    const cafe = this.save.cafe;
-    const invited = (cafe.featured ?? []).includes(id);
-    const away = cafe.away ?? [];
-    const residentHome = this.catEntry(id)?.status === 'resident' && !away.includes(id);
-    if (!invited && !residentHome) return false;
-    if (cafe.featured) cafe.featured = cafe.featured.filter((f) => f !== id);
-    if (residentHome) (cafe.away ??= []).push(id);
-    this.changed();
-    return true;
+    return this.applied(uninviteCat(this.save, id));
   }
 
   clearFeatured(): boolean {
-    const cafe = this.save.cafe;
-    if ((cafe.featured ?? []).length === 0 && (cafe.away ?? []).length === 0) return false;
-    cafe.featured = [];
-    cafe.away = [];
-    this.changed();
-    return true;
+    return this.applied(clearInvitations(this.save));
   }
 
   // ---- outfits ----
 
   buyOutfit(id: string): boolean {
-    const def = this.outfitDef(id);
-    if (!def || def.grant || this.save.ownedOutfits.includes(id)) return false;
-    if (!isSeasonallyAvailable(def, this.save, this.now())) return false;
-    if (!spendBeans(this.save, def.price)) return false;
-    if (def.season) keepSeasonalItem(this.save, id);
-    this.save.ownedOutfits.push(id);
-    this.logTx({ kind: 'outfit', label: contentText(`outfit.${id}.name`, def.name), amount: -def.price });
-    this.deliver('purchase', { kind: 'outfit', id });
+    return this.bought(buyOutfit(this.save, this.outfitDef(id), this.now()), 'outfit', id);
+  }
+
+  /** Logs a purchase the shop rules made and announces it. */
+  private bought(tx: TxInput | null, kind: EngineEvents['purchase']['kind'], id: string): boolean {
+    if (!tx) return false;
+    this.logTx(tx);
+    this.deliver('purchase', { kind, id });
     this.changed();
     return true;
   }
@@ -694,61 +557,37 @@ export class GameEngine {
   }
 
   setOutfit(catId: string, slot: OutfitSlot, outfitId: string | null): boolean {
-    const cat = this.resident(catId);
-    if (!cat || (slot !== 'head' && slot !== 'neck' && slot !== 'face')) return false;
-    if (outfitId === null) {
-      if (cat.outfit[slot] === undefined) return true;
-      delete cat.outfit[slot];
-    } else {
-      const def = this.outfitDef(outfitId);
-      if (!def || def.slot !== slot || !this.ownsOutfit(outfitId)) return false;
-      if (cat.outfit[slot] === outfitId) return true;
-      cat.outfit[slot] = outfitId;
+    const def = outfitId === null ? undefined : this.outfitDef(outfitId);
+    const owned = outfitId !== null && this.ownsOutfit(outfitId);
+    return this.dressed(catId, wearOutfit(this.resident(catId), slot, outfitId, def, owned));
+  }
+
+  /** A wardrobe rule's outcome: a changed look re-dresses the cat on stage. */
+  private dressed(catId: string, outcome: { ok: boolean; changed: boolean }): boolean {
+    if (outcome.changed) {
+      this.deliver('outfit', { catId });
+      this.changed();
     }
-    this.deliver('outfit', { catId });
-    this.changed();
-    return true;
+    return outcome.ok;
   }
 
   setOutfitColor(catId: string, outfitId: string, variantId: string): boolean {
-    const cat = this.resident(catId);
-    const def = this.outfitDef(outfitId);
-    if (!cat || !def || !this.ownsOutfit(outfitId)) return false;
-    if (!def.variants.some((v) => v.id === variantId)) return false;
-    if (this.outfitColor(catId, outfitId) === variantId) return true;
-    const colors = { ...(cat.outfitColors ?? {}) };
-    if (variantId === def.variants[0]!.id) delete colors[outfitId];
-    else colors[outfitId] = variantId;
-    if (Object.keys(colors).length === 0) delete cat.outfitColors;
-    else cat.outfitColors = colors;
-    this.deliver('outfit', { catId });
-    this.changed();
-    return true;
+    const current = this.outfitColor(catId, outfitId);
+    const outcome = colourOutfit(this.resident(catId), this.outfitDef(outfitId), this.ownsOutfit(outfitId), current, variantId);
+    return this.dressed(catId, outcome);
   }
 
   // ---- styles ----
 
   buyTheme(id: string): boolean {
     const def = this.catalogues.styles.find((s) => s.id === id);
-    if (!def || this.ownsTheme(id)) return false;
-    if (!spendBeans(this.save, def.price)) return false;
-    (this.save.ownedThemes ??= []).push(id);
-    this.logTx({ kind: 'buy', label: styleLabel(def), amount: -def.price });
-    this.deliver('purchase', { kind: 'theme', id });
-    this.changed();
-    return true;
+    return this.bought(buyStyle(this.save, def, this.ownsTheme(id)), 'theme', id);
   }
 
   applyTheme(partial: Partial<CafeStyle>): boolean {
-    const current = this.theme;
-    const next = { ...current };
-    for (const slot of styleSlots) {
-      const key = partial[slot];
-      if (key === undefined) continue;
-      if (!this.ownsTheme(styleId(slot, key))) return false;
-      next[slot] = key;
-    }
-    const same = sameStyle(next, current);
+    const next = restyle(this.theme, partial, (id) => this.ownsTheme(id));
+    if (!next) return false;
+    const same = sameStyle(next, this.theme);
     if (same && this.save.cafe.theme) return true;
     this.save.cafe.theme = next;
     if (!same) {
@@ -761,29 +600,13 @@ export class GameEngine {
   // ---- furniture ----
 
   buy(id: string): boolean {
-    const def = this.furnitureDef(id);
-    if (!def || !isSeasonallyAvailable(def, this.save, this.now())) return false;
-    if (!spendBeans(this.save, def.price)) return false;
-    if (def.season) keepSeasonalItem(this.save, id);
-    this.save.ownedFurniture[id] = this.ownedCount(id) + 1;
-    this.save.purchased[id] = (Object.hasOwn(this.save.purchased, id) ? this.save.purchased[id]! : 0) + 1;
-    this.logTx({ kind: 'buy', label: contentText(`furniture.${id}.name`, def.name), amount: -def.price });
-    this.deliver('purchase', { kind: 'furniture', id });
-    this.changed();
-    return true;
+    return this.bought(buyFurniture(this.save, this.furnitureDef(id), this.now()), 'furniture', id);
   }
 
   sellBack(id: string): boolean {
-    const def = this.furnitureDef(id);
-    if (!def || this.ownedCount(id) <= 0 || this.sellableCount(id) <= 0) return false;
-    const left = this.ownedCount(id) - 1;
-    if (left > 0) this.save.ownedFurniture[id] = left;
-    else delete this.save.ownedFurniture[id];
-    const bought = this.save.purchased[id]! - 1;
-    if (bought > 0) this.save.purchased[id] = bought;
-    else delete this.save.purchased[id];
-    this.save.beans += def.price;
-    this.logTx({ kind: 'sell', label: contentText(`furniture.${id}.name`, def.name), amount: def.price });
+    const tx = sellFurniture(this.save, this.furnitureDef(id));
+    if (!tx) return false;
+    this.logTx(tx);
     this.changed();
     return true;
   }
@@ -805,52 +628,8 @@ export class GameEngine {
   }
 
   syncLayout(list: readonly PlacedItem[]): LayoutResult {
-    const current = new Map(this.save.cafe.placed.map((p) => [p.uid, p]));
-    const stock = new Map(Object.entries(this.save.ownedFurniture));
-    const addStock = (id: string, n: number) => stock.set(id, (stock.get(id) ?? 0) + n);
-    const result: LayoutResult = { placed: [], stored: [], moved: [], rejected: [] };
-    const kept: PlacedItem[] = [];
-    const seen = new Set<string>();
-    for (const raw of list) {
-      if (seen.has(raw.uid)) continue;
-      seen.add(raw.uid);
-      const item = normalizePiece(raw);
-      const was = current.get(item.uid);
-      if (was) {
-        if (was.defId !== item.defId) {
-          result.rejected.push(item.uid);
-          continue;
-        }
-        if (!samePlace(was, item)) result.moved.push(item.uid);
-        kept.push(item);
-      } else if (this.furnitureById.has(item.defId) && (stock.get(item.defId) ?? 0) > 0) {
-        addStock(item.defId, -1);
-        result.placed.push(item.uid);
-        kept.push(item);
-      } else {
-        result.rejected.push(item.uid);
-      }
-    }
-    const keptUids = new Set(kept.map((k) => k.uid));
-    const final = kept.filter((k) => !k.on || keptUids.has(k.on));
-    const finalUids = new Set(final.map((k) => k.uid));
-    for (const p of this.save.cafe.placed) {
-      if (finalUids.has(p.uid)) continue;
-      addStock(p.defId, 1);
-      result.stored.push(p.uid);
-    }
-    for (const uid of [...result.placed]) {
-      if (finalUids.has(uid)) continue;
-      addStock(kept.find((k) => k.uid === uid)!.defId, 1);
-      result.placed = result.placed.filter((u) => u !== uid);
-      result.rejected.push(uid);
-    }
-    result.moved = result.moved.filter((uid) => finalUids.has(uid));
-    if (result.placed.length > 0 || result.stored.length > 0 || result.moved.length > 0) {
-      this.save.cafe.placed = final;
-      this.save.ownedFurniture = Object.fromEntries([...stock].filter(([, n]) => n > 0));
-      this.changed();
-    }
+    const { result, changed } = syncLayout(this.save, (defId) => this.furnitureById.has(defId), list);
+    if (changed) this.changed();
     return result;
   }
 
@@ -879,15 +658,6 @@ export class GameEngine {
     save.progress.firstRunSeen = true;
     save.settings.trackingEnabled = true;
     this.grow();
-    this.changed();
-  }
-
-  addBeansForTesting(n: number): void {
-    const amount = Number.isFinite(n) ? Math.min(Number.MAX_SAFE_INTEGER - this.save.beans, Math.max(0, Math.floor(n))) : 0;
-    if (amount > 0) {
-      this.save.beans += amount;
-      this.logTx({ kind: 'grant', label: 'Dev beans', amount, dev: true });
-    }
     this.changed();
   }
 

@@ -6,7 +6,7 @@ import { fnv1a32, mul32, mulberry32, weightedPick, type Rng } from './random';
 import { isoOf, parseTime } from './time';
 import { inSeason } from './seasonal';
 import { addTransaction } from './economy';
-import { content, t } from './text';
+import { contentText as content, messageText as t } from '../../core/i18n/port';
 import { souvenirCatalog } from '../content';
 import { emptyErrands } from '../save';
 
@@ -43,12 +43,7 @@ export function errandSeed(save: SaveData, count: number): number {
   return (fnv1a32(save.createdAt) ^ mul32(count + 7, 2246822507)) >>> 0;
 }
 
-export function pickErrandPlace(
-  found: Record<string, unknown>,
-  g: Rng,
-  catalogue: SouvenirCatalog,
-  now: number,
-): string {
+export function pickErrandPlace(found: Record<string, unknown>, g: Rng, catalogue: SouvenirCatalog, now: number): string {
   const open = new Set<string>();
   for (const s of catalogue.souvenirs) {
     if (!Object.hasOwn(found, s.id) && inSeason(s, now)) open.add(s.place);
@@ -71,7 +66,13 @@ export function souvenirNameInSentence(def: SouvenirDef): string {
   return name === def.name ? def.name.toLowerCase() : name;
 }
 
-export function returnFromErrand(save: SaveData, errand: ErrandOut, now: number, live: boolean, catalogue: SouvenirCatalog = souvenirCatalog): ErrandReturn {
+export function returnFromErrand(
+  save: SaveData,
+  errand: ErrandOut,
+  now: number,
+  live: boolean,
+  catalogue: SouvenirCatalog = souvenirCatalog,
+): ErrandReturn {
   const state = (save.errands ??= emptyErrands());
   const here = catalogue.souvenirs.filter((s) => s.place === errand.place && inSeason(s, now));
   const pick =
@@ -110,7 +111,10 @@ export interface ErrandStepOptions {
   catalogue?: SouvenirCatalog;
 }
 
-export interface ErrandStep { departed: ErrandOut[]; returned: ErrandReturn[] }
+export interface ErrandStep {
+  departed: ErrandOut[];
+  returned: ErrandReturn[];
+}
 
 function isDue(e: ErrandOut, f: number, now: number): boolean {
   if (f >= e.dueFocus) return true;
@@ -193,6 +197,7 @@ export function takeErrandReturns(save: SaveData, filter?: (r: ErrandReturn) => 
   return taken;
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function awayErrandReturns(save: SaveData): ErrandReturn[] {
   return (save.errands?.unseen ?? []).filter((r) => r.away);
 }
@@ -237,6 +242,7 @@ export function errandsHudLine(save: SaveData, nameOf: NameOf, catalogue: Souven
   return t('errands.lineMany', '{names} are out on errands · back soon', { names: names.join(', ') });
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function errandsDetail(save: SaveData, nameOf: NameOf, catalogue: SouvenirCatalog = souvenirCatalog): string {
   const parts = (save.errands?.out ?? []).map((e) =>
     t('errands.detail', '{cat} {doing}.', { cat: nameFor(save, e.catId, nameOf), doing: doingText(catalogue, e.place) }),
@@ -245,9 +251,17 @@ export function errandsDetail(save: SaveData, nameOf: NameOf, catalogue: Souveni
   return parts.join(' ');
 }
 
-export interface ErrandToast { head: string; title: string; blurb: string }
+export interface ErrandToast {
+  head: string;
+  title: string;
+  blurb: string;
+}
 
-export function errandReturnToast(back: ErrandReturn, catName: string, catalogue: SouvenirCatalog = souvenirCatalog): ErrandToast {
+export function errandReturnToast(
+  back: ErrandReturn,
+  catName: string,
+  catalogue: SouvenirCatalog = souvenirCatalog,
+): ErrandToast {
   const name = catName.trim() || t('errands.aCat', 'A cat');
   const place = placeOf(catalogue, back.place);
   const head = place
@@ -272,9 +286,18 @@ export function errandReturnToast(back: ErrandReturn, catName: string, catalogue
   };
 }
 
-export interface ErrandReceiptRow { label: string; value: string; isNew: boolean }
+export interface ErrandReceiptRow {
+  label: string;
+  value: string;
+  isNew: boolean;
+}
 
-export function errandReceiptRow(back: ErrandReturn, catName: string, catalogue: SouvenirCatalog = souvenirCatalog): ErrandReceiptRow {
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
+export function errandReceiptRow(
+  back: ErrandReturn,
+  catName: string,
+  catalogue: SouvenirCatalog = souvenirCatalog,
+): ErrandReceiptRow {
   const name = catName.trim() || t('errands.aCat', 'A cat');
   const def = catalogue.souvenirs.find((s) => s.id === back.souvenir);
   const souvenir = def ? souvenirName(def) : t('errands.souvenir', 'Souvenir');
@@ -292,6 +315,7 @@ export function shelfPlaceName(placeId: string, catalogue: SouvenirCatalog = sou
   return place ? content(`place.${place.id}.name`, place.name) : t('errands.somewhere', 'somewhere');
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function souvenirShelfEntries(save: SaveData, catalogue: SouvenirCatalog = souvenirCatalog) {
   return catalogue.souvenirs.map((def) => ({
     def,
@@ -300,6 +324,7 @@ export function souvenirShelfEntries(save: SaveData, catalogue: SouvenirCatalog 
   }));
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function foundSouvenirCount(save: SaveData, catalogue: SouvenirCatalog = souvenirCatalog): number {
   const found = save.errands?.found ?? {};
   return catalogue.souvenirs.filter((s) => Object.hasOwn(found, s.id)).length;

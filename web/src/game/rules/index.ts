@@ -2,7 +2,6 @@
 export * from './types';
 export * from './random';
 export * from './time';
-export * from './text';
 export * from './economy';
 export * from './streak';
 export * from './discovery';

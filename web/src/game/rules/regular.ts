@@ -2,7 +2,7 @@
 // hourly history, the shift state machine, its texts; and the stretch nudge.
 import type { CatState, HourlyEntry, RegularState } from './types';
 import { daysBetween, isoOf, parseTime, workDayKey } from './time';
-import { t } from './text';
+import { messageText as t } from '../../core/i18n/port';
 import { emptyRegular } from '../save';
 
 export const LEARN_WINDOW_DAYS = 28;
@@ -14,7 +14,13 @@ export const SHORT_TIMEOUT_MS = 1_800_000;
 export const BREAK_AFTER_MS = 300_000;
 export const CHEER_DROP_MS = 7_200_000;
 
-export interface WorkRhythm { learned: boolean; days: number; startHour: number; endHour: number; breakHour: number | null }
+export interface WorkRhythm {
+  learned: boolean;
+  days: number;
+  startHour: number;
+  endHour: number;
+  breakHour: number | null;
+}
 
 export function defaultRhythm(days = 0): WorkRhythm {
   return { learned: false, days, startHour: 9, endHour: 17, breakHour: null };
@@ -88,7 +94,11 @@ export function shiftTimeout(rhythm: WorkRhythm, ms: number): number {
   return h >= e - 1 ? SHORT_TIMEOUT_MS : LONG_TIMEOUT_MS;
 }
 
-export function pickRegularCat(regular: RegularState | undefined, cats: Record<string, CatState>, order: readonly string[]): string | null {
+export function pickRegularCat(
+  regular: RegularState | undefined,
+  cats: Record<string, CatState>,
+  order: readonly string[],
+): string | null {
   const isResident = (id: string) => cats[id]?.status === 'resident';
   if (regular?.catId && isResident(regular.catId)) return regular.catId;
   let best: string | null = null;
@@ -118,7 +128,12 @@ export type ShiftEvent =
   | { kind: 'back'; catId: string }
   | { kind: 'goodbye'; catId: string; seen: boolean };
 
-export interface ShiftInput { active: boolean; nowMs: number; catId: string | null | undefined; rhythm: WorkRhythm }
+export interface ShiftInput {
+  active: boolean;
+  nowMs: number;
+  catId: string | null | undefined;
+  rhythm: WorkRhythm;
+}
 
 export function stepRegularShift(regular: RegularState, input: ShiftInput): ShiftEvent | null {
   const { nowMs: now, rhythm } = input;
@@ -171,7 +186,12 @@ export function stepRegularShift(regular: RegularState, input: ShiftInput): Shif
   return { kind: 'clockIn', catId: input.catId, daysOff: Math.max(0, gap - 1), first, shifts: n };
 }
 
-export function clockInCheerTiming(o: { nowMs: number; clockInMs: number; suspended: boolean; covered: boolean }): 'now' | 'wait' | 'drop' {
+export function clockInCheerTiming(o: {
+  nowMs: number;
+  clockInMs: number;
+  suspended: boolean;
+  covered: boolean;
+}): 'now' | 'wait' | 'drop' {
   if (o.nowMs - o.clockInMs > CHEER_DROP_MS || workDayKey(o.nowMs) !== workDayKey(o.clockInMs)) return 'drop';
   return o.suspended || o.covered ? 'wait' : 'now';
 }
@@ -255,7 +275,10 @@ export function regularReceiptLine(
   return null;
 }
 
-export interface Cheer { bubble: string; toast: { head: string; title: string; blurb: string } | null }
+export interface Cheer {
+  bubble: string;
+  toast: { head: string; title: string; blurb: string } | null;
+}
 
 export function clockInCheer(event: { first: boolean; daysOff: number }, name: string, hour: number): Cheer {
   const cat = name.trim() || 'Your regular';
@@ -272,7 +295,11 @@ export function clockInCheer(event: { first: boolean; daysOff: number }, name: s
   if (event.daysOff >= 1) {
     return {
       bubble: t('regulars.bubbleSeat', 'saved your seat'),
-      toast: { head: t('regulars.welcomeBack', 'Welcome back'), title: cat, blurb: t('regulars.seatBlurb', '{cat} saved your seat.', { cat }) },
+      toast: {
+        head: t('regulars.welcomeBack', 'Welcome back'),
+        title: cat,
+        blurb: t('regulars.seatBlurb', '{cat} saved your seat.', { cat }),
+      },
     };
   }
   const bubble =

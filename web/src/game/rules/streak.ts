@@ -7,7 +7,10 @@ export const STREAK_GRACE_MS = 300_000;
 export const STREAK_STEP_SECONDS = 1200;
 export const STREAK_MAX_STEPS = 10;
 
-export interface StreakMilestone { seconds: number; beans: number }
+export interface StreakMilestone {
+  seconds: number;
+  beans: number;
+}
 export const streakMilestones: readonly StreakMilestone[] = [
   { seconds: 3600, beans: 25 },
   { seconds: 7200, beans: 50 },
@@ -23,6 +26,7 @@ export function streakSteps(seconds: number): number {
   return Math.min(STREAK_MAX_STEPS, Math.floor(s / STREAK_STEP_SECONDS));
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function streakBonus(seconds: number): number {
   return streakSteps(seconds) / 10;
 }
@@ -37,7 +41,10 @@ export function effectiveStreak(save: SaveData, now: number): BrewStreak | null 
   return s.seconds - d > 0 ? { ...s, seconds: s.seconds - d } : null;
 }
 
-export interface StreakAdvance { milestones: StreakMilestone[]; reset: boolean }
+export interface StreakAdvance {
+  milestones: StreakMilestone[];
+  reset: boolean;
+}
 
 export function advanceStreak(save: SaveData, seconds: number, now: number): StreakAdvance {
   const n = Number.isFinite(seconds) ? Math.max(0, Math.floor(seconds)) : 0;
@@ -72,7 +79,12 @@ export function advanceStreak(save: SaveData, seconds: number, now: number): Str
 }
 
 export interface StreakView {
-  seconds: number; bonus: number; factor: number; nextStepIn: number | null; cooling: boolean; coolsIn: number;
+  seconds: number;
+  bonus: number;
+  factor: number;
+  nextStepIn: number | null;
+  cooling: boolean;
+  coolsIn: number;
 }
 
 export function streakView(save: SaveData, now: number): StreakView {
@@ -112,9 +124,18 @@ export function grownSize(currentSize: number, focusSeconds: number, maxSize: nu
   return Math.max(currentSize, sizeForFocus(focusSeconds, maxSize));
 }
 
-export interface GrowthStep { size: number; focusSecondsNeeded: number; progress: number }
+export interface GrowthStep {
+  size: number;
+  focusSecondsNeeded: number;
+  progress: number;
+}
 
-export function nextGrowthStep(size: number, focusSeconds: number, maxSize = 16, sizes: readonly number[] = cafeSizeOrder): GrowthStep | null {
+export function nextGrowthStep(
+  size: number,
+  focusSeconds: number,
+  maxSize = 16,
+  sizes: readonly number[] = cafeSizeOrder,
+): GrowthStep | null {
   const next = sizes.find((s) => s > size && s <= maxSize);
   if (next === undefined) return null;
   const need = growthSecondsFor(next);
@@ -126,7 +147,12 @@ export function nextGrowthStep(size: number, focusSeconds: number, maxSize = 16,
 
 // ---- brew feedback ----
 
-export interface BrewPayload { beans: number; stepUp: boolean; milestone: boolean; summary: boolean }
+export interface BrewPayload {
+  beans: number;
+  stepUp: boolean;
+  milestone: boolean;
+  summary: boolean;
+}
 
 export function mergeBrewEvents(pending: BrewPayload | null, payload: BrewPayload): BrewPayload {
   if (!pending) return { ...payload };
@@ -160,7 +186,11 @@ export class BeanPopThrottle {
   }
 }
 
-export interface BeanPopFeedback { pop: number; sparkle: boolean; sound: 'levelup' | 'bloop' | null }
+export interface BeanPopFeedback {
+  pop: number;
+  sparkle: boolean;
+  sound: 'levelup' | 'bloop' | null;
+}
 
 export function beanPopFeedback(
   payload: BrewPayload,

@@ -3,24 +3,15 @@
 // so small test catalogues and the full tables both fit.
 export type {
   BrewStreak,
-  CafeState,
   CafeStyle,
   CatState,
-  CatStatus,
-  DailyEntry,
   ErrandOut,
   ErrandReturn,
-  ErrandsState,
-  FoundingMark,
-  FoundSouvenir,
   HourlyEntry,
   PendingReceipt,
   PlacedItem,
-  Progress,
-  ReceiptGift,
   RegularState,
   SaveData,
-  SessionLedger,
   Settings,
   Transactions,
   TxEntry,
@@ -30,14 +21,43 @@ export type {
 export type Rarity = 'common' | 'uncommon' | 'rare';
 
 export interface CatDef {
-  id: string; name: string; rarity: Rarity; lures: readonly string[]; staysAfterVisits: number;
-  minFocusMinutes: number; starter: boolean; requires?: readonly string[]; season?: string;
+  id: string;
+  name: string;
+  rarity: Rarity;
+  lures: readonly string[];
+  staysAfterVisits: number;
+  minFocusMinutes: number;
+  starter: boolean;
+  requires?: readonly string[];
+  season?: string;
 }
 export interface FurnitureDef {
-  id: string; name: string; price: number; lureTags: readonly string[]; category: string; starter?: boolean; season?: string;
+  id: string;
+  name: string;
+  price: number;
+  lureTags: readonly string[];
+  category: string;
+  starter?: boolean;
+  season?: string;
 }
-export interface ContentCatalog { cats: readonly CatDef[]; furniture: readonly FurnitureDef[] }
+export interface ContentCatalog {
+  cats: readonly CatDef[];
+  furniture: readonly FurnitureDef[];
+}
 
-export interface PlaceDef { id: string; name: string; doing: string }
-export interface SouvenirDef { id: string; name: string; place: string; line: string; season?: string }
-export interface SouvenirCatalog { places: readonly PlaceDef[]; souvenirs: readonly SouvenirDef[] }
+export interface PlaceDef {
+  id: string;
+  name: string;
+  doing: string;
+}
+export interface SouvenirDef {
+  id: string;
+  name: string;
+  place: string;
+  line: string;
+  season?: string;
+}
+export interface SouvenirCatalog {
+  places: readonly PlaceDef[];
+  souvenirs: readonly SouvenirDef[];
+}

@@ -1,17 +1,6 @@
 // Errands and found souvenirs: entries are checked one by one; at most two cats are
 // out at once and never the same cat twice.
-import {
-  idKey,
-  isBoolean,
-  isCount,
-  isDateText,
-  isIdText,
-  isIntIn,
-  isRecord,
-  keepLast,
-  readList,
-  readMap,
-} from './values';
+import { idKey, isBoolean, isCount, isDateText, isIdText, isIntIn, isRecord, keepLast, readList, readMap } from './values';
 
 export interface ErrandOut {
   catId: string;
@@ -58,7 +47,14 @@ export function emptyErrands(): ErrandsState {
 export function readErrandOut(value: unknown): ErrandOut | undefined {
   if (!isRecord(value)) return undefined;
   const { catId, place, startIso, dueFocus, dueIso, seed } = value;
-  if (!isIdText(catId) || !isIdText(place) || !isDateText(startIso) || !isCount(dueFocus) || !isDateText(dueIso) || !isCount(seed)) {
+  if (
+    !isIdText(catId) ||
+    !isIdText(place) ||
+    !isDateText(startIso) ||
+    !isCount(dueFocus) ||
+    !isDateText(dueIso) ||
+    !isCount(seed)
+  ) {
     return undefined;
   }
   return { catId, place, startIso, dueFocus, dueIso, seed };

@@ -92,8 +92,7 @@ export function isDayText(value: unknown): value is string {
 
 // Only ISO 8601 spellings that every JavaScript engine parses the same way are
 // dates here, so a save readable in one web view never turns unreadable in another.
-const ISO_DATE =
-  /^(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?(Z|[+-](\d{2}):(\d{2}))?)?$/;
+const ISO_DATE = /^(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?(Z|[+-](\d{2}):(\d{2}))?)?$/;
 
 function daysInMonth(year: number, month: number): number {
   if (month === 2) return year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0) ? 29 : 28;
@@ -220,6 +219,7 @@ export function sortByText<T>(list: readonly T[], key: (entry: T) => string): T[
   });
 }
 
+/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export const anyKey = (): boolean => true;
 export const idKey = (key: string): boolean => isIdText(key);
 export const nonEmptyKey = (key: string): boolean => key.length > 0;

@@ -20,7 +20,12 @@ function card(host: HTMLElement, wrapClass: string, label: string): { wrap: HTML
   return { wrap, box };
 }
 
-export function openReceiptDialog(options: { host: HTMLElement; receipt: PendingReceipt; onCollect: () => void; onClose?: () => void }): Closer {
+export function openReceiptDialog(options: {
+  host: HTMLElement;
+  receipt: PendingReceipt;
+  onCollect: () => void;
+  onClose?: () => void;
+}): Closer {
   const { wrap, box } = card(options.host, 'sv-receipt-wrap', translate('receipt.label'));
   const head = document.createElement('h2');
   head.textContent = translate('receipt.head');
@@ -44,4 +49,3 @@ export function openReceiptDialog(options: { host: HTMLElement; receipt: Pending
   box.append(head, beans, collect);
   return { close };
 }
-

@@ -3,6 +3,11 @@ export interface StreamGuests {
   session: null;
 }
 
-export function createStreamGuests(_options: { stage: unknown; room: unknown; coats: unknown; onCatsChanged?: () => void }): StreamGuests {
+export function createStreamGuests(_options: {
+  stage: unknown;
+  room: unknown;
+  coats: unknown;
+  onCatsChanged?: () => void;
+}): StreamGuests {
   return { session: null };
 }

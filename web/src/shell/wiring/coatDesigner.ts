@@ -3,7 +3,7 @@
 // sits on the modal stack as "coat" until its single close.
 import type { Coat } from '../../game/content';
 import { defaultCoat } from '../../game/content';
-import { modalStack as pageModalStack, type ModalStack } from '../../game/persistence/modalStack';
+import { modalStack as pageModalStack, type ModalStack } from '../../ui/modalStack';
 import { frameRect, recolouredSheetCanvas, spritePaletteMap, type OwnCatSheets } from '../../stage/ownCatSheets';
 import { MISSING_COLOUR } from '../../stage/palette';
 import { createCoatDesigner, type CoatLook } from '../../ui/coatDesigner';

@@ -4,7 +4,7 @@
 // the café is hidden wait for it to be visible; each return is shown once.
 import { translate } from '../../core/i18n';
 import { souvenirCatalog } from '../../game/content';
-import { modalStack as pageModalStack, type ModalStack } from '../../game/persistence/modalStack';
+import { modalStack as pageModalStack, type ModalStack } from '../../ui/modalStack';
 import {
   awayErrandReturns,
   errandCardLine,
@@ -154,7 +154,8 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
       const icon = souvenirIcon(r.souvenir, { scale: 2 });
       const show = (): void => void toasts.show(texts, icon);
       const toastKey = `souvenir:${r.catId}:${r.souvenir}`;
-      if (o.queueToast) o.queueToast({ key: toastKey, ms: SOUVENIR_TOAST_MS, show, say: announcements.souvenir(name, texts.title) });
+      if (o.queueToast)
+        o.queueToast({ key: toastKey, ms: SOUVENIR_TOAST_MS, show, say: announcements.souvenir(name, texts.title) });
       else show();
       o.actors.get(r.catId)?.say(translate(r.dup ? 'errandsUi.sayAnother' : 'errandsUi.sayForYou'), SOUVENIR_SAY_MS);
       engine.seeArrivals((x) => x.catId === r.catId && x.atIso === r.atIso && x.souvenir === r.souvenir);
@@ -228,7 +229,10 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
       open: openShelf,
     },
     receiptRows: () =>
-      awayErrandReturns(engine.save).map((r) => ({ ...errandReceiptRow(r, catName(r.catId)), icon: souvenirIcon(r.souvenir, { scale: 1 }) })),
+      awayErrandReturns(engine.save).map((r) => ({
+        ...errandReceiptRow(r, catName(r.catId)),
+        icon: souvenirIcon(r.souvenir, { scale: 1 }),
+      })),
     collected() {
       engine.seeArrivals((r) => r.away);
     },

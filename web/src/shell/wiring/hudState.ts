@@ -1,16 +1,8 @@
 // Builds the peek bar's record from the engine after every change and once
 // per frame while ticks arrive.
 import { intentionHudLine } from '../../game/rules/achievements';
-import type { GameEngine } from '../../game/rules/engine';
-import {
-  earningStatus,
-  FEED_COST,
-  feedBlockedReason,
-  growthHint,
-  hourBucketBeans,
-  streakLine,
-  type HudState,
-} from '../../ui/hud';
+import { FEED_COST, type GameEngine } from '../../game/rules/engine';
+import { earningStatus, feedBlockedReason, growthHint, hourBucketBeans, streakLine, type HudState } from '../../ui/hud';
 
 export interface HudSources {
   presentIds: () => readonly string[];

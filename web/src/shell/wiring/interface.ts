@@ -5,28 +5,18 @@
 // The shop drawer, style panel, codex and receipt dialog come from their own
 // modules through the slots below; a slot left empty simply does not open.
 import { translate } from '../../core/i18n';
-import { achievementList, foundingToast, foundingUnseen, markFoundingSeen } from '../../game/rules/achievements';
+import { foundingToast, foundingUnseen, markFoundingSeen } from '../../game/rules/achievements';
 import type { GameEngine } from '../../game/rules/engine';
 import type { PendingReceipt } from '../../game/save';
-import { modalStack as pageModalStack, type ModalEntry, type ModalStack } from '../../game/persistence/modalStack';
+import { modalStack as pageModalStack, type ModalStack } from '../../ui/modalStack';
 import {
   announcements,
-  catRewardToast,
-  createAchievementToasts,
-  createAnnouncer,
-  createBrewToasts,
-  createCheerToasts,
-  createGrowthToast,
   createHistoryPanel,
-  createMomentQueue,
   createNavBar,
   createPeekBar,
   activeNavPanel,
-  pickRewardCues,
-  RewardCueGate,
   showFirstRun,
   startCoachMarks,
-  visitRewardKind,
   wireAccessibility,
   type AccessibilityWiring,
   type Announcer,
@@ -43,18 +33,15 @@ import {
   type ShortcutAction,
   type ToastTexts,
   calmMotionOn,
-  firstPieceToast,
-  isFirstPurchase,
 } from '../../ui';
 import { prefersReducedMotion } from '../../ui/dom';
 import { COMMUNITY_INVITE_URL, openExternalLink } from '../external';
 import { buildHudState, type HudSources } from './hudState';
+import { wireCelebrations } from './celebrations';
 import { watchLanguage, type LanguageWatchOptions } from './language';
+import { PanelSlot, type Closable } from './panelSlot';
 
-export interface Closable {
-  close(): void;
-  refresh?(): void;
-}
+export type { Closable };
 
 export interface DrawerHandle extends Closable {
   tab(): DrawerTab;
@@ -153,10 +140,6 @@ export interface InterfaceWiring {
 
 const NAV_PINNING: readonly string[] = ['build', 'codex', 'history', 'style', 'help'];
 
-function monotonic(): number {
-  return typeof performance !== 'undefined' ? performance.now() : Date.now();
-}
-
 export function wireInterface(o: InterfaceOptions): InterfaceWiring {
   const { host, engine } = o;
   const doc = host.ownerDocument;
@@ -165,15 +148,12 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
   const panels = o.panels ?? {};
   const offs: (() => void)[] = [];
 
-  // ---- open state ----
-  let style: Closable | null = null;
-  let removeStyle: (() => void) | null = null;
-  let codex: Closable | null = null;
-  let removeCodex: (() => void) | null = null;
-  let drawer: DrawerHandle | null = null;
-  let removeDrawer: (() => void) | null = null;
-  let closeHistoryPanel: (() => void) | null = null;
-  let removeHistory: (() => void) | null = null;
+  // ---- open state: one slot per panel ----
+  const closedByPanel = (): void => o.uiChanged();
+  const styleSlot = new PanelSlot<Closable>({ id: 'style', modals, closedByPanel });
+  const codexSlot = new PanelSlot<Closable>({ id: 'codex', modals, scrim: true, closedByPanel });
+  const historySlot = new PanelSlot<Closable>({ id: 'history', modals, scrim: true, closedByPanel });
+  const buildSlot = new PanelSlot<DrawerHandle>({ id: 'build', modals, back: (drawer) => drawer.back?.() === true });
   let receipt: Closable | null = null;
   let removeReceipt: (() => void) | null = null;
   let firstRun: (() => void) | null = null;
@@ -195,7 +175,7 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
   const refreshHud = (): void => {
     const state = hud();
     peek.update(state);
-    drawer?.refresh?.();
+    buildSlot.current?.refresh?.();
     o.onHud?.(state);
   };
   const queueHud = (): void => {
@@ -213,123 +193,24 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     onHistory: () => toggleHistory(),
   });
 
-  // ---- toasts, moments, cues, announcer ----
-  const achievements = createAchievementToasts({ host });
-  const growth = createGrowthToast({ host });
-  const brews = createBrewToasts({ host });
-  const cheers = createCheerToasts({ host });
-  const gate = new RewardCueGate();
-  const muted = (): boolean => engine.save.settings.muted || !(engine.save.settings.volume > 0);
-  const reward = (kind: RewardKind): void => {
-    const picked = pickRewardCues(kind, { suspended: o.isSuspended(), muted: muted(), phone: o.phone === true }, gate, monotonic());
-    for (const cue of picked.cues) {
-      if (cue.delayMs <= 0) o.play(cue.name);
-      else setTimeout(() => o.play(cue.name), cue.delayMs);
-    }
-    if (picked.vibrate) {
-      try {
-        const nav = win.navigator as Navigator & { userActivation?: { hasBeenActive?: boolean } };
-        if (typeof nav.vibrate === 'function' && nav.userActivation?.hasBeenActive) nav.vibrate(picked.vibrate);
-      } catch {
-        // A refused buzz is not worth a word.
-      }
-    }
-  };
-  const announcer = createAnnouncer({ isHidden: o.isSuspended, parent: doc.body });
-  const BLOCKING_MOMENTS = ['receipt', 'firstrun', 'coach'];
-  const moments = createMomentQueue({
-    canShow: () =>
-      !o.isSuspended() && !(o.editing?.() ?? false) && !modals.open().some((e) => BLOCKING_MOMENTS.includes(e.id)),
+  // ---- celebrations: toasts, moments, cues, announcer ----
+  const celebrations = wireCelebrations({
+    host,
+    engine,
+    modals,
+    play: o.play,
+    isSuspended: o.isSuspended,
+    editing: o.editing,
+    phone: o.phone,
+    roomCheersVisits: o.roomCheersVisits,
+    catOnScreen: o.catOnScreen,
+    cheerCat: o.cheerCat,
   });
-  // The first-cat achievement waits until the moved-in cheer has had its minute.
-  const CHEER_MS = 6000;
-  let movedInRunning = 0;
-  let heldFirstCat = false;
-  const showAchievement = (id: string): void => {
-    const def = achievementList.find((a) => a.id === id);
-    achievements.show(def?.title ?? id, def?.blurb ?? '');
-    reward('achievement');
-  };
-  const cheerEnded = (): void => {
-    movedInRunning = Math.max(0, movedInRunning - 1);
-    if (movedInRunning === 0 && heldFirstCat) {
-      heldFirstCat = false;
-      showAchievement('FIRST_CAT');
-    }
-  };
-  let firstPieceId: string | null = null;
-  // A new face or a move-in is cheered in the room first, then its toast takes its turn.
-  const waitingVisits = new Map<string, 'newCat' | 'movedIn'>();
-  const visitToast = (id: string, kind: 'newCat' | 'movedIn'): void => {
-    {
-      const name = engine.save.cats[id]?.name ?? '';
-      cheer(catRewardToast(kind, name), {
-        cue: kind,
-        say: kind === 'movedIn' ? announcements.movedIn(name) : announcements.newCat(name),
-        onShow: kind === 'movedIn' ? () => setTimeout(cheerEnded, CHEER_MS) : undefined,
-      });
-    }
-  };
-  const celebrateVisit = (id: string, kind: 'newCat' | 'movedIn'): void => {
-    if (o.cheerCat) o.cheerCat(id, kind === 'movedIn' ? 5 : 3, () => visitToast(id, kind));
-    else visitToast(id, kind);
-  };
-  const cheer: InterfaceWiring['cheer'] = (texts, c = {}) => {
-    const read = (): ToastTexts => (typeof texts === 'function' ? texts() : texts);
-    const first = c.key === undefined ? read() : null;
-    moments.push({
-      key: c.key ?? `${first!.head}|${first!.title}`,
-      ms: c.ms,
-      show: () => {
-        // Worked out again when it shows: names and hours may have changed meanwhile.
-        cheers.show(read());
-        if (c.cue) reward(c.cue);
-        if (c.say) announcer.say(c.say);
-        c.onShow?.();
-      },
-    });
-  };
+  const { moments, announcer, cheer, reward } = celebrations;
 
   offs.push(
-    engine.on('achievement', (id) => {
-      if (id === 'FIRST_CAT' && movedInRunning > 0) {
-        heldFirstCat = true;
-        // A cheer dropped from a full queue never ends: the toast still comes.
-        setTimeout(() => {
-          if (!heldFirstCat) return;
-          movedInRunning = 1;
-          cheerEnded();
-        }, 60_000);
-        return;
-      }
-      showAchievement(id);
-    }),
-    engine.on('purchase', (p) => {
-      if (p.kind === 'furniture' && firstPieceId === null && isFirstPurchase(engine.save.purchased)) firstPieceId = p.id;
-    }),
-    engine.on('brewMilestone', ({ hours, beans }) => {
-      brews.show(hours, beans);
-      reward('brewMilestone');
-    }),
-    engine.on('expand', (size) => {
-      growth.show(size);
-      reward('grew');
-    }),
-    engine.on('visit', (visit) => {
-      const kind = visitRewardKind(visit as { reason?: string; isNew?: boolean; becameResident?: boolean });
-      if (!kind || o.isSuspended()) return;
-      const id = (visit as { catId: string }).catId;
-      if (kind === 'movedIn') movedInRunning += 1;
-      if (o.roomCheersVisits) return;
-      if (!o.catOnScreen || o.catOnScreen(id)) celebrateVisit(id, kind);
-      else waitingVisits.set(id, kind);
-    }),
     engine.on('reset', () => {
-      moments.clear();
-      waitingVisits.clear();
-      movedInRunning = 0;
-      heldFirstCat = false;
-      firstPieceId = null;
+      celebrations.reset();
       foundingQueued = false;
       closeStyle();
       coach?.skip();
@@ -387,122 +268,68 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
 
   // ---- panels ----
   function closeStyle(): void {
-    const s = style;
-    style = null;
-    s?.close();
-    removeStyle?.();
-    removeStyle = null;
+    styleSlot.close();
   }
   function openStyle(): void {
-    if (style) {
-      closeStyle();
-      o.uiChanged();
-      return;
-    }
-    if (blocked() || !panels.style) return;
+    if (styleSlot.close()) return o.uiChanged();
+    const build = panels.style;
+    if (blocked() || !build) return;
     closeBuild();
-    style = panels.style({
-      onClose: () => {
-        style = null;
-        removeStyle?.();
-        removeStyle = null;
-        o.uiChanged();
-      },
-    });
-    const entry: ModalEntry = { id: 'style', close: () => closeStyle() };
-    removeStyle = modals.push(entry);
+    styleSlot.show((onClose) => build({ onClose }));
     o.uiChanged();
   }
   function closeCodex(): void {
-    const c = codex;
-    codex = null;
-    c?.close();
-    removeCodex?.();
-    removeCodex = null;
+    codexSlot.close();
   }
   function toggleCodex(): void {
-    if (codex) {
-      closeCodex();
-      o.uiChanged();
-      return;
-    }
-    if (blocked() || !panels.codex) return;
-    codex = panels.codex({
-      onClose: () => {
-        codex = null;
-        removeCodex?.();
-        removeCodex = null;
-        o.uiChanged();
-      },
-    });
-    removeCodex = modals.push({ id: 'codex', scrim: true, close: () => closeCodex() });
+    if (codexSlot.close()) return o.uiChanged();
+    const build = panels.codex;
+    if (blocked() || !build) return;
+    codexSlot.show((onClose) => build({ onClose }));
     o.uiChanged();
   }
   function closeHistory(): void {
-    const c = closeHistoryPanel;
-    closeHistoryPanel = null;
-    c?.();
-    removeHistory?.();
-    removeHistory = null;
+    historySlot.close();
   }
   function toggleHistory(): void {
-    if (closeHistoryPanel) {
-      closeHistory();
-      o.uiChanged();
-      return;
-    }
+    if (historySlot.close()) return o.uiChanged();
     if (blocked()) return;
     const save = engine.save;
-    closeHistoryPanel = createHistoryPanel(
-      host,
-      { transactions: save.transactions ?? { hourly: [], daily: [], entries: [], lifetimeSpent: 0, lifetimeRefunded: 0 }, lifetimeBeansEarned: save.lifetime.beansEarned },
-      {
-        now: () => engine.now(),
-        onClose: () => {
-          closeHistoryPanel = null;
-          removeHistory?.();
-          removeHistory = null;
-          o.uiChanged();
+    historySlot.show((onClose) => ({
+      close: createHistoryPanel(
+        host,
+        {
+          transactions: save.transactions ?? { hourly: [], daily: [], entries: [], lifetimeSpent: 0, lifetimeRefunded: 0 },
+          lifetimeBeansEarned: save.lifetime.beansEarned,
         },
-      },
-    );
-    removeHistory = modals.push({ id: 'history', scrim: true, close: () => closeHistory() });
+        { now: () => engine.now(), onClose },
+      ),
+    }));
     o.uiChanged();
   }
   function closeBuild(): void {
-    const d = drawer;
-    if (!d) return;
-    drawer = null;
+    if (!buildSlot.isOpen) return;
     closeCodex();
-    d.close();
-    removeDrawer?.();
-    removeDrawer = null;
+    buildSlot.close();
     refreshHud();
     o.uiChanged();
   }
   function openBuild(tab: DrawerTab | null = null): void {
-    if (drawer) {
+    if (buildSlot.isOpen) {
       if (tab) switchTab(tab);
       return;
     }
-    if (blocked() || !panels.build) return;
+    const build = panels.build;
+    if (blocked() || !build) return;
     closeHistory();
     closeStyle();
-    drawer = panels.build({
-      tab,
-      onClose: () => closeBuild(),
-    });
-    removeDrawer = modals.push({
-      id: 'build',
-      close: () => closeBuild(),
-      back: () => drawer?.back?.() === true,
-    });
+    buildSlot.show(() => build({ tab, onClose: () => closeBuild() }));
     refreshHud();
     o.uiChanged();
   }
 
   function switchTab(tab: DrawerTab): void {
-    drawer?.setTab(tab);
+    buildSlot.current?.setTab(tab);
     markNav();
     o.uiChanged();
   }
@@ -512,6 +339,7 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     if (name === 'history') return toggleHistory();
     if (name === 'style') return openStyle();
     const tab: DrawerTab | null = name === 'wardrobe' || name === 'settings' ? name : null;
+    const drawer = buildSlot.current;
     if (drawer) {
       if (tab === null || drawer.tab() === tab) closeBuild();
       else switchTab(tab);
@@ -521,7 +349,8 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
   }
 
   function activePanel(): NavPanel | null {
-    return activeNavPanel({ style: style !== null, codex: codex !== null, build: drawer !== null }, drawer?.tab() ?? 'shop');
+    const drawer = buildSlot.current;
+    return activeNavPanel({ style: styleSlot.isOpen, codex: codexSlot.isOpen, build: drawer !== null }, drawer?.tab() ?? 'shop');
   }
 
   function navSelect(p: NavPanel): void {
@@ -534,7 +363,7 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     if (p !== 'style') closeStyle();
     closeHistory();
     if (p === 'codex' || p === 'style') closeBuild();
-    if (p === 'build' && drawer) {
+    if (p === 'build' && buildSlot.isOpen) {
       switchTab('shop');
       return;
     }
@@ -625,7 +454,10 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
   function coachSteps(): CoachStep[] {
     const t = o.coachTargets ?? {};
     const editButton = (): Element | null => peek.el.querySelector('.sv-peek__btn--edit');
-    const beans: CoachStep = { text: translate('coachMarks.beans'), target: t.beans ?? (() => peek.el.querySelector('.sv-pill')) };
+    const beans: CoachStep = {
+      text: translate('coachMarks.beans'),
+      target: t.beans ?? (() => peek.el.querySelector('.sv-pill')),
+    };
     const edit: CoachStep = {
       text: translate('coachMarks.edit'),
       target: t.edit ?? (nav ? () => nav!.button('build') : editButton),
@@ -667,7 +499,7 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
   const onModals = (): void => {
     nav?.setActive(activePanel());
     const open = modals.open().map((e) => e.id);
-    peek.setSuppressed(blocked() || drawer !== null);
+    peek.setSuppressed(blocked() || buildSlot.isOpen);
     peek.setNavPinned(!blocked() && open.some((id) => NAV_PINNING.includes(id)));
     recomputePin();
     if (pokeTimer) clearTimeout(pokeTimer);
@@ -752,45 +584,26 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     refreshHud,
     queueHud,
     cheer,
-    visitCheered(catId, kind) {
-      if (o.isSuspended()) return;
-      visitToast(catId, kind);
-    },
-    catArrived(catId, reason) {
-      const kind = waitingVisits.get(catId);
-      if (!kind || reason === 'load') return;
-      waitingVisits.delete(catId);
-      if (o.isSuspended()) {
-        if (kind === 'movedIn') cheerEnded();
-        return;
-      }
-      celebrateVisit(catId, kind);
-    },
-    placed(defId, name) {
-      if (defId === firstPieceId) {
-        firstPieceId = null;
-        cheer(firstPieceToast(name), { key: `firstPiece|${defId}`, cue: 'firstPlace', say: announcements.firstPiece(name) });
-      } else {
-        reward('place');
-      }
-    },
+    visitCheered: celebrations.visitCheered,
+    catArrived: celebrations.catArrived,
+    placed: celebrations.placed,
     reward,
     say: (text) => announcer.say(text),
     togglePanel,
     closeTopPanel: () => modals.closeTop(),
     openBuild,
     closeBuild,
-    buildOpen: () => drawer !== null,
+    buildOpen: () => buildSlot.isOpen,
     openStyle,
     closeStyle,
-    styleOpen: () => style !== null,
+    styleOpen: () => styleSlot.isOpen,
     toggleHistory,
     closeCodex: () => {
-      if (!codex) return;
+      if (!codexSlot.isOpen) return;
       closeCodex();
       o.uiChanged();
     },
-    codexOpen: () => codex !== null,
+    codexOpen: () => codexSlot.isOpen,
     blocked,
     foundingWaiting: () => foundingQueued,
     coachRunning: () => coach !== null,
@@ -814,13 +627,8 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
       observer?.disconnect();
       if (domFrame) win.cancelAnimationFrame(domFrame);
       motionQuery?.removeEventListener?.('change', applyMotion);
-      moments.clear();
       a11y?.destroy();
-      announcer.destroy();
-      achievements.destroy();
-      growth.destroy();
-      brews.destroy();
-      cheers.destroy();
+      celebrations.destroy();
       peek.destroy();
     },
   };

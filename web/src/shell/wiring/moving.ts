@@ -6,19 +6,19 @@
 import {
   MoveBackup,
   cafeSummary,
-  createMoveOperations,
-  createNewCafeFlow,
   decodeCafeCode,
   encodeCafeCode,
-  openMoveDialogOnStack,
   takeMoveNote,
-  transferServiceOrigin,
   type KeyTextStorage,
-  type MoveDialogHandle,
-  type MoveInitialView,
+} from '../../game/persistence';
+import {
+  createMoveOperations,
+  transferService,
+  transferServiceOrigin,
   type SchedulerLike,
   type StorageBackend,
-} from '../../game/persistence';
+} from '../../storage';
+import { openMoveDialogOnStack, type MoveDialogHandle, type MoveInitialView, createNewCafeFlow } from '../../ui/dialogs';
 import type { SaveData } from '../../game/save';
 
 export interface MovingOptions {
@@ -84,7 +84,7 @@ export function wireMoving(o: MovingOptions): Moving {
       undo: backup.read() ? () => ops.undo() : null,
       canSaveFile: !o.phone && downloadsWork(),
       canOpenFile: !o.phone,
-      transfer: { base: transferServiceOrigin(typeof location !== 'undefined' ? location : null, o.appShell) },
+      transfer: transferService({ base: transferServiceOrigin(typeof location !== 'undefined' ? location : null, o.appShell) }),
       onClose: () => {
         if (open === handle) open = null;
         o.uiChanged?.();

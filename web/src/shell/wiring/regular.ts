@@ -193,7 +193,8 @@ export function createRegularDirector(o: RegularDirectorOptions): RegularDirecto
       const shifts = r.shifts[catId] ?? 0;
       if (catId === regularId()) {
         const clocked = regularClockedInLine(r, o.engine.now(), o.nameOf, formatTime);
-        if (shifts === 0 && clocked) return translate('regulars.bondLine', { title: translate('regulars.titleNone'), shifts: clocked });
+        if (shifts === 0 && clocked)
+          return translate('regulars.bondLine', { title: translate('regulars.titleNone'), shifts: clocked });
         return regularBondLine(shifts, rhythm);
       }
       return shifts > 0 ? translate('regulars.shifts', { n: shifts }) : null;

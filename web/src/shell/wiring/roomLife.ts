@@ -1,8 +1,8 @@
 // The regular cat and the seasons, driven by the activity ticks and the
 // engine, with their toasts through the HUD's moment queue. The mount makes
 // this once, after the interface wiring.
-import type { ModalStack } from '../../game/persistence/modalStack';
-import { modalStack as pageModalStack } from '../../game/persistence/modalStack';
+import type { ModalStack } from '../../ui/modalStack';
+import { modalStack as pageModalStack } from '../../ui/modalStack';
 import { announcements } from '../../ui/a11y';
 import type { InterfaceWiring } from './interface';
 import { createRegularDirector, type RegularActor, type RegularDirector, type RegularDirectorOptions } from './regular';

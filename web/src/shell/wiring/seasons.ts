@@ -77,7 +77,8 @@ export function wireSeasons(o: SeasonsOptions): SeasonsRuntime {
   function applyLook(): void {
     const id = currentId();
     const look = (id && seasonRoomLooks[id]) || {};
-    const same = Object.keys(look).length === Object.keys(applied).length && Object.entries(look).every(([k, v]) => applied[k] === v);
+    const same =
+      Object.keys(look).length === Object.keys(applied).length && Object.entries(look).every(([k, v]) => applied[k] === v);
     if (same) return;
     for (const piece of Object.keys(applied)) o.room.setFurnitureLook(piece, null);
     for (const [piece, lookId] of Object.entries(look)) o.room.setFurnitureLook(piece, lookId);

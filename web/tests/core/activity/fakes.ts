@@ -1,9 +1,5 @@
 // Fake clocks, timer, page and idle detector for the activity sources.
-import type {
-  FocusTrackerOptions,
-  IdleDetectorClass,
-  IdleDetectorLike,
-} from '../../../src/core/activity/focusTracker';
+import type { FocusTrackerOptions, IdleDetectorClass, IdleDetectorLike } from '../../../src/core/activity/focusTracker';
 
 export class FakePage extends EventTarget {
   visibilityState: 'visible' | 'hidden' = 'visible';

@@ -12,8 +12,7 @@ function record(tracker: FocusTracker): Note[] {
   return notes;
 }
 
-const flags = (notes: Note[]): boolean[] =>
-  notes.filter((n): n is ['tick', boolean, number] => n[0] === 'tick').map((n) => n[1]);
+const flags = (notes: Note[]): boolean[] => notes.filter((n): n is ['tick', boolean, number] => n[0] === 'tick').map((n) => n[1]);
 
 // Runs the timer once a second for the given number of seconds.
 function everySecond(rig: Rig, tracker: FocusTracker, seconds: number): void {

@@ -1,10 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import {
-  createActivitySource,
-  DesktopActivitySource,
-  FocusTracker,
-  SimulatedActivitySource,
-} from '../../../src/core/activity';
+import { createActivitySource, DesktopActivitySource, FocusTracker, SimulatedActivitySource } from '../../../src/core/activity';
 import type { DesktopShell } from '../../../src/core/desktopShell';
 import { isDesktopShell } from '../../../src/core/desktopShell';
 

@@ -21,7 +21,13 @@ describe('formatMessage', () => {
     ['non-number plural picks other', CATS, { n: 'lots' }, 'en', 'NaN cats'],
     ['select', '{g, select, cafe {the café} other {somewhere}}', { g: 'cafe' }, 'en', 'the café'],
     ['select other', '{g, select, cafe {the café} other {somewhere}}', { g: 'park' }, 'en', 'somewhere'],
-    ['# in select inside plural', '{n, plural, other {{who, select, cat {# paws} other {#!}}}}', { n: 3, who: 'cat' }, 'en', '3 paws'],
+    [
+      '# in select inside plural',
+      '{n, plural, other {{who, select, cat {# paws} other {#!}}}}',
+      { n: 3, who: 'cat' },
+      'en',
+      '3 paws',
+    ],
     ['nested plural uses its own number', '{a, plural, other {# and {b, plural, other {#}}}}', { a: 2, b: 5 }, 'en', '2 and 5'],
     ['# outside plural is text', '#1 {x}', { x: 'fan' }, 'en', '#1 fan'],
     ['# in select without plural is text', '{x, select, other {#}}', { x: 'a' }, 'en', '#'],
@@ -45,7 +51,10 @@ describe('formatMessage', () => {
     ['branch without braces', '{n, plural, other cats}'],
     ['unclosed branch', '{n, plural, other {cats}'],
     ['nests choices 5,000 deep', '{n, select, other {'.repeat(5_000) + 'x' + '}}'.repeat(5_000)],
-    ['nests choices one past the cap', '{n, select, other {'.repeat(MAX_CHOICE_DEPTH + 1) + 'x' + '}}'.repeat(MAX_CHOICE_DEPTH + 1)],
+    [
+      'nests choices one past the cap',
+      '{n, select, other {'.repeat(MAX_CHOICE_DEPTH + 1) + 'x' + '}}'.repeat(MAX_CHOICE_DEPTH + 1),
+    ],
   ])('shows raw text when it %s', (_name, text) => {
     expect(parseMessage(text)).toBeNull();
     expect(formatMessage(text, { n: 1, name: 'x' }, 'en')).toBe(text);

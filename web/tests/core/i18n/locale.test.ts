@@ -5,13 +5,7 @@ vi.mock('../../../src/core/i18n/tables/zh-CN', () => {
   throw new Error('chunk missing');
 });
 
-import {
-  currentLocale,
-  initLocale,
-  matchNavigatorLocale,
-  setLocale,
-  storeLocaleChoice,
-} from '../../../src/core/i18n/locale';
+import { currentLocale, initLocale, matchNavigatorLocale, setLocale, storeLocaleChoice } from '../../../src/core/i18n/locale';
 import { translate } from '../../../src/core/i18n/messages';
 
 function setLanguages(list: string[]): void {

@@ -78,9 +78,7 @@ describe('translate', () => {
     await initLocale('?lang=fr');
     // French puts 0 and 1.5 in "one"; the English text must still say "beans".
     expect(translate('peekBar.feedCost', { cost: 0, left: 0 })).toBe('Feeding costs 0 beans. 0 more to go.');
-    expect(translate('peekBar.feedCost', { cost: 1234.5, left: 1 })).toBe(
-      'Feeding costs 1,234.5 beans. 1 more to go.',
-    );
+    expect(translate('peekBar.feedCost', { cost: 1234.5, left: 1 })).toBe('Feeding costs 1,234.5 beans. 1 more to go.');
   });
 });
 
@@ -95,8 +93,6 @@ describe('localizeContent', () => {
     await initLocale('?lang=de');
     expect(localizeContent('cat.mochi.bio', 'Likes naps.')).toBe('Schläft gern.');
     expect(localizeContent('cat.mochi.hint', 'Loves yarn.')).toBe('Loves yarn.');
-    expect(localizeContent('souvenir.shell.line', 'Mochi brought this.', { cat: 'Mochi' })).toBe(
-      'Mochi brachte das mit.',
-    );
+    expect(localizeContent('souvenir.shell.line', 'Mochi brought this.', { cat: 'Mochi' })).toBe('Mochi brachte das mit.');
   });
 });

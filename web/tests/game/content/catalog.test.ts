@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { behaviourTable } from '../../../src/stage/catBehaviourTable';
+import { behaviourTable } from '../../../src/game/content/catBehaviourTable';
 import {
   behaviourTableFor,
   catCatalog,
@@ -24,10 +24,25 @@ describe('content tables', () => {
       'mochi marmalade smoke dumpling biscuit latte boots pepper maple nimbus nami benji juniper chestnut',
     );
     expect(contentCatalog.furniture).toHaveLength(47);
-    expect(contentCatalog.furniture.at(-1)).toEqual({ id: 'cocoa_bar', name: 'Cocoa pot', price: 120, lureTags: ['cocoa', 'warm', 'treats'], category: 'counter', season: 'winter' });
+    expect(contentCatalog.furniture.at(-1)).toEqual({
+      id: 'cocoa_bar',
+      name: 'Cocoa pot',
+      price: 120,
+      lureTags: ['cocoa', 'warm', 'treats'],
+      category: 'counter',
+      season: 'winter',
+    });
     expect(contentCatalog.cats.find((c) => c.id === 'benji')!.hint).toBe('Can’t resist a feather wand');
     expect(contentCatalog.furniture.filter((f) => f.starter).map((f) => f.id)).toEqual([
-      'counter', 'counter_corner', 'coffee_machine', 'chair', 'round_table', 'potted_plant', 'window', 'wall_shelf', 'cat_bed',
+      'counter',
+      'counter_corner',
+      'coffee_machine',
+      'chair',
+      'round_table',
+      'potted_plant',
+      'window',
+      'wall_shelf',
+      'cat_bed',
     ]);
   });
 
@@ -35,8 +50,18 @@ describe('content tables', () => {
   const furniture = [...furnitureCatalog];
   it.each([
     ['a cat and a piece share an id', [...cats, { ...cats[1]!, id: 'rug' }], furniture, 'duplicate content id: rug'],
-    ['requires names no piece', [...cats, { ...cats[1]!, id: 'zed', requires: ['hammock'] }], furniture, 'zed requires unknown furniture: hammock'],
-    ['unknown season on a piece', cats, [...furniture, { ...furniture[0]!, id: 'x', season: 'monsoon' }], 'furniture x: season: unknown season'],
+    [
+      'requires names no piece',
+      [...cats, { ...cats[1]!, id: 'zed', requires: ['hammock'] }],
+      furniture,
+      'zed requires unknown furniture: hammock',
+    ],
+    [
+      'unknown season on a piece',
+      cats,
+      [...furniture, { ...furniture[0]!, id: 'x', season: 'monsoon' }],
+      'furniture x: season: unknown season',
+    ],
     ['a negative price', cats, [...furniture, { ...furniture[0]!, id: 'x', price: -1 }], 'furniture x: price'],
     ['an empty requires list', [...cats, { ...cats[1]!, id: 'zed', requires: [] }], furniture, 'cat zed: requires'],
     ['a blank credit', [...cats, { ...cats[1]!, id: 'zed', designedBy: '   ' }], furniture, 'cat zed: designedBy'],

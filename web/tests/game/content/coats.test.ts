@@ -85,7 +85,8 @@ describe('recolouring', () => {
     put(2, 7, palette.get('eye-green')!);
     const resolved = resolveCoatRecipe(coatRecipe(coat('tabby', 'ginger', 'lots', 'blue')), palette);
     const out = recolourPixels(rgba, w, h, w, h, resolved);
-    const at = (x: number, y: number) => (out[(y * w + x) * 4]! << 16) | (out[(y * w + x) * 4 + 1]! << 8) | out[(y * w + x) * 4 + 2]!;
+    const at = (x: number, y: number) =>
+      (out[(y * w + x) * 4]! << 16) | (out[(y * w + x) * 4 + 1]! << 8) | out[(y * w + x) * 4 + 2]!;
     const white = palette.get('white')!;
     expect([at(0, 7), at(0, 6), at(0, 5)]).toEqual([white, white, palette.get('ginger')!]);
     expect(at(1, 1)).toBe(palette.get('ginger')!);

@@ -19,6 +19,9 @@ describe('outfit pictures', () => {
     const committed = readFileSync(join(outfitsDir, file));
     expect(committed.equals(pictures.get(file)!)).toBe(true);
     const id = file.replace(/(--.*)?\.png$/, '');
-    expect([committed.readUInt32BE(16), committed.readUInt32BE(20)]).toEqual([outfitPictureSizes[id]!.w, outfitPictureSizes[id]!.h]);
+    expect([committed.readUInt32BE(16), committed.readUInt32BE(20)]).toEqual([
+      outfitPictureSizes[id]!.w,
+      outfitPictureSizes[id]!.h,
+    ]);
   });
 });

@@ -4,7 +4,12 @@ import { defaultCoat } from '../../../src/game/content/coats';
 import { newSave } from '../../../src/game/save/load';
 import type { CustomCat } from '../../../src/game/save/customCats';
 
-const own = (n: number, name = `Cat ${n}`): CustomCat => ({ id: `own-${n}`, name, coat: { ...defaultCoat }, createdAt: '2026-01-05T10:00:00.000Z' });
+const own = (n: number, name = `Cat ${n}`): CustomCat => ({
+  id: `own-${n}`,
+  name,
+  coat: { ...defaultCoat },
+  createdAt: '2026-01-05T10:00:00.000Z',
+});
 
 describe('own cats', () => {
   it('takes the smallest free id', () => {
@@ -15,8 +20,18 @@ describe('own cats', () => {
 
   it('creates a resident cat under a clean name, up to three', () => {
     const save = newSave(0);
-    const cat = createOwnCat(save, { pattern: 'calico', color: 'white', white: 'lots', eyes: 'blue' }, '  Tom\u200B  Kat\n', Date.UTC(2026, 0, 5));
-    expect(cat).toEqual({ id: 'own-1', name: 'Tom Kat', coat: { pattern: 'calico', color: 'black', white: 'none', eyes: 'blue' }, createdAt: '2026-01-05T00:00:00.000Z' });
+    const cat = createOwnCat(
+      save,
+      { pattern: 'calico', color: 'white', white: 'lots', eyes: 'blue' },
+      '  Tom\u200B  Kat\n',
+      Date.UTC(2026, 0, 5),
+    );
+    expect(cat).toEqual({
+      id: 'own-1',
+      name: 'Tom Kat',
+      coat: { pattern: 'calico', color: 'black', white: 'none', eyes: 'blue' },
+      createdAt: '2026-01-05T00:00:00.000Z',
+    });
     expect(save.cats['own-1']).toEqual({ status: 'resident', visits: 0, bond: 0, outfit: {}, name: 'Tom Kat' });
     expect(createOwnCat(save, defaultCoat, '\u200B')).toBeUndefined();
     createOwnCat(save, defaultCoat, 'B');

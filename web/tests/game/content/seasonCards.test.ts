@@ -24,7 +24,9 @@ describe('season content and cards', () => {
     expect(winter.entries.filter((e) => e.have).map((e) => e.id)).toEqual(['juniper', 'earmuffs']);
     expect(winter.entries.find((e) => e.id === 'juniper')!.name).toBe('Juniper');
     expect(winter.entries.find((e) => e.id === 'chestnut')!.name).toBe('A winter guest');
-    expect(seasonCardSummary(winter)).toBe('Comes back every winter, December to February. 2 of 10 found. Yours to keep all year.');
+    expect(seasonCardSummary(winter)).toBe(
+      'Comes back every winter, December to February. 2 of 10 found. Yours to keep all year.',
+    );
     expect(seasonCardSummary(cards[0]!)).toBe('Iced drinks and long sunny naps.');
   });
 

@@ -38,7 +38,12 @@ describe('season calendar', () => {
     ['winter', local(2026, 11, 30), 'winter-2025'],
     ['spring', local(2026, 3, 1, 0), 'spring-2026'],
   ])('%s key on %s is %s', (id, date, key) => {
-    expect(seasonKey(seasonTable.find((s) => s.id === id)!, date)).toBe(key);
+    expect(
+      seasonKey(
+        seasonTable.find((s) => s.id === id)!,
+        date,
+      ),
+    ).toBe(key);
   });
 
   it('seasonKeyStart is local midnight of the window start, NaN when unknown', () => {
@@ -107,7 +112,13 @@ describe('greetings and availability', () => {
 
   it.each([
     ['no lines', [], local(2026, 12, 10), 4, []],
-    ['three lines in winter, seed 4', ['a', 'b', 'c'], local(2026, 12, 10), 4, ['a', 'FOUND: ONE MITTEN, SLIGHTLY CHEWED. ASK AT THE COUNTER.']],
+    [
+      'three lines in winter, seed 4',
+      ['a', 'b', 'c'],
+      local(2026, 12, 10),
+      4,
+      ['a', 'FOUND: ONE MITTEN, SLIGHTLY CHEWED. ASK AT THE COUNTER.'],
+    ],
     ['one line, negative seed', ['a'], local(2026, 12, 10), -1, ['WEATHER: SNOW OUTSIDE, WARM LAPS INSIDE. NAPS LIKELY.']],
   ])('gazette lines: %s', (_name, lines, now, seed, expected) => {
     expect(seasonGazetteLines(lines, now, seed)).toEqual(expected);

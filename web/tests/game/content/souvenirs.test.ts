@@ -22,10 +22,20 @@ describe('souvenir catalogue', () => {
   });
 
   it.each([
-    ['a souvenir and a place share an id', places, [...souvenirs, { ...souvenirs[0]!, id: 'park' }], 'duplicate souvenir content id: park'],
+    [
+      'a souvenir and a place share an id',
+      places,
+      [...souvenirs, { ...souvenirs[0]!, id: 'park' }],
+      'duplicate souvenir content id: park',
+    ],
     ['a line without {cat}', places, [{ ...souvenirs[0]!, line: 'A bone.' }, ...souvenirs.slice(1)], 'souvenir fish_bone: line'],
     ['an unknown place', places, [...souvenirs, { ...souvenirs[0]!, id: 'x', place: 'moon' }], 'x: unknown place moon'],
-    ['a place without souvenirs', [...places, { id: 'moon', name: 'the moon', doing: 'is on the moon' }], souvenirs, 'moon: no souvenirs'],
+    [
+      'a place without souvenirs',
+      [...places, { id: 'moon', name: 'the moon', doing: 'is on the moon' }],
+      souvenirs,
+      'moon: no souvenirs',
+    ],
     ['an unknown season', places, [...souvenirs, { ...souvenirs[0]!, id: 'x', season: 'monsoon' }], 'souvenir x: season'],
     ['no souvenirs', places, [], 'no souvenirs'],
   ])('%s fails the start-up check', (_name, p, s, message) => {

@@ -1,6 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import { roomPalette } from '../../../src/stage/palette';
-import { defaultStyle, normalizeStyle, sameStyle, styleById, styleCatalog, styleLabel, styleRoomColours } from '../../../src/game/content/styles';
+import {
+  defaultStyle,
+  normalizeStyle,
+  sameStyle,
+  styleById,
+  styleCatalog,
+  styleLabel,
+  styleRoomColours,
+} from '../../../src/game/content/styles';
 
 const room = roomPalette();
 
@@ -18,7 +26,12 @@ describe('style catalogue', () => {
   });
 
   it('normalises unknown keys to the default look', () => {
-    expect(normalizeStyle({ wallColor: 'teal', wallpaper: 'brick' })).toEqual({ wallColor: 'cream', wallpaper: 'brick', floor: 'planks', trim: 'walnut' });
+    expect(normalizeStyle({ wallColor: 'teal', wallpaper: 'brick' })).toEqual({
+      wallColor: 'cream',
+      wallpaper: 'brick',
+      floor: 'planks',
+      trim: 'walnut',
+    });
     expect(normalizeStyle(undefined)).toEqual(defaultStyle);
     expect(sameStyle(defaultStyle, { ...defaultStyle, trim: 'white' })).toBe(false);
   });

@@ -19,7 +19,10 @@ import { afterCompact, largeSave, T0 } from './support/saves';
 const NOW = T0 + 100 * 86_400_000;
 
 function frame(format: number, payload: Uint8Array, version = 2): string {
-  const head = version === 2 ? [format, ...writeLeb128(payload.length)] : [format, payload.length >> 16, (payload.length >> 8) & 255, payload.length & 255];
+  const head =
+    version === 2
+      ? [format, ...writeLeb128(payload.length)]
+      : [format, payload.length >> 16, (payload.length >> 8) & 255, payload.length & 255];
   const bytes = new Uint8Array(head.length + payload.length + 4);
   bytes.set(head);
   bytes.set(payload, head.length);
@@ -128,7 +131,15 @@ const boundarySaves: [string, () => SaveData][] = [
       delete save.progress.playToday;
       save.achievements = ['first_brew'];
       save.unlockedAt = { first_brew: at0, hidden_one: at0 };
-      save.regular = { catId: 'biscuit', shifts: {}, day: '2026-05-30', clockInIso: at0, clockInCat: 'biscuit', lastActiveIso: at0, phase: 'off' };
+      save.regular = {
+        catId: 'biscuit',
+        shifts: {},
+        day: '2026-05-30',
+        clockInIso: at0,
+        clockInCat: 'biscuit',
+        lastActiveIso: at0,
+        phase: 'off',
+      };
       save.errands = { out: [], nextAtFocus: 0, count: 0, found: { shell: { at: at0, by: 'mochi', n: 1 } }, unseen: [] };
       save.brewStreak = { seconds: 0, lastActiveIso: at0, gifts: 0 };
       save.cats.mochi = { status: 'resident', visits: 0, bond: 0, outfit: {}, name: 'Mochi' };
@@ -142,7 +153,13 @@ const boundarySaves: [string, () => SaveData][] = [
       save.beans = 1_000_000_000;
       save.cafe.size = 16;
       save.cafe.placed.push({ uid: 'w72', defId: 'wall_shelf', gx: 15, gy: 15, flip: true, wall: 'right', mountY: 72 });
-      save.cats.mochi = { status: 'resident', visits: 1_000_000, bond: 100, outfit: { head: 'beret', neck: 'scarf', face: 'glasses' }, name: 'Mochi' };
+      save.cats.mochi = {
+        status: 'resident',
+        visits: 1_000_000,
+        bond: 100,
+        outfit: { head: 'beret', neck: 'scarf', face: 'glasses' },
+        name: 'Mochi',
+      };
       save.brewStreak = { seconds: 86_400, lastActiveIso: save.lastSeenAt, gifts: 3 };
       return save;
     },
@@ -178,8 +195,18 @@ const boundarySaves: [string, () => SaveData][] = [
     () => {
       const save = largeSave();
       save.customCats = [
-        { id: 'own-1', name: 'Pudding', coat: { pattern: 'calico', color: 'black', white: 'none', eyes: 'gold' }, createdAt: save.createdAt },
-        { id: 'own-2', name: 'Ø', coat: { pattern: 'tabby', color: 'cream', white: 'some', eyes: 'blue' }, createdAt: save.lastSeenAt },
+        {
+          id: 'own-1',
+          name: 'Pudding',
+          coat: { pattern: 'calico', color: 'black', white: 'none', eyes: 'gold' },
+          createdAt: save.createdAt,
+        },
+        {
+          id: 'own-2',
+          name: 'Ø',
+          coat: { pattern: 'tabby', color: 'cream', white: 'some', eyes: 'blue' },
+          createdAt: save.lastSeenAt,
+        },
       ];
       save.cats['own-1'] = { status: 'resident', visits: 0, bond: 0, outfit: {}, name: 'Pudding' };
       save.cats['own-2'] = { status: 'seen', visits: 2, bond: 5, outfit: { face: 'glasses' }, name: 'Ø' };
@@ -281,7 +308,15 @@ describe('café code errors', () => {
 
 describe('summary and file', () => {
   it('summarises a café for the cards', () => {
-    expect(cafeSummary(largeSave())).toEqual({ size: 16, cats: 2, beans: 12_345, focusMinutes: 11_666, souvenirs: 2, outfits: 2, founding: true });
+    expect(cafeSummary(largeSave())).toEqual({
+      size: 16,
+      cats: 2,
+      beans: 12_345,
+      focusMinutes: 11_666,
+      souvenirs: 2,
+      outfits: 2,
+      founding: true,
+    });
   });
 
   it('names the file by the local date and wraps the code at 64 characters', async () => {

@@ -136,7 +136,7 @@ function dynamicBlock(extra: 'none' | 'third' | 'over'): Uint8Array {
   lengths[256] = 2;
   if (extra === 'third') lengths[66] = 2;
   if (extra === 'over') lengths.fill(2, 67, 72);
-  for (let i = 0; i < 258; ) {
+  for (let i = 0; i < 258;) {
     let run = 0;
     while (i + run < 258 && lengths[i + run] === 0 && run < 138) run++;
     if (run >= 11) {
@@ -150,7 +150,11 @@ function dynamicBlock(extra: 'none' | 'third' | 'over'): Uint8Array {
       i++;
     }
   }
-  return w.code('00').code(extra === 'third' ? '10' : '00').code(extra === 'over' ? '00' : '01').done();
+  return w
+    .code('00')
+    .code(extra === 'third' ? '10' : '00')
+    .code(extra === 'over' ? '00' : '01')
+    .done();
 }
 
 describe('raw inflater code tables', () => {

@@ -1,9 +1,9 @@
 import { describe, expect, it, vi } from 'vitest';
 import { translate } from '../../../src/core/i18n';
 import { newSave, type SaveData } from '../../../src/game/save';
-import { MemorySaveBackend, LocalSaveBackend } from '../../../src/game/persistence/backends';
+import { MemorySaveBackend, LocalSaveBackend } from '../../../src/storage/backends';
 import { decodeCafeCode, encodeCafeCode, cafeSummary } from '../../../src/game/persistence/cafeCode';
-import { createMoveOperations, type MoveContext } from '../../../src/game/persistence/moveOperations';
+import { createMoveOperations, type MoveContext } from '../../../src/storage/moveOperations';
 import {
   MoveBackup,
   hasProgress,
@@ -17,8 +17,16 @@ import {
   setMoveNote,
   takeMoveNote,
 } from '../../../src/game/persistence/moving';
-import { BACKUP_NOT_STORED, freshCafeFrom, newCafeLossCounts, newCafeLosses, startNewCafe, undoNewCafe, type NewCafeContext } from '../../../src/game/persistence/newCafe';
-import { SaveScheduler } from '../../../src/game/persistence/scheduler';
+import {
+  BACKUP_NOT_STORED,
+  freshCafeFrom,
+  newCafeLossCounts,
+  newCafeLosses,
+  startNewCafe,
+  undoNewCafe,
+  type NewCafeContext,
+} from '../../../src/game/persistence/newCafe';
+import { SaveScheduler } from '../../../src/storage/scheduler';
 import { MemoryStorage } from './support/fakes';
 import { largeSave, T0 } from './support/saves';
 
@@ -76,7 +84,11 @@ describe('progress and move links', () => {
     ['60 focus seconds', (s) => (s.lifetime.focusSeconds = 60), true],
     ['a bean held', (s) => (s.beans = 1), true],
     ['an outfit', (s) => s.ownedOutfits.push('beret'), true],
-    ['a resident beyond the starters', (s) => (s.cats.biscuit = { status: 'resident', visits: 1, bond: 0, outfit: {}, name: 'Biscuit' }), true],
+    [
+      'a resident beyond the starters',
+      (s) => (s.cats.biscuit = { status: 'resident', visits: 1, bond: 0, outfit: {}, name: 'Biscuit' }),
+      true,
+    ],
     ['a moved starter piece', (s) => (s.cafe.placed[0]!.gx = 3), false],
     ['a bought piece placed', (s) => s.cafe.placed.push({ uid: 'p1', defId: 'chair', gx: 2, gy: 2, flip: false }), true],
     ['a piece in storage', (s) => (s.ownedFurniture.chair = 1), true],
@@ -94,7 +106,11 @@ describe('progress and move links', () => {
     expect(parseMoveHash('#move=%E0%A4%A')).toEqual({ kind: 'bad' });
     expect(parseMoveHash('#move=%20')).toEqual({ kind: 'bad' });
     expect(pathWithSearch({ pathname: '/play/', search: '?lang=de' })).toBe('/play/?lang=de');
-    expect([moveHashAction(false, false), moveHashAction(true, false), moveHashAction(true, true)]).toEqual(['invalid', 'import', 'confirm']);
+    expect([moveHashAction(false, false), moveHashAction(true, false), moveHashAction(true, true)]).toEqual([
+      'invalid',
+      'import',
+      'confirm',
+    ]);
   });
 
   it('offers the new home only on the older host, or locally when a test asks', () => {
@@ -116,7 +132,14 @@ describe('progress and move links', () => {
 function moveSetup(options: { backendKind?: 'local' | 'memory'; storageFails?: boolean } = {}) {
   const storage = new MemoryStorage();
   const session = new MemoryStorage();
-  const backend = options.backendKind === 'memory' ? new MemorySaveBackend(() => NOW) : new LocalSaveBackend(storage, () => NOW, () => {});
+  const backend =
+    options.backendKind === 'memory'
+      ? new MemorySaveBackend(() => NOW)
+      : new LocalSaveBackend(
+          storage,
+          () => NOW,
+          () => {},
+        );
   const scheduler = new SaveScheduler(backend);
   const backupStore = new MemoryStorage();
   if (options.storageFails) backupStore.failWrites = true;

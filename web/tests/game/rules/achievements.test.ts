@@ -18,26 +18,47 @@ describe('achievements', () => {
   it.each<[string, (s: SaveData) => void, string[]]>([
     ['only the starter resident unlocks nothing', () => {}, []],
     ['a first other resident', (s) => status(s, 'smoke', 'resident'), ['FIRST_CAT']],
-    ['two residents and an own cat are not three', (s) => {
-      status(s, 'smoke', 'resident');
-      status(s, 'own-1', 'resident');
-    }, ['FIRST_CAT']],
-    ['three catalogue residents, starter counted', (s) => {
-      status(s, 'smoke', 'resident');
-      status(s, 'marmalade', 'resident');
-    }, ['FIRST_CAT', 'THREE_RESIDENTS']],
-    ['every non-seasonal cat met', (s) => {
-      for (const c of testContent.cats) if (c.id !== 'mochi' && !c.season) status(s, c.id, 'seen');
-    }, ['FULL_CODEX', 'RARE_CAT']],
+    [
+      'two residents and an own cat are not three',
+      (s) => {
+        status(s, 'smoke', 'resident');
+        status(s, 'own-1', 'resident');
+      },
+      ['FIRST_CAT'],
+    ],
+    [
+      'three catalogue residents, starter counted',
+      (s) => {
+        status(s, 'smoke', 'resident');
+        status(s, 'marmalade', 'resident');
+      },
+      ['FIRST_CAT', 'THREE_RESIDENTS'],
+    ],
+    [
+      'every non-seasonal cat met',
+      (s) => {
+        for (const c of testContent.cats) if (c.id !== 'mochi' && !c.season) status(s, c.id, 'seen');
+      },
+      ['FULL_CODEX', 'RARE_CAT'],
+    ],
     ['a seasonal cat is not needed for the codex', (s) => status(s, 'juniper', 'seen'), []],
     ['an own cat at bond 100', (s) => status(s, 'own-2', 'resident', 100), ['BEST_FRIEND']],
-    ['the founding apron alone is not an outfit', (s) => {
-      s.founding = { sinceIso: '2026-01-01T00:00:00.000Z' };
-    }, []],
-    ['25 placed pieces and a three-hour streak', (s) => {
-      for (let i = s.cafe.placed.length; i < 25; i++) s.cafe.placed.push({ uid: `p${i}`, defId: 'rug', gx: 0, gy: 0, flip: false });
-      s.brewStreak = { seconds: 10_800, lastActiveIso: '2026-01-01T00:00:00.000Z', gifts: 3 };
-    }, ['DECORATOR_25', 'MARATHON_BREW']],
+    [
+      'the founding apron alone is not an outfit',
+      (s) => {
+        s.founding = { sinceIso: '2026-01-01T00:00:00.000Z' };
+      },
+      [],
+    ],
+    [
+      '25 placed pieces and a three-hour streak',
+      (s) => {
+        for (let i = s.cafe.placed.length; i < 25; i++)
+          s.cafe.placed.push({ uid: `p${i}`, defId: 'rug', gx: 0, gy: 0, flip: false });
+        s.brewStreak = { seconds: 10_800, lastActiveIso: '2026-01-01T00:00:00.000Z', gifts: 3 };
+      },
+      ['DECORATOR_25', 'MARATHON_BREW'],
+    ],
   ])('%s', (_name, edit, want) => {
     const save = freshSave();
     for (const c of testContent.cats) save.cats[c.id] ??= { status: 'unknown', visits: 0, bond: 0, outfit: {}, name: c.id };
@@ -47,7 +68,16 @@ describe('achievements', () => {
 
   it('a rare seasonal cat unlocks RARE_CAT', () => {
     const save = freshSave();
-    const chestnut = { id: 'chestnut', name: 'Chestnut', rarity: 'rare' as const, lures: [], staysAfterVisits: 4, minFocusMinutes: 60, starter: false, season: 'winter' };
+    const chestnut = {
+      id: 'chestnut',
+      name: 'Chestnut',
+      rarity: 'rare' as const,
+      lures: [],
+      staysAfterVisits: 4,
+      minFocusMinutes: 60,
+      starter: false,
+      season: 'winter',
+    };
     status(save, 'chestnut', 'seen');
     expect(newAchievements(save, { ...testContent, cats: [...testContent.cats, chestnut] })).toEqual(['RARE_CAT']);
   });

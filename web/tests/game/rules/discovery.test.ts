@@ -96,7 +96,8 @@ describe('presence', () => {
 
   it('a 6×6 café seats three; a visitor keeps one seat free of the invited cats', () => {
     const save = freshSave();
-    for (const id of ['marmalade', 'smoke', 'biscuit']) save.cats[id] = { status: 'seen', visits: 1, bond: 0, outfit: {}, name: id };
+    for (const id of ['marmalade', 'smoke', 'biscuit'])
+      save.cats[id] = { status: 'seen', visits: 1, bond: 0, outfit: {}, name: id };
     save.cafe.featured = ['marmalade', 'smoke', 'biscuit'];
     const { d, events } = director();
     d.sync(save, 0);
@@ -117,7 +118,13 @@ describe('presence', () => {
     const save = freshSave();
     for (const id of ['marmalade', 'smoke']) save.cats[id] = { status: 'resident', visits: 2, bond: 0, outfit: {}, name: id };
     save.cafe.away = ['smoke'];
-    save.errands = { out: [{ catId: 'marmalade', place: 'park', startIso: '', dueFocus: 0, dueIso: '', seed: 0 }], nextAtFocus: 0, count: 1, found: {}, unseen: [] };
+    save.errands = {
+      out: [{ catId: 'marmalade', place: 'park', startIso: '', dueFocus: 0, dueIso: '', seed: 0 }],
+      nextAtFocus: 0,
+      count: 1,
+      found: {},
+      unseen: [],
+    };
     const { d } = director();
     expect(d.desired(save, 0)).toEqual(['mochi']);
     save.errands.out = [];

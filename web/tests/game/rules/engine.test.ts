@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { isoOf } from '../../../src/game/rules/time';
-import { freshSave, makeEngine, names, runTicks, scripted, T0 } from './fixtures';
+import { addBeansForTesting, freshSave, makeEngine, names, runTicks, scripted, T0 } from './fixtures';
 
 const DAY = 86_400_000;
 
@@ -58,8 +58,20 @@ describe('tick', () => {
     save.cats.pepper = { status: 'seen', visits: 1, bond: 0, outfit: {}, name: 'Pepper' };
     save.achievements = ['RARE_CAT'];
     save.errands = {
-      out: [{ catId: 'smoke', place: 'library', startIso: isoOf(T0 - 3_600_000), dueFocus: 36_000, dueIso: isoOf(T0 + 3_600_000), seed: 9 }],
-      nextAtFocus: 36_500, count: 1, found: {}, unseen: [],
+      out: [
+        {
+          catId: 'smoke',
+          place: 'library',
+          startIso: isoOf(T0 - 3_600_000),
+          dueFocus: 36_000,
+          dueIso: isoOf(T0 + 3_600_000),
+          seed: 9,
+        },
+      ],
+      nextAtFocus: 36_500,
+      count: 1,
+      found: {},
+      unseen: [],
     };
     // Roll succeeds (0.1), the pick lands on the first eligible cat (0).
     const { engine, log, clock } = makeEngine(save, { rng: scripted([0.1, 0]) });
@@ -67,13 +79,26 @@ describe('tick', () => {
     clock.now = T0 + 5;
     engine.tick(true, T0);
     expect(names(log)).toEqual([
-      'brewMilestone', 'brew', 'visit', 'errand', 'nudge', 'expand', 'change',
-      'achievement', 'achievement', 'achievement', 'change',
+      'brewMilestone',
+      'brew',
+      'visit',
+      'errand',
+      'nudge',
+      'expand',
+      'change',
+      'achievement',
+      'achievement',
+      'achievement',
+      'change',
     ]);
     expect(log[0]!.payload).toEqual({ hours: 1, beans: 25 });
     expect(log[1]!.payload).toEqual({ beans: 1, stepUp: true, milestone: true, summary: false });
     expect(log[2]!.payload).toEqual({ catId: 'marmalade', reason: 'roll', isNew: false, becameResident: true });
-    expect(log[3]!.payload).toMatchObject({ departed: [], returned: [{ catId: 'smoke', souvenir: 'bookmark', away: false }], live: true });
+    expect(log[3]!.payload).toMatchObject({
+      departed: [],
+      returned: [{ catId: 'smoke', souvenir: 'bookmark', away: false }],
+      live: true,
+    });
     expect(log[5]!.payload).toBe(12);
     expect(log.filter((l) => l.name === 'achievement').map((l) => l.payload)).toEqual(['FIRST_CAT', 'FOCUS_10H', 'CAFE_12']);
     const at = isoOf(T0 + 5);
@@ -200,8 +225,17 @@ describe('resume and receipts', () => {
   it('collect pays gifts stored by older saves', () => {
     const save = freshSave();
     save.pendingReceipt = {
-      fromIso: isoOf(T0), toIso: isoOf(T0), focusSeconds: 0, beans: 0, visitors: [], newCats: [],
-      gifts: [{ kind: 'beans', amount: 12 }, { kind: 'decor', id: 'rug' }, { kind: 'decor', id: 'nope' }],
+      fromIso: isoOf(T0),
+      toIso: isoOf(T0),
+      focusSeconds: 0,
+      beans: 0,
+      visitors: [],
+      newCats: [],
+      gifts: [
+        { kind: 'beans', amount: 12 },
+        { kind: 'decor', id: 'rug' },
+        { kind: 'decor', id: 'nope' },
+      ],
     };
     const { engine } = makeEngine(save);
     engine.collect();
@@ -350,7 +384,7 @@ describe('player actions', () => {
   });
 });
 
-describe('with the game\'s own tables', () => {
+describe("with the game's own tables", () => {
   it('fills all catalogue cats, grows to 16 at most, and labels style purchases in English', async () => {
     const { GameEngine } = await import('../../../src/game/rules/engine');
     const save = freshSave();
@@ -370,11 +404,24 @@ describe('with the game\'s own tables', () => {
 
 describe('sources, invitations and the room', () => {
   it('attach feeds ticks, resumes and batches, and detaches all three', () => {
-    const listeners = { tick: [] as ((a: boolean, w: number) => void)[], resume: [] as ((s: number) => void)[], batch: [] as ((b: boolean) => void)[] };
+    const listeners = {
+      tick: [] as ((a: boolean, w: number) => void)[],
+      resume: [] as ((s: number) => void)[],
+      batch: [] as ((b: boolean) => void)[],
+    };
     const source = {
-      onTick: (l: (a: boolean, w: number) => void) => (listeners.tick.push(l), () => listeners.tick.splice(listeners.tick.indexOf(l), 1)),
-      onResume: (l: (s: number) => void) => (listeners.resume.push(l), () => listeners.resume.splice(listeners.resume.indexOf(l), 1)),
-      onBatch: (l: (b: boolean) => void) => (listeners.batch.push(l), () => listeners.batch.splice(listeners.batch.indexOf(l), 1)),
+      onTick: (l: (a: boolean, w: number) => void) => (
+        listeners.tick.push(l),
+        () => listeners.tick.splice(listeners.tick.indexOf(l), 1)
+      ),
+      onResume: (l: (s: number) => void) => (
+        listeners.resume.push(l),
+        () => listeners.resume.splice(listeners.resume.indexOf(l), 1)
+      ),
+      onBatch: (l: (b: boolean) => void) => (
+        listeners.batch.push(l),
+        () => listeners.batch.splice(listeners.batch.indexOf(l), 1)
+      ),
     };
     const { engine, log } = makeEngine();
     engine.save.settings.trackingEnabled = false;
@@ -407,9 +454,17 @@ describe('sources, invitations and the room', () => {
   it('moving a piece reports it and normalises the record', () => {
     const { engine } = makeEngine();
     expect(engine.moveItem({ uid: 'nope', defId: 'chair', gx: 0, gy: 0, flip: false })).toBe(false);
-    expect(engine.moveItem({ uid: 'starter-chair', defId: 'chair', gx: 2.4, gy: 1.6, flip: true, facing: 3, mountY: 80.2 })).toBe(true);
+    expect(engine.moveItem({ uid: 'starter-chair', defId: 'chair', gx: 2.4, gy: 1.6, flip: true, facing: 3, mountY: 80.2 })).toBe(
+      true,
+    );
     expect(engine.save.cafe.placed.find((p) => p.uid === 'starter-chair')).toEqual({
-      uid: 'starter-chair', defId: 'chair', gx: 2, gy: 2, flip: true, facing: 3, mountY: 72,
+      uid: 'starter-chair',
+      defId: 'chair',
+      gx: 2,
+      gy: 2,
+      flip: true,
+      facing: 3,
+      mountY: 72,
     });
     const r = engine.syncLayout(engine.save.cafe.placed.map((p) => (p.uid === 'starter-chair' ? { ...p, defId: 'rug' } : p)));
     expect(r.rejected).toEqual(['starter-chair']);
@@ -419,7 +474,10 @@ describe('sources, invitations and the room', () => {
     const { engine, log } = makeEngine();
     expect(engine.seeArrivals()).toEqual([]);
     engine.save.errands = {
-      out: [], nextAtFocus: 0, count: 1, found: {},
+      out: [],
+      nextAtFocus: 0,
+      count: 1,
+      found: {},
       unseen: [{ catId: 'smoke', place: 'park', souvenir: 'acorn', dup: false, beans: 0, atIso: isoOf(T0), away: true }],
     };
     expect(engine.seeArrivals((r) => !r.away)).toEqual([]);
@@ -429,16 +487,33 @@ describe('sources, invitations and the room', () => {
 
   it('resume brings due errands home at the end of the absence, marked away, and starts none', () => {
     const save = freshSave();
-    for (const id of ['smoke', 'marmalade', 'biscuit']) save.cats[id] = { status: 'resident', visits: 3, bond: 0, outfit: {}, name: id };
+    for (const id of ['smoke', 'marmalade', 'biscuit'])
+      save.cats[id] = { status: 'resident', visits: 3, bond: 0, outfit: {}, name: id };
     save.lastSeenAt = isoOf(T0 - 3 * 3_600_000);
     save.errands = {
-      out: [{ catId: 'smoke', place: 'library', startIso: isoOf(T0 - 4 * 3_600_000), dueFocus: 1e9, dueIso: isoOf(T0 - 3_600_000), seed: 1 }],
-      nextAtFocus: 1, count: 1, found: {}, unseen: [],
+      out: [
+        {
+          catId: 'smoke',
+          place: 'library',
+          startIso: isoOf(T0 - 4 * 3_600_000),
+          dueFocus: 1e9,
+          dueIso: isoOf(T0 - 3_600_000),
+          seed: 1,
+        },
+      ],
+      nextAtFocus: 1,
+      count: 1,
+      found: {},
+      unseen: [],
     };
     const { engine, log, clock } = makeEngine(save);
     clock.now = T0 - 2 * 3_600_000; // the clock lags the host's count of seconds away
     engine.resume(3 * 3600);
-    const errand = log.find((l) => l.name === 'errand')!.payload as { returned: { away: boolean; atIso: string }[]; departed: unknown[]; live: boolean };
+    const errand = log.find((l) => l.name === 'errand')!.payload as {
+      returned: { away: boolean; atIso: string }[];
+      departed: unknown[];
+      live: boolean;
+    };
     expect(errand.live).toBe(false);
     expect(errand.departed).toEqual([]);
     expect(errand.returned).toEqual([expect.objectContaining({ away: true, atIso: isoOf(T0) })]);
@@ -454,9 +529,9 @@ describe('ids and amounts from outside', () => {
     expect(engine.featureCat('toString')).toBe(false);
     expect(engine.setOutfit('hasOwnProperty', 'head', null)).toBe(false);
     expect(({} as Record<string, unknown>).bond).toBeUndefined();
-    engine.addBeansForTesting(Number.POSITIVE_INFINITY);
+    addBeansForTesting(engine, Number.POSITIVE_INFINITY);
     expect(engine.save.beans).toBe(50);
-    engine.addBeansForTesting(500.9);
+    addBeansForTesting(engine, 500.9);
     expect(engine.save.beans).toBe(550);
     expect(engine.save.transactions.entries.at(-1)).toMatchObject({ kind: 'grant', label: 'Dev beans', amount: 500, dev: true });
     expect(names(log)).toEqual(['change', 'change']);

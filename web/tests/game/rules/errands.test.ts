@@ -38,7 +38,8 @@ describe('seeded randomness', () => {
 });
 
 function residents(save: SaveData, ids: string[]) {
-  for (const id of ids) save.cats[id] = { status: 'resident', visits: 3, bond: 0, outfit: {}, name: id[0]!.toUpperCase() + id.slice(1) };
+  for (const id of ids)
+    save.cats[id] = { status: 'resident', visits: 3, bond: 0, outfit: {}, name: id[0]!.toUpperCase() + id.slice(1) };
 }
 
 /** A save whose errand check is due now, with the streak long enough. */
@@ -130,12 +131,29 @@ describe('errand steps', () => {
     const save = freshSave();
     residents(save, ['smoke', 'marmalade']);
     const start = T0;
-    const errand = { catId: 'smoke', place: 'library', startIso: isoOf(start), dueFocus: 12_000, dueIso: isoOf(start + 3_800_000), seed: 7 };
+    const errand = {
+      catId: 'smoke',
+      place: 'library',
+      startIso: isoOf(start),
+      dueFocus: 12_000,
+      dueIso: isoOf(start + 3_800_000),
+      seed: 7,
+    };
     save.errands = { out: [errand], nextAtFocus: 99_999, count: 1, found: {}, unseen: [] };
     save.lifetime.focusSeconds = 11_999;
     expect(stepErrands(save, start + 3_799_000, { focusing: false, live: false, catalogue: testSouvenirs }).returned).toEqual([]);
     const back = stepErrands(save, start + 3_800_000, { focusing: false, live: false, catalogue: testSouvenirs }).returned;
-    expect(back).toEqual([{ catId: 'smoke', place: 'library', souvenir: 'bookmark', dup: false, beans: 0, atIso: isoOf(start + 3_800_000), away: true }]);
+    expect(back).toEqual([
+      {
+        catId: 'smoke',
+        place: 'library',
+        souvenir: 'bookmark',
+        dup: false,
+        beans: 0,
+        atIso: isoOf(start + 3_800_000),
+        away: true,
+      },
+    ]);
     save.errands.out = [{ ...errand }];
     save.lifetime.focusSeconds = 12_000;
     const dup = stepErrands(save, start, { focusing: true, live: true, catalogue: testSouvenirs }).returned[0]!;
@@ -150,7 +168,10 @@ describe('errand steps', () => {
       const save = freshSave();
       save.errands = {
         out: [{ catId: 'smoke', place: 'park', startIso: isoOf(T0), dueFocus: 1e9, dueIso, seed: 1 }],
-        nextAtFocus: 0, count: 1, found: {}, unseen: [],
+        nextAtFocus: 0,
+        count: 1,
+        found: {},
+        unseen: [],
       };
       expect(stepErrands(save, T0, { focusing: false, live: true, catalogue: testSouvenirs }).returned).toHaveLength(1);
     }
@@ -159,7 +180,13 @@ describe('errand steps', () => {
   it('keeps the newest 24 unseen returns; takeErrandReturns empties or filters', () => {
     const save = freshSave();
     for (let i = 0; i < 30; i++) {
-      returnFromErrand(save, { catId: i % 2 ? 'smoke' : 'marmalade', place: 'park', startIso: '', dueFocus: 0, dueIso: '', seed: i }, T0 + i, true, testSouvenirs);
+      returnFromErrand(
+        save,
+        { catId: i % 2 ? 'smoke' : 'marmalade', place: 'park', startIso: '', dueFocus: 0, dueIso: '', seed: i },
+        T0 + i,
+        true,
+        testSouvenirs,
+      );
     }
     expect(save.errands!.unseen).toHaveLength(24);
     expect(save.errands!.unseen[0]!.atIso).toBe(isoOf(T0 + 6));
@@ -171,10 +198,19 @@ describe('errand steps', () => {
   it('a place whose only souvenirs are out of season still gives one', () => {
     const catalogue = {
       places: [{ id: 'night_market', name: 'the night market', doing: 'is at the night market' }],
-      souvenirs: [...testSouvenirs.souvenirs, { id: 'snow_globe', name: 'Snow globe', place: 'night_market', line: '{cat}', season: 'winter' }],
+      souvenirs: [
+        ...testSouvenirs.souvenirs,
+        { id: 'snow_globe', name: 'Snow globe', place: 'night_market', line: '{cat}', season: 'winter' },
+      ],
     };
     const save = freshSave();
-    const back = returnFromErrand(save, { catId: 'smoke', place: 'night_market', startIso: '', dueFocus: 0, dueIso: '', seed: 3 }, T0, true, catalogue);
+    const back = returnFromErrand(
+      save,
+      { catId: 'smoke', place: 'night_market', startIso: '', dueFocus: 0, dueIso: '', seed: 3 },
+      T0,
+      true,
+      catalogue,
+    );
     expect(back.souvenir).toBe('fish_bone');
   });
 });
@@ -184,17 +220,34 @@ describe('errand texts', () => {
     const save = freshSave();
     save.errands = {
       out: [{ catId: 'smoke', place: 'fish_market', startIso: isoOf(T0), dueFocus: 1, dueIso: isoOf(T0), seed: 1 }],
-      nextAtFocus: 0, count: 1,
-      found: { acorn: { at: isoOf(T0), by: 'smoke', n: 1 }, bookmark: { at: isoOf(T0), by: 'smoke', n: 1 }, fish_bone: { at: 'bad', by: 'x', n: 1 } },
+      nextAtFocus: 0,
+      count: 1,
+      found: {
+        acorn: { at: isoOf(T0), by: 'smoke', n: 1 },
+        bookmark: { at: isoOf(T0), by: 'smoke', n: 1 },
+        fish_bone: { at: 'bad', by: 'x', n: 1 },
+      },
       unseen: [],
     };
     save.cats.smoke = { status: 'resident', visits: 2, bond: 0, outfit: {}, name: 'Smoke' };
     expect(errandCardLine(save, 'smoke', testSouvenirs)).toBe('At the fish market · back soon');
     expect(errandCardLine(save, 'mochi', testSouvenirs)).toBeNull();
     expect(errandsHudLine(save, (id) => id, testSouvenirs)).toBe('Smoke is at the fish market · back soon');
-    const spare = errandReturnToast({ catId: 'smoke', place: 'park', souvenir: 'acorn', dup: true, beans: 8, atIso: '', away: false }, '  ', testSouvenirs);
-    expect(spare).toEqual({ head: 'Back from the park', title: 'Acorn (a spare)', blurb: 'A cat found another one. The spare is worth 8 beans.' });
-    const fresh = errandReturnToast({ catId: 'smoke', place: 'park', souvenir: 'acorn', dup: false, beans: 0, atIso: '', away: false }, 'Smoke', testSouvenirs);
+    const spare = errandReturnToast(
+      { catId: 'smoke', place: 'park', souvenir: 'acorn', dup: true, beans: 8, atIso: '', away: false },
+      '  ',
+      testSouvenirs,
+    );
+    expect(spare).toEqual({
+      head: 'Back from the park',
+      title: 'Acorn (a spare)',
+      blurb: 'A cat found another one. The spare is worth 8 beans.',
+    });
+    const fresh = errandReturnToast(
+      { catId: 'smoke', place: 'park', souvenir: 'acorn', dup: false, beans: 0, atIso: '', away: false },
+      'Smoke',
+      testSouvenirs,
+    );
     expect(fresh.blurb).toBe('Smoke brought back an acorn.');
     // Same time: the later catalogue position first; a bad time is left out.
     expect(recentSouvenirIds(save, 3, testSouvenirs)).toEqual(['acorn', 'bookmark']);

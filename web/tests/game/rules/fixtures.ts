@@ -110,11 +110,27 @@ export function scripted(values: number[], then = 0.99): Rng {
   return () => (i < values.length ? values[i++]! : then);
 }
 
-export interface Logged { name: EngineEventName; payload: unknown }
+export interface Logged {
+  name: EngineEventName;
+  payload: unknown;
+}
 
 const allEvents: EngineEventName[] = [
-  'change', 'achievement', 'brew', 'brewMilestone', 'visit', 'errand', 'nudge', 'settings',
-  'receipt', 'collect', 'purchase', 'outfit', 'theme', 'expand', 'reset',
+  'change',
+  'achievement',
+  'brew',
+  'brewMilestone',
+  'visit',
+  'errand',
+  'nudge',
+  'settings',
+  'receipt',
+  'collect',
+  'purchase',
+  'outfit',
+  'theme',
+  'expand',
+  'reset',
 ];
 
 export function makeEngine(
@@ -135,4 +151,18 @@ export function runTicks(engine: GameEngine, n: number, from: number): number {
   let t = from;
   for (let i = 0; i < n; i++, t += 1000) engine.tick(true, t);
   return t;
+}
+
+/**
+ * Developer beans for tests and test pages: whole, non-negative, never past
+ * the largest safe count, logged as a "Dev beans" grant; always a change.
+ */
+export function addBeansForTesting(engine: GameEngine, n: number): void {
+  const save = engine.save;
+  const amount = Number.isFinite(n) ? Math.min(Number.MAX_SAFE_INTEGER - save.beans, Math.max(0, Math.floor(n))) : 0;
+  if (amount > 0) {
+    save.beans += amount;
+    engine.logTx({ kind: 'grant', label: 'Dev beans', amount, dev: true });
+  }
+  engine.touch();
 }

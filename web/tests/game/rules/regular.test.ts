@@ -16,7 +16,11 @@ import type { HourlyEntry } from '../../../src/game/save';
 import { isoOf } from '../../../src/game/rules/time';
 
 const local = (d: number, h: number, m = 0) => new Date(2026, 4, d, h, m).getTime();
-const hour = (d: number, h: number, focus: number): HourlyEntry => ({ hourIso: isoOf(local(d, h)), beans: 0, focusSeconds: focus });
+const hour = (d: number, h: number, focus: number): HourlyEntry => ({
+  hourIso: isoOf(local(d, h)),
+  beans: 0,
+  focusSeconds: focus,
+});
 
 function days(from: number, count: number, hours: number[], focus = 3000, skip: (d: number, h: number) => boolean = () => false) {
   const out: HourlyEntry[] = [];
@@ -24,11 +28,24 @@ function days(from: number, count: number, hours: number[], focus = 3000, skip: 
   return out;
 }
 
-const learned = (o: Partial<WorkRhythm> = {}): WorkRhythm => ({ learned: true, days: 10, startHour: 9, endHour: 17, breakHour: null, ...o });
+const learned = (o: Partial<WorkRhythm> = {}): WorkRhythm => ({
+  learned: true,
+  days: 10,
+  startHour: 9,
+  endHour: 17,
+  breakHour: null,
+  ...o,
+});
 
 describe('work rhythm', () => {
   it('fewer than 3 worked days give the default', () => {
-    expect(learnWorkRhythm(days(1, 2, [10, 11]), local(20, 12))).toEqual({ learned: false, days: 2, startHour: 9, endHour: 17, breakHour: null });
+    expect(learnWorkRhythm(days(1, 2, [10, 11]), local(20, 12))).toEqual({
+      learned: false,
+      days: 2,
+      startHour: 9,
+      endHour: 17,
+      breakHour: null,
+    });
   });
 
   it('a late evening past midnight is one span per work day, ending at 1', () => {
@@ -103,12 +120,20 @@ describe('shifts', () => {
   it('cheer timing and texts', () => {
     expect(clockInCheerTiming({ nowMs: local(4, 12), clockInMs: local(4, 9), suspended: false, covered: false })).toBe('drop');
     expect(clockInCheerTiming({ nowMs: local(4, 10), clockInMs: local(4, 9), suspended: true, covered: false })).toBe('wait');
-    expect(clockInCheerTiming({ nowMs: local(5, 4, 30), clockInMs: local(5, 3, 50), suspended: false, covered: false })).toBe('drop');
+    expect(clockInCheerTiming({ nowMs: local(5, 4, 30), clockInMs: local(5, 3, 50), suspended: false, covered: false })).toBe(
+      'drop',
+    );
     expect(clockInCheer({ first: false, daysOff: 0 }, ' ', 13)).toEqual({ bubble: 'hi again', toast: null });
     expect(clockInCheer({ first: false, daysOff: 2 }, 'Mochi', 9).toast?.blurb).toBe('Mochi saved your seat.');
     expect(regularBondLine(21, learned())).toBe('Your trusty 9 o\u2019clock regular · 21 shifts together');
     expect(regularBondLine(1, { ...learned(), learned: false })).toBe('Your new regular · 1 shift together');
-    const reg = { shifts: {}, phase: 'working' as const, day: '2026-05-04', clockInIso: isoOf(local(4, 9, 5)), clockInCat: 'mochi' };
+    const reg = {
+      shifts: {},
+      phase: 'working' as const,
+      day: '2026-05-04',
+      clockInIso: isoOf(local(4, 9, 5)),
+      clockInCat: 'mochi',
+    };
     const fmt = () => {
       throw new Error('no locale');
     };

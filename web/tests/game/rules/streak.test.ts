@@ -58,7 +58,12 @@ describe('brew streak', () => {
     expect(streakView(withStreak(1200, T0), T0)).toMatchObject({ bonus: 0.1, factor: 1.1, nextStepIn: 1200, cooling: false });
     expect(streakView(withStreak(12_500, T0), T0)).toMatchObject({ bonus: 1, nextStepIn: null });
     expect(streakView(withStreak(1000, T0), T0 + 360_000)).toEqual({
-      seconds: 940, bonus: 0, factor: 1, nextStepIn: 260, cooling: true, coolsIn: 940,
+      seconds: 940,
+      bonus: 0,
+      factor: 1,
+      nextStepIn: 260,
+      cooling: true,
+      coolsIn: 940,
     });
   });
 
@@ -99,7 +104,10 @@ describe('growth', () => {
 });
 
 describe('brew feedback', () => {
-  const settings = (beanPopSound: 'every' | 'occasional' | 'off', beanPopAnimation = true) => ({ beanPopSound, beanPopAnimation });
+  const settings = (beanPopSound: 'every' | 'occasional' | 'off', beanPopAnimation = true) => ({
+    beanPopSound,
+    beanPopAnimation,
+  });
   const beans = { beans: 2, stepUp: false, milestone: false, summary: false };
 
   it.each([
@@ -115,7 +123,11 @@ describe('brew feedback', () => {
 
   it('a step-up sounds levelup and restarts the gap; a gift silences the tick', () => {
     const throttle = new BeanPopThrottle();
-    expect(beanPopFeedback({ ...beans, stepUp: true }, settings('occasional'), throttle, T0)).toEqual({ pop: 2, sparkle: true, sound: 'levelup' });
+    expect(beanPopFeedback({ ...beans, stepUp: true }, settings('occasional'), throttle, T0)).toEqual({
+      pop: 2,
+      sparkle: true,
+      sound: 'levelup',
+    });
     expect(beanPopFeedback(beans, settings('occasional'), throttle, T0 + 10_000).sound).toBeNull();
     expect(beanPopFeedback({ ...beans, milestone: true }, settings('every'), throttle, T0 + 60_000).sound).toBeNull();
     expect(beanPopFeedback(beans, settings('every', false), throttle, T0).pop).toBe(0);

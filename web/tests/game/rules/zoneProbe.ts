@@ -47,7 +47,11 @@ const out = {
   springWorkDay: workDayKey(local(2026, 3, 9, 2, 30)),
   repeatedHourStart: isoOf(hourStartMs(utc('2026-11-01T06:30:00Z'))),
   bucketInRepeatedHour: bucketInRepeatedHour(),
-  springDayBars: historySeries({ hourly: [], daily: [], entries: [], lifetimeSpent: 0, lifetimeRefunded: 0 }, 'day', local(2026, 3, 8, 12)).length,
+  springDayBars: historySeries(
+    { hourly: [], daily: [], entries: [], lifetimeSpent: 0, lifetimeRefunded: 0 },
+    'day',
+    local(2026, 3, 8, 12),
+  ).length,
   midnight: accrueAcrossMidnight(),
   lateRhythm: lateRhythm(),
 };

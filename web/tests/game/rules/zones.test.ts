@@ -25,42 +25,62 @@ const everywhere = {
 };
 
 const zones: [string, Record<string, unknown>][] = [
-  ['UTC', {
-    offsetJan: 0, offsetJul: 0,
-    dayKeyLateUtc: '2026-01-05',
-    hourStart: '2026-01-05T10:00:00.000Z',
-    newSaveBucket: '2026-01-05T10:00:00.000Z',
-    workDayUtc: '2026-01-05',
-    springDayHours: 24, autumnDayHours: 24,
-  }],
-  ['Asia/Kolkata', {
-    offsetJan: -330, offsetJul: -330,
-    dayKeyLateUtc: '2026-01-06', // 01:30 local
-    hourStart: '2026-01-05T10:30:00.000Z', // 16:00 local
-    newSaveBucket: '2026-01-05T10:30:00.000Z',
-    workDayUtc: '2026-01-05', // 02:30 local on the 6th belongs to the 5th
-    springDayHours: 24, autumnDayHours: 24,
-  }],
-  ['America/New_York', {
-    offsetJan: 300, offsetJul: 240,
-    dayKeyLateUtc: '2026-01-05',
-    hourStart: '2026-01-05T10:00:00.000Z',
-    newSaveBucket: '2026-01-05T10:00:00.000Z',
-    workDayUtc: '2026-01-05',
-    springDayHours: 23, autumnDayHours: 25,
-    springWorkDay: '2026-03-08',
-    // The second 01:00–02:00 of the autumn change starts at 06:00Z, not an hour earlier.
-    repeatedHourStart: '2026-11-01T06:00:00.000Z',
-    bucketInRepeatedHour: { hourStartIso: '2026-11-01T06:00:00.000Z', beansThisHour: 0 },
-  }],
-  ['Australia/Adelaide', {
-    offsetJan: -630, offsetJul: -570, // half-hour zone with summer time
-    dayKeyLateUtc: '2026-01-06',
-    hourStart: '2026-01-05T10:30:00.000Z',
-    newSaveBucket: '2026-01-05T10:30:00.000Z',
-    workDayUtc: '2026-01-06', // 07:30 local
-    springDayHours: 24, autumnDayHours: 24,
-  }],
+  [
+    'UTC',
+    {
+      offsetJan: 0,
+      offsetJul: 0,
+      dayKeyLateUtc: '2026-01-05',
+      hourStart: '2026-01-05T10:00:00.000Z',
+      newSaveBucket: '2026-01-05T10:00:00.000Z',
+      workDayUtc: '2026-01-05',
+      springDayHours: 24,
+      autumnDayHours: 24,
+    },
+  ],
+  [
+    'Asia/Kolkata',
+    {
+      offsetJan: -330,
+      offsetJul: -330,
+      dayKeyLateUtc: '2026-01-06', // 01:30 local
+      hourStart: '2026-01-05T10:30:00.000Z', // 16:00 local
+      newSaveBucket: '2026-01-05T10:30:00.000Z',
+      workDayUtc: '2026-01-05', // 02:30 local on the 6th belongs to the 5th
+      springDayHours: 24,
+      autumnDayHours: 24,
+    },
+  ],
+  [
+    'America/New_York',
+    {
+      offsetJan: 300,
+      offsetJul: 240,
+      dayKeyLateUtc: '2026-01-05',
+      hourStart: '2026-01-05T10:00:00.000Z',
+      newSaveBucket: '2026-01-05T10:00:00.000Z',
+      workDayUtc: '2026-01-05',
+      springDayHours: 23,
+      autumnDayHours: 25,
+      springWorkDay: '2026-03-08',
+      // The second 01:00–02:00 of the autumn change starts at 06:00Z, not an hour earlier.
+      repeatedHourStart: '2026-11-01T06:00:00.000Z',
+      bucketInRepeatedHour: { hourStartIso: '2026-11-01T06:00:00.000Z', beansThisHour: 0 },
+    },
+  ],
+  [
+    'Australia/Adelaide',
+    {
+      offsetJan: -630,
+      offsetJul: -570, // half-hour zone with summer time
+      dayKeyLateUtc: '2026-01-06',
+      hourStart: '2026-01-05T10:30:00.000Z',
+      newSaveBucket: '2026-01-05T10:30:00.000Z',
+      workDayUtc: '2026-01-06', // 07:30 local
+      springDayHours: 24,
+      autumnDayHours: 24,
+    },
+  ],
 ];
 
 describe('local time rules under a pinned zone', () => {

@@ -66,7 +66,11 @@ describe('readCafe', () => {
 
   it.each([
     ['duplicates and empty ids', ['a', 'a', '', 'b'], ['a', 'b']],
-    ['70 distinct ids keep the first 64', Array.from({ length: 70 }, (_, i) => `c${i}`), Array.from({ length: 64 }, (_, i) => `c${i}`)],
+    [
+      '70 distinct ids keep the first 64',
+      Array.from({ length: 70 }, (_, i) => `c${i}`),
+      Array.from({ length: 64 }, (_, i) => `c${i}`),
+    ],
     ['not a list', 'a', []],
   ])('featured and away: %s', (_name, list, expected) => {
     const got = readCafe({ featured: list, away: list }, 'cafe', []);

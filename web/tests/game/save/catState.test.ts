@@ -9,8 +9,16 @@ describe('readCatState', () => {
     ['valid', mochi, mochi],
     ['bond 100 is the top', { ...mochi, bond: 100 }, { ...mochi, bond: 100 }],
     ['empty name allowed', { ...mochi, name: '' }, { ...mochi, name: '' }],
-    ['outfit slots kept, unknown slot dropped', { ...mochi, outfit: { head: 'beret', tail: 'x' } }, { ...mochi, outfit: { head: 'beret' } }],
-    ['a bad colour loses only itself', { ...mochi, outfitColors: { beret: '', bow_tie: 'sky' } }, { ...mochi, outfitColors: { bow_tie: 'sky' } }],
+    [
+      'outfit slots kept, unknown slot dropped',
+      { ...mochi, outfit: { head: 'beret', tail: 'x' } },
+      { ...mochi, outfit: { head: 'beret' } },
+    ],
+    [
+      'a bad colour loses only itself',
+      { ...mochi, outfitColors: { beret: '', bow_tie: 'sky' } },
+      { ...mochi, outfitColors: { bow_tie: 'sky' } },
+    ],
     ['the key goes when its only colour goes', { ...mochi, outfitColors: { beret: '' } }, mochi],
     ['colours not an object', { ...mochi, outfitColors: ['sky'] }, mochi],
   ])('%s', (_name, value, expected) => {

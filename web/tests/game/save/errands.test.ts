@@ -1,8 +1,23 @@
 import { describe, expect, it } from 'vitest';
 import { emptyErrands, readErrands } from '../../../src/game/save/errands';
 
-const out = (catId: string) => ({ catId, place: 'park', startIso: '2026-01-05T10:00:00Z', dueFocus: 100, dueIso: '2026-01-05T12:00:00Z', seed: 7 });
-const ret = (n: number) => ({ catId: 'smoke', place: 'park', souvenir: 'acorn', dup: false, beans: n, atIso: '2026-01-05T10:00:00Z', away: false });
+const out = (catId: string) => ({
+  catId,
+  place: 'park',
+  startIso: '2026-01-05T10:00:00Z',
+  dueFocus: 100,
+  dueIso: '2026-01-05T12:00:00Z',
+  seed: 7,
+});
+const ret = (n: number) => ({
+  catId: 'smoke',
+  place: 'park',
+  souvenir: 'acorn',
+  dup: false,
+  beans: n,
+  atIso: '2026-01-05T10:00:00Z',
+  away: false,
+});
 
 describe('readErrands', () => {
   it.each([
@@ -24,7 +39,10 @@ describe('readErrands', () => {
   it('keeps the last 24 unseen returns and drops bad found entries', () => {
     const got = readErrands({
       unseen: Array.from({ length: 30 }, (_, i) => ret(i)),
-      found: { acorn: { at: '2026-01-05T10:00:00Z', by: 'smoke', n: 2 }, cookie: { at: '2026-01-05T10:00:00Z', by: 'smoke', n: 0 } },
+      found: {
+        acorn: { at: '2026-01-05T10:00:00Z', by: 'smoke', n: 2 },
+        cookie: { at: '2026-01-05T10:00:00Z', by: 'smoke', n: 0 },
+      },
       nextAtFocus: 1.5,
       count: 3,
     })!;

@@ -7,7 +7,11 @@ describe('readGazette', () => {
   it.each([
     ['not an object', [], undefined],
     ['empty object stays', {}, {}],
-    ['keys that pass', { seen: '2026-01-05', nudged: 'monday', cur: week, prev: { ...week, week: 5 } }, { seen: '2026-01-05', cur: week }],
+    [
+      'keys that pass',
+      { seen: '2026-01-05', nudged: 'monday', cur: week, prev: { ...week, week: 5 } },
+      { seen: '2026-01-05', cur: week },
+    ],
     [
       'residents deduplicated, counts bounded',
       { cur: { ...week, residents: ['a', 'a', 'b'], bond: { a: 1_000_000_001, b: 4 } } },

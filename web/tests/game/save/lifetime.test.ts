@@ -7,7 +7,12 @@ const lifetime = { focusSeconds: 3600, beansEarned: 500, visits: 3, pets: 1 };
 describe('readLifetime', () => {
   it.each([
     ['valid, unknown key dropped', { ...lifetime, junk: 1 }, lifetime, []],
-    ['zero counts', { focusSeconds: 0, beansEarned: 0, visits: 0, pets: 0 }, { focusSeconds: 0, beansEarned: 0, visits: 0, pets: 0 }, []],
+    [
+      'zero counts',
+      { focusSeconds: 0, beansEarned: 0, visits: 0, pets: 0 },
+      { focusSeconds: 0, beansEarned: 0, visits: 0, pets: 0 },
+      [],
+    ],
     ['absent', undefined, undefined, ['lifetime']],
     ['a list', [], undefined, ['lifetime']],
     ['missing visits', { ...lifetime, visits: undefined }, undefined, ['lifetime.visits']],

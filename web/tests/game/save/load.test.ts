@@ -19,7 +19,11 @@ describe('parseSaveText inputs', () => {
     ['white space', '  \n ', { status: 'fresh' }],
     ['JSON null', 'null', { status: 'fresh' }],
     ['a newer version', '{"version":3}', { status: 'corrupt', newer: true, error: 'save version 3 is newer than this build' }],
-    ['a fractional newer version', '{"version":2.5}', { status: 'corrupt', newer: true, error: 'save version 2.5 is newer than this build' }],
+    [
+      'a fractional newer version',
+      '{"version":2.5}',
+      { status: 'corrupt', newer: true, error: 'save version 2.5 is newer than this build' },
+    ],
     ['a version text', '{"version":"2"}', { status: 'corrupt', error: 'no migration from version 0' }],
     ['a list', '[]', { status: 'corrupt', error: 'save is not an object' }],
     ['a number', '42', { status: 'corrupt', error: 'save is not an object' }],
@@ -64,9 +68,21 @@ const v1 = () => ({
   lifetime: { focusSeconds: 100, beansEarned: 90, visits: 1, pets: 0 },
   hourBucket: { hourStartIso: '2025-06-02T10:00:00.000Z', beansThisHour: 0 },
   cats: { mochi: { status: 'resident', visits: 0, bond: 0, outfit: {}, name: 'Mochi' } },
-  cafe: { tiles: 9, placed: [{ decorId: 'sun-lamp', tile: 4 }, { decorId: 7, tile: 1 }] },
+  cafe: {
+    tiles: 9,
+    placed: [
+      { decorId: 'sun-lamp', tile: 4 },
+      { decorId: 7, tile: 1 },
+    ],
+  },
   ownedDecor: ['sun-lamp', 'sun-lamp', 'rug'],
-  pendingReceipt: { gifts: [{ kind: 'decor', id: 'potted-plant' }, { kind: 'beans', amount: 3 }, { kind: 'decor', id: 9 }] },
+  pendingReceipt: {
+    gifts: [
+      { kind: 'decor', id: 'potted-plant' },
+      { kind: 'beans', amount: 3 },
+      { kind: 'decor', id: 9 },
+    ],
+  },
 });
 
 describe('migrateV1', () => {
@@ -81,7 +97,13 @@ describe('migrateV1', () => {
       lifetime: { focusSeconds: 100, beansEarned: 90, visits: 1, pets: 0 },
       hourBucket: { hourStartIso: '2025-06-02T10:00:00.000Z', beansThisHour: 0 },
       cats: { mochi: { status: 'resident', visits: 0, bond: 0, outfit: {}, name: 'Mochi' } },
-      pendingReceipt: { gifts: [{ kind: 'decor', id: 'potted_plant' }, { kind: 'beans', amount: 3 }, { kind: 'decor', id: 9 }] },
+      pendingReceipt: {
+        gifts: [
+          { kind: 'decor', id: 'potted_plant' },
+          { kind: 'beans', amount: 3 },
+          { kind: 'decor', id: 9 },
+        ],
+      },
       cafe: { size: 6, placed: starterLayout() },
       ownedFurniture: { floor_lamp: 2, rug: 1 },
       purchased: {},
@@ -91,8 +113,16 @@ describe('migrateV1', () => {
   });
 
   it.each([
-    ['only placed pieces count too', { ownedDecor: ['rug'], cafe: { placed: [{ decorId: 'cushion' }, { decorId: 'cushion' }] } }, { rug: 1, cushion: 2 }],
-    ['placed beats owned when larger', { ownedDecor: ['rug'], cafe: { placed: [{ decorId: 'rug' }, { decorId: 'rug' }] } }, { rug: 2 }],
+    [
+      'only placed pieces count too',
+      { ownedDecor: ['rug'], cafe: { placed: [{ decorId: 'cushion' }, { decorId: 'cushion' }] } },
+      { rug: 1, cushion: 2 },
+    ],
+    [
+      'placed beats owned when larger',
+      { ownedDecor: ['rug'], cafe: { placed: [{ decorId: 'rug' }, { decorId: 'rug' }] } },
+      { rug: 2 },
+    ],
     ['wrong types are skipped', { ownedDecor: 'rug', cafe: { placed: 'x' } }, {}],
   ])('%s', (_name, record, owned) => {
     expect(migrateV1(record).ownedFurniture).toEqual(owned);
@@ -119,7 +149,10 @@ describe('migrateSave', () => {
   it('runs every step in order and stamps each version', () => {
     const step0 = vi.fn((r: Record<string, unknown>) => ({ ...r, zero: true }));
     const step1 = vi.fn((r: Record<string, unknown>) => ({ ...r, one: r.version }));
-    const migrations: SaveMigration[] = [{ from: 1, up: step1 }, { from: 0, up: step0 }];
+    const migrations: SaveMigration[] = [
+      { from: 1, up: step1 },
+      { from: 0, up: step0 },
+    ];
     expect(migrateSave({}, migrations)).toEqual({ data: { zero: true, one: 1, version: 2 }, migrated: true });
     expect(step0).toHaveBeenCalledTimes(1);
     expect(step1).toHaveBeenCalledTimes(1);

@@ -8,7 +8,10 @@ const receipt = {
   beans: 3,
   visitors: ['smoke'],
   newCats: [],
-  gifts: [{ kind: 'decor', id: 'rug' }, { kind: 'beans', amount: 5 }],
+  gifts: [
+    { kind: 'decor', id: 'rug' },
+    { kind: 'beans', amount: 5 },
+  ],
 };
 
 describe('readPendingReceipt', () => {

@@ -15,7 +15,11 @@ const progress = {
 describe('readProgress', () => {
   it.each([
     ['valid', progress, progress],
-    ['null fromIso', { ...progress, ledger: { ...ledger, fromIso: null } }, { ...progress, ledger: { ...ledger, fromIso: null } }],
+    [
+      'null fromIso',
+      { ...progress, ledger: { ...ledger, fromIso: null } },
+      { ...progress, ledger: { ...ledger, fromIso: null } },
+    ],
     ['playToday kept', { ...progress, playToday: { mochi: 1 } }, { ...progress, playToday: { mochi: 1 } }],
     ['a bad playToday drops only it', { ...progress, playToday: { mochi: -1, smoke: 1 } }, progress],
     ['absent', undefined, emptyProgress()],

@@ -52,7 +52,11 @@ describe('fatal versus local damage', () => {
     ['lifetime.pets negative', (s) => (s.lifetime.pets = -1), 'lifetime.pets'],
     ['hourBucket missing', (s) => delete s.hourBucket, 'hourBucket'],
     // Both would reach the host as "a\uFFFD" and one of the two cats would vanish.
-    ['two cat ids differing in lone surrogates', (s) => ((s.cats['a\uD800'] = { ...s.cats.mochi }), (s.cats['a\uDC00'] = { ...s.cats.mochi })), 'cats'],
+    [
+      'two cat ids differing in lone surrogates',
+      (s) => ((s.cats['a\uD800'] = { ...s.cats.mochi }), (s.cats['a\uDC00'] = { ...s.cats.mochi })),
+      'cats',
+    ],
   ])('%s is corrupt', (_name, damage, path) => {
     const value = validSave();
     damage(value);
@@ -64,12 +68,32 @@ describe('fatal versus local damage', () => {
 
   it.each<[string, Damage, (s: any) => unknown, unknown]>([
     ['bad progress.petsToday resets progress', (s) => (s.progress.petsToday = { mochi: -1 }), (s) => s.progress, emptyProgress()],
-    ['bad playToday drops only it', (s) => (s.progress.playToday = { mochi: -1 }), (s) => [s.progress.firstRunSeen, 'playToday' in s.progress], [true, false]],
-    ['bad outfit colour drops only it', (s) => (s.cats.mochi.outfitColors = { beret: '', bow_tie: 'sky' }), (s) => s.cats.mochi.outfitColors, { bow_tie: 'sky' }],
+    [
+      'bad playToday drops only it',
+      (s) => (s.progress.playToday = { mochi: -1 }),
+      (s) => [s.progress.firstRunSeen, 'playToday' in s.progress],
+      [true, false],
+    ],
+    [
+      'bad outfit colour drops only it',
+      (s) => (s.cats.mochi.outfitColors = { beret: '', bow_tie: 'sky' }),
+      (s) => s.cats.mochi.outfitColors,
+      { bow_tie: 'sky' },
+    ],
     ['settings a text', (s) => (s.settings = 'x'), (s) => s.settings.volume, 0.4],
     ['customCats all bad', (s) => (s.customCats = [{ id: 'own-0' }]), (s) => 'customCats' in s, false],
-    ['a featured id with a lone surrogate drops only it', (s) => (s.cafe.featured = ['mochi', 'x\uDFFF', 'y\uD83D\uDE00']), (s) => s.cafe.featured, ['mochi', 'y\uD83D\uDE00']],
-    ['unknown nested keys', (s) => (s.lifetime.extra = 1), (s) => Object.keys(s.lifetime).sort(), ['beansEarned', 'focusSeconds', 'pets', 'visits']],
+    [
+      'a featured id with a lone surrogate drops only it',
+      (s) => (s.cafe.featured = ['mochi', 'x\uDFFF', 'y\uD83D\uDE00']),
+      (s) => s.cafe.featured,
+      ['mochi', 'y\uD83D\uDE00'],
+    ],
+    [
+      'unknown nested keys',
+      (s) => (s.lifetime.extra = 1),
+      (s) => Object.keys(s.lifetime).sort(),
+      ['beansEarned', 'focusSeconds', 'pets', 'visits'],
+    ],
   ])('%s is ok', (_name, damage, pick, expected) => {
     const value = validSave();
     damage(value);
@@ -87,7 +111,10 @@ describe('fatal versus local damage', () => {
 
   it('never changes its input', () => {
     const value = validSave();
-    value.cafe.placed = [{ uid: 'a', defId: 'rug', gx: 0, gy: 0, flip: false }, { uid: 'a', defId: 'rug', gx: 1, gy: 0, flip: false }];
+    value.cafe.placed = [
+      { uid: 'a', defId: 'rug', gx: 0, gy: 0, flip: false },
+      { uid: 'a', defId: 'rug', gx: 1, gy: 0, flip: false },
+    ];
     const before = structuredClone(value);
     validateSave(value);
     expect(value).toEqual(before);

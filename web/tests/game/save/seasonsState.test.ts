@@ -7,8 +7,16 @@ describe('readSeasonsState', () => {
     ['not an object', 'winter', undefined],
     ['an object always yields both keys', {}, { greeted: [], kept: [] }],
     ['20 greeted keys keep the last 16', { greeted: keys }, { greeted: keys.slice(4), kept: [] }],
-    ['upper case and two-digit years dropped', { greeted: ['Winter-2026', 'winter-26', 'spring-2026'] }, { greeted: ['spring-2026'], kept: [] }],
-    ['duplicates removed before the cap', { greeted: ['winter-2026', 'winter-2026'], kept: ['a', 'a', 'b'] }, { greeted: ['winter-2026'], kept: ['a', 'b'] }],
+    [
+      'upper case and two-digit years dropped',
+      { greeted: ['Winter-2026', 'winter-26', 'spring-2026'] },
+      { greeted: ['spring-2026'], kept: [] },
+    ],
+    [
+      'duplicates removed before the cap',
+      { greeted: ['winter-2026', 'winter-2026'], kept: ['a', 'a', 'b'] },
+      { greeted: ['winter-2026'], kept: ['a', 'b'] },
+    ],
   ])('%s', (_name, value, expected) => {
     expect(readSeasonsState(value)).toEqual(expected);
   });

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { souvenirCatalog } from '../../../src/game/content';
-import { ModalStack } from '../../../src/game/persistence/modalStack';
+import { ModalStack } from '../../../src/ui/modalStack';
 import { GameEngine } from '../../../src/game/rules/engine';
 import { newSave, type ErrandOut } from '../../../src/game/save';
 import { LEAVE_AFTER_MS, wireErrandsUi } from '../../../src/shell/wiring/errands';
@@ -60,8 +60,25 @@ function world(o: { suspended?: boolean } = {}) {
     save.errands ??= { out: [], nextAtFocus: 0, count: 0, found: {}, unseen: [] };
     save.errands.out.push(...errands);
   };
-  const heads = () => Array.from(host.querySelectorAll('.sv-grow--souv .sv-toast__head')).map((n) => n.textContent).reverse();
-  return { host, save, engine, ui, said, painted, cheered, state, modals, out, send, heads, advance: (ms: number) => (now += ms) };
+  const heads = () =>
+    Array.from(host.querySelectorAll('.sv-grow--souv .sv-toast__head'))
+      .map((n) => n.textContent)
+      .reverse();
+  return {
+    host,
+    save,
+    engine,
+    ui,
+    said,
+    painted,
+    cheered,
+    state,
+    modals,
+    out,
+    send,
+    heads,
+    advance: (ms: number) => (now += ms),
+  };
 }
 
 const flush = () => new Promise<void>((ok) => queueMicrotask(ok));
@@ -103,16 +120,28 @@ describe('errands on screen', () => {
   it('a spare: "another one" and a toast naming its beans', () => {
     const w = world();
     w.send(w.out('pip', 'bakery', 3));
-    w.save.errands!.found = Object.fromEntries(souvenirCatalog.souvenirs.map((s) => [s.id, { at: new Date(T0).toISOString(), by: 'mochi', n: 1 }]));
+    w.save.errands!.found = Object.fromEntries(
+      souvenirCatalog.souvenirs.map((s) => [s.id, { at: new Date(T0).toISOString(), by: 'mochi', n: 1 }]),
+    );
     w.engine.runErrands(T0, true);
     expect(w.said).toEqual(['pip:another one']);
-    expect(w.host.querySelector('.sv-grow--souv .sv-toast__blurb')?.textContent).toBe('Pip found another one. The spare is worth 8 beans.');
+    expect(w.host.querySelector('.sv-grow--souv .sv-toast__blurb')?.textContent).toBe(
+      'Pip found another one. The spare is worth 8 beans.',
+    );
   });
 
   it('returns with a receipt pending give no toast; they are receipt rows until collected', async () => {
     const w = world();
     w.send(w.out('pip', 'park', 4));
-    w.save.pendingReceipt = { fromIso: new Date(T0 - 3_600_000).toISOString(), toIso: new Date(T0).toISOString(), focusSeconds: 60, beans: 1, visitors: [], newCats: [], gifts: [] };
+    w.save.pendingReceipt = {
+      fromIso: new Date(T0 - 3_600_000).toISOString(),
+      toIso: new Date(T0).toISOString(),
+      focusSeconds: 60,
+      beans: 1,
+      visitors: [],
+      newCats: [],
+      gifts: [],
+    };
     w.engine.runErrands(T0, false);
     await flush();
     w.ui.afterStart();
@@ -129,7 +158,9 @@ describe('errands on screen', () => {
     const w = world();
     expect(w.painted).toEqual(['souvenir_shelf']);
     w.send(w.out('pip', 'park', 5));
-    w.save.errands!.found = Object.fromEntries(souvenirCatalog.souvenirs.map((s) => [s.id, { at: new Date(T0 - 5000).toISOString(), by: 'mochi', n: 1 }]));
+    w.save.errands!.found = Object.fromEntries(
+      souvenirCatalog.souvenirs.map((s) => [s.id, { at: new Date(T0 - 5000).toISOString(), by: 'mochi', n: 1 }]),
+    );
     w.engine.runErrands(T0, true);
     expect(w.painted).toHaveLength(2);
     // Another spare: n counts up, the three newest stay the same.
@@ -159,7 +190,13 @@ describe('errands on screen', () => {
     const w = world();
     w.save.cats.pip!.status = 'seen';
     const first = souvenirCatalog.souvenirs[0]!;
-    w.save.errands = { out: [], nextAtFocus: 0, count: 0, unseen: [], found: { [first.id]: { at: new Date(T0).toISOString(), by: 'mochi', n: 2 } } };
+    w.save.errands = {
+      out: [],
+      nextAtFocus: 0,
+      count: 0,
+      unseen: [],
+      found: { [first.id]: { at: new Date(T0).toISOString(), by: 'mochi', n: 2 } },
+    };
     w.ui.codexShelf.open();
     const shelf = w.host.querySelector('.sv-souv')!;
     expect(shelf.querySelector('.sv-souv__intro')?.textContent).toBe(

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { wireInterface, type DrawerHandle, type InterfaceWiring } from '../../../src/shell/wiring/interface';
 import { GameEngine } from '../../../src/game/rules';
 import { newSave } from '../../../src/game/save';
-import { ModalStack } from '../../../src/game/persistence/modalStack';
+import { ModalStack } from '../../../src/ui/modalStack';
 import type { DrawerTab } from '../../../src/ui';
 
 function setup(o: { seen?: boolean } = {}) {
@@ -58,7 +58,16 @@ function setup(o: { seen?: boolean } = {}) {
   });
   const nav = (p: string) => ui.nav!.button(p)!.click();
   const active = () => [...document.querySelectorAll('.sv-nav__btn.is-active')].map((b) => (b as HTMLElement).dataset.panel);
-  return { ui, engine, modals, log, nav, active, tab: () => tab, receipt: () => receiptDialog as { collect?: () => void } | null };
+  return {
+    ui,
+    engine,
+    modals,
+    log,
+    nav,
+    active,
+    tab: () => tab,
+    receipt: () => receiptDialog as { collect?: () => void } | null,
+  };
 }
 
 describe('interface wiring', () => {
@@ -154,7 +163,9 @@ describe('interface wiring', () => {
     document.dispatchEvent(new KeyboardEvent('keydown', { key: 'h', bubbles: true, cancelable: true }));
     expect(document.querySelector('.sv-hist')).not.toBeNull();
     expect(s.modals.top()?.id).toBe('history');
-    document.dispatchEvent(new KeyboardEvent('keydown', { key: '?', code: 'Slash', shiftKey: true, bubbles: true, cancelable: true }));
+    document.dispatchEvent(
+      new KeyboardEvent('keydown', { key: '?', code: 'Slash', shiftKey: true, bubbles: true, cancelable: true }),
+    );
     expect(document.querySelector('.sv-hist')).toBeNull();
     expect(s.modals.top()?.id).toBe('help');
     document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
@@ -175,7 +186,9 @@ describe('interface wiring', () => {
     expect(s.ui.moments.pending()).toBe(0);
     s.ui.placed(rug.id, 'Rug');
     vi.advanceTimersByTime(100);
-    expect([...document.querySelectorAll('.sv-grow--cheer .sv-toast__head')].map((e) => e.textContent)).toContain('Your first piece');
+    expect([...document.querySelectorAll('.sv-grow--cheer .sv-toast__head')].map((e) => e.textContent)).toContain(
+      'Your first piece',
+    );
   });
 
   it('holds the first-cat achievement until the moved-in cheer is over', () => {

@@ -33,7 +33,14 @@ function setup(o: { kind?: string; failWrite?: boolean } = {}) {
     },
   };
   const reload = vi.fn(() => order.push('reload'));
-  watchLanguage({ engine: engine as never, scheduler, backend: { kind: o.kind ?? 'local' }, reload, store: () => order.push('store'), log: () => {} });
+  watchLanguage({
+    engine: engine as never,
+    scheduler,
+    backend: { kind: o.kind ?? 'local' },
+    reload,
+    store: () => order.push('store'),
+    log: () => {},
+  });
   const change = (locale: string) => {
     save.settings.locale = locale as never;
     onSettings!(save.settings);

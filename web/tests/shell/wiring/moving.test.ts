@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it } from 'vitest';
 import { wireMoving } from '../../../src/shell/wiring/moving';
-import { closeTopModal, topModal } from '../../../src/game/persistence/modalStack';
+import { closeTopModal, topModal } from '../../../src/ui/modalStack';
 import { newSave } from '../../../src/game/save';
 
 function memoryStore(): Storage {
@@ -20,7 +20,12 @@ describe('moving', () => {
   });
 
   const setup = (session = memoryStore()) => {
-    const engine = { save: newSave(Date.now()), replaceSave(s: ReturnType<typeof newSave>) { engine.save = s; } };
+    const engine = {
+      save: newSave(Date.now()),
+      replaceSave(s: ReturnType<typeof newSave>) {
+        engine.save = s;
+      },
+    };
     const scheduler = { request() {}, flush: async () => {}, cancel() {}, hasPending: false };
     const backend = { kind: 'memory' } as never;
     return { moving: wireMoving({ engine, scheduler, backend, appShell: true, storage: memoryStore(), session }), session };

@@ -12,8 +12,16 @@ function world() {
   const cat = (name: string) => ({ status: 'resident' as const, visits: 3, bond: 1, outfit: {}, name });
   save.cats = { mochi: cat('Mochi'), pip: cat('Pip') };
   const said: string[] = [];
-  const actor = (id: string): RegularActor => ({ state: 'idle', forced: null, say: (text) => said.push(`${id}:${text}`), play: () => {} });
-  const actors = new Map([['mochi', actor('mochi')], ['pip', actor('pip')]]);
+  const actor = (id: string): RegularActor => ({
+    state: 'idle',
+    forced: null,
+    say: (text) => said.push(`${id}:${text}`),
+    play: () => {},
+  });
+  const actors = new Map([
+    ['mochi', actor('mochi')],
+    ['pip', actor('pip')],
+  ]);
   const homes: string[] = [];
   const toasts: string[] = [];
   let covered = false;
@@ -37,7 +45,12 @@ function world() {
     formatTime: () => '9:00',
   });
   return {
-    reg, save, said, homes, toasts, director,
+    reg,
+    save,
+    said,
+    homes,
+    toasts,
+    director,
     at: (ms: number) => (t = ms),
     cover: (on: boolean) => (covered = on),
   };
@@ -137,7 +150,7 @@ describe('room life', () => {
 
   it('greets the season only after start and with no dialog open', async () => {
     const { wireRoomLife } = await import('../../../src/shell/wiring/roomLife');
-    const { ModalStack } = await import('../../../src/game/persistence/modalStack');
+    const { ModalStack } = await import('../../../src/ui/modalStack');
     setSeasonDate(new Date(2026, 11, 20));
     const save = newSave(Date.now());
     const cheers: string[] = [];

@@ -13,7 +13,13 @@ const content = {
 function cafe() {
   const save = newSave(Date.parse('2026-03-02T10:00:00Z'));
   const cat = (name: string, status: 'resident' | 'seen') => ({ status, visits: 1, bond: 0, outfit: {}, name });
-  save.cats = { a: cat('Ash', 'resident'), b: cat('', 'resident'), m: cat('Mo', 'resident'), own1: cat('Pepper', 'resident'), x: cat('X', 'seen') };
+  save.cats = {
+    a: cat('Ash', 'resident'),
+    b: cat('', 'resident'),
+    m: cat('Mo', 'resident'),
+    own1: cat('Pepper', 'resident'),
+    x: cat('X', 'seen'),
+  };
   return save;
 }
 
@@ -23,8 +29,20 @@ describe('widget snapshot', () => {
     expect(s.residentCount).toBe(4);
     expect(s.residentNames).toEqual(['Mo', 'Ash', 'Bo']);
     expect(Object.keys(s)).toEqual([
-      'schema', 'generatedAt', 'lastSeenAt', 'beans', 'residentCount', 'residentNames', 'todayFocusSeconds', 'todayFocusLabel',
-      'lifetimeFocusSeconds', 'cafeSize', 'paused', 'receiptPending', 'errand', 'image',
+      'schema',
+      'generatedAt',
+      'lastSeenAt',
+      'beans',
+      'residentCount',
+      'residentNames',
+      'todayFocusSeconds',
+      'todayFocusLabel',
+      'lifetimeFocusSeconds',
+      'cafeSize',
+      'paused',
+      'receiptPending',
+      'errand',
+      'image',
     ]);
     expect(s.paused).toBe(true);
     expect(s.image).toBeNull();
@@ -35,7 +53,11 @@ describe('widget snapshot', () => {
     const warn = vi.fn();
     const got: WidgetSnapshot[] = [];
     let fail = true;
-    const canvas = { width: 204, height: 186, toBlob: (cb: (b: Blob | null) => void) => cb(new Blob([new Uint8Array([1, 2, 3])])) };
+    const canvas = {
+      width: 204,
+      height: 186,
+      toBlob: (cb: (b: Blob | null) => void) => cb(new Blob([new Uint8Array([1, 2, 3])])),
+    };
     const write = createSnapshotWriter({
       content,
       render: () => canvas,

@@ -1,6 +1,6 @@
 // A fake monotonic clock with timers, and in-memory stores that record calls.
-import type { KeyTextStorage, KeyValueStore } from '../../../../src/game/persistence/backends';
-import type { SchedulerTimers } from '../../../../src/game/persistence/scheduler';
+import type { KeyTextStorage, KeyValueStore } from '../../../../src/storage/backends';
+import type { SchedulerTimers } from '../../../../src/storage/scheduler';
 
 export class FakeClock implements SchedulerTimers {
   t = 0;

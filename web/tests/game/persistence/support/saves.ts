@@ -21,7 +21,13 @@ export function largeSave(): SaveData {
   placed.push({ ...starters[8]!, gx: 5 });
   while (placed.length < 200) {
     const n = placed.length;
-    const item: PlacedItem = { uid: `p-${n}`, defId: n % 3 ? 'chair' : 'round_table', gx: n % 16, gy: (n * 7) % 16, flip: n % 2 === 0 };
+    const item: PlacedItem = {
+      uid: `p-${n}`,
+      defId: n % 3 ? 'chair' : 'round_table',
+      gx: n % 16,
+      gy: (n * 7) % 16,
+      flip: n % 2 === 0,
+    };
     if (n % 5 === 0) item.facing = ((n / 5) % 4) as 0 | 1 | 2 | 3;
     if (n % 11 === 0) {
       item.wall = n % 22 === 0 ? 'left' : 'right';
@@ -64,7 +70,13 @@ export function largeSave(): SaveData {
   for (let i = 0; i < 500; i++) {
     entries.push({ ts: iso(T0 + i * 7 * MIN), kind: 'buy' as const, label: `Chair number ${i}`, amount: -25 });
   }
-  save.transactions = { hourly, daily: [{ day: '2026-03-02', beans: 4, focusSeconds: 100 }], entries, lifetimeSpent: 27_000, lifetimeRefunded: 55 };
+  save.transactions = {
+    hourly,
+    daily: [{ day: '2026-03-02', beans: 4, focusSeconds: 100 }],
+    entries,
+    lifetimeSpent: 27_000,
+    lifetimeRefunded: 55,
+  };
   save.brewStreak = { seconds: 1_200, lastActiveIso: iso(T0 + 80 * 24 * HOUR), gifts: 2 };
   save.regular = {
     catId: 'biscuit',
@@ -76,14 +88,23 @@ export function largeSave(): SaveData {
     phase: 'working',
   };
   save.customCats = [
-    { id: 'own-1', name: 'Pudding', coat: { pattern: 'calico', color: 'black', white: 'none', eyes: 'gold' }, createdAt: iso(T0 + 3 * 24 * HOUR) },
+    {
+      id: 'own-1',
+      name: 'Pudding',
+      coat: { pattern: 'calico', color: 'black', white: 'none', eyes: 'gold' },
+      createdAt: iso(T0 + 3 * 24 * HOUR),
+    },
   ];
   save.errands = {
-    out: [{ catId: 'mochi', place: 'harbour', startIso: iso(T0 + 10 * HOUR), dueFocus: 3_000, dueIso: iso(T0 + 14 * HOUR), seed: 99 }],
+    out: [
+      { catId: 'mochi', place: 'harbour', startIso: iso(T0 + 10 * HOUR), dueFocus: 3_000, dueIso: iso(T0 + 14 * HOUR), seed: 99 },
+    ],
     nextAtFocus: 9_000,
     count: 7,
     found: { shell: { at: iso(T0 + 20 * HOUR), by: 'mochi', n: 1 }, stamp: { at: iso(T0 + 30 * HOUR), by: 'biscuit', n: 3 } },
-    unseen: [{ catId: 'mochi', place: 'harbour', souvenir: 'shell', dup: false, beans: 5, atIso: iso(T0 + 20 * HOUR), away: true }],
+    unseen: [
+      { catId: 'mochi', place: 'harbour', souvenir: 'shell', dup: false, beans: 5, atIso: iso(T0 + 20 * HOUR), away: true },
+    ],
   };
   save.founding = { sinceIso: iso(T0), seen: true };
   save.gazette = { seen: '2026-05-25', cur: { week: '2026-05-25', residents: ['mochi'], visits: {}, bond: {}, shifts: {} } };
@@ -96,7 +117,11 @@ export function largeSave(): SaveData {
 export function afterCompact(save: SaveData): SaveData {
   const out = structuredClone(save);
   out.transactions = { ...out.transactions, hourly: [], daily: [], entries: [] };
-  out.progress = { ...out.progress, beanCarry: 0, ledger: { fromIso: null, focusSeconds: 0, beans: 0, visitors: [], newCats: [] } };
+  out.progress = {
+    ...out.progress,
+    beanCarry: 0,
+    ledger: { fromIso: null, focusSeconds: 0, beans: 0, visitors: [], newCats: [] },
+  };
   if (out.errands) out.errands.unseen = [];
   if (out.gazette) {
     delete out.gazette.cur;

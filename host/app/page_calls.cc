@@ -1,0 +1,111 @@
+#include "app/page_calls.h"
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "app/events.h"
+#include "context/context.h"
+#include "platform/json_limits.h"
+
+namespace sorvane {
+namespace {
+
+constexpr std::string_view kOwnPrefix = "sorvane://localhost/";
+constexpr std::string_view kOwnBlobPrefix = "blob:sorvane://localhost/";
+
+// The one answer of a call, shared by every copy of its resolver.
+struct Answer {
+  AnswerSink sink;
+  std::atomic<bool> answered{false};
+
+  explicit Answer(AnswerSink s) : sink(std::move(s)) {}
+  ~Answer() {
+    if (!answered.load()) sink(encode_answer(Result<Json>(fail("the command ended without an answer"))));
+  }
+  void give(const Result<Json>& answer) {
+    if (!answered.exchange(true)) sink(encode_answer(answer));
+  }
+};
+
+}  // namespace
+
+bool is_own_page(std::string_view uri) { return uri.starts_with(kOwnPrefix); }
+
+bool navigation_allowed(std::string_view uri) {
+  return is_own_page(uri) || uri.starts_with(kOwnBlobPrefix) || uri == "about:srcdoc";
+}
+
+std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::string encode_answer(const Result<Json>& answer) {
+  if (answer.ok()) return json_text(Json{{"ok", true}, {"value", *answer}});
+  return json_text(Json{{"ok", false}, {"error", answer.error()}});
+}
+
+Resolver answer_once(AnswerSink sink) {
+  auto answer = std::make_shared<Answer>(std::move(sink));
+  return [answer](Result<Json> result) { answer->give(result); };
+}
+
+PageCalls::PageCalls(std::string window_label, Invoke invoke)
+    : window_label_(std::move(window_label)), invoke_(std::move(invoke)) {}
+
+void PageCalls::handle(std::string_view page_uri, std::optional<std::string_view> message, AnswerSink answer) {
+  Resolver resolve = answer_once(std::move(answer));
+  if (!is_own_page(page_uri)) {
+    resolve(fail("calls to the host are accepted only from the app's own pages"));
+    return;
+  }
+  auto parsed = parse_json_bounded(message.value_or(""));
+  if (!parsed && parsed.error() == too_deep_text()) {
+    resolve(fail("malformed call: " + parsed.error()));
+    return;
+  }
+  const Json* call = parsed ? &*parsed : nullptr;
+  if (!call || !call->is_object() || !call->contains("command") || !(*call)["command"].is_string()) {
+    resolve(fail("malformed call"));
+    return;
+  }
+  std::string command = (*call)["command"].get<std::string>();
+  Json args = call->contains("args") ? (*call)["args"] : Json::object();
+
+  if (is_plugin_command(command)) {
+    subscription(command, args, resolve);
+    return;
+  }
+
+  bool taken = false;
+  try {
+    taken = invoke_ && invoke_(command, args, resolve);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "[sorvane] command %s failed: %s\n", command.c_str(), e.what());
+    resolve(fail(e.what()));
+    return;
+  }
+  if (!taken) resolve(fail("Command " + command + " not found"));
+}
+
+// The shell's own event listen and unlisten commands, checked against the grant.
+void PageCalls::subscription(std::string_view command, const Json& args, const Resolver& resolve) {
+  if (auto allowed = check_plugin_command(command, window_label_, true); !allowed) {
+    resolve(fail(allowed.error()));
+    return;
+  }
+  std::string event = args.is_object() && args.contains("event") && args["event"].is_string()
+                          ? args["event"].get<std::string>()
+                          : std::string();
+  if (!valid_event_name(event)) {
+    resolve(fail(std::string(kEventNameRule)));
+    return;
+  }
+  if (command == kListenCommand) {
+    ++listened_[event];
+  } else if (auto it = listened_.find(event); it != listened_.end() && --it->second <= 0) {
+    listened_.erase(it);
+  }
+  resolve(Json(nullptr));
+}
+
+}  // namespace sorvane

@@ -1,0 +1,69 @@
+// What the host decides about its pages, whatever web view carries the
+// bytes: which pages may call it and where they may go, how a posted call is
+// decoded and answered, and which events each page listens to. The shell
+// only moves texts between its web view and PageCalls.
+//
+// The page posts each call as the JSON text {command, args}; every call is
+// answered exactly once with the JSON text {ok: true, value} or
+// {ok: false, error}.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/shell.h"
+
+namespace sorvane {
+
+// The app's own pages: the scheme the shell serves them under, and their origin.
+inline constexpr char kPageScheme[] = "sorvane";
+inline constexpr std::string_view kPageOrigin = "sorvane://localhost";
+
+// A document of the app's own origin.
+bool is_own_page(std::string_view uri);
+// Where the page may go: its own origin, blobs it made itself (downloads of
+// pictures and café codes) and the inline documents of frames. Everything
+// else (https, file, data, about:blank) is refused.
+bool navigation_allowed(std::string_view uri);
+
+// Serialises a value for a page; invalid UTF-8 in texts is replaced rather
+// than failing the answer.
+std::string json_text(const Json& value);
+// The JSON text of one answer.
+std::string encode_answer(const Result<Json>& answer);
+
+// Takes the JSON text of the answer to one call; called once, from any thread.
+using AnswerSink = std::function<void(std::string answer_text)>;
+
+// A resolver that answers through sink at most once. When the last copy goes
+// without having answered (a handler dropped the call), the page still gets
+// "the command ended without an answer" instead of waiting forever.
+Resolver answer_once(AnswerSink sink);
+
+class PageCalls {
+ public:
+  using Invoke = std::function<bool(std::string_view command, const Json& args, Resolver resolve)>;
+
+  // invoke is the host's command handler (false: not a host command).
+  PageCalls(std::string window_label, Invoke invoke);
+
+  // One call posted by the document at page_uri; message is the posted text,
+  // or none when the page posted something other than a string. Main thread.
+  void handle(std::string_view page_uri, std::optional<std::string_view> message, AnswerSink answer);
+  // A new document took the view: the old one's subscriptions are gone.
+  void page_changed() { listened_.clear(); }
+  // Whether the current document listens to event. Main thread.
+  bool listening(std::string_view event) const { return listened_.find(event) != listened_.end(); }
+
+ private:
+  void subscription(std::string_view command, const Json& args, const Resolver& resolve);
+
+  std::string window_label_;
+  Invoke invoke_;
+  std::map<std::string, int, std::less<>> listened_;  // event → subscriptions
+};
+
+}  // namespace sorvane

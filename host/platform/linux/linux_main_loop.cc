@@ -1,0 +1,185 @@
+// The main loop, the quit signals and the clocks of the Linux shell.
+#include <glib-unix.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+
+#include "platform/linux/linux_shell_impl.h"
+
+namespace sorvane {
+namespace {
+
+// The quit signals. They stay blocked in every thread but one that only
+// waits for them, and in every process started from a blocked thread: the
+// page's WebKit processes must outlive a Ctrl-C or a logout's SIGTERM sent
+// to the whole group, long enough for the page to write its last save.
+sigset_t quit_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+gboolean on_signal(gpointer data) {
+  auto* impl = impl_of(data);
+  if (impl->handlers.quit_requested) {
+    guarded("quit", [&] { impl->handlers.quit_requested(); });
+  } else {
+    impl->self->exit(0);
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+// The record clock_gettime fills, named through the function itself.
+template <class F>
+struct FilledBy;
+template <class R, class Id, class T>
+struct FilledBy<R (*)(Id, T*) noexcept> {
+  using type = T;
+};
+using ClockReading = FilledBy<decltype(&clock_gettime)>::type;
+
+int64_t clock_ms(clockid_t id) {
+  ClockReading now{};
+  clock_gettime(id, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+void post_to_main(std::function<void()> fn) {
+  auto* boxed = new std::function<void()>(std::move(fn));
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(
+      source,
+      [](gpointer data) -> gboolean {
+        auto* f = static_cast<std::function<void()>*>(data);
+        try {
+          (*f)();
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "[sorvane] main-thread task failed: %s\n", e.what());
+        }
+        return G_SOURCE_REMOVE;
+      },
+      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
+}
+
+void block_quit_signals() {
+  sigset_t set = quit_signals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void start_signal_thread() {
+  // The one thread that takes the quit signals; GLib's handler runs there and
+  // wakes the main loop.
+  std::thread([] {
+    pthread_setname_np(pthread_self(), "signals");
+    sigset_t signals = quit_signals();
+    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+    for (;;) pause();
+  }).detach();
+}
+
+void with_quit_signals(const std::function<void()>& fn) {
+  std::thread([&fn] {
+    sigset_t set = quit_signals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    fn();
+  }).join();
+}
+
+void watch_quit_signals(LinuxShell::Impl* impl) {
+  g_unix_signal_add(SIGTERM, on_signal, impl);
+  g_unix_signal_add(SIGINT, on_signal, impl);
+  g_unix_signal_add(SIGHUP, on_signal, impl);
+  start_signal_thread();
+}
+
+int LinuxShell::run() {
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto* impl = impl_of(data);
+        Status ready;
+        try {
+          if (impl->handlers.setup) ready = impl->handlers.setup();
+        } catch (const std::exception& e) {
+          // A host thread that could not start: fatal, with its starter's text.
+          std::fprintf(stderr, "%s\n", e.what());
+          impl->self->exit(101);
+        }
+        if (!ready) {
+          std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", ready.error().c_str());
+          impl->self->exit(101);
+        }
+        std::string uri = std::string(kPageOrigin) + "/" + impl->context.window.page;
+        webkit_web_view_load_uri(impl->view, uri.c_str());
+        return G_SOURCE_REMOVE;
+      },
+      impl_.get());
+  gtk_main();
+  exit(0);
+}
+
+void LinuxShell::run_on_main(const std::function<void()>& fn) {
+  if (impl_->on_main()) {
+    fn();
+    return;
+  }
+  std::mutex mu;
+  std::condition_variable cv;
+  bool done = false;
+  std::exception_ptr error;
+  post_to_main([&] {
+    try {
+      fn();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    std::lock_guard lock(mu);
+    done = true;
+    cv.notify_one();
+  });
+  std::unique_lock lock(mu);
+  cv.wait(lock, [&] { return done; });
+  if (error) std::rethrow_exception(error);
+}
+
+void LinuxShell::spawn_task(std::function<void()> task) {
+  std::thread([task = std::move(task)] {
+    try {
+      task();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "[sorvane] task failed: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "[sorvane] task failed\n");
+    }
+  }).detach();
+}
+
+void LinuxShell::exit(int code) {
+  // Saves are already on disk (written and synced before they are
+  // answered); nothing else needs the process's destructors, which would
+  // race the threads still running.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(code);
+}
+
+int64_t LinuxShell::monotonic_ms() { return clock_ms(CLOCK_MONOTONIC); }
+int64_t LinuxShell::boottime_ms() { return clock_ms(CLOCK_BOOTTIME); }
+int64_t LinuxShell::wall_ms() { return clock_ms(CLOCK_REALTIME); }
+void LinuxShell::sleep_ms(int64_t ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace sorvane

@@ -1,0 +1,101 @@
+// The Linux shell's state, shared by its parts: linux_shell.cc (building and
+// the process), linux_main_loop.cc (main loop, quit signals, clocks),
+// linux_web_view.cc (the web view and its scheme), linux_window.cc (window
+// geometry and scale) and linux_tray.cc (tray and toasts). Private to
+// platform/linux/.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/page_calls.h"
+#include "platform/linux/linux_shell.h"
+#include "platform/linux/single_instance.h"
+
+namespace sorvane {
+
+// Queues fn on the GTK main loop without waiting; any thread.
+void post_to_main(std::function<void()> fn);
+
+// Runs a host callback from a GTK signal: an exception ends that one piece
+// of work with a line, never the process.
+template <class F>
+void guarded(const char* what, F&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "[sorvane] %s failed: %s\n", what, e.what());
+  } catch (...) {
+    std::fprintf(stderr, "[sorvane] %s failed\n", what);
+  }
+}
+
+// Blocks the quit signals in the calling thread (and so in every thread and
+// child started after it), and starts the one thread that takes them.
+void block_quit_signals();
+void start_signal_thread();
+// Runs fn on a short-lived thread that takes the quit signals, so a program
+// it starts (the browser for a link) gets them as usual.
+void with_quit_signals(const std::function<void()>& fn);
+// Routes SIGTERM, SIGINT and SIGHUP to the quit handler on the main loop.
+void watch_quit_signals(LinuxShell::Impl* impl);
+
+struct TrayWidget {
+  GtkWidget* widget;
+  gulong handler;  // 0 for a separator
+};
+
+struct LinuxShell::Impl {
+  LinuxShell* self = nullptr;
+  LinuxShellOptions options;
+  std::thread::id main_thread;
+  AppContext context;
+  ShellHandlers handlers;
+  std::unique_ptr<InstanceGuard> guard;
+  std::unique_ptr<PageCalls> page_calls;
+
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitWebContext* web_context = nullptr;
+  std::atomic<uint32_t> xid{0};
+  int logical_width = 0;  // what the window was last sized to
+  int logical_height = 0;
+  std::optional<bool> ignoring_cursor;
+  std::optional<std::pair<int, int>> last_position;
+  int last_scale = 1;
+  int crashes = 0;
+
+  AppIndicator* indicator = nullptr;
+  GtkWidget* menu = nullptr;
+  std::vector<TrayWidget> tray;  // entry for entry with the base's tray menu
+  bool notify_ready = false;
+
+  bool on_main() const { return std::this_thread::get_id() == main_thread; }
+  int scale() const { return window ? gtk_widget_get_scale_factor(window) : 1; }
+
+  // linux_web_view.cc: the web context, the page scheme and the view.
+  void build_web_view();
+  // linux_window.cc: the hidden strip window around the view.
+  Status build_window();
+  void apply_size();
+  // linux_tray.cc: tray entries and the app's pictures.
+  TrayWidget make_tray_widget(const TrayItem& item);
+  // The window's icon list, from the compiled-in pictures.
+  void set_icons();
+};
+
+inline LinuxShell::Impl* impl_of(gpointer data) { return static_cast<LinuxShell::Impl*>(data); }
+
+}  // namespace sorvane

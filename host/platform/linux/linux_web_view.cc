@@ -1,0 +1,231 @@
+// The strip's web view: the page scheme, what the page may do, and the bytes
+// of its calls and events. What the calls mean is PageCalls' business.
+#include <cstring>
+
+#include "platform/linux/linux_shell_impl.h"
+#include "platform/linux/page_bridge.h"
+#include "platform/linux/xdg_paths.h"
+
+namespace sorvane {
+namespace {
+
+// Holds the WebKit objects of one call until its answer is back; they are
+// touched and released only on the main thread.
+struct CallReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* js;  // the answer is made in the context the call came from
+
+  CallReply(WebKitScriptMessageReply* r, JSCContext* context)
+      : reply(webkit_script_message_reply_ref(r)), js(JSC_CONTEXT(g_object_ref(context))) {}
+  ~CallReply() {
+    WebKitScriptMessageReply* r = reply;
+    JSCContext* context = js;
+    post_to_main([r, context] {
+      webkit_script_message_reply_unref(r);
+      g_object_unref(context);
+    });
+  }
+  void give(const std::string& text) const {
+    JSCValue* value = jsc_value_new_string(js, text.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+  }
+};
+
+const char* view_uri(WebKitWebView* view) {
+  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  return uri ? uri : "";
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* impl = impl_of(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  std::optional<AssetResponse> asset;
+  if (uri != nullptr && is_own_page(uri) && path != nullptr) asset = serve_asset(impl->context, path);
+  if (!asset) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", uri ? uri : "");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  GBytes* bytes = g_bytes_new(asset->body.data(), asset->body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(asset->body.size()));
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : asset->headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri == nullptr || !navigation_allowed(uri)) {
+      std::fprintf(stderr, "[sorvane] navigation refused: %s\n", uri ? uri : "");
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+GtkWidget* on_create_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  return TRUE;  // a game strip, not a browser
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) impl_of(data)->page_calls->page_changed();
+}
+
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* impl = impl_of(data);
+  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit"
+                    : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? "ended by the host"
+                                                                      : "crash";
+  std::fprintf(stderr, "[sorvane] the page's process ended (%s)\n", why);
+  // A few reloads bring the café back; a page that keeps dying stays down.
+  if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && ++impl->crashes <= 3) webkit_web_view_reload(view);
+}
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* raw_reply,
+                           gpointer data) {
+  auto* impl = impl_of(data);
+  auto reply = std::make_shared<CallReply>(raw_reply, jsc_value_get_context(value));
+  AnswerSink answer = [reply](std::string text) {
+    post_to_main([reply, text = std::move(text)] { reply->give(text); });
+  };
+  std::optional<std::string> message;
+  if (jsc_value_is_string(value)) {
+    char* raw = jsc_value_to_string(value);
+    message = raw ? raw : "";
+    g_free(raw);
+  }
+  impl->page_calls->handle(view_uri(impl->view), message, std::move(answer));
+  return TRUE;
+}
+
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) { return impl_of(data)->view; }
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto* impl = impl_of(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, impl->context.product_name.c_str());
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), impl);
+}
+
+WebKitWebContext* make_web_context(LinuxShell::Impl* impl) {
+  WebKitWebsiteDataManager* data_manager = nullptr;
+  if (auto dir = xdg_data_dir(impl->context.identifier); dir) {
+    // Web storage and IndexedDB live beside the save files and survive restarts.
+    std::string base = *dir + "/webview";
+    std::string cache = *dir + "/webview-cache";
+    data_manager = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
+                                                   cache.c_str(), nullptr);
+  } else {
+    data_manager = webkit_website_data_manager_new_ephemeral();
+  }
+  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
+  g_object_unref(data_manager);
+  webkit_web_context_register_uri_scheme(web_context, kPageScheme, on_scheme_request, impl, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
+  if (impl->options.automation) {
+    webkit_web_context_set_automation_allowed(web_context, TRUE);
+    g_signal_connect(web_context, "automation-started", G_CALLBACK(on_automation_started), impl);
+  }
+  return web_context;
+}
+
+WebKitUserContentManager* make_content_manager(LinuxShell::Impl* impl) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  std::string own_pages = std::string(kPageOrigin) + "/*";
+  const char* allow[] = {own_pages.c_str(), nullptr};
+  std::string bridge(bridge_script());
+  WebKitUserScript* script = webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(content, (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
+                   G_CALLBACK(on_script_message), impl);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, nullptr);
+  return content;
+}
+
+void evaluate(WebKitWebView* view, std::string_view script) {
+  webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+void LinuxShell::Impl::build_web_view() {
+  web_context = make_web_context(this);
+  WebKitUserContentManager* content = make_content_manager(this);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  webkit_settings_set_enable_webgl(settings, TRUE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, options.automation);
+
+  view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
+                                      content, "settings", settings, "is-controlled-by-automation",
+                                      options.automation ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  if (context.window.transparent) {
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+  }
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), this);
+  g_signal_connect(view, "create", G_CALLBACK(on_create_view), this);
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), this);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+}
+
+Status LinuxShell::emit(std::string_view event, const Json& payload) {
+  std::string name(event);
+  std::string script = event_script(event, payload);  // serialised here, off the main thread
+  Impl* m = impl_.get();
+  post_to_main([m, name, script] {
+    if (m->view == nullptr || !m->page_calls->listening(name)) return;
+    if (!is_own_page(view_uri(m->view))) return;
+    evaluate(m->view, script);
+  });
+  return {};
+}
+
+Status LinuxShell::hide_page() {
+  Impl* m = impl_.get();
+  post_to_main([m] {
+    if (m->view == nullptr || !is_own_page(view_uri(m->view))) return;
+    evaluate(m->view, hide_script());
+  });
+  return {};
+}
+
+}  // namespace sorvane

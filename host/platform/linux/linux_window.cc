@@ -1,0 +1,301 @@
+// The strip window: building it, its geometry and scale, the monitors and
+// the pointer. Positions and sizes cross the Shell in physical pixels: GDK's
+// application pixels times the window's scale.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
+// Xlib defines Status as a macro; ours is a type.
+#undef Status
+
+#include <algorithm>
+
+#include "platform/linux/linux_shell_impl.h"
+#include "platform/linux/x11_queries.h"
+
+namespace sorvane {
+namespace {
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* impl = impl_of(data);
+  WindowEvent event{WindowEvent::Kind::kCloseRequested, {}, 1.0};
+  if (impl->handlers.window_event) {
+    guarded("window close", [&] { impl->handlers.window_event(impl->context.window.label, event); });
+  } else {
+    impl->self->exit(0);
+  }
+  return TRUE;  // the handler decides when the process ends
+}
+
+gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+  auto* impl = impl_of(data);
+  int x = 0, y = 0;
+  gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+  if (impl->last_position != std::make_pair(x, y)) {
+    impl->last_position = std::make_pair(x, y);
+    if (impl->handlers.window_event) {
+      int s = impl->scale();
+      WindowEvent event{WindowEvent::Kind::kMoved, PointI{int64_t{x} * s, int64_t{y} * s}, 1.0};
+      guarded("window move", [&] { impl->handlers.window_event(impl->context.window.label, event); });
+    }
+  }
+  return FALSE;
+}
+
+void on_scale_changed(GObject*, gpointer /*property*/, gpointer data) {
+  auto* impl = impl_of(data);
+  int s = impl->scale();
+  if (s == impl->last_scale) return;
+  impl->last_scale = s;
+  if (impl->handlers.window_event) {
+    WindowEvent event{WindowEvent::Kind::kScaleChanged, {}, static_cast<double>(s)};
+    guarded("scale change", [&] { impl->handlers.window_event(impl->context.window.label, event); });
+  }
+}
+
+// Without a compositor the clear shows black; with one the strip floats.
+gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer) {
+  cairo_save(cr);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return FALSE;
+}
+
+}  // namespace
+
+void LinuxShell::Impl::apply_size() {
+  if (!context.window.resizable) {
+    GdkGeometry hints{};
+    hints.min_width = hints.max_width = logical_width;
+    hints.min_height = hints.max_height = logical_height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  }
+  gtk_window_resize(GTK_WINDOW(window), logical_width, logical_height);
+}
+
+Status LinuxShell::Impl::build_window() {
+  const WindowConfig& config = context.window;
+  window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* w = GTK_WINDOW(window);
+  gtk_window_set_title(w, config.title.c_str());
+  set_icons();
+  gtk_window_set_role(w, config.label.c_str());
+  gtk_window_set_decorated(w, config.decorations);
+  // GTK sizes a window that is not resizable to its content's natural size,
+  // which for a web view is the page's own width: the strip could grow but
+  // never shrink. The window is sized by request instead, with the minimum
+  // and maximum pinned to that size when the user may not resize it.
+  gtk_window_set_resizable(w, TRUE);
+  gtk_window_set_skip_taskbar_hint(w, config.skip_taskbar);
+  gtk_window_set_skip_pager_hint(w, config.skip_taskbar);
+  gtk_window_set_focus_on_map(w, config.focus);
+  if (config.transparent) {
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window))) {
+      gtk_widget_set_visual(window, rgba);
+    }
+    gtk_widget_set_app_paintable(window, TRUE);
+    g_signal_connect(window, "draw", G_CALLBACK(on_draw), this);
+  }
+  logical_width = config.width > 0 ? config.width : 1;
+  logical_height = config.height > 0 ? config.height : 1;
+  apply_size();
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show(GTK_WIDGET(view));
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), this);
+  g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window, "notify::scale-factor", G_CALLBACK(on_scale_changed), this);
+  // Realized but not shown: the window has its X id before the first fit.
+  gtk_widget_realize(window);
+  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  if (gdk_window == nullptr || !GDK_IS_X11_WINDOW(gdk_window)) return fail("the window has no X11 window");
+  xid = static_cast<uint32_t>(GDK_WINDOW_XID(gdk_window));
+  last_scale = scale();
+  return {};
+}
+
+// --- strip window ---
+
+Status LinuxShell::set_always_on_top(bool on) {
+  run_on_main([&] { gtk_window_set_keep_above(GTK_WINDOW(impl_->window), on); });
+  return {};
+}
+
+Status LinuxShell::set_ignore_cursor_events(bool ignore) {
+  run_on_main([&] {
+    Impl& m = *impl_;
+    if (m.ignoring_cursor == ignore) return;
+    m.ignoring_cursor = ignore;
+    // An empty input shape lets every click through to the window below;
+    // no shape at all catches them over the whole window.
+    if (ignore) {
+      cairo_region_t* empty = cairo_region_create();
+      gtk_widget_input_shape_combine_region(m.window, empty);
+      cairo_region_destroy(empty);
+    } else {
+      gtk_widget_input_shape_combine_region(m.window, nullptr);
+    }
+  });
+  return {};
+}
+
+Status LinuxShell::show_window() {
+  run_on_main([&] { gtk_widget_show(impl_->window); });
+  return {};
+}
+
+Status LinuxShell::hide_window() {
+  run_on_main([&] { gtk_widget_hide(impl_->window); });
+  return {};
+}
+
+Status LinuxShell::focus_window() {
+  run_on_main([&] {
+    GtkWidget* window = impl_->window;
+    // Focusing must never show a window the visibility rule keeps hidden.
+    if (!gtk_widget_get_visible(window)) return;
+    gtk_window_present_with_time(GTK_WINDOW(window), gdk_x11_get_server_time(gtk_widget_get_window(window)));
+  });
+  return {};
+}
+
+Result<bool> LinuxShell::window_visible() {
+  bool visible = false;
+  run_on_main([&] { visible = gtk_widget_get_visible(impl_->window); });
+  return visible;
+}
+
+Result<PointI> LinuxShell::outer_position() {
+  PointI p;
+  run_on_main([&] {
+    int x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(impl_->window), &x, &y);
+    int s = impl_->scale();
+    p = PointI{int64_t{x} * s, int64_t{y} * s};
+  });
+  return p;
+}
+
+Result<PointI> LinuxShell::inner_position() {
+  PointI p;
+  run_on_main([&] {
+    GtkWidget* window = impl_->window;
+    int x = 0, y = 0;
+    if (gtk_widget_get_mapped(window)) {
+      gdk_window_get_origin(gtk_widget_get_window(window), &x, &y);
+    } else {
+      gtk_window_get_position(GTK_WINDOW(window), &x, &y);
+    }
+    int s = impl_->scale();
+    p = PointI{int64_t{x} * s, int64_t{y} * s};
+  });
+  return p;
+}
+
+Result<SizeU> LinuxShell::outer_size() {
+  SizeU size;
+  run_on_main([&] {
+    Impl& m = *impl_;
+    int w = m.logical_width, h = m.logical_height;
+    if (gtk_widget_get_mapped(m.window)) {
+      GdkWindow* gdk_window = gtk_widget_get_window(m.window);
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(gdk_window, &frame);
+      w += std::max(0, frame.width - gdk_window_get_width(gdk_window));
+      h += std::max(0, frame.height - gdk_window_get_height(gdk_window));
+    }
+    int s = m.scale();
+    size = SizeU{static_cast<uint32_t>(w * s), static_cast<uint32_t>(h * s)};
+  });
+  return size;
+}
+
+Result<SizeU> LinuxShell::inner_size() {
+  SizeU size;
+  run_on_main([&] {
+    int s = impl_->scale();
+    size = SizeU{static_cast<uint32_t>(impl_->logical_width * s), static_cast<uint32_t>(impl_->logical_height * s)};
+  });
+  return size;
+}
+
+Status LinuxShell::set_position(PointI physical) {
+  run_on_main([&] {
+    int s = impl_->scale();
+    gtk_window_move(GTK_WINDOW(impl_->window), static_cast<int>(physical.x / s), static_cast<int>(physical.y / s));
+  });
+  return {};
+}
+
+Status LinuxShell::set_size(SizeU physical) {
+  run_on_main([&] {
+    Impl& m = *impl_;
+    int s = m.scale();
+    // Round up so the page never gets less than it asked for.
+    m.logical_width = std::max(1, static_cast<int>((physical.w + s - 1) / s));
+    m.logical_height = std::max(1, static_cast<int>((physical.h + s - 1) / s));
+    m.apply_size();
+  });
+  return {};
+}
+
+Result<double> LinuxShell::window_scale_factor() {
+  int s = 1;
+  run_on_main([&] { s = impl_->scale(); });
+  return static_cast<double>(s);
+}
+
+Status LinuxShell::start_move_drag() {
+  auto pointer = x11::query_pointer();
+  if (!pointer) return fail(pointer.error());
+  if (!pointer->left_down) return fail("the left mouse button is not down");
+  run_on_main([&] {
+    int s = impl_->scale();
+    gtk_window_begin_move_drag(GTK_WINDOW(impl_->window), 1, static_cast<int>(pointer->x / s),
+                               static_cast<int>(pointer->y / s), GDK_CURRENT_TIME);
+  });
+  return {};
+}
+
+// --- monitors and pointer ---
+
+Result<std::vector<PlatformMonitor>> LinuxShell::monitors() {
+  std::vector<PlatformMonitor> list;
+  run_on_main([&] {
+    GdkDisplay* display = gdk_display_get_default();
+    int count = gdk_display_get_n_monitors(display);
+    for (int i = 0; i < count; ++i) {
+      GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+      GdkRectangle geometry, work;
+      gdk_monitor_get_geometry(monitor, &geometry);
+      gdk_monitor_get_workarea(monitor, &work);
+      int s = gdk_monitor_get_scale_factor(monitor);
+      PlatformMonitor m;
+      // GDK reports the RandR output (connector) name as the model on X11.
+      const char* model = gdk_monitor_get_model(monitor);
+      m.name = model ? model : "";
+      m.rect = RectI{int64_t{geometry.x} * s, int64_t{geometry.y} * s, int64_t{geometry.width} * s,
+                     int64_t{geometry.height} * s};
+      m.work_area = RectI{int64_t{work.x} * s, int64_t{work.y} * s, int64_t{work.width} * s, int64_t{work.height} * s};
+      m.scale_factor = s;
+      m.primary = gdk_monitor_is_primary(monitor);
+      list.push_back(std::move(m));
+    }
+  });
+  if (list.empty()) return fail("no monitors");
+  return list;
+}
+
+Result<PointF> LinuxShell::cursor_position() {
+  auto pointer = x11::query_pointer();
+  if (!pointer) return fail(pointer.error());
+  return PointF{static_cast<double>(pointer->x), static_cast<double>(pointer->y)};
+}
+
+bool LinuxShell::left_button_down() {
+  auto pointer = x11::query_pointer();
+  return pointer && pointer->left_down;
+}
+
+}  // namespace sorvane

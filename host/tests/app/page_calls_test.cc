@@ -1,0 +1,128 @@
+#include "app/page_calls.h"
+
+#include <gtest/gtest.h>
+
+#include "app/app_state.h"
+#include "app/commands.h"
+#include "platform/fake/fake_shell.h"
+#include "platform/fake/memory_files.h"
+#include "platform/json_limits.h"
+
+namespace sorvane {
+namespace {
+
+constexpr char kPage[] = "sorvane://localhost/index.html";
+
+// The core bridge over the real command table on FakeShell, plus two
+// commands of the test's own: one that throws and one that drops its call.
+class PageCallsTest : public ::testing::Test {
+ protected:
+  PageCallsTest()
+      : app(shell, files),
+        calls("overlay", [this](std::string_view command, const Json& args, Resolver resolve) {
+          if (command == "test_throw") throw std::runtime_error("the disk went away");
+          if (command == "test_drop") return true;  // resolver dropped unanswered
+          return handle_invoke(app, command, args, std::move(resolve));
+        }) {
+    app.manage(std::make_unique<AppState>("/data/app.sorvane.cafe", WindowLayout{}));
+  }
+
+  // Every answer the page got for one call, parsed.
+  std::vector<Json> call(std::string_view uri, std::optional<std::string> message) {
+    auto answers = std::make_shared<std::vector<Json>>();
+    calls.handle(uri, message, [answers](std::string text) { answers->push_back(Json::parse(text)); });
+    shell.run_tasks();
+    return *answers;
+  }
+  static Json error(std::string_view text) { return Json{{"ok", false}, {"error", text}}; }
+  static Json value(const Json& v) { return Json{{"ok", true}, {"value", v}}; }
+
+  FakeShell shell;
+  testing::MemoryFiles files;
+  App app;
+  PageCalls calls;
+};
+
+TEST_F(PageCallsTest, EachCallIsAnsweredOnceWithTheRightText) {
+  const std::string bad_event =
+      "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.";
+  struct Row {
+    const char* name;
+    std::string uri;
+    std::optional<std::string> message;
+    Json want;
+  };
+  const Row rows[] = {
+      {"foreign origin", "https://example.com/", R"({"command":"load_game"})",
+       error("calls to the host are accepted only from the app's own pages")},
+      {"blob of our own origin is no page", "blob:sorvane://localhost/x", R"({"command":"load_game"})",
+       error("calls to the host are accepted only from the app's own pages")},
+      {"not a string", kPage, std::nullopt, error("malformed call")},
+      {"not JSON", kPage, "{command", error("malformed call")},
+      {"no command", kPage, R"({"args":{}})", error("malformed call")},
+      {"command not a string", kPage, R"({"command":7})", error("malformed call")},
+      {"bad event name", kPage, R"({"command":"shell.event.listen","args":{"event":"a b","handler":1}})",
+       error(bad_event)},
+      {"event name missing", kPage, R"({"command":"shell.event.listen","args":{}})", error(bad_event)},
+      {"throwing command", kPage, R"({"command":"test_throw"})", error("the disk went away")},
+      {"unknown command", kPage, R"({"command":"format_disk","args":{}})", error("Command format_disk not found")},
+      {"dropped answer", kPage, R"({"command":"test_drop"})", error("the command ended without an answer")},
+      {"a real command", kPage, R"({"command":"load_game"})", value(nullptr)},
+      {"args default to an object", kPage, R"({"command":"set_tracking"})",
+       error("invalid args `enabled` for command `set_tracking`: command set_tracking missing required key enabled")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(call(row.uri, row.message), std::vector<Json>{row.want});
+    ::testing::internal::GetCapturedStderr();
+  }
+}
+
+TEST_F(PageCallsTest, ListenAndUnlistenCountSubscriptionsOfTheCurrentPage) {
+  auto listen = [&](const char* command, const char* event) {
+    return call(kPage, Json{{"command", command}, {"args", {{"event", event}, {"handler", 1}}}}.dump());
+  };
+  EXPECT_FALSE(calls.listening("tray://lock"));
+  EXPECT_EQ(listen("shell.event.listen", "tray://lock"), std::vector<Json>{value(nullptr)});
+  EXPECT_EQ(listen("shell.event.listen", "tray://lock"), std::vector<Json>{value(nullptr)});
+  EXPECT_EQ(listen("shell.event.unlisten", "tray://lock"), std::vector<Json>{value(nullptr)});
+  EXPECT_TRUE(calls.listening("tray://lock"));  // one subscription left
+  EXPECT_EQ(listen("shell.event.unlisten", "tray://lock"), std::vector<Json>{value(nullptr)});
+  EXPECT_FALSE(calls.listening("tray://lock"));
+
+  listen("shell.event.listen", "window://scale-changed");
+  calls.page_changed();  // a reload forgets the old page's subscriptions
+  EXPECT_FALSE(calls.listening("window://scale-changed"));
+}
+
+TEST_F(PageCallsTest, AMessageNestedTooDeepIsRefusedBeforeAnyCopy) {
+  const int levels = 80000;
+  std::string deep = R"({"command":"save_game","args":{"save":)" + std::string(levels, '[') +
+                     std::string(levels, ']') + "}}";
+  EXPECT_EQ(call(kPage, deep), std::vector<Json>{error("malformed call: " + too_deep_text())});
+  EXPECT_TRUE(files.written.empty());
+
+  // As deep as the limit allows still reaches the command.
+  std::string fits = R"({"command":"save_game","args":{"save":{"a":)" + std::string(kMaxJsonDepth - 4, '[') +
+                     std::string(kMaxJsonDepth - 4, ']') + "}}}";
+  EXPECT_EQ(call(kPage, fits), std::vector<Json>{value(nullptr)});
+}
+
+TEST(PageNavigationTest, OnlyOwnPagesTheirBlobsAndInlineFrames) {
+  struct Row {
+    const char* uri;
+    bool allowed;
+  };
+  const Row rows[] = {
+      {"sorvane://localhost/index.html", true},  {"blob:sorvane://localhost/1234", true},
+      {"about:srcdoc", true},                    {"about:blank", false},
+      {"https://example.com/", false},           {"file:///etc/passwd", false},
+      {"data:text/html,hi", false},              {"sorvane://localhost.evil/", false},
+      {"blob:https://example.com/1", false},     {"", false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(navigation_allowed(row.uri), row.allowed) << row.uri;
+}
+
+}  // namespace
+}  // namespace sorvane

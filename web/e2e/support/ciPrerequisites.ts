@@ -1,0 +1,27 @@
+// Global set-up of the browser and host tests. Outside CI a missing display,
+// browser or built executable turns the suites that need it into skips; in
+// CI (CI set) it fails the run at once, naming what is missing, so a broken
+// machine can never pass by running nothing.
+import { existsSync } from 'node:fs';
+import { DRIVER_BIN, HOST_BIN } from './host';
+
+const CHROMIUM = '/usr/bin/chromium';
+const DESKTOP_TOOLS = ['openbox', 'xterm', 'xev'].map((bin) => `/usr/bin/${bin}`);
+
+/** What the browser and host suites need and this machine lacks. */
+export function missingPrerequisites(env: NodeJS.ProcessEnv = process.env): string[] {
+  const missing: string[] = [];
+  if (!env.DISPLAY) missing.push('an X display (DISPLAY is not set; run under xvfb-run)');
+  if (!existsSync(CHROMIUM)) missing.push(`the browser ${CHROMIUM}`);
+  if (!existsSync(HOST_BIN)) missing.push(`the built host ${HOST_BIN} (run make host)`);
+  if (!existsSync(DRIVER_BIN)) missing.push(`the WebDriver ${DRIVER_BIN}`);
+  for (const tool of DESKTOP_TOOLS) if (!existsSync(tool)) missing.push(`the desktop tool ${tool}`);
+  return missing;
+}
+
+export default function setup(): void {
+  if (!process.env.CI) return;
+  const missing = missingPrerequisites();
+  if (missing.length === 0) return;
+  throw new Error(`Browser tests cannot run in CI: missing ${missing.join('; ')}.`);
+}

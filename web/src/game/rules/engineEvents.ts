@@ -1,0 +1,35 @@
+// What the engine announces and what drives it: the event map its listeners
+// subscribe to, and the activity source whose ticks and resumes it applies.
+import type { VisitRecord } from './discovery';
+import type { BrewPayload } from './streak';
+import type { CafeStyle, ErrandOut, ErrandReturn, PendingReceipt, SaveData, Settings } from './types';
+
+export interface EngineEvents {
+  change: SaveData;
+  achievement: string;
+  brew: BrewPayload;
+  brewMilestone: { hours: number; beans: number };
+  visit: VisitRecord;
+  errand: { departed: ErrandOut[]; returned: ErrandReturn[]; live: boolean };
+  nudge: null;
+  settings: Settings;
+  receipt: PendingReceipt;
+  collect: PendingReceipt;
+  purchase: { kind: 'furniture' | 'outfit' | 'theme'; id: string };
+  outfit: { catId: string };
+  theme: CafeStyle;
+  expand: number;
+  reset: SaveData;
+}
+
+export type EngineEventName = keyof EngineEvents;
+
+export interface ActivitySourceLike {
+  onTick(listener: (active: boolean, wallMs: number) => void): () => void;
+  onResume(listener: (secondsAway: number) => void): () => void;
+  onBatch?(listener: (start: boolean) => void): () => void;
+}
+
+export interface TickOptions {
+  simulated?: boolean;
+}

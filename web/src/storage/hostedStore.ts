@@ -1,0 +1,235 @@
+// A second copy of the save in a hosted-app platform's per-user document
+// store, where the page runs inside one; and the note shown when a browser
+// can keep nothing at all.
+import { translate } from '../core/i18n';
+import { parseSaveText, type SaveData, type SaveLoadResult } from '../game/save';
+import type { SchedulerTimers } from './scheduler';
+
+const TAG = '[hosted save]';
+
+export const FATAL_CODES: ReadonlySet<string> = new Set([
+  'invalid_argument',
+  'revoked',
+  'not_granted',
+  'capability_disabled',
+  'capability_removed',
+  'transform_error',
+  'quota_exceeded',
+]);
+
+export interface HostedSaveRecord {
+  format: 1;
+  json: string;
+  focusSeconds: number;
+  lastSeenAt: string;
+  savedAt: string;
+}
+
+export interface HostedDocHandle {
+  get(): Promise<{ exists: boolean; data(): unknown }>;
+  set(record: HostedSaveRecord): Promise<unknown>;
+}
+
+interface PlatformGlobal {
+  use(name: string): Promise<unknown> | unknown;
+}
+
+export function errorCode(err: unknown): string {
+  const code = (err as { code?: unknown } | null)?.code;
+  return typeof code === 'string' ? code : 'unavailable';
+}
+
+/** The platform's global object, as the page sees it; absent outside the platform. */
+export function platformGlobal(scope: unknown = globalThis): PlatformGlobal | null {
+  const g = (scope as { __HOSTED_APP__?: unknown } | null)?.__HOSTED_APP__;
+  return g !== null && typeof g === 'object' && typeof (g as PlatformGlobal).use === 'function' ? (g as PlatformGlobal) : null;
+}
+
+export async function openHostedSaveDoc(platform: PlatformGlobal | null = platformGlobal()): Promise<HostedDocHandle | null> {
+  if (!platform) return null;
+  try {
+    const [db, user] = (await Promise.all([platform.use('db'), platform.use('user')])) as [
+      { doc?: (path: string) => HostedDocHandle } | null,
+      { id?: () => Promise<string> | string } | null,
+    ];
+    if (!db || !user || typeof db.doc !== 'function' || typeof user.id !== 'function') return null;
+    const id = await user.id();
+    if (typeof id !== 'string' || id === '') return null;
+    return db.doc(`data/users/${id}/sorvane-save`);
+  } catch (err) {
+    console.warn(TAG, 'unavailable', err);
+    return null;
+  }
+}
+
+/** "remote" when the hosted copy should replace the local one. */
+export function pickNewerSave(local: SaveData, remote: SaveData): 'remote' | 'local' {
+  const lf = local.lifetime.focusSeconds;
+  const rf = remote.lifetime.focusSeconds;
+  if (lf !== rf) return rf > lf ? 'remote' : 'local';
+  const lt = Date.parse(local.lastSeenAt);
+  const rt = Date.parse(remote.lastSeenAt);
+  if (!Number.isFinite(rt)) return 'local';
+  if (!Number.isFinite(lt)) return 'remote';
+  return rt > lt ? 'remote' : 'local';
+}
+
+export interface HostedSyncOptions {
+  intervalMs?: number;
+  now?: () => number;
+  wallNow?: () => number;
+  timers?: SchedulerTimers;
+}
+
+export class HostedSaveSync {
+  private readonly intervalMs: number;
+  private readonly now: () => number;
+  private readonly wallNow: () => number;
+  private readonly timers: SchedulerTimers;
+  private pending: SaveData | null = null;
+  private lastJson: string | null = null;
+  private inFlight: Promise<void> | null = null;
+  private timer: unknown = null;
+  private lastWrite = -Infinity;
+  disabled = false;
+
+  constructor(
+    private readonly doc: HostedDocHandle,
+    options: HostedSyncOptions = {},
+  ) {
+    this.intervalMs = options.intervalMs ?? 15_000;
+    this.now = options.now ?? (() => performance.now());
+    this.wallNow = options.wallNow ?? Date.now;
+    this.timers = options.timers ?? {
+      set: (fn, ms) => setTimeout(fn, ms),
+      clear: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+    };
+  }
+
+  private fail(what: string, err: unknown): string {
+    const code = errorCode(err);
+    console.warn(TAG, what, err);
+    if (FATAL_CODES.has(code)) this.disabled = true;
+    return code;
+  }
+
+  async loadRemote(): Promise<SaveLoadResult | null> {
+    try {
+      const snap = await this.doc.get();
+      if (!snap.exists) return null;
+      const record = snap.data() as { json?: unknown } | null;
+      if (!record || typeof record.json !== 'string') return null;
+      const parsed = parseSaveText(record.json, this.wallNow());
+      if (parsed.status !== 'ok' && parsed.status !== 'migrated') return null;
+      this.lastJson = record.json;
+      return parsed;
+    } catch (err) {
+      this.fail('load failed', err);
+      return null;
+    }
+  }
+
+  request(save: SaveData): void {
+    if (this.disabled) return;
+    this.pending = save;
+    if (this.timer !== null) return;
+    const wait = Math.max(0, this.lastWrite + this.intervalMs - this.now());
+    this.timer = this.timers.set(() => {
+      this.timer = null;
+      void this.flush();
+    }, wait);
+  }
+
+  async flush(): Promise<void> {
+    if (this.timer !== null) {
+      this.timers.clear(this.timer);
+      this.timer = null;
+    }
+    if (this.inFlight) {
+      const running = this.inFlight;
+      await running;
+      if (this.inFlight !== null && this.inFlight !== running) return this.inFlight;
+    }
+    const save = this.pending;
+    this.pending = null;
+    if (!save || this.disabled) return;
+    const json = JSON.stringify(save);
+    if (json === this.lastJson) return;
+    const record: HostedSaveRecord = {
+      format: 1,
+      json,
+      focusSeconds: save.lifetime.focusSeconds,
+      lastSeenAt: save.lastSeenAt,
+      savedAt: new Date(this.wallNow()).toISOString(),
+    };
+    this.lastWrite = this.now();
+    const write = (async () => {
+      try {
+        await this.doc.set(record);
+        this.lastJson = json;
+      } catch (err) {
+        const code = errorCode(err);
+        this.fail(`save failed (${code})`, err);
+        if (!this.disabled && this.pending === null) {
+          this.pending = save;
+          // Retried one interval after this attempt, or at the next request or flush.
+          this.request(save);
+        }
+      } finally {
+        this.inFlight = null;
+      }
+    })();
+    this.inFlight = write;
+    return write;
+  }
+
+  attachLifecycle(
+    win: Pick<Window, 'addEventListener' | 'removeEventListener'>,
+    doc: Pick<Document, 'addEventListener' | 'removeEventListener' | 'visibilityState'>,
+  ): () => void {
+    const flush = (): void => void this.flush();
+    const onVisibility = (): void => {
+      if (doc.visibilityState === 'hidden') flush();
+    };
+    win.addEventListener('pagehide', flush);
+    doc.addEventListener('visibilitychange', onVisibility);
+    return () => {
+      win.removeEventListener('pagehide', flush);
+      doc.removeEventListener('visibilitychange', onVisibility);
+    };
+  }
+}
+
+const NOTICE_STYLE_ID = 'sv-store-note-style';
+const NOTICE_CSS = `
+.sv-store-note{position:fixed;top:8px;left:50%;transform:translateX(-50%);z-index:70;display:flex;align-items:center;gap:8px;max-width:calc(100vw - 16px);padding:6px 8px 6px 12px;border:2px solid var(--outline,#2a2024);border-radius:8px;background:var(--surface,#fbf1d3);color:var(--on-surface,#2a2024);font:600 13px/1.3 var(--font-body,sans-serif)}
+.sv-store-note-dot{flex:none;width:10px;height:10px;border-radius:50%;background:var(--warning,#e6b450)}
+.sv-store-note button{min-width:28px;min-height:28px;border:0;background:transparent;color:inherit;font-size:16px;cursor:pointer}
+`;
+
+export function showStorageNotice(parent: HTMLElement = document.body): { el: HTMLElement; close(): void } {
+  const doc = parent.ownerDocument;
+  doc.querySelectorAll('.sv-store-note').forEach((n) => n.remove());
+  if (!doc.getElementById(NOTICE_STYLE_ID)) {
+    const style = doc.createElement('style');
+    style.id = NOTICE_STYLE_ID;
+    style.textContent = NOTICE_CSS;
+    doc.head.append(style);
+  }
+  const note = doc.createElement('div');
+  note.className = 'sv-store-note';
+  note.setAttribute('role', 'status');
+  const dot = doc.createElement('span');
+  dot.className = 'sv-store-note-dot';
+  const text = doc.createElement('span');
+  text.textContent = translate('storageNotice.text');
+  const x = doc.createElement('button');
+  x.type = 'button';
+  x.textContent = '×';
+  x.setAttribute('aria-label', translate('storageNotice.dismiss'));
+  const close = (): void => note.remove();
+  x.addEventListener('click', close);
+  note.append(dot, text, x);
+  parent.append(note);
+  return { el: note, close };
+}

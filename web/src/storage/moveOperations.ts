@@ -1,0 +1,98 @@
+// Replacing the running café with an arriving one, and putting the replaced
+// one back: the operations the move and new-café dialogs are given.
+import type { SaveData } from '../game/save';
+import type { StorageBackend } from './backends';
+import type { CafeCodeResult } from '../game/persistence/cafeCode';
+import { setMoveNote, type MoveBackup, type MoveNote } from '../game/persistence/moving';
+import { BACKUP_NOT_STORED } from '../game/persistence/newCafe';
+import type { KeyTextStorage } from './backends';
+
+export interface EngineLike {
+  readonly save: SaveData;
+  replaceSave(save: SaveData): void;
+}
+
+export interface SchedulerLike {
+  request(save: SaveData): void;
+  flush(): Promise<void>;
+  cancel(): void;
+  readonly hasPending: boolean;
+}
+
+export interface MoveContext {
+  engine: EngineLike;
+  scheduler: SchedulerLike;
+  backend: StorageBackend;
+  backup: MoveBackup;
+  decode: (text: string) => Promise<CafeCodeResult>;
+  /** The hosted per-user copy, flushed after the scheduler. */
+  hosted?: { flush(): Promise<void> } | null;
+  session: KeyTextStorage | null;
+  reload: () => void;
+  log?: (...args: unknown[]) => void;
+}
+
+export type MoveOutcome = 'done' | 'reload';
+
+export class MoveError extends Error {
+  constructor(readonly reason: string) {
+    super(reason);
+    this.name = 'MoveError';
+  }
+}
+
+/** Puts a save into the engine and waits until storage has it. */
+async function adoptAndWrite(ctx: MoveContext, save: SaveData): Promise<boolean> {
+  ctx.engine.replaceSave(save);
+  ctx.scheduler.request(ctx.engine.save);
+  await ctx.scheduler.flush();
+  try {
+    await ctx.hosted?.flush();
+  } catch (err) {
+    (ctx.log ?? console.warn)('[move] hosted copy not written', err);
+  }
+  // A write that failed stays pending: reloading now would bring back the old café.
+  return !ctx.scheduler.hasPending;
+}
+
+function reloadIfSafe(ctx: MoveContext, verified: boolean, written: boolean, note: MoveNote): MoveOutcome {
+  const protecting = (ctx.backend as { protectingNewer?: boolean }).protectingNewer === true;
+  if (ctx.backend.kind === 'memory' || protecting || !verified || !written) return 'done';
+  if (!setMoveNote(ctx.session, note)) return 'done';
+  ctx.scheduler.cancel();
+  ctx.reload();
+  return 'reload';
+}
+
+export interface MoveOperations {
+  replace(text: string): Promise<MoveOutcome>;
+  /** Puts the kept café back. */
+  undo(): Promise<MoveOutcome>;
+  /** Puts the given backup back with the "undone" note (the new-café flow's undo). */
+  restore(previous: SaveData): Promise<MoveOutcome>;
+}
+
+export function createMoveOperations(ctx: MoveContext): MoveOperations {
+  const restore = async (previous: SaveData): Promise<MoveOutcome> => {
+    const written = await adoptAndWrite(ctx, previous);
+    if (written) ctx.backup.clear();
+    return reloadIfSafe(ctx, true, written, 'undone');
+  };
+  return {
+    restore,
+    async replace(text) {
+      const decoded = await ctx.decode(text);
+      if (!decoded.ok) throw new MoveError(decoded.reason);
+      // Without a stored copy the promised undo could not survive a reload:
+      // refuse before anything changes, as starting a new café does.
+      if (!ctx.backup.keep(ctx.engine.save)) throw new MoveError(BACKUP_NOT_STORED);
+      const written = await adoptAndWrite(ctx, decoded.parsed.save);
+      return reloadIfSafe(ctx, true, written, 'moved');
+    },
+    async undo() {
+      const previous = ctx.backup.read();
+      if (!previous) throw new MoveError('no backup');
+      return restore(previous);
+    },
+  };
+}
