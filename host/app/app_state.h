@@ -47,6 +47,10 @@ struct AppState {
   std::atomic<bool> hide_on_fullscreen{true};
   std::atomic<bool> quitting{false};
   std::atomic<bool> tracking{true};
+
+  // The tray exists, and it shows the updater's "update" entry.
+  std::atomic<bool> tray_built{false};
+  std::atomic<bool> tray_update_entry{false};
 };
 
 }  // namespace sorvane

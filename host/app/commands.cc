@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/autostart.h"
 #include "app/links.h"
+#include "app/pictures.h"
 #include "app/save_store.h"
 #include "context/constants.h"
 #include "updater/updater.h"
@@ -276,7 +277,7 @@ Outcome run_set_update_notify(Call& c) {
   return Result<Json>(Json(nullptr));
 }
 
-Outcome run_update_status(Call& c) { return Result<Json>(current_status(c.app)); }
+Outcome run_update_status(Call& c) { return Result<Json>(update_status_json(current_status(c.app))); }
 
 Outcome run_update_pending(Call& c) {
   auto version = pending_version(c.app);
@@ -288,7 +289,7 @@ Outcome run_update_pending(Call& c) {
 template <class Body>
 Outcome run_as_task(Call& c, Body body) {
   App* app = &c.app;
-  c.app.shell().spawn_task([app, body, resolve = std::move(c.resolve)]() {
+  c.app.shell().spawn_task([app, body = std::move(body), resolve = std::move(c.resolve)]() {
     Result<Json> answer = Json(nullptr);
     try {
       answer = body(*app);
@@ -301,7 +302,7 @@ Outcome run_as_task(Call& c, Body body) {
 }
 
 Outcome run_check_update(Call& c) {
-  return run_as_task(c, [](App& app) { return Json(check_for_update(app)); });
+  return run_as_task(c, [](App& app) { return update_status_json(check_for_update(app)); });
 }
 
 Outcome run_apply_update(Call& c) {
@@ -311,6 +312,19 @@ Outcome run_apply_update(Call& c) {
 Outcome run_open_external(Call& c) {
   DECODE(url, arg_text(c, "url"));
   return null_or_error(open_external(c.app.shell(), *url));
+}
+
+// Saving up to 32 MiB with a flush runs on the task runtime, off the main thread.
+Outcome run_save_picture(Call& c) {
+  DECODE(name, arg_text(c, "name"));
+  DECODE(data, arg_text(c, "data"));
+  return run_as_task(c, [name = std::move(*name), data = std::move(*data)](App& app) -> Result<Json> {
+    auto dir = app.shell().pictures_dir();
+    if (!dir) return fail(dir.error());
+    auto written = save_picture(app.files(), *dir, name, data);
+    if (!written) return fail(written.error());
+    return Json(*written);
+  });
 }
 
 // This host has no Steam integration: every Steam command answers false,
@@ -355,6 +369,7 @@ constexpr Command kCommands[] = {
     {"check_update", run_check_update},
     {"apply_update", run_apply_update},
     {"open_external", run_open_external},
+    {"save_picture", run_save_picture},
     {"steam_available", run_steam_false},
     {"steam_overlay_needs_present", run_steam_false},
     {"steam_set_rich_presence", run_steam_set_rich_presence},
@@ -363,7 +378,7 @@ constexpr Command kCommands[] = {
 
 constexpr size_t kShortestName = 9;
 constexpr size_t kLongestName = 27;
-static_assert(std::size(kCommands) == 24);
+static_assert(std::size(kCommands) == 25);
 static_assert([] {
   for (const auto& command : kCommands) {
     if (command.name.size() < kShortestName || command.name.size() > kLongestName) return false;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/page_json.h"
+
 namespace sorvane {
 
 bool valid_event_name(std::string_view name) {
@@ -29,6 +31,10 @@ Status emit_event(App& app, std::string_view name, const Json& payload) {
   if (!valid_event_name(name)) return fail(std::string(kEventNameRule));
   if (!json_is_finite(payload)) return fail("event payload holds a number that is not finite");
   return app.shell().emit(name, payload);
+}
+
+Status emit_json(App& app, std::string_view name, std::string_view json_text) {
+  return emit_event(app, name, ready_json(json_text));
 }
 
 }  // namespace sorvane

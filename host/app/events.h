@@ -12,6 +12,9 @@ namespace sorvane {
 // Callers in the polling threads ignore the error.
 Status emit_event(App& app, std::string_view name, const Json& payload);
 inline Status emit_unit(App& app, std::string_view name) { return emit_event(app, name, nullptr); }
+// The same delivery for a payload that already is JSON text, written by a
+// record's own writer so its key order survives.
+Status emit_json(App& app, std::string_view name, std::string_view json_text);
 
 bool valid_event_name(std::string_view name);
 // The refusal of a name valid_event_name turns down.

@@ -8,6 +8,7 @@
 #include "app/events.h"
 #include "context/context.h"
 #include "platform/json_limits.h"
+#include "platform/page_json.h"
 
 namespace sorvane {
 namespace {
@@ -37,10 +38,11 @@ bool navigation_allowed(std::string_view uri) {
   return is_own_page(uri) || uri.starts_with(kOwnBlobPrefix) || uri == "about:srcdoc";
 }
 
-std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string json_text(const Json& value) { return page_json_text(value); }
 
 std::string encode_answer(const Result<Json>& answer) {
-  if (answer.ok()) return json_text(Json{{"ok", true}, {"value", *answer}});
+  // Spliced as text: the value may be ready-made JSON.
+  if (answer.ok()) return "{\"ok\":true,\"value\":" + json_text(*answer) + "}";
   return json_text(Json{{"ok", false}, {"error", answer.error()}});
 }
 

@@ -63,9 +63,9 @@ Result<AppContext> build_context_on_thread(const std::function<AppContext()>& bu
   return std::move(*job.context);
 }
 
-ShellHandlers make_shell_handlers(App& app) {
+ShellHandlers make_shell_handlers(App& app, SetupStarters starters) {
   ShellHandlers h;
-  h.setup = [&app] { return setup_app(app); };
+  h.setup = [&app, starters = std::move(starters)] { return setup_app(app, starters); };
   h.invoke = [&app](std::string_view command, const Json& args, Resolver resolve) {
     if (command == "save_game") {
       // Counted before the page hears back, so a waiting quit sees the save
@@ -90,11 +90,11 @@ ShellHandlers make_shell_handlers(App& app) {
   return h;
 }
 
-int run_app(Shell& shell, Files& files, const ShellRunner& runner) {
+int run_app(Shell& shell, Files& files, const ShellRunner& runner, SetupStarters starters) {
   App app(shell, files);
   // The single-instance callback, the updater, the set-up hook, the window
   // events and the command handler all travel in the handlers.
-  ShellHandlers handlers = make_shell_handlers(app);
+  ShellHandlers handlers = make_shell_handlers(app, std::move(starters));
   auto context = build_context_on_thread([] { return generated_context(embedded_assets()); });
   if (!context) return fatal(shell, context.error());
   if (auto built = runner.build(*context, std::move(handlers)); !built) {
@@ -104,7 +104,8 @@ int run_app(Shell& shell, Files& files, const ShellRunner& runner) {
 }
 
 SetupStarters default_starters() {
-  return SetupStarters{spawn_clickthrough_poller, spawn_fullscreen_detector, spawn_activity_sampler, start_updater};
+  return SetupStarters{spawn_clickthrough_poller, spawn_fullscreen_detector, spawn_activity_sampler,
+                       [](App& app) { start_updater(app); }};
 }
 
 Status setup_app(App& app, const SetupStarters& starters) {

@@ -27,16 +27,10 @@ inline constexpr size_t kContextStackBytes = 8 * 1024 * 1024;
 // How long a quit waits for the page's last "save_game".
 inline constexpr int64_t kPageSaveWaitMs = 800;
 
-// The host's main function, on the process main thread. Returns only when
-// the shell's loop returns or a fatal start-up error asked the shell to exit.
-int run_app(Shell& shell, Files& files, const ShellRunner& runner);
 
 // Runs build on a thread of its own with an 8 MiB stack and waits for it.
 // The error is the one line the process writes before it exits with 101.
 Result<AppContext> build_context_on_thread(const std::function<AppContext()>& build);
-
-// The handlers run_app hands the shell; they close over app.
-ShellHandlers make_shell_handlers(App& app);
 
 // What set-up starts once the tray stands, in this order; tests record them.
 struct SetupStarters {
@@ -46,6 +40,14 @@ struct SetupStarters {
   std::function<void(App&)> updater;       // start_updater
 };
 SetupStarters default_starters();
+
+// The host's main function, on the process main thread. Returns only when
+// the shell's loop returns or a fatal start-up error asked the shell to exit.
+// Only the test build passes other starters (its updater's feed).
+int run_app(Shell& shell, Files& files, const ShellRunner& runner, SetupStarters starters = default_starters());
+
+// The handlers run_app hands the shell; they close over app.
+ShellHandlers make_shell_handlers(App& app, SetupStarters starters = default_starters());
 
 // The set-up hook: data directory, stored layout, AppState, window flags,
 // tray, the three host threads and the updater.

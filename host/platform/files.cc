@@ -16,6 +16,28 @@ Error errno_error(const std::string& what, const std::string& path) {
   return fail(what + " " + path + ": " + std::strerror(errno));
 }
 
+// Writes everything, flushes and closes fd.
+Status fill_and_close(int fd, const std::string& path, std::string_view content) {
+  size_t done = 0;
+  while (done < content.size()) {
+    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      auto e = errno_error("cannot write", path);
+      ::close(fd);
+      return e;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    auto e = errno_error("cannot sync", path);
+    ::close(fd);
+    return e;
+  }
+  if (::close(fd) != 0) return errno_error("cannot close", path);
+  return {};
+}
+
 class PosixFiles : public Files {
  public:
   Result<std::string> read(const std::string& path) override {
@@ -67,24 +89,20 @@ class PosixFiles : public Files {
       ::close(fd);
       return e;
     }
-    size_t done = 0;
-    while (done < content.size()) {
-      ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        auto e = errno_error("cannot write", path);
-        ::close(fd);
-        return e;
-      }
-      done += static_cast<size_t>(n);
+    return fill_and_close(fd, path, content);
+  }
+
+  Result<bool> write_new(const std::string& path, std::string_view content) override {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) return false;
+      return errno_error("cannot create", path);
     }
-    if (::fsync(fd) != 0) {
-      auto e = errno_error("cannot sync", path);
-      ::close(fd);
-      return e;
+    if (auto written = fill_and_close(fd, path, content); !written) {
+      ::unlink(path.c_str());  // no half picture left behind
+      return fail(written.error());
     }
-    if (::close(fd) != 0) return errno_error("cannot close", path);
-    return {};
+    return true;
   }
 
   Status rename(const std::string& from, const std::string& to) override {

@@ -20,6 +20,11 @@ class Files {
   virtual Status rename(const std::string& from, const std::string& to) = 0;
   virtual Status sync_dir(const std::string& path) = 0;
   virtual Status remove(const std::string& path) = 0;
+  // Creates a new file with the whole content, flushed; false (and nothing
+  // written) when the path exists already. Never replaces a file.
+  virtual Result<bool> write_new(const std::string& path, std::string_view /*content*/) {
+    return fail("cannot create " + path + ": exclusive creation is not supported");
+  }
 };
 
 Files& posix_files();

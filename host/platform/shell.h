@@ -165,6 +165,13 @@ class Shell {
   // Runs task on the asynchronous runtime (a worker thread); returns at once.
   virtual void spawn_task(std::function<void()> task) = 0;
   virtual void exit(int code) = 0;
+  // Lets go of the single-instance lock, so a program started next can take
+  // it instead of knocking and ending.
+  virtual Status release_instance_lock() = 0;
+  // Starts the program at path (no arguments) in a session of its own, with
+  // the quit signals unblocked and no descriptor of ours but standard output
+  // and error (standard input reads nothing); returns once it runs.
+  virtual Status start_detached(const std::string& path) = 0;
 
   // --- OS ---
   // Milliseconds since the user's last keyboard or pointer input.
@@ -173,6 +180,8 @@ class Shell {
   virtual Status open_url(std::string_view url) = 0;
   virtual Result<std::string> data_dir() = 0;
   virtual Result<std::string> autostart_dir() = 0;
+  // Where pictures the user saves go (the user's Pictures folder).
+  virtual Result<std::string> pictures_dir() { return fail("this platform has no pictures folder"); }
   virtual Result<std::string> executable_path() = 0;
 
   // --- clock ---

@@ -1,24 +1,39 @@
-// What the host core calls of the updater.
+// What the host core, the tray and the commands call of the updater.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "app/app.h"
+#include "updater/update_client.h"
+#include "updater/update_status.h"
 
 namespace sorvane {
 
 struct UpdaterState;
 
-// Registers UpdaterState and, unless SORVANE_NO_UPDATE is set, starts the
-// periodic update thread.
+// Registers UpdaterState over the product's feed and, unless
+// SORVANE_NO_UPDATE is set, starts the periodic update thread.
 void start_updater(App& app);
-Json current_status(App& app);
+// The same over other settings (tests and the test build).
+void start_updater(App& app, UpdaterConfig config);
+// Registers UpdaterState only: no thread.
+UpdaterState& manage_updater(App& app, UpdaterConfig config);
+
+UpdateStatus current_status(App& app);
 std::optional<std::string> pending_version(App& app);
 void set_notify_settings(App& app, bool enabled, std::optional<std::string> title,
                          std::optional<std::string> body);
-// Runs on the asynchronous runtime.
-Json check_for_update(App& app);
+// The one way the status changes: stores it, relabels the tray's check
+// item and emits "updater://status".
+void set_update_status(App& app, UpdateStatus status);
+// A status as a command answers it, key order kept.
+Json update_status_json(const UpdateStatus& status);
+
+// Runs a check unless an update waits or a run is in flight; a newer
+// release starts the download as a task. Blocks through the network.
+UpdateStatus check_for_update(App& app);
+// Hands a waiting update to the install thread; false when none waits.
 bool apply_pending_update(App& app, bool report_failure);
 
 }  // namespace sorvane

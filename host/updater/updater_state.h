@@ -1,8 +1,38 @@
-// The updater's managed record.
+// The updater's managed record. Each part has its own lock, and no updater
+// code holds one while taking another, or across a tray change, an
+// emission, a toast, the network or a wait for the main thread: it copies in
+// or out and lets go.
 #pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/mutex.h"
+#include "updater/update_client.h"
+#include "updater/update_status.h"
 
 namespace sorvane {
 
-struct UpdaterState {};
+struct UpdaterState {
+  UpdaterState(std::string running, UpdaterConfig config)
+      : current(std::move(running)), client(std::move(config)), status{"idle", current} {}
+
+  const std::string current;  // the running version
+  const UpdateClient client;
+
+  Mutex notify_mu;
+  NotifySettings notify GUARDED_BY(notify_mu);
+
+  Mutex status_mu;
+  UpdateStatus status GUARDED_BY(status_mu);
+
+  Mutex pending_mu;
+  std::optional<PendingUpdate> pending GUARDED_BY(pending_mu);
+
+  // A check, or the download it started, is running.
+  std::atomic<bool> in_flight{false};
+};
 
 }  // namespace sorvane

@@ -40,9 +40,74 @@ Status build_tray(App& app) {
       !s) {
     return s;
   }
-  MutexLock lock(st.toggle_item_mu);
-  st.toggle_item = "toggle";
+  {
+    MutexLock lock(st.toggle_item_mu);
+    st.toggle_item = "toggle";
+  }
+  st.tray_built.store(true);
   return {};
+}
+
+namespace {
+
+std::string fill(std::string_view text, std::string_view value) {
+  std::string out(text);
+  size_t at = out.find("{}");
+  if (at != std::string::npos) out.replace(at, 2, value);
+  return out;
+}
+
+// The tray, once built; the updater may call before set-up or without it.
+AppState* built_tray(App& app) {
+  AppState* st = app.try_state();
+  return st && st->tray_built.load() ? st : nullptr;
+}
+
+}  // namespace
+
+TrayLabel update_item_text(const UpdateStatus& s) {
+  std::string version = s.version.value_or("");
+  if (s.state == "checking") return {"Checking for updates\u2026", false};
+  if (s.state == "downloading" && s.progress) {
+    return {fill(fill("Downloading update {}\u2026 {}%", version), std::to_string(*s.progress)), false};
+  }
+  if (s.state == "downloading") return {fill("Downloading update {}\u2026", version), false};
+  if (s.state == "ready") return {fill("Update {} downloaded", version), false};
+  if (s.state == "upToDate") return {fill("Up to date ({}) \u00b7 check again", s.current), true};
+  if (s.state == "failed") return {"Couldn\u2019t check for updates \u00b7 try again", true};
+  return {"Check for updates", true};
+}
+
+void update_item_label(App& app, const UpdateStatus& status) {
+  if (!built_tray(app)) return;
+  TrayLabel label = update_item_text(status);
+  (void)app.shell().set_tray_item_text("check_update", label.text);
+  (void)app.shell().set_tray_item_enabled("check_update", label.enabled);
+}
+
+void show_update_ready_in_tray(App& app, std::string_view version) {
+  AppState* st = built_tray(app);
+  if (!st) return;
+  Shell& shell = app.shell();
+  std::string label = fill("Restart to update ({})", version);
+  if (st->tray_update_entry.load()) {
+    (void)shell.set_tray_item_text("update", label);
+  } else if (shell.insert_tray_item(0, {TrayItem::Kind::kNormal, "update", label})) {
+    st->tray_update_entry.store(true);
+    (void)shell.insert_tray_item(1, {TrayItem::Kind::kSeparator, "", ""});
+  }
+  // The indicator's title is its tooltip.
+  (void)shell.set_tray_title(fill("Sorvane: update {} ready, restarting will apply it", version));
+}
+
+void reset_tray_tooltip(App& app) {
+  AppState* st = built_tray(app);
+  if (!st) return;
+  if (st->tray_update_entry.exchange(false)) {
+    (void)app.shell().remove_tray_item(1);
+    (void)app.shell().remove_tray_item(0);
+  }
+  (void)app.shell().set_tray_title(kProductName);
 }
 
 void set_window_hidden(App& app, bool hidden) {

@@ -2,9 +2,11 @@
 // top, pause tracking, open the room, check for updates and quit.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "app/app.h"
+#include "updater/update_status.h"
 
 namespace sorvane {
 
@@ -12,7 +14,20 @@ inline constexpr std::string_view kHideLabel = "Hide caf\u00e9";
 inline constexpr std::string_view kShowLabel = "Show caf\u00e9";
 
 // Declared in window_services.h: build_tray, on_tray_menu_event, set_window_hidden.
-// The updater adds its "update" entry and a separator at the top and
-// relabels "check_update"; the items are reached through the shell by id.
+
+// The updater's marks in the tray. Each does nothing until the tray is
+// built, ignores every failure and takes no lock of AppState.
+struct TrayLabel {
+  std::string text;
+  bool enabled = true;
+};
+// The "check_update" item for a status.
+TrayLabel update_item_text(const UpdateStatus& status);
+void update_item_label(App& app, const UpdateStatus& status);
+// "Restart to update (version)" on top over a separator (relabelled when
+// there), and the note in the tooltip.
+void show_update_ready_in_tray(App& app, std::string_view version);
+// Takes the "update" entry and its separator away; the plain tooltip.
+void reset_tray_tooltip(App& app);
 
 }  // namespace sorvane

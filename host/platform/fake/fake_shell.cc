@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/page_json.h"
+
 namespace sorvane {
 
 Status FakeShell::step(const std::string& name) {
@@ -106,7 +108,8 @@ bool FakeShell::left_button_down() { return button_down; }
 Status FakeShell::emit(std::string_view event, const Json& payload) {
   std::lock_guard<std::mutex> lock(mu_);
   if (auto it = failures.find("emit"); it != failures.end()) return fail(it->second);
-  emitted.push_back({std::string(event), payload});
+  std::string text = page_json_text(payload);
+  emitted.push_back({std::string(event), is_ready_json(payload) ? Json::parse(text) : payload, text});
   return {};
 }
 
@@ -188,6 +191,14 @@ void FakeShell::exit(int code) {
   exit_code = code;
 }
 
+Status FakeShell::release_instance_lock() { return step("release_instance_lock"); }
+
+Status FakeShell::start_detached(const std::string& path) {
+  if (auto s = step("start_detached"); !s) return s;
+  started.push_back(path);
+  return {};
+}
+
 Result<uint64_t> FakeShell::idle_ms() {
   if (!idle_error.empty()) return fail(idle_error);
   return idle;
@@ -209,6 +220,11 @@ Result<std::string> FakeShell::data_dir() {
 Result<std::string> FakeShell::autostart_dir() {
   if (auto it = failures.find("autostart_dir"); it != failures.end()) return fail(it->second);
   return autostart_directory;
+}
+
+Result<std::string> FakeShell::pictures_dir() {
+  if (auto it = failures.find("pictures_dir"); it != failures.end()) return fail(it->second);
+  return pictures_directory;
 }
 
 Result<std::string> FakeShell::executable_path() {

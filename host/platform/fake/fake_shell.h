@@ -16,7 +16,8 @@ class FakeShell : public Shell {
  public:
   struct Emitted {
     std::string event;
-    Json payload;
+    Json payload;      // ready-made JSON read back into a value
+    std::string text;  // what the page receives
   };
 
   // Scene.
@@ -38,6 +39,7 @@ class FakeShell : public Shell {
   std::optional<ForegroundWindow> foreground;
   std::string data_directory = "/data/app.sorvane.cafe";
   std::string autostart_directory = "/config/autostart";
+  std::string pictures_directory = "/home/user/Pictures";
   std::string exe_path = "/opt/sorvane/sorvane";
   int64_t mono_now = 0;
   int64_t boot_now = 0;
@@ -91,11 +93,15 @@ class FakeShell : public Shell {
   void run_tasks();
   std::deque<std::function<void()>> tasks;
   void exit(int code) override;
+  Status release_instance_lock() override;  // logged as "release_instance_lock"
+  Status start_detached(const std::string& path) override;  // logged as "start_detached"
+  std::vector<std::string> started;
   Result<uint64_t> idle_ms() override;
   std::optional<ForegroundWindow> foreground_window() override;
   Status open_url(std::string_view url) override;
   Result<std::string> data_dir() override;
   Result<std::string> autostart_dir() override;
+  Result<std::string> pictures_dir() override;
   Result<std::string> executable_path() override;
   int64_t monotonic_ms() override;
   int64_t boottime_ms() override;

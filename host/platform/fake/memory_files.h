@@ -93,6 +93,10 @@ class MemoryFiles : public Files {
 
   Status write_synced(const std::string& path, std::string_view content) override {
     calls.push_back("write_synced " + path);
+    return write_synced_quiet(path, content);
+  }
+
+  Status write_synced_quiet(const std::string& path, std::string_view content) {
     if (auto s = step("write_synced " + path); !s) return s;
     if (auto dir = parent(path); !dir.empty() && !dirs_.count(dir)) return fail("cannot create " + path + ": No such file or directory");
     auto it = names_.find(path);
@@ -109,6 +113,16 @@ class MemoryFiles : public Files {
     inodes_[node] = {std::string(content), std::string(content)};
     written.push_back(path);
     return {};
+  }
+
+  Result<bool> write_new(const std::string& path, std::string_view content) override {
+    if (names_.count(path) || dirs_.count(path)) {
+      calls.push_back("write_new " + path + " (exists)");
+      return false;
+    }
+    calls.push_back("write_new " + path);
+    if (auto s = write_synced_quiet(path, content); !s) return fail(s.error());
+    return true;
   }
 
   Status rename(const std::string& from, const std::string& to) override {

@@ -1,11 +1,14 @@
 // The main loop, the quit signals and the clocks of the Linux shell.
 #include <glib-unix.h>
 #include <pthread.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -173,6 +176,40 @@ void LinuxShell::exit(int code) {
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(code);
+}
+
+Status LinuxShell::release_instance_lock() {
+  run_on_main([this] {
+    Impl& m = *impl_;
+    if (m.knock_source != 0) g_source_remove(m.knock_source);
+    m.knock_source = 0;
+    m.guard.reset();  // closes the lock and removes the knock socket
+  });
+  return {};
+}
+
+Status LinuxShell::start_detached(const std::string& path) {
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_init(&attr);
+  posix_spawn_file_actions_init(&actions);
+  // Its own session: a signal to our group or the end of our terminal is
+  // not its end. The quit signals we keep blocked are its own again.
+  sigset_t none, defaults = quit_signals();
+  sigemptyset(&none);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) return fail("cannot start " + path + ": " + std::strerror(rc));
+  return {};
 }
 
 int64_t LinuxShell::monotonic_ms() { return clock_ms(CLOCK_MONOTONIC); }

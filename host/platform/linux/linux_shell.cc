@@ -72,7 +72,7 @@ Status LinuxShell::build(const AppContext& context, ShellHandlers handlers) {
   m.build_web_view();
   if (auto built = m.build_window(); !built) return built;
 
-  if (m.guard) g_unix_fd_add(m.guard->listen_fd(), G_IO_IN, on_knock, &m);
+  if (m.guard) m.knock_source = g_unix_fd_add(m.guard->listen_fd(), G_IO_IN, on_knock, &m);
   watch_quit_signals(&m);
   return {};
 }
@@ -106,6 +106,8 @@ Status LinuxShell::open_url(std::string_view url) {
 Result<std::string> LinuxShell::data_dir() { return xdg_data_dir(impl_->context.identifier); }
 
 Result<std::string> LinuxShell::autostart_dir() { return xdg_autostart_dir(); }
+
+Result<std::string> LinuxShell::pictures_dir() { return xdg_pictures_dir(posix_files()); }
 
 Result<std::string> LinuxShell::executable_path() {
   char buf[PATH_MAX];

@@ -58,12 +58,15 @@ class LinuxShell : public Shell {
   void run_on_main(const std::function<void()>& fn) override;
   void spawn_task(std::function<void()> task) override;
   [[noreturn]] void exit(int code) override;
+  Status release_instance_lock() override;
+  Status start_detached(const std::string& path) override;
 
   Result<uint64_t> idle_ms() override;
   std::optional<ForegroundWindow> foreground_window() override;
   Status open_url(std::string_view url) override;
   Result<std::string> data_dir() override;
   Result<std::string> autostart_dir() override;
+  Result<std::string> pictures_dir() override;
   Result<std::string> executable_path() override;
 
   int64_t monotonic_ms() override;

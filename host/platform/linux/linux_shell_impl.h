@@ -64,6 +64,7 @@ struct LinuxShell::Impl {
   AppContext context;
   ShellHandlers handlers;
   std::unique_ptr<InstanceGuard> guard;
+  guint knock_source = 0;  // the main loop's watch on the guard's socket
   std::unique_ptr<PageCalls> page_calls;
 
   GtkWidget* window = nullptr;

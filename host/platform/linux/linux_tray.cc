@@ -85,6 +85,13 @@ void on_tray_activate(GtkMenuItem* item, gpointer data) {
   if (id != nullptr && impl->handlers.tray_event) guarded("tray item", [&] { impl->handlers.tray_event(id); });
 }
 
+bool server_reads_body_markup() {
+  GList* caps = notify_get_server_caps();
+  bool markup = g_list_find_custom(caps, "body-markup", reinterpret_cast<GCompareFunc>(g_strcmp0)) != nullptr;
+  g_list_free_full(caps, g_free);
+  return markup;
+}
+
 void on_toast_action(NotifyNotification*, char*, gpointer data) {
   auto* fn = static_cast<std::function<void()>*>(data);
   if (*fn) guarded("notification", [&] { (*fn)(); });
@@ -208,8 +215,15 @@ Status LinuxShell::show_toast(std::string_view app_id, std::string_view title, s
       }
       m.notify_ready = true;
     }
-    NotifyNotification* note =
-        notify_notification_new(std::string(title).c_str(), std::string(body).c_str(), nullptr);
+    // A server that reads markup in the body would take "&" or "<" in our
+    // plain text as markup; it gets the text escaped.
+    std::string text(body);
+    if (server_reads_body_markup()) {
+      gchar* escaped = g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size()));
+      text = escaped;
+      g_free(escaped);
+    }
+    NotifyNotification* note = notify_notification_new(std::string(title).c_str(), text.c_str(), nullptr);
     auto* callback = new std::function<void()>(std::move(on_activate));
     notify_notification_add_action(note, "default", "Open", on_toast_action, callback,
                                    [](gpointer data) { delete static_cast<std::function<void()>*>(data); });

@@ -37,6 +37,51 @@ Result<std::string> xdg_autostart_dir() {
   return *base + "/autostart";
 }
 
+std::optional<std::string> user_dirs_entry(std::string_view text, std::string_view key, const std::string& home) {
+  std::optional<std::string> found;
+  while (!text.empty()) {
+    auto eol = text.find('\n');
+    std::string_view line = text.substr(0, eol);
+    text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (!line.starts_with(key) || line.substr(key.size()).find("=\"") != 0) continue;
+    std::string_view value = line.substr(key.size() + 2);
+    auto close = value.find('"');
+    if (close == std::string_view::npos) continue;
+    value = value.substr(0, close);
+    std::string path;
+    if (value.starts_with("$HOME")) {
+      std::string_view rest = value.substr(5);
+      if (!rest.empty() && rest.front() != '/') continue;
+      path = home + std::string(rest);
+    } else if (value.starts_with("/")) {
+      path = std::string(value);
+    } else {
+      continue;
+    }
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (path.find("/../") != std::string::npos || path.ends_with("/..")) continue;
+    found = path == home || path.empty() ? std::nullopt : std::optional<std::string>(path);
+  }
+  return found;
+}
+
+Result<std::string> xdg_pictures_dir(Files& files) {
+  std::string home = absolute_env("HOME");
+  if (home.empty()) return fail("unknown path: HOME is not set");
+  if (home == "/") home.clear();
+  auto config = base_dir("XDG_CONFIG_HOME", "/.config");
+  if (config) {
+    std::string dirs = *config + "/user-dirs.dirs";
+    if (files.exists(dirs)) {
+      if (auto text = files.read(dirs); text) {
+        if (auto entry = user_dirs_entry(*text, "XDG_PICTURES_DIR", home)) return *entry;
+      }
+    }
+  }
+  return home + "/Pictures";
+}
+
 std::string xdg_runtime_dir() { return absolute_env("XDG_RUNTIME_DIR"); }
 
 }  // namespace sorvane

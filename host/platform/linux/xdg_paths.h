@@ -2,9 +2,11 @@
 // only (HOME included), so a test can point them anywhere.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/result.h"
 
 namespace sorvane {
@@ -13,6 +15,13 @@ namespace sorvane {
 Result<std::string> xdg_data_dir(std::string_view identifier);
 // $XDG_CONFIG_HOME, else $HOME/.config, joined with "autostart".
 Result<std::string> xdg_autostart_dir();
+// The pictures folder: XDG_PICTURES_DIR of $XDG_CONFIG_HOME/user-dirs.dirs
+// (else $HOME/.config/user-dirs.dirs), read through files; $HOME/Pictures
+// when the file or the entry is missing or unusable.
+Result<std::string> xdg_pictures_dir(Files& files);
+// One entry of a user-dirs.dirs text: KEY="$HOME/sub" or KEY="/abs";
+// none when absent, malformed or the home folder itself.
+std::optional<std::string> user_dirs_entry(std::string_view text, std::string_view key, const std::string& home);
 // $XDG_RUNTIME_DIR when set to an absolute path, else empty.
 std::string xdg_runtime_dir();
 

@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "platform/fake/memory_files.h"
 #include "platform/fake/fake_shell.h"
+#include "platform/page_json.h"
 
 namespace sorvane {
 namespace {
@@ -140,7 +141,7 @@ TEST_F(CommandsTest, DecodingTable) {
       EXPECT_EQ(answer.result->error(), row.want.substr(1));
     } else {
       ASSERT_TRUE(answer.result->ok()) << answer.result->error();
-      EXPECT_EQ(answer.result->value().dump(), row.want);
+      EXPECT_EQ(page_json_text(answer.result->value()), row.want);
     }
   }
 }
@@ -171,7 +172,7 @@ TEST_F(CommandsTest, EveryTableNameIsHandled) {
   const char* names[] = {"save_game", "load_game", "take_save_notice", "set_aside_save", "save_window_layout", "load_window_layout", "start_drag",
                          "fit_window", "list_monitors", "host_work_area", "set_hit_mask", "set_tracking",
                          "set_hide_on_fullscreen", "set_start_with_os", "set_update_notify", "update_status",
-                         "update_pending", "check_update", "apply_update", "open_external", "steam_available",
+                         "update_pending", "check_update", "apply_update", "open_external", "save_picture", "steam_available",
                          "steam_overlay_needs_present", "steam_set_rich_presence", "steam_unlock_achievement"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
@@ -272,6 +273,27 @@ TEST_F(CommandsTest, StateAndWindowMustExist) {
   EXPECT_EQ(answer.result->error(), "the webview that called command `fit_window` is not in a window");
 }
 
+TEST_F(CommandsTest, SavePictureWritesIntoPicturesFromItsTask) {
+  const std::string png = "iVBORw0KGgpIRUxMTw==";  // the PNG signature and "HELLO"
+  shell.pictures_directory = "/home/u/Pictures";
+  invoke("save_picture", Json{{"name", "../sorvane-receipt-2026-01-05.png"}, {"data", png}});
+  auto first = after_tasks();
+  ASSERT_TRUE(first.result && first.result->ok()) << first.result->error();
+  EXPECT_EQ(first.result->value(), "sorvane-receipt-2026-01-05.png");
+  EXPECT_EQ(files.get("/home/u/Pictures/sorvane-receipt-2026-01-05.png"), std::string("\x89PNG\r\n\x1a\nHELLO", 13));
+  invoke("save_picture", Json{{"name", "sorvane-receipt-2026-01-05.png"}, {"data", png}});
+  EXPECT_EQ(after_tasks().result->value(), "sorvane-receipt-2026-01-05 (1).png");
+
+  invoke("save_picture", Json{{"name", "x.png"}, {"data", "SGVsbG8="}});
+  EXPECT_EQ(after_tasks().result->error(), "picture is not a PNG");
+  invoke("save_picture", Json{{"name", "x.png"}, {"data", 5}});
+  EXPECT_EQ(after_tasks().result->error(),
+            "invalid args `data` for command `save_picture`: invalid type: integer `5`, expected a string");
+  shell.failures["pictures_dir"] = "unknown path: HOME is not set";
+  invoke("save_picture", Json{{"name", "x.png"}, {"data", png}});
+  EXPECT_EQ(after_tasks().result->error(), "unknown path: HOME is not set");
+}
+
 TEST_F(CommandsTest, UpdateCommandsAnswerFromTheirTask) {
   auto check = invoke("check_update", Json::object());
   EXPECT_TRUE(check.handled);
@@ -279,13 +301,14 @@ TEST_F(CommandsTest, UpdateCommandsAnswerFromTheirTask) {
   EXPECT_EQ(shell.tasks.size(), 1u);
   auto done = after_tasks();
   ASSERT_TRUE(done.result && done.result->ok());
-  EXPECT_EQ(done.result->value()["current"], "0.1.27");
+  // Without a running updater the check answers the start status, key order kept.
+  EXPECT_EQ(page_json_text(done.result->value()), R"({"state":"idle","current":"0.1.27"})");
 
   invoke("apply_update", Json::object());
   EXPECT_EQ(after_tasks().result->value(), Json(false));  // nothing downloaded
 
   auto status = invoke("update_status", Json::object());
-  EXPECT_EQ(status.result->value()["current"], "0.1.27");
+  EXPECT_EQ(page_json_text(status.result->value()), R"({"state":"idle","current":"0.1.27"})");
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ TEST(LinksTest, StrictCheckTable) {
       {"https://ko-fi.com/caf\u00e9", "https://ko-fi.com/caf%C3%A9"},
       {"https://ko-fi.com/" + long_path, "https://ko-fi.com/" + long_path},
       {"https://ko-fi.com/" + long_path + "a", "!empty or too long"},
+      // Short enough as given, too long once its quotes are percent-encoded.
+      {"https://ko-fi.com/" + std::string(long_path.size() - 2, 'a') + "\"", "!empty or too long"},
       {"", "!empty or too long"},
       {" \u2003 ", "!empty or too long"},
       {"https://ko-fi.com/a b", "!contains whitespace or control characters"},

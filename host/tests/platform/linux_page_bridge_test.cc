@@ -2,6 +2,7 @@
 
 #include "app/page_calls.h"
 #include "platform/linux/page_bridge.h"
+#include "platform/page_json.h"
 
 namespace sorvane {
 namespace {
@@ -20,6 +21,13 @@ TEST(PageBridge, BadUtf8NeverFailsAnAnswerOrAnEvent) {
   EXPECT_NO_THROW(encode_answer(Result<Json>(Json(bad))));
   std::string script = event_script("focus://tick", Json{{"text", bad}});
   EXPECT_NE(script.find("\"focus://tick\""), std::string::npos);
+}
+
+TEST(PageBridge, ReadyMadeJsonKeepsItsKeyOrder) {
+  const std::string status = R"({"state":"idle","current":"0.1.27"})";
+  EXPECT_EQ(encode_answer(Result<Json>(ready_json(status))), R"({"ok":true,"value":)" + status + "}");
+  std::string script = event_script("updater://status", ready_json(status));
+  EXPECT_NE(script.find(R"("updater://status",)" + status + ");"), std::string::npos);
 }
 
 TEST(PageBridge, EventNamesAreQuotedAsJson) {

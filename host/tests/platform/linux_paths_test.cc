@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+
+#include <unistd.h>
 
 #include "platform/linux/xdg_paths.h"
 
@@ -79,6 +83,44 @@ TEST(LinuxPaths, AutostartFolderFollowsXdgConfigThenHome) {
     ScopedEnv home("HOME", std::nullopt);
     EXPECT_FALSE(xdg_autostart_dir().ok());
   }
+}
+
+TEST(LinuxPaths, UserDirsEntriesAreReadSafely) {
+  const std::string home = "/home/u";
+  struct Case {
+    const char* text;
+    std::optional<std::string> want;
+  };
+  const Case cases[] = {
+      {"XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/u/Bilder"},
+      {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_PICTURES_DIR=\"/srv/pics/\"\n", "/srv/pics"},
+      {"XDG_PICTURES_DIR=\"$HOME/\"\n", std::nullopt},          // the home folder itself: disabled
+      {"XDG_PICTURES_DIR=\"$HOMEX/p\"\n", std::nullopt},
+      {"XDG_PICTURES_DIR=\"relative/p\"\n", std::nullopt},
+      {"XDG_PICTURES_DIR=\"$HOME/../etc\"\n", std::nullopt},
+      {"XDG_PICTURES_DIR=$HOME/p\n", std::nullopt},
+      {"XDG_PICTURES_DIRS=\"$HOME/p\"\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(user_dirs_entry(c.text, "XDG_PICTURES_DIR", home), c.want);
+  }
+}
+
+TEST(LinuxPaths, PicturesFolderComesFromUserDirsElseHome) {
+  auto root = std::filesystem::temp_directory_path() / ("sorvane-paths-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "config");
+  ScopedEnv home("HOME", root.string());
+  ScopedEnv xdg("XDG_CONFIG_HOME", (root / "config").string());
+  EXPECT_EQ(*xdg_pictures_dir(posix_files()), root.string() + "/Pictures");  // no user-dirs.dirs
+  std::ofstream(root / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  EXPECT_EQ(*xdg_pictures_dir(posix_files()), root.string() + "/Bilder");
+  {
+    ScopedEnv no_home("HOME", std::nullopt);
+    EXPECT_EQ(xdg_pictures_dir(posix_files()).error(), "unknown path: HOME is not set");
+  }
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -42,14 +42,16 @@ struct Server {
   std::mutex mu;
   std::string app, summary, body;
   bool has_default_action = false;
+  bool body_markup = false;  // offered among the capabilities
   GDBusConnection* connection = nullptr;
 
   static void on_call(GDBusConnection* connection, const char*, const char* path, const char* iface,
                       const char* method, GVariant* params, GDBusMethodInvocation* invocation, gpointer data) {
     auto* self = static_cast<Server*>(data);
     if (std::strcmp(method, "GetCapabilities") == 0) {
-      const char* caps[] = {"actions", "body", nullptr};
-      g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
+      const char* plain[] = {"actions", "body", nullptr};
+      const char* markup[] = {"actions", "body", "body-markup", nullptr};
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", self->body_markup ? markup : plain));
     } else if (std::strcmp(method, "GetServerInformation") == 0) {
       g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "test", "sorvane", "1", "1.2"));
     } else if (std::strcmp(method, "Notify") == 0) {
@@ -83,8 +85,10 @@ struct Server {
 
 class ToastTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (access("/usr/bin/dbus-daemon", X_OK) != 0) GTEST_SKIP() << "no dbus-daemon";
+  // One bus and server for the suite: libnotify keeps its first connection
+  // for the life of the process.
+  static void SetUpTestSuite() {
+    ASSERT_EQ(access("/usr/bin/dbus-daemon", X_OK), 0) << "no dbus-daemon";
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     bus_ = fork();
@@ -107,10 +111,10 @@ class ToastTest : public ::testing::Test {
     ASSERT_GT(n, 0);
     address_ = std::string(buf, std::strcspn(buf, "\n"));
     setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
-    server_thread_ = std::thread([this] { serve(); });
+    server_thread_ = std::thread([] { serve(); });
     while (!ready_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  void TearDown() override {
+  static void TearDownTestSuite() {
     if (loop_) g_main_loop_quit(loop_);
     if (server_thread_.joinable()) server_thread_.join();
     if (bus_ > 0) {
@@ -119,7 +123,7 @@ class ToastTest : public ::testing::Test {
     }
   }
 
-  void serve() {
+  static void serve() {
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
     loop_ = g_main_loop_new(context, FALSE);
@@ -146,12 +150,18 @@ class ToastTest : public ::testing::Test {
     g_main_context_unref(context);
   }
 
-  pid_t bus_ = -1;
-  std::string address_;
-  std::thread server_thread_;
-  std::atomic<bool> ready_{false};
-  GMainLoop* loop_ = nullptr;
-  Server server_;
+  void SetUp() override {
+    std::lock_guard lock(server_.mu);
+    server_.app = server_.summary = server_.body = "";
+    server_.has_default_action = server_.body_markup = false;
+  }
+
+  static inline pid_t bus_ = -1;
+  static inline std::string address_;
+  static inline std::thread server_thread_;
+  static inline std::atomic<bool> ready_{false};
+  static inline GMainLoop* loop_ = nullptr;
+  static inline Server server_;
 };
 
 TEST_F(ToastTest, ShowsTheToastAndRunsItsActivation) {
@@ -169,6 +179,22 @@ TEST_F(ToastTest, ShowsTheToastAndRunsItsActivation) {
   EXPECT_EQ(server_.summary, "Update ready");
   EXPECT_EQ(server_.body, "Sorvane 0.2.0 is ready");
   EXPECT_TRUE(server_.has_default_action);
+}
+
+TEST_F(ToastTest, AServerThatReadsMarkupGetsTheBodyEscaped) {
+  LinuxShell shell(LinuxShellOptions{});
+  ASSERT_TRUE(shell.show_toast("app.sorvane.cafe", "Sorvane 0.1.28 is ready", "Tea & cake", [] {}));
+  {
+    std::lock_guard lock(server_.mu);
+    EXPECT_EQ(server_.body, "Tea & cake");
+    server_.body_markup = true;
+  }
+  auto shown = shell.show_toast("app.sorvane.cafe", "Sorvane 0.1.28 is ready", "Tea & cake <soon>", [] {});
+  ASSERT_TRUE(shown) << shown.error();
+  std::lock_guard lock(server_.mu);
+  EXPECT_EQ(server_.app, "app.sorvane.cafe");
+  EXPECT_EQ(server_.summary, "Sorvane 0.1.28 is ready");
+  EXPECT_EQ(server_.body, "Tea &amp; cake &lt;soon&gt;");
 }
 
 }  // namespace

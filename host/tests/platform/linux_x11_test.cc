@@ -36,7 +36,7 @@ class X11Test : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (display_.empty()) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
   }
 
   static xcb_atom_t atom(const char* name) {

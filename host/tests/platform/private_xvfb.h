@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <cerrno>
 #include <string>
 
 namespace sorvane::testing {
@@ -17,7 +17,11 @@ class PrivateXvfb {
  public:
   // Starts the server; display() is empty when no attempt worked.
   PrivateXvfb() {
-    for (int attempt = 0; attempt < 8 && display_.empty(); ++attempt) start(attempt);
+    // A busy machine sometimes loses a start; a short pause before the next try helps.
+    for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
+      if (attempt > 0) usleep(200 * 1000);
+      start(attempt);
+    }
   }
   // The server outlives every connection: Xlib ends a process whose server
   // vanished, so it is stopped only at the very end.
@@ -48,16 +52,30 @@ class PrivateXvfb {
       _exit(127);
     }
     close(fds[1]);
-    char buf[16] = {};
-    ssize_t n = read(fds[0], buf, sizeof(buf) - 1);
+    std::string number_read = read_line(fds[0]);
     close(fds[0]);
-    if (n <= 0) {
+    if (number_read.empty()) {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
       return;
     }
     pid_ = pid;
-    display_ = ":" + std::string(buf, std::strcspn(buf, "\n"));
+    display_ = ":" + number_read;
+  }
+
+  // The server writes its number and the newline in two writes; closing the
+  // pipe between them kills it ("Cannot write display number"), so the whole
+  // line is read before the pipe is closed.
+  static std::string read_line(int fd) {
+    std::string line;
+    char c = 0;
+    for (;;) {
+      ssize_t n = read(fd, &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return {};
+      if (c == '\n') return line;
+      line += c;
+    }
   }
 
   pid_t pid_ = -1;

@@ -143,5 +143,38 @@ TEST_F(TrayTest, CheckForUpdatesRunsAsATask) {
   EXPECT_EQ(shell.tasks.size(), 1u);  // the menu event returns at once
 }
 
+TEST(TrayUpdateLabel, FollowsTheUpdaterState) {
+  struct Row {
+    UpdateStatus status;
+    std::string text;
+    bool enabled;
+  } rows[] = {
+      {{"idle", "1.3.2"}, "Check for updates", true},
+      {{"checking", "1.3.2"}, "Checking for updates\u2026", false},
+      {{"downloading", "1.3.2", "1.4.0", 42}, "Downloading update 1.4.0\u2026 42%", false},
+      {{"downloading", "1.3.2", "1.4.0"}, "Downloading update 1.4.0\u2026", false},
+      {{"ready", "1.3.2", "1.4.0"}, "Update 1.4.0 downloaded", false},
+      {{"upToDate", "1.3.2"}, "Up to date (1.3.2) \u00b7 check again", true},
+      {{"failed", "1.3.2", std::nullopt, std::nullopt, "install"}, "Couldn\u2019t check for updates \u00b7 try again",
+       true},
+      {{"failed", "1.3.2", std::nullopt, std::nullopt, "offline"}, "Couldn\u2019t check for updates \u00b7 try again",
+       true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    TrayLabel label = update_item_text(row.status);
+    EXPECT_EQ(label.text, row.text);
+    EXPECT_EQ(label.enabled, row.enabled);
+  }
+}
+
+TEST_F(TrayTest, UpdateMarksWaitForTheTray) {
+  update_item_label(app, UpdateStatus{"checking", "0.1.27"});
+  show_update_ready_in_tray(app, "0.1.28");
+  reset_tray_tooltip(app);
+  EXPECT_TRUE(shell.calls.empty());
+  EXPECT_TRUE(shell.tray_items.empty());
+}
+
 }  // namespace
 }  // namespace sorvane

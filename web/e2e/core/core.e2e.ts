@@ -78,6 +78,8 @@ describe('error boundary', () => {
         if (m.type() === 'error' && m.text().startsWith('[sorvane]')) logged.push(m.text());
       });
     });
+    // Held still from here: on a busy machine the polls below take real seconds that would count towards the 6 s.
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
     for (const message of ['first <b>bold</b>', 'second', 'ResizeObserver loop completed with undelivered notifications.']) {
       await page.addScriptTag({ content: `throw new Error(${JSON.stringify(message)});` });
     }

@@ -21,6 +21,13 @@ const TYPES: Record<string, string> = {
 
 export const WEB = resolve(import.meta.dirname, '../..');
 
+/**
+ * A call the page makes "at once" (not on a later timer) arrives well inside
+ * this; the bound is loose because a loaded test machine can stall the page
+ * for a second or more.
+ */
+export const SENT_PROMPTLY_MS = 5000;
+
 // There is no GPU here: `webgl` asks for SwiftShader so pixi gets WebGL.
 export async function launchChromium(options: { webgl?: boolean } = {}): Promise<Browser> {
   return chromium.launch({
@@ -74,6 +81,31 @@ export interface FixtureSite extends StaticServer {
   dir: string;
 }
 
+/** Builds the app's own pages with its Vite configuration into a temporary folder and serves it. */
+export async function buildAppSite(name = 'app'): Promise<FixtureSite> {
+  const dir = await mkdtemp(join(tmpdir(), `sorvane-${name}-`));
+  await build({
+    root: WEB,
+    configFile: join(WEB, 'vite.config.ts'),
+    logLevel: 'warn',
+    build: { outDir: dir, emptyOutDir: true },
+  });
+  return serveBuilt(dir);
+}
+
+/** Serves a built folder; closing also removes it. */
+async function serveBuilt(dir: string): Promise<FixtureSite> {
+  const server = await serveStatic(dir);
+  return {
+    dir,
+    url: server.url,
+    close: async () => {
+      await server.close();
+      await rm(dir, { recursive: true, force: true });
+    },
+  };
+}
+
 /**
  * Builds test pages (paths relative to web/, e.g. 'e2e/core/fixtures/core.html')
  * with Vite into a temporary folder, as the real pages are built, and serves it.
@@ -88,13 +120,5 @@ export async function buildFixtureSite(pages: Record<string, string>, name = 'fi
     base: '/',
     build: { outDir: dir, emptyOutDir: true, assetsInlineLimit: 0, target: 'es2022', rollupOptions: { input } },
   });
-  const server = await serveStatic(dir);
-  return {
-    dir,
-    url: server.url,
-    close: async () => {
-      await server.close();
-      await rm(dir, { recursive: true, force: true });
-    },
-  };
+  return serveBuilt(dir);
 }

@@ -256,6 +256,16 @@ export class HostSession {
     return wire(this.base, 'POST', `/session/${this.session}/execute/sync`, { script: body, args }) as Promise<T>;
   }
 
+  /** A WebDriver click on the first element matching a CSS selector: real input, with the user gesture it carries. */
+  async click(selector: string): Promise<void> {
+    const found = (await wire(this.base, 'POST', `/session/${this.session}/element`, {
+      using: 'css selector',
+      value: selector,
+    })) as Record<string, string>;
+    const id = Object.values(found)[0];
+    await wire(this.base, 'POST', `/session/${this.session}/element/${id}/click`, {});
+  }
+
   /** `__SORVANE_SHELL__.invoke` from the page, settled either way. */
   invoke(command: string, args: Record<string, unknown> = {}): Promise<InvokeOutcome> {
     return this.execute<InvokeOutcome>(

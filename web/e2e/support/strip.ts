@@ -1,11 +1,7 @@
 // The real strip page (overlay.html, built here into a temporary folder) in
 // Chromium with a recording stand-in for the desktop shell.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
-import { build } from 'vite';
-import { launchChromium, serveStatic, WEB } from './browser';
+import { buildAppSite, launchChromium } from './browser';
 
 export interface ShellCall {
   command: string;
@@ -45,14 +41,7 @@ export interface StripPage {
 
 /** Builds and serves the client, opens overlay.html as the desktop window would, and waits for the first-run card. */
 export async function openStripPage(o: { initScripts?: (() => void)[] } = {}): Promise<StripPage> {
-  const dir = mkdtempSync(join(tmpdir(), 'strip-page-'));
-  await build({
-    root: WEB,
-    configFile: join(WEB, 'vite.config.ts'),
-    logLevel: 'warn',
-    build: { outDir: dir, emptyOutDir: true },
-  });
-  const server = await serveStatic(dir);
+  const server = await buildAppSite('strip-page');
   const browser = await launchChromium({ webgl: true });
   const page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
   const errors: string[] = [];
@@ -70,7 +59,6 @@ export async function openStripPage(o: { initScripts?: (() => void)[] } = {}): P
     close: async () => {
       await browser.close();
       await server.close();
-      rmSync(dir, { recursive: true, force: true });
     },
   };
 }

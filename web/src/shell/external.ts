@@ -39,6 +39,7 @@ export interface AndroidBridge {
   notificationsBlocked?: () => unknown;
   updateAvailable?: () => unknown;
   writeWidgetSnapshot?: (json: string, png: string) => unknown;
+  shareImage?: (png: string) => unknown;
 }
 
 export function androidBridge(win: unknown = typeof window !== 'undefined' ? window : undefined): AndroidBridge | null {

@@ -82,6 +82,19 @@ export function startDrag(): Promise<boolean> {
   return invokeHost('start_drag', undefined, false);
 }
 
+/**
+ * Keeps a PNG (Base64) in the user's Pictures folder; answers the file name
+ * the host wrote. Unlike the other commands a failure rejects: the share
+ * dialog reports it.
+ */
+export async function savePicture(name: string, data: string): Promise<string> {
+  const shell = typeof window !== 'undefined' ? desktopShell(window) : null;
+  if (!shell) throw new Error('no desktop shell');
+  const written = await shell.invoke('save_picture', { name, data });
+  if (typeof written !== 'string' || written === '') throw new Error('save_picture answered no file name');
+  return written;
+}
+
 export function setTracking(enabled: boolean): Promise<unknown> {
   return invokeHost('set_tracking', { enabled });
 }

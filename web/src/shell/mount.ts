@@ -36,8 +36,9 @@ import type { Stage } from '../stage/stage';
 import { isAndroidHost, wireSteam } from './external';
 import { uiElements } from './hitMask';
 import { createStreamGuests } from './standins/guests';
-import { openReceiptDialog } from './standins/dialogs';
 import { wireInterface, type InterfaceWiring } from './wiring/interface';
+import { wirePictures } from './wiring/pictures';
+import { modalStack } from '../ui/modalStack';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
 import { wireErrandsUi, type ErrandsUi } from './wiring/errands';
 import { openCoatDesigner } from './wiring/coatDesigner';
@@ -475,7 +476,7 @@ function wireCats(m: Mounted, looks: CatLooks, dropHeldBrew: () => void) {
     presenceWatchers.add(fn);
     return () => presenceWatchers.delete(fn);
   };
-  return { actors, director, syncDirector, schedule, nameOf, feed, welcomeOwnCat, restyleOwnCat, watchPresence };
+  return { actors, director, syncDirector, schedule, nameOf, feed, sheetFor, welcomeOwnCat, restyleOwnCat, watchPresence };
 }
 type Cats = ReturnType<typeof wireCats>;
 type CheerKind = 'newCat' | 'movedIn' | 'ownCat';
@@ -493,6 +494,22 @@ interface LaterStages {
  */
 function wirePanels(m: Mounted, cats: Cats, later: LaterStages): InterfaceWiring {
   const { host, engine, scheduler, backend, sfx, room, options, live } = m;
+  // The receipt, its picture and the gazette.
+  const pictures = wirePictures({
+    host,
+    engine,
+    modals: modalStack(),
+    persist: () => scheduler.request(engine.save),
+    nameOf: (id) => contentCatalog.cats.find((c) => c.id === id)?.name ?? cats.nameOf(id),
+    sheetFor: cats.sheetFor,
+    snapshot: () => m.stage.snapshot(1),
+    director: cats.director,
+    syncDirector: cats.syncDirector,
+    regularLine: () => later.life()?.regular.receiptLine() ?? null,
+    seasonLine: () => later.life()?.seasons.receiptLine() ?? null,
+    errands: () => later.errands(),
+    uiChanged: m.uiChanged,
+  });
   return wireInterface({
     host,
     engine,
@@ -514,9 +531,10 @@ function wirePanels(m: Mounted, cats: Cats, later: LaterStages): InterfaceWiring
     },
     storage: { scheduler, backend },
     panels: {
-      receipt: ({ receipt, onCollect, onClose }) => openReceiptDialog({ host, receipt, onCollect, onClose }),
+      receipt: (o) => pictures.receipt(o),
       codex: ({ onClose }) => ({ close: later.openCodex()?.(onClose) ?? (() => {}) }),
     },
+    pictures,
   });
 }
 
@@ -546,7 +564,6 @@ function wireErrands(m: Mounted, cats: Cats, wiring: InterfaceWiring): ErrandsUi
         },
       }),
   });
-  engine.on('collect', () => errands.collected());
   return errands;
 }
 

@@ -86,6 +86,8 @@ export interface InterfaceOptions extends HudSources {
   cheerCat?: (catId: string, hearts: number, onLand: () => void) => void;
   /** Calmer motion for the room and cats: the device's wish or the setting. */
   setReducedMotion?: (on: boolean) => void;
+  /** Today's receipt card and this week's paper, offered by the history panel. */
+  pictures?: { shareToday(): void; paper(): { label: string; note: string; onOpen: () => void } };
   /** With the save's scheduler and back end, a language change reloads the page once the save is written. */
   storage?: Pick<LanguageWatchOptions, 'scheduler' | 'backend' | 'hosted' | 'reload'>;
 }
@@ -302,7 +304,12 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
           transactions: save.transactions ?? { hourly: [], daily: [], entries: [], lifetimeSpent: 0, lifetimeRefunded: 0 },
           lifetimeBeansEarned: save.lifetime.beansEarned,
         },
-        { now: () => engine.now(), onClose },
+        {
+          now: () => engine.now(),
+          onShare: o.pictures ? () => o.pictures?.shareToday() : undefined,
+          paper: o.pictures?.paper(),
+          onClose,
+        },
       ),
     }));
     o.uiChanged();

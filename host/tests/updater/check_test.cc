@@ -1,0 +1,240 @@
+// The check flow and the background download against the loopback feed.
+#include <gmock/gmock.h>
+
+#include "updater/updater_flow.h"
+#include "updater_fixture.h"
+#include "window/tray.h"
+
+namespace sorvane {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::UpdaterFixture;
+
+constexpr char kChecking[] = R"({"state":"checking","current":"0.1.27"})";
+constexpr char kUpToDate[] = R"({"state":"upToDate","current":"0.1.27"})";
+constexpr char kOffline[] = R"({"state":"failed","current":"0.1.27","reason":"offline"})";
+constexpr char kError[] = R"({"state":"failed","current":"0.1.27","reason":"error"})";
+constexpr char kDownloading[] = R"({"state":"downloading","current":"0.1.27","version":"0.1.28"})";
+constexpr char kReady[] = R"({"state":"ready","current":"0.1.27","version":"0.1.28"})";
+
+using CheckTest = UpdaterFixture;
+
+TEST_F(CheckTest, BeforeAnyCheckTheStatusIsIdle) {
+  EXPECT_EQ(invoke("update_status"), R"({"state":"idle","current":"0.1.27"})");
+  EXPECT_EQ(invoke("update_pending"), "null");
+}
+
+TEST_F(CheckTest, NoContentMeansUpToDate) {
+  feed.route("/feed", Json{{"status", 204}});
+  EXPECT_EQ(invoke("check_update"), kUpToDate);
+  EXPECT_THAT(statuses(), ElementsAre(kChecking, kUpToDate));
+  EXPECT_THAT(shell.check_item, ElementsAre("Checking for updates\u2026", "disabled",
+                                            "Up to date (0.1.27) \u00b7 check again", "enabled"));
+  EXPECT_FALSE(up->in_flight);
+}
+
+TEST_F(CheckTest, AClosedPortIsOffline) {
+  UpdaterConfig config = feed.config();
+  config.feed_url = "https://127.0.0.1:1/feed";
+  up = &manage_updater(app, config);
+  ::testing::internal::CaptureStderr();
+  on_tray_menu_event(app, "check_update");
+  shell.run_tasks();
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("[sorvane] update check failed: "));
+  EXPECT_THAT(statuses(), ElementsAre(kChecking, kOffline));
+  EXPECT_THAT(shell.check_item, ElementsAre("Checking for updates\u2026", "disabled",
+                                            "Couldn\u2019t check for updates \u00b7 try again", "enabled"));
+}
+
+TEST_F(CheckTest, ASilentServerTimesOutOffline) {
+  feed.route("/feed", Json{{"stall", true}});
+  EXPECT_EQ(write_update_status(check_for_update(app)), kOffline);
+}
+
+TEST_F(CheckTest, FeedAnswersThatAreNotANewerReleaseOfOurs) {
+  std::string path = feed.write_file("feed-pkg", "bytes");
+  std::string sig = feed.sign(path);
+  auto with = [&](Json record) { return Json{{"body", record.dump()}}; };
+  Json good = feed.release("0.1.28", sig);
+  Json other_platform = good;
+  other_platform["platforms"] = {{"windows-x86_64", good["platforms"]["linux-x86_64"]}};
+  Json plain_http = good;
+  plain_http["platforms"]["linux-x86_64"]["url"] = "http://127.0.0.1/pkg";
+  Json long_version = good;
+  long_version["version"] = "0.1.28-" + std::string(58, 'a');
+  Json markup_version = good;
+  markup_version["version"] = "<b>0.1.28</b>";
+  struct Row {
+    const char* name;
+    Json route;
+    const char* want;
+  } rows[] = {
+      {"404", {{"status", 404}}, kError},
+      {"500", {{"status", 500}}, kError},
+      {"not JSON", {{"body", "{\"version\":"}}, kError},
+      {"not an object", {{"body", "[1]"}}, kError},
+      {"no version", with({{"url", "https://x/"}, {"signature", sig}}), kError},
+      {"version over 64 characters", with(long_version), kError},
+      {"version that is not semantic", with(markup_version), kError},
+      {"no package for us", with(other_platform), kError},
+      {"package over plain http", with(plain_http), kError},
+      {"feed over 1 MiB", {{"body", std::string((1 << 20) + 1, ' ')}}, kError},
+      {"redirect to http", {{"status", 302}, {"headers", {{"Location", "http://127.0.0.1:9/feed"}}}}, kError},
+      {"same version", with(feed.release("0.1.27", sig)), kUpToDate},
+      {"older version", with(feed.release("0.1.9", sig)), kUpToDate},
+      {"pre-release of ours", with(feed.release("0.1.27-rc.1", sig)), kUpToDate},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    feed.route("/feed", row.route);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(write_update_status(check_for_update(app)), row.want);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(up->in_flight);
+    EXPECT_TRUE(shell.tasks.empty());
+  }
+}
+
+TEST_F(CheckTest, PackageKeysTheFeedMayUse) {
+  std::string path = feed.write_file("keys-pkg", "bytes");
+  std::string sig = feed.sign(path);
+  Json top_level = {{"version", "0.1.28"}, {"url", feed.url("/pkg")}, {"signature", sig}};
+  Json installer_key = feed.release("0.1.28", sig);
+  installer_key["platforms"] = {{"linux-x86_64-appimage", installer_key["platforms"]["linux-x86_64"]}};
+  for (const Json& record : {top_level, installer_key}) {
+    SCOPED_TRACE(record.dump());
+    up->in_flight = false;
+    feed.route("/feed", Json{{"body", record.dump()}});
+    EXPECT_EQ(write_update_status(check_for_update(app)), kDownloading);
+    shell.tasks.clear();
+  }
+}
+
+TEST_F(CheckTest, ASignedUpdateDownloadsAnnouncesAndWaits) {
+  std::string package = "#!/bin/sh\n" + std::string(64 * 1024, '#') + "\n";
+  offer("0.1.28", package, Json{{"chunk", 8 * 1024}});
+  EXPECT_EQ(invoke("check_update"), kDownloading);  // answered before the download ends
+  ASSERT_EQ(shell.tasks.size(), 0u);                // invoke ran the command's task and the download's
+  auto texts = statuses();
+  ASSERT_GE(texts.size(), 4u);
+  EXPECT_EQ(texts[0], kChecking);
+  EXPECT_EQ(texts[1], kDownloading);
+  EXPECT_EQ(texts.back(), kReady);
+  int last = -1;
+  for (size_t i = 2; i + 1 < texts.size(); ++i) {
+    Json s = Json::parse(texts[i]);
+    int p = s["progress"];
+    EXPECT_TRUE(p >= last + 5 || (p == 100 && last < 100)) << texts[i];
+    last = p;
+  }
+  EXPECT_EQ(last, 100);
+
+  ASSERT_EQ(shell.emitted.back().event, "updater://ready");
+  EXPECT_EQ(shell.emitted.back().text, R"({"version":"0.1.28"})");
+  EXPECT_EQ(invoke("update_pending"), "\"0.1.28\"");
+  EXPECT_FALSE(up->in_flight);
+  // The tray: the restart entry on top over a separator, the note in the tooltip.
+  ASSERT_GE(shell.tray_items.size(), 2u);
+  EXPECT_EQ(shell.tray_items[0].id, "update");
+  EXPECT_EQ(shell.tray_items[0].text, "Restart to update (0.1.28)");
+  EXPECT_EQ(shell.tray_items[1].kind, TrayItem::Kind::kSeparator);
+  EXPECT_EQ(shell.tray_title, "Sorvane: update 0.1.28 ready, restarting will apply it");
+  EXPECT_EQ(shell.tray_item("check_update")->text, "Update 0.1.28 downloaded");
+  EXPECT_FALSE(shell.tray_item("check_update")->enabled);
+
+  // A further check asks nothing and sends nothing.
+  size_t before = shell.emitted.size();
+  feed.route("/feed", Json{{"status", 500}});
+  EXPECT_EQ(invoke("check_update"), kReady);
+  EXPECT_EQ(shell.emitted.size(), before);
+}
+
+TEST_F(CheckTest, ASecondDownloadRelabelsTheOneRestartEntry) {
+  download_0_1_28();
+  EXPECT_TRUE(apply_pending_update(app, true));
+  shell.tasks.clear();  // the install never runs
+  offer("0.1.29", "#!/bin/sh\necho 0.1.29\n");
+  check_for_update(app);
+  shell.run_tasks();
+  EXPECT_EQ(std::count_if(shell.tray_items.begin(), shell.tray_items.end(),
+                          [](const TrayItem& i) { return i.id == "update"; }),
+            1);
+  EXPECT_EQ(shell.tray_items[0].text, "Restart to update (0.1.29)");
+  EXPECT_EQ(shell.tray_items[1].kind, TrayItem::Kind::kSeparator);
+  EXPECT_NE(shell.tray_items[2].kind, TrayItem::Kind::kSeparator);
+  EXPECT_EQ(shell.tray_title, "Sorvane: update 0.1.29 ready, restarting will apply it");
+}
+
+TEST_F(CheckTest, ACheckWhileARunIsInFlightPublishesNothing) {
+  up->in_flight = true;
+  feed.route("/feed", Json{{"status", 204}});
+  EXPECT_EQ(write_update_status(check_for_update(app)), R"({"state":"idle","current":"0.1.27"})");
+  EXPECT_TRUE(shell.emitted.empty());
+  EXPECT_TRUE(up->in_flight);
+}
+
+TEST_F(CheckTest, PackagesThatFailLeaveNothingWaiting) {
+  struct Row {
+    const char* name;
+    std::function<void()> arrange;
+    const char* want;
+    const char* line;
+  } rows[] = {
+      {"a changed byte",
+       [&] {
+         offer("0.1.28", "#!/bin/sh\necho good\n");
+         std::string bad = feed.write_file("package-bad", "#!/bin/sh\necho evil\n");
+         feed.route("/pkg", Json{{"body_file", bad}});
+       },
+       kError, "the update package's signature does not verify"},
+      {"another key",
+       [&] {
+         std::string path = feed.write_file("package-other", "#!/bin/sh\n");
+         feed.route("/pkg", Json{{"body_file", path}});
+         feed.route("/feed", Json{{"body", feed.release("0.1.28", feed.sign(path, false, true)).dump()}});
+       },
+       kError, "the update was signed with another key"},
+      {"404", [&] { offer("0.1.28", "x"); feed.route("/pkg", Json{{"status", 404}}); }, kOffline,
+       "Download request failed with status: 404"},
+      {"500", [&] { offer("0.1.28", "x"); feed.route("/pkg", Json{{"status", 500}}); }, kOffline,
+       "Download request failed with status: 500"},
+      {"a stalled package", [&] { offer("0.1.28", "x"); feed.route("/pkg", Json{{"stall", true}}); }, kOffline, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    shell.emitted.clear();
+    row.arrange();
+    ::testing::internal::CaptureStderr();
+    check_for_update(app);
+    shell.run_tasks();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(err, HasSubstr(std::string("[sorvane] update download failed: ") + row.line));
+    EXPECT_EQ(statuses().back(), row.want);
+    EXPECT_FALSE(pending_version(app));
+    EXPECT_FALSE(up->in_flight);
+  }
+}
+
+TEST_F(CheckTest, APackageOverItsCapFailsAsAnError) {
+  UpdaterConfig config = feed.config();
+  config.package_max_bytes = 1000;
+  up = &manage_updater(app, config);
+  offer("0.1.28", std::string(1001, 'x'), Json{{"length", false}});
+  ::testing::internal::CaptureStderr();
+  check_for_update(app);
+  shell.run_tasks();
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("larger than 1000 bytes"));
+  EXPECT_EQ(statuses().back(), kError);
+}
+
+TEST_F(CheckTest, WithoutASizeNoProgressIsPublished) {
+  offer("0.1.28", "#!/bin/sh\n" + std::string(20000, '#'), Json{{"length", false}, {"chunk", 4096}});
+  check_for_update(app);
+  shell.run_tasks();
+  EXPECT_THAT(statuses(), ElementsAre(kChecking, kDownloading, kReady));
+}
+
+}  // namespace
+}  // namespace sorvane

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""An HTTPS server on 127.0.0.1 for the updater's tests.
+
+Usage: feed_server.py CERT KEY ROUTES_JSON
+
+Prints its port on the first line of standard output. Every request reads
+ROUTES_JSON afresh, so a test can change the answers between requests. A
+route is {"status": 200, "body": text | "body_file": path, "headers": {...},
+"length": true, "chunk": bytes, "stall": false}: "length" false leaves out
+Content-Length (the body then ends with the connection); "chunk" writes the
+body in pieces of that size; "stall" accepts the request and never answers.
+Unknown paths answer 404.
+"""
+import http.server
+import json
+import ssl
+import sys
+import threading
+import time
+
+CERT, KEY, ROUTES = sys.argv[1:4]
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def do_GET(self):
+        with open(ROUTES, encoding="utf-8") as f:
+            routes = json.load(f)
+        route = routes.get(self.path.split("?")[0], {"status": 404, "body": "not here"})
+        if route.get("stall"):
+            time.sleep(600)
+            return
+        if "body_file" in route:
+            with open(route["body_file"], "rb") as f:
+                body = f.read()
+        else:
+            body = route.get("body", "").encode("utf-8")
+        self.send_response(route.get("status", 200))
+        for name, value in route.get("headers", {}).items():
+            self.send_header(name, value)
+        if route.get("length", True) and route.get("status", 200) != 204:
+            self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        chunk = route.get("chunk") or len(body) or 1
+        for start in range(0, len(body), chunk):
+            self.wfile.write(body[start:start + chunk])
+            self.wfile.flush()
+            # Gives the client one read per piece.
+            time.sleep(0.01)
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+
+def main():
+    server = Server(("127.0.0.1", 0), Handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(CERT, KEY)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    print(server.server_address[1], flush=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    # Ends with its parent: standard input closes when the test ends.
+    sys.stdin.read()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,54 @@
+// A release feed for tests: an HTTPS server on 127.0.0.1 (feed_server.py)
+// with a certificate from a throw-away CA made by openssl, and minisign key
+// pairs to sign packages with. Made once per test program; nothing leaves
+// the machine.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/shell.h"
+#include "updater/update_client.h"
+
+namespace sorvane::testing {
+
+class LoopbackFeed {
+ public:
+  static LoopbackFeed& shared();
+  ~LoopbackFeed();
+
+  std::string url(std::string_view path) const;
+  // Sets the answer for a path (see feed_server.py); clear() drops them all.
+  void route(const std::string& path, const Json& answer);
+  void clear();
+  // A file in the feed's folder; returns its path.
+  std::string write_file(const std::string& name, std::string_view bytes) const;
+  // Base64 of a minisign signature of the file: prehashed, or legacy.
+  std::string sign(const std::string& path, bool legacy = false, bool other_key = false) const;
+  // Base64 of the public-key file, as the updater takes it.
+  std::string public_key(bool other_key = false) const;
+  std::string ca_file() const { return dir_ + "/ca.pem"; }
+  const std::string& dir() const { return dir_; }
+  // The updater's settings for this feed: "/feed", our test key, the test
+  // CA, one-second stall limits.
+  UpdaterConfig config() const;
+  // A feed record offering `version`, with the package at /pkg.
+  Json release(const std::string& version, const std::string& signature) const;
+
+ private:
+  LoopbackFeed();
+  std::string dir_;
+  Json routes_;
+  int port_ = 0;
+  int pid_ = -1;
+  int stdin_fd_ = -1;
+  int stdout_fd_ = -1;
+};
+
+// Runs a command line; fails the test with its output when it fails.
+void run_tool(const std::string& command);
+std::string read_file(const std::string& path);
+std::string encode_base64(std::string_view bytes);
+
+}  // namespace sorvane::testing

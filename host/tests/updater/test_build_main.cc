@@ -1,0 +1,29 @@
+// The updater's test build of the executable: the shipped program, except
+// that its updater reads the feed address, the certificate authority and
+// the signing key from the environment (a feed on 127.0.0.1 that the
+// end-to-end test serves). Never shipped.
+#include <cstdlib>
+
+#include "app/linux_entry.h"
+#include "updater/updater.h"
+
+namespace {
+
+std::string env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  sorvane::SetupStarters starters = sorvane::default_starters();
+  starters.updater = [](sorvane::App& app) {
+    sorvane::UpdaterConfig config = sorvane::product_updater_config();
+    config.feed_url = env("SORVANE_TEST_FEED");
+    config.ca_file = env("SORVANE_TEST_CA");
+    config.public_key = env("SORVANE_TEST_KEY");
+    sorvane::start_updater(app, config);
+  };
+  return sorvane::linux_entry(argc, argv, starters);
+}

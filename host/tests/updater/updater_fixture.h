@@ -1,0 +1,87 @@
+// The scene of the updater's flow tests: a fake shell that also logs the
+// tray's check item, a built tray, AppState, and the updater managed over
+// the loopback feed (no periodic thread).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/commands.h"
+#include "loopback_feed.h"
+#include "platform/fake/fake_shell.h"
+#include "platform/page_json.h"
+#include "updater/updater.h"
+#include "updater/updater_state.h"
+#include "window/window_services.h"
+
+namespace sorvane::testing {
+
+class TrayLoggingShell : public FakeShell {
+ public:
+  std::vector<std::string> check_item;  // "text" then "enabled"/"disabled", in order
+
+ protected:
+  Status set_tray_item_text_impl(size_t index, std::string_view text) override {
+    if (tray_items[index].id == "check_update") check_item.emplace_back(text);
+    return FakeShell::set_tray_item_text_impl(index, text);
+  }
+  Status set_tray_item_enabled_impl(size_t index, bool enabled) override {
+    if (tray_items[index].id == "check_update") check_item.emplace_back(enabled ? "enabled" : "disabled");
+    return FakeShell::set_tray_item_enabled_impl(index, enabled);
+  }
+};
+
+class UpdaterFixture : public ::testing::Test {
+ protected:
+  explicit UpdaterFixture(UpdaterConfig config = LoopbackFeed::shared().config())
+      : feed(LoopbackFeed::shared()), app(shell, posix_files()) {
+    feed.clear();
+    app.manage(std::make_unique<AppState>("/data/app.sorvane.cafe", WindowLayout{}));
+    EXPECT_TRUE(build_tray(app));
+    shell.calls.clear();
+    up = &manage_updater(app, std::move(config));
+  }
+
+  // The texts of every "updater://status" so far.
+  std::vector<std::string> statuses() const {
+    std::vector<std::string> texts;
+    for (const auto& e : shell.emitted) {
+      if (e.event == "updater://status") texts.push_back(e.text);
+    }
+    return texts;
+  }
+
+  // Publishes `version` with this package, signed by our test key.
+  void offer(const std::string& version, const std::string& package, Json package_route = Json::object()) {
+    std::string path = feed.write_file("package-" + version, package);
+    package_route["body_file"] = path;
+    feed.route("/pkg", package_route);
+    feed.route("/feed", Json{{"body", feed.release(version, feed.sign(path)).dump()}});
+  }
+
+  // Runs a command as the page would; the answer as the page's text.
+  std::string invoke(std::string_view command, const Json& args = Json::object()) {
+    std::optional<Result<Json>> answer;
+    handle_invoke(app, command, args, [&](Result<Json> r) { answer = std::move(r); });
+    if (!answer) shell.run_tasks();
+    if (!answer) return "<no answer>";
+    return answer->ok() ? page_json_text(answer->value()) : "!" + answer->error();
+  }
+
+  // Offers 0.1.28 and runs the check and its download to the end.
+  void download_0_1_28(const std::string& package = "#!/bin/sh\necho 0.1.28\n") {
+    offer("0.1.28", package);
+    check_for_update(app);
+    shell.run_tasks();
+  }
+
+  LoopbackFeed& feed;
+  TrayLoggingShell shell;
+  App app;
+  UpdaterState* up = nullptr;
+};
+
+}  // namespace sorvane::testing

@@ -1,0 +1,95 @@
+// The check flow and the background download it starts.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/events.h"
+#include "updater/updater.h"
+#include "updater/updater_flow.h"
+#include "updater/updater_state.h"
+#include "window/tray.h"
+
+namespace sorvane {
+namespace {
+
+bool update_waits(UpdaterState& up) {
+  MutexLock lock(up.pending_mu);
+  return up.pending.has_value();
+}
+
+UpdateStatus failed(const UpdaterState& up, const UpdateError& error) {
+  return UpdateStatus{"failed", up.current, std::nullopt, std::nullopt, std::string(failure_reason(error))};
+}
+
+}  // namespace
+
+UpdateStatus check_for_update(App& app) {
+  UpdaterState* up = app.try_updater();
+  if (!up) return current_status(app);
+  if (update_waits(*up)) return current_status(app);
+  if (up->in_flight.exchange(true)) return current_status(app);
+
+  set_update_status(app, UpdateStatus{"checking", up->current});
+  CheckOutcome outcome = up->client.check(up->current);
+  if (std::holds_alternative<NoUpdate>(outcome)) {
+    up->in_flight.store(false);
+    UpdateStatus status{"upToDate", up->current};
+    set_update_status(app, status);
+    return status;
+  }
+  if (auto* found = std::get_if<UpdateDescriptor>(&outcome)) {
+    // in_flight stays set: the download is part of this run and clears it.
+    UpdateStatus status{"downloading", up->current, found->version};
+    set_update_status(app, status);
+    app.shell().spawn_task([&app, update = std::move(*found)]() mutable { download_update(app, std::move(update)); });
+    return status;
+  }
+  const auto& error = std::get<UpdateError>(outcome);
+  std::fprintf(stderr, "[sorvane] update check failed: %s\n", error.text.c_str());
+  up->in_flight.store(false);
+  UpdateStatus status = failed(*up, error);
+  set_update_status(app, status);
+  return status;
+}
+
+std::optional<uint8_t> DownloadProgress::add(uint64_t length, std::optional<uint64_t> total) {
+  downloaded_ += length;
+  if (!total || *total == 0) return std::nullopt;
+  auto percent = static_cast<uint8_t>(std::min(downloaded_, *total) * 100 / *total);
+  bool publish = !last_percent_ || percent >= *last_percent_ + 5 || (percent == 100 && *last_percent_ < 100);
+  if (!publish) return std::nullopt;
+  last_percent_ = percent;
+  return percent;
+}
+
+void download_update(App& app, UpdateDescriptor update) {
+  UpdaterState* up = app.try_updater();
+  if (!up) return;  // only a check of a managed updater starts a download
+  std::string version = update.version;
+  DownloadProgress progress;
+  auto on_chunk = [&](uint64_t length, std::optional<uint64_t> total) {
+    if (auto percent = progress.add(length, total)) {
+      set_update_status(app, UpdateStatus{"downloading", up->current, version, *percent});
+    }
+  };
+  auto result = up->client.download(update, on_chunk);
+  if (auto* bytes = std::get_if<std::string>(&result)) {
+    {
+      MutexLock lock(up->pending_mu);
+      up->pending = PendingUpdate{std::move(update), std::move(*bytes)};
+    }
+    set_update_status(app, UpdateStatus{"ready", up->current, version});
+    show_update_ready_in_tray(app, version);
+    notify_update_ready(app, version);
+    (void)emit_json(app, "updater://ready", write_update_ready(version));
+    if (std::getenv("SORVANE_UPDATE_AUTOINSTALL") != nullptr) (void)apply_pending_update(app, /*report_failure=*/true);
+  } else {
+    const auto& error = std::get<UpdateError>(result);
+    std::fprintf(stderr, "[sorvane] update download failed: %s\n", error.text.c_str());
+    set_update_status(app, failed(*up, error));
+  }
+  // Last: the pending update is in place before a new check may start.
+  up->in_flight.store(false);
+}
+
+}  // namespace sorvane

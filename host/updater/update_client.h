@@ -1,0 +1,71 @@
+// The updater component: reads the release feed, downloads and verifies
+// packages. Its settings are the product's; only tests build it with
+// another endpoint, certificate authority, key or limits.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/result.h"
+#include "updater/https_fetch.h"
+#include "updater/update_status.h"
+
+namespace sorvane {
+
+struct UpdaterConfig {
+  std::string feed_url;
+  std::string public_key;  // base64 of a minisign public-key file
+  std::string ca_file;     // empty: the system's certificate store
+  long connect_timeout_s = 30;
+  long low_speed_time_s = 60;
+  long feed_timeout_s = 120;
+  uint64_t feed_max_bytes = uint64_t{1} << 20;
+  uint64_t package_max_bytes = uint64_t{512} << 20;
+};
+
+// https://<product host><feed path>, our key, the system's store.
+UpdaterConfig product_updater_config();
+
+// The feed key for this build's platform.
+inline constexpr std::string_view kPlatformKey = "linux-x86_64";
+
+struct UpdateError {
+  // kConnect and kTimeout come from the network; kDownloadStatus is a package
+  // request answered with a non-success status.
+  enum class Kind { kConnect, kTimeout, kDownloadStatus, kOther };
+  Kind kind = Kind::kOther;
+  std::string text;
+};
+
+// "offline" for network failures and refused downloads, else "error".
+std::string_view failure_reason(const UpdateError& error);
+
+struct NoUpdate {};
+using CheckOutcome = std::variant<NoUpdate, UpdateDescriptor, UpdateError>;
+
+class UpdateClient {
+ public:
+  explicit UpdateClient(UpdaterConfig config);
+
+  // Asks the feed whether a version newer than `current` is out.
+  CheckOutcome check(std::string_view current) const;
+  // Fetches the package, reporting each chunk, and verifies it before
+  // handing the bytes back.
+  std::variant<std::string, UpdateError> download(const UpdateDescriptor& update, const ChunkFn& on_chunk) const;
+  // The package against the descriptor's signature and our key.
+  Status verify(const UpdateDescriptor& update, std::string_view bytes) const;
+
+ private:
+  UpdaterConfig config_;
+};
+
+// Reads a feed answer: strict JSON with "version" (a semantic version of at
+// most 64 characters) and the package for kPlatformKey under "platforms"
+// (also "<key>-<installer>") or "url"/"signature" at the top. None when the
+// version is not newer than `current`.
+Result<std::optional<UpdateDescriptor>> read_release(std::string_view body, std::string_view current);
+
+}  // namespace sorvane

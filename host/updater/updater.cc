@@ -1,0 +1,71 @@
+// The updater's state: start-up, the status and its one setter, the small
+// accessors the commands answer from.
+#include "updater/updater.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "app/events.h"
+#include "context/constants.h"
+#include "platform/page_json.h"
+#include "updater/updater_flow.h"
+#include "updater/updater_state.h"
+#include "window/tray.h"
+
+namespace sorvane {
+
+UpdaterState& manage_updater(App& app, UpdaterConfig config) {
+  return app.manage(std::make_unique<UpdaterState>(std::string(kAppVersion), std::move(config)));
+}
+
+void start_updater(App& app) { start_updater(app, product_updater_config()); }
+
+void start_updater(App& app, UpdaterConfig config) {
+  manage_updater(app, std::move(config));
+  if (std::getenv("SORVANE_NO_UPDATE") != nullptr) return;
+  bool skip_first_wait = std::getenv("SORVANE_UPDATE_NOW") != nullptr;
+  try {
+    std::thread([&app, skip_first_wait] { run_update_check_loop(app, skip_first_wait); }).detach();
+  } catch (const std::system_error&) {
+    throw std::runtime_error("failed to spawn thread");
+  }
+}
+
+UpdateStatus current_status(App& app) {
+  UpdaterState* up = app.try_updater();
+  if (!up) return UpdateStatus{"idle", std::string(kAppVersion)};
+  MutexLock lock(up->status_mu);
+  return up->status;
+}
+
+std::optional<std::string> pending_version(App& app) {
+  UpdaterState* up = app.try_updater();
+  if (!up) return std::nullopt;
+  MutexLock lock(up->pending_mu);
+  if (!up->pending) return std::nullopt;
+  return up->pending->descriptor.version;
+}
+
+void set_notify_settings(App& app, bool enabled, std::optional<std::string> title,
+                         std::optional<std::string> body) {
+  UpdaterState* up = app.try_updater();
+  if (!up) return;
+  MutexLock lock(up->notify_mu);
+  up->notify = NotifySettings{enabled, std::move(title).value_or(""), std::move(body).value_or("")};
+}
+
+void set_update_status(App& app, UpdateStatus status) {
+  if (UpdaterState* up = app.try_updater()) {
+    MutexLock lock(up->status_mu);
+    up->status = status;
+  }
+  // Outside the lock: the tray waits for the main thread.
+  update_item_label(app, status);
+  (void)emit_json(app, "updater://status", write_update_status(status));
+}
+
+Json update_status_json(const UpdateStatus& status) { return ready_json(write_update_status(status)); }
+
+}  // namespace sorvane

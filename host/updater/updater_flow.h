@@ -1,0 +1,65 @@
+// The updater's inner steps, shared by its files and reached by tests.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/app.h"
+#include "updater/update_status.h"
+
+namespace sorvane {
+
+// --- download ---
+
+// Decides which chunks publish a percentage: the first of a known size,
+// then each 5 points more, and the final 100.
+class DownloadProgress {
+ public:
+  // The percent to publish after this chunk, or none.
+  std::optional<uint8_t> add(uint64_t length, std::optional<uint64_t> total);
+
+ private:
+  uint64_t downloaded_ = 0;
+  std::optional<uint8_t> last_percent_;
+};
+
+// The task a check starts for a found update; clears in_flight at its end.
+void download_update(App& app, UpdateDescriptor update);
+
+// --- toast ---
+
+inline constexpr std::string_view kDefaultToastTitle = "Sorvane {version} is ready";
+inline constexpr std::string_view kDefaultToastBody = "Restart the caf\u00e9 to update.";
+inline constexpr size_t kToastTextLimit = 200;
+
+// Trimmed custom text, or the default when blank; control characters
+// dropped; the first 200 characters kept; then "{version}" filled in.
+std::string fill_version_template(std::string_view custom, std::string_view fallback, std::string_view version);
+void notify_update_ready(App& app, std::string_view version);
+void on_toast_activated(App& app);
+
+// --- install ---
+
+inline constexpr int64_t kInstallDelayMs = 800;
+
+void run_update_install(App& app, PendingUpdate update, bool report_failure);
+// Verifies the package again, puts it in place of the executable, lets go
+// of the single-instance lock, starts the new program and ends this one.
+// Returns only on failure (or when the shell's exit returns, as a fake's does).
+Status install_update(App& app, const PendingUpdate& update);
+
+// --- periodic thread ---
+
+inline constexpr int64_t kFirstWaitMs = 10'000;
+inline constexpr int64_t kWaitStepMs = 300'000;
+inline constexpr int64_t kCheckPeriodMs = 14'400'000;
+
+// Sleeps in 300 s steps until 4 hours of wall-clock time have passed.
+void wait_for_next_check(Shell& shell);
+// One turn: checks unless a downloaded update waits.
+void update_turn(App& app);
+[[noreturn]] void run_update_check_loop(App& app, bool skip_first_wait);
+
+}  // namespace sorvane

@@ -1,0 +1,101 @@
+// A release feed on 127.0.0.1 for the updater's end-to-end test: the host's
+// own test server (host/tests/updater/feed_server.py) behind a certificate
+// from a throw-away CA made by openssl, and packages signed with a minisign
+// test key. Nothing leaves the machine.
+import { spawn, execFileSync, type ChildProcess } from 'node:child_process';
+import { readFile, writeFile } from 'node:fs/promises';
+import { join, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
+
+const SERVER = resolve(import.meta.dirname, '../../../host/tests/updater/feed_server.py');
+
+export class UpdateFeed {
+  private constructor(
+    readonly dir: string,
+    readonly port: number,
+    private readonly server: ChildProcess,
+    private readonly routes: Record<string, unknown> = {},
+  ) {}
+
+  /** Makes the CA, the server's certificate and a signing key in dir, and starts serving. */
+  static async start(dir: string): Promise<UpdateFeed> {
+    const run = (bin: string, ...args: string[]) => execFileSync(bin, args, { stdio: 'pipe' });
+    const at = (name: string) => join(dir, name);
+    const ec = ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes'];
+    await writeFile(at('ext.cnf'), 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n');
+    run(
+      'openssl',
+      'req',
+      '-x509',
+      ...ec,
+      '-keyout',
+      at('ca.key'),
+      '-out',
+      at('ca.pem'),
+      '-days',
+      '2',
+      '-subj',
+      '/CN=sorvane-test-ca',
+    );
+    run('openssl', 'req', ...ec, '-keyout', at('server.key'), '-out', at('server.csr'), '-subj', '/CN=127.0.0.1');
+    run(
+      'openssl',
+      'x509',
+      '-req',
+      '-in',
+      at('server.csr'),
+      '-CA',
+      at('ca.pem'),
+      '-CAkey',
+      at('ca.key'),
+      '-CAcreateserial',
+      '-out',
+      at('server.pem'),
+      '-days',
+      '2',
+      '-extfile',
+      at('ext.cnf'),
+    );
+    run('minisign', '-G', '-W', '-p', at('test.pub'), '-s', at('test.key'));
+    await writeFile(at('routes.json'), '{}');
+    const server = spawn('/usr/bin/python3', [SERVER, at('server.pem'), at('server.key'), at('routes.json')], {
+      stdio: ['pipe', 'pipe', 'inherit'],
+    });
+    const line = await new Promise<string>((ok, no) => {
+      createInterface({ input: server.stdout! }).once('line', ok);
+      server.once('exit', (code) => no(new Error(`feed server ended with ${code}`)));
+    });
+    return new UpdateFeed(dir, Number(line), server);
+  }
+
+  url(path: string): string {
+    return `https://127.0.0.1:${this.port}${path}`;
+  }
+
+  get caFile(): string {
+    return join(this.dir, 'ca.pem');
+  }
+
+  /** Base64 of the public-key file, as the updater takes it. */
+  async publicKey(): Promise<string> {
+    return (await readFile(join(this.dir, 'test.pub'))).toString('base64');
+  }
+
+  /** Serves the file at /pkg and a feed record offering it as `version`. */
+  async offer(version: string, packagePath: string): Promise<void> {
+    const signatureFile = `${packagePath}.minisig`;
+    const key = join(this.dir, 'test.key');
+    execFileSync('minisign', ['-S', '-s', key, '-m', packagePath, '-x', signatureFile], { stdio: 'pipe' });
+    const signature = (await readFile(signatureFile)).toString('base64');
+    this.routes['/pkg'] = { body_file: packagePath };
+    this.routes['/feed'] = {
+      body: JSON.stringify({ version, platforms: { 'linux-x86_64': { url: this.url('/pkg'), signature } } }),
+    };
+    await writeFile(join(this.dir, 'routes.json'), JSON.stringify(this.routes));
+  }
+
+  stop(): void {
+    this.server.stdin?.end();
+    this.server.kill('SIGTERM');
+  }
+}
