@@ -49,7 +49,9 @@ describe('cats codex, own cats and errands on the strip page', () => {
   const text = (sel: string) => page.locator(sel).first().textContent();
   const run = <T>(body: string): Promise<T> => page.evaluate(`(() => { const h = ${game}; ${body} })()`) as Promise<T>;
   const openCodex = async () => {
-    // The navigation shows with the peek bar, which opens while the pointer is over the café.
+    // The navigation shows with the peek bar, which opens when the pointer comes over the café
+    // (from outside: a dialog that closed under the pointer leaves it inside).
+    await page.mouse.move(5, 5);
     await page.hover('#strip canvas');
     await page.locator('.sv-nav__btn[data-panel="codex"]').click();
     await page.waitForSelector('.sv-codex-wrap .sv-codex');
@@ -268,7 +270,7 @@ describe('cats codex, own cats and errands on the strip page', () => {
     expect(await run('return h.engine.save.errands.unseen.length;')).toBe(0);
   }, 90_000);
 
-  it('returns on resume with a receipt pending give no toast; they are receipt rows until collected', async () => {
+  it('returns on resume with a receipt pending give no toast; the receipt lists them until collected', async () => {
     const rows = await run<{ label: string; value: string; icon: string }[]>(`
       const e = h.engine;
       const past = new Date(Date.now() - 7200000).toISOString();
@@ -284,10 +286,14 @@ describe('cats codex, own cats and errands on the strip page', () => {
     expect(rows[0]!.label).toMatch(/^Biscotti · /);
     expect(rows[0]!.value).toBe('new');
     expect(rows[0]!.icon).toMatch(/^data:image\/png/);
-    await run('h.errands.collected();');
-    expect(await run('return h.engine.save.errands.unseen.length;')).toBe(0);
-    await page.locator('.sv-receipt-wrap .sv-done').click();
+    // The receipt lists the souvenir; collecting it marks the return seen.
+    const row = page.locator('.sv-receipt-wrap .sv-receipt__row--souvenir');
+    await row.waitFor();
+    expect(await row.innerText()).toMatch(/^Biscotti · \S.*\bnew$/s);
+    expect(await run('return h.engine.save.errands.unseen.length;')).toBe(1);
+    await page.locator('.sv-receipt-wrap .sv-receipt__collect').click();
     await page.waitForSelector('.sv-receipt-wrap', { state: 'detached' });
+    expect(await run('return h.engine.save.errands.unseen.length;')).toBe(0);
   });
 
   it('after three own cats the add card is gone', async () => {

@@ -54,7 +54,8 @@ export const POSE_MS = 2600;
 
 const COAT_CSS = `
 .sv-coat__close { margin-left: auto; }
-.sv-coat__body { overflow-y: auto; max-height: 380px; display: flex; flex-direction: column; gap: 6px; }
+.sv-coat__body { overflow-y: auto; max-height: 380px; overscroll-behavior: contain; scrollbar-width: thin;
+  display: flex; flex-direction: column; gap: 6px; }
 .sv-coat__hero { display: flex; gap: 8px; align-items: flex-start; }
 .sv-coat__preview { flex: none; width: 132px; height: 132px; padding: 0; border: 2px solid var(--outline); cursor: pointer;
   background: linear-gradient(var(--surface-sunk) 0 70%, var(--surface-alt) 70% 100%); display: grid; place-items: center; }

@@ -64,7 +64,8 @@ const CODEX_CSS = `
 .sv-codex__filter { height: 22px; padding: 0 6px; border: 2px solid var(--outline); background: var(--surface); color: var(--on-surface); font: 500 12px/1 var(--font-pixel); cursor: pointer; }
 .sv-codex__filter[aria-pressed="true"] { background: var(--surface-sunk); box-shadow: inset 0 -2px 0 var(--primary); }
 @media (pointer: coarse) { .sv-codex__filter { height: auto; min-height: 44px; } }
-.sv-codex__grid { list-style: none; margin: 0; padding: 0; display: grid; grid-template-columns: 1fr 1fr; gap: 4px; overflow-y: auto; max-height: ${GRID_MAX}px; }
+.sv-codex__grid { list-style: none; margin: 0; padding: 0; display: grid; grid-template-columns: 1fr 1fr; gap: 4px; overflow-y: auto; max-height: ${GRID_MAX}px;
+  overscroll-behavior: contain; scrollbar-width: thin; }
 .sv-codex__card { position: relative; display: flex; flex-direction: column; gap: 3px; padding: 4px; border: 2px solid var(--surface-sunk); background: var(--surface-alt); min-width: 0; }
 .sv-codex__card:focus-visible { outline: 2px solid var(--focus-ring); }
 .sv-codex__card.is-rare { background: linear-gradient(160deg, #fff3d6, var(--surface-alt) 60%); }

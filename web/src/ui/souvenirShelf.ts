@@ -31,7 +31,8 @@ export interface SouvenirShelfOptions {
 const SHELF_CSS = `
 .sv-souv__intro { margin: 0; }
 .sv-souv__status { margin: 0; color: var(--on-surface-muted); }
-.sv-souv__grid { display: grid; grid-template-columns: repeat(4, 1fr); gap: 4px; max-height: 260px; overflow-y: auto; }
+.sv-souv__grid { display: grid; grid-template-columns: repeat(4, 1fr); gap: 4px; max-height: 260px; overflow-y: auto; overscroll-behavior: contain;
+  scrollbar-width: thin; }
 .sv-souv__card { display: flex; flex-direction: column; align-items: center; gap: 2px; padding: 4px 2px; border: 2px solid var(--surface-sunk);
   background: var(--surface-alt); color: var(--on-surface); cursor: pointer; font: 500 11px/1.1 var(--font-pixel); min-height: 60px; }
 .sv-souv__card[aria-pressed="true"] { border-color: var(--outline); background: var(--surface-sunk); }
