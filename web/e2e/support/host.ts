@@ -377,3 +377,12 @@ export async function stopKeepingData(host: HostSession): Promise<void> {
   host.driver.child.kill('SIGTERM');
   await waitExit(host.driver, 10_000).catch(() => undefined);
 }
+
+/** Waits until the strip page holds an element matching `selector`. */
+export function waitForElement(host: HostSession, selector: string, what: string, timeoutMs = 10_000): Promise<true> {
+  return waitFor(
+    what,
+    () => host.execute<boolean>('return !!document.querySelector(arguments[0])', selector).then((ok) => (ok ? true : undefined)),
+    timeoutMs,
+  );
+}

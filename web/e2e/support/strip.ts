@@ -1,7 +1,7 @@
 // The real strip page (overlay.html, built here into a temporary folder) in
 // Chromium with a recording stand-in for the desktop shell.
 import type { Browser, Page } from 'playwright-core';
-import { buildAppSite, launchChromium } from './browser';
+import { buildAppSite, launchChromium, openStripPage } from './browser';
 
 export interface ShellCall {
   command: string;
@@ -39,19 +39,17 @@ export interface StripPage {
   close(): Promise<void>;
 }
 
-/** Builds and serves the client, opens overlay.html as the desktop window would, and waits for the first-run card. */
-export async function openStripPage(o: { initScripts?: (() => void)[] } = {}): Promise<StripPage> {
+/** Builds and serves the client, opens overlay.html with the recording shell as the desktop window would, and waits for the first-run card. */
+export async function openStrip(o: { initScripts?: (() => void)[] } = {}): Promise<StripPage> {
   const server = await buildAppSite('strip-page');
   const browser = await launchChromium({ webgl: true });
-  const page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
-  const errors: string[] = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text()));
-  await page.addInitScript(installFakeShell);
-  for (const script of o.initScripts ?? []) await page.addInitScript(script);
-  await page.goto(`${server.url}/overlay.html`);
-  await page.waitForSelector('.sv-firstrun-wrap, .sv-start-failed', { timeout: 30_000 });
-  await page.evaluate(() => document.fonts.ready);
+  const { page, errors } = await openStripPage(
+    browser,
+    server.url,
+    installFakeShell,
+    '.sv-firstrun-wrap, .sv-start-failed',
+    o.initScripts,
+  );
   return {
     browser,
     page,

@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { namedColour } from '../../src/stage/palette';
-import { openStripPage, type StripPage } from '../support/strip';
+import { openStrip, type StripPage } from '../support/strip';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
@@ -69,7 +69,7 @@ describe('cats codex, own cats and errands on the strip page', () => {
 
   beforeAll(async () => {
     if (SHOTS) mkdirSync(SHOTS, { recursive: true });
-    strip = await openStripPage({ initScripts: [watchToastsAndBubbles] });
+    strip = await openStrip({ initScripts: [watchToastsAndBubbles] });
     ({ page, errors } = strip);
     await page.locator('.sv-firstrun__ok').click();
     await page.locator('.sv-coach__skip').click();
@@ -159,6 +159,25 @@ describe('cats codex, own cats and errands on the strip page', () => {
     );
     expect(await run('return h.actors.has("own-1");')).toBe(true);
     await shot('moved-in');
+  });
+
+  it('"Dress up" opens the shop on the wardrobe with that cat; the shop\'s "Cats" opens the codex above it', async () => {
+    await openCodex();
+    await page.locator('.sv-codex__btn[data-action="dress"][data-cat="own-1"]').click();
+    await page.waitForSelector('.sv-codex-wrap', { state: 'detached' });
+    await page.waitForSelector('.sv-wd__cat');
+    expect(await page.locator('.sv-build__tab[data-tab="wardrobe"]').getAttribute('aria-selected')).toBe('true');
+    expect(await page.locator('.sv-wd__cat').inputValue()).toBe('own-1');
+    await shot('dress-up');
+
+    await page.locator('.sv-build__link', { hasText: 'Cats' }).click();
+    await page.waitForSelector('.sv-codex-wrap .sv-codex');
+    expect(await page.locator('.sv-wd__cat').count()).toBe(1);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('.sv-codex-wrap', { state: 'detached' });
+    expect(await page.locator('.sv-wd__cat').count()).toBe(1);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('.sv-wd__cat', { state: 'detached' });
   });
 
   it('the own cat wears a recoloured copy of its base sheet; a same-layout coat change keeps the object', async () => {

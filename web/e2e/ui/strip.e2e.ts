@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { SENT_PROMPTLY_MS } from '../support/browser';
-import { openStripPage, type ShellCall, type StripPage } from '../support/strip';
+import { openStrip, type ShellCall, type StripPage } from '../support/strip';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
@@ -37,7 +37,7 @@ describe('HUD on the strip page', () => {
 
   beforeAll(async () => {
     if (SHOTS) mkdirSync(SHOTS, { recursive: true });
-    strip = await openStripPage();
+    strip = await openStrip();
     ({ page, errors } = strip);
   }, 120_000);
 

@@ -28,7 +28,7 @@ import { CatActor } from '../stage/catActor';
 import type { CatSheet } from '../stage/catSheet';
 import { loadCatSheets, spriteImageUrls } from '../stage/catSheets';
 import { createOwnCatSheets, framePng, frameRect, sheetImage, type OwnCatSheets } from '../stage/ownCatSheets';
-import { outfitImageUrl, wornOutfitSpec } from '../stage/outfitLayer';
+import { outfitImageUrl } from '../stage/outfitLayer';
 import { registerBundledOutfitImages } from '../stage/outfitPictures';
 import { catEvents } from '../stage/catEvents';
 import { mulberry32 } from '../stage/random';
@@ -39,6 +39,10 @@ import { createStreamGuests } from './standins/guests';
 import { wireInterface, type InterfaceWiring } from './wiring/interface';
 import { wirePictures } from './wiring/pictures';
 import { modalStack } from '../ui/modalStack';
+import { shopPanels } from './wiring/shop';
+import { outfitSpriteKeys } from '../ui/shop';
+import { wireMoreTab, type MoreTab } from './wiring/moreTab';
+import { createHostSettingsPanel } from './settingsRows';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
 import { wireErrandsUi, type ErrandsUi } from './wiring/errands';
 import { openCoatDesigner } from './wiring/coatDesigner';
@@ -48,7 +52,7 @@ import { souvenirIcon } from '../room/textures';
 import { visitRewardKind, type HudState } from '../ui';
 import { showSaveNotice } from '../ui/saveNotice';
 import { createRoom, type IsoRoom } from '../room/room';
-import { SfxBank } from './standins/sound';
+import { SfxBank } from '../audio/sfx';
 
 export const DIRECTOR_SYNC_MS = 2000;
 export const ROOM_SEED = 51838;
@@ -143,8 +147,11 @@ interface Mounted {
   room: IsoRoom;
   sheets: CatSheet[];
   uiChanged: () => void;
-  /** Suspension and debug state, read by every reaction. */
-  live: { suspended: boolean; debug: boolean; resetting: boolean };
+  /**
+   * Suspension and debug state, read by every reaction; `wardrobeCat` is the
+   * cat the codex asked to dress, which the wardrobe opens on once.
+   */
+  live: { suspended: boolean; debug: boolean; resetting: boolean; wardrobeCat: string | null };
   /** The interface, once wired (room reactions fire only after start). */
   ui: () => InterfaceWiring;
 }
@@ -267,8 +274,14 @@ function wireRoomEdits(m: Mounted): void {
     const result = engine.syncLayout(room.getPlaced());
     if (result.rejected.length > 0) room.setPlaced(engine.save.cafe.placed);
   };
-  room.on('placed', (item: { defId?: string }) => {
+  // A piece bought and not yet placed: its first placement gets the room's cheer.
+  const boughtUnplaced = new Set<string>();
+  engine.on('purchase', (p) => {
+    if (p.kind === 'furniture') boughtUnplaced.add(p.id);
+  });
+  room.on('placed', (item: { defId?: string; uid?: string }) => {
     reconcile();
+    if (item?.defId && item.uid && boughtUnplaced.delete(item.defId)) room.cheerItem(item.uid);
     // The placement's sound is its reward cue: a pop, or the first piece's own.
     const def = item?.defId ? engine.furnitureDef(item.defId) : undefined;
     if (def) m.ui().placed(def.id, contentText(`furniture.${def.id}.name`, def.name));
@@ -360,7 +373,7 @@ function wireCats(m: Mounted, looks: CatLooks, dropHeldBrew: () => void) {
   const presenceWatchers = new Set<() => void>();
   const dressOf = (id: string) => {
     const cat = Object.hasOwn(engine.save.cats, id) ? engine.save.cats[id] : undefined;
-    return cat ? wornOutfitSpec(cat.outfit, cat.outfitColors) : {};
+    return cat ? outfitSpriteKeys(cat.outfit, cat.outfitColors) : {};
   };
   // Outfit changes re-dress the cat on stage.
   engine.on('outfit', ({ catId }) => {
@@ -492,7 +505,7 @@ interface LaterStages {
  * The HUD and the panels. A panel issue hands its factory to `panels` here;
  * `wireInterface` gives it a slot on the modal stack and the navigation.
  */
-function wirePanels(m: Mounted, cats: Cats, later: LaterStages): InterfaceWiring {
+function wirePanels(m: Mounted, cats: Cats, later: LaterStages, more: MoreTab): InterfaceWiring {
   const { host, engine, scheduler, backend, sfx, room, options, live } = m;
   // The receipt, its picture and the gazette.
   const pictures = wirePictures({
@@ -510,7 +523,9 @@ function wirePanels(m: Mounted, cats: Cats, later: LaterStages): InterfaceWiring
     errands: () => later.errands(),
     uiChanged: m.uiChanged,
   });
-  return wireInterface({
+  // The drawer's Style and Bean history buttons call back into the wiring being built here.
+  let wiring: InterfaceWiring | null = null;
+  wiring = wireInterface({
     host,
     engine,
     presentIds: () => cats.director.presentIds,
@@ -533,9 +548,31 @@ function wirePanels(m: Mounted, cats: Cats, later: LaterStages): InterfaceWiring
     panels: {
       receipt: (o) => pictures.receipt(o),
       codex: ({ onClose }) => ({ close: later.openCodex()?.(onClose) ?? (() => {}) }),
+      ...shopPanels({
+        host,
+        engine,
+        room,
+        sheetFor: cats.sheetFor,
+        openStyle: () => wiring?.openStyle(),
+        openHistory: () => wiring?.toggleHistory(),
+        // The drawer's Cats button opens the codex above the drawer.
+        openCodex: () => wiring?.togglePanel('codex'),
+        takeDressCat: () => {
+          const id = live.wardrobeCat;
+          live.wardrobeCat = null;
+          return id;
+        },
+        // The "More" tab shows the settings panel over the engine's settings.
+        settings: () => ({
+          get: more.settings.get,
+          onChange: more.settings.onChange,
+          createPanel: () => createHostSettingsPanel({ ...more.settings, doc: host.ownerDocument }),
+        }),
+      }),
     },
     pictures,
   });
+  return wiring;
 }
 
 /** Errands on screen: cats leaving and coming back, their toasts and souvenirs. */
@@ -627,6 +664,12 @@ function wireCodex(m: Mounted, cats: Cats, looks: CatLooks, wiring: InterfaceWir
         auto: () => {
           engine.clearFeatured();
           syncDirector();
+        },
+        dressUp: (id) => {
+          m.live.wardrobeCat = id;
+          wiring.closeCodex();
+          wiring.closeBuild();
+          wiring.openBuild('wardrobe');
         },
         watch: cats.watchPresence,
       },
@@ -741,7 +784,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     room,
     sheets,
     uiChanged,
-    live: { suspended: false, debug: false, resetting: false },
+    live: { suspended: false, debug: false, resetting: false, wardrobeCat: null },
     ui: () => ui!,
   };
   const looks = wireCatLooks(m);
@@ -753,9 +796,10 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     createStreamGuests({ stage, room, coats: sheets, onCatsChanged: options.onCatsChanged });
 
   let life: RoomLife | null = null;
+  const more = wireMoreTab({ engine, scheduler, backend, uiChanged, toggleHelp: () => m.ui().a11y.toggleHelp() });
   let errands: ErrandsUi | null = null;
   let openCodex: ((onClose: () => void) => () => void) | null = null;
-  const wiring = wirePanels(m, cats, { life: () => life, errands: () => errands, openCodex: () => openCodex });
+  const wiring = wirePanels(m, cats, { life: () => life, errands: () => errands, openCodex: () => openCodex }, more);
   ui = wiring;
   // The regular cat and the seasons (their lines reach the HUD through `regular` above).
   life = wireRoomLife({
@@ -783,7 +827,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   openCodex = wireCodex(m, cats, looks, wiring, life, errands);
   const { activity, sim } = wireActivity(m, wiring, life);
   const setHostSuspended = wireSuspension(m, cats, brews);
-  return gameHandle(m, { loaded, sheetErrors, looks, cats, wiring, life, errands, activity, sim, setHostSuspended });
+  return gameHandle(m, { loaded, sheetErrors, looks, cats, wiring, more, life, errands, activity, sim, setHostSuspended });
 }
 
 interface HandleParts {
@@ -792,6 +836,7 @@ interface HandleParts {
   looks: CatLooks;
   cats: Cats;
   wiring: InterfaceWiring;
+  more: MoreTab;
   life: RoomLife;
   errands: ErrandsUi;
   activity: ActivitySource;
@@ -854,6 +899,7 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
       cats.syncDirector();
       wiring.start();
       errands.afterStart();
+      p.more.resumeAfterReload();
       // What became of a stored café this start could not use, and the way on.
       showSaveNotice({
         parent: document.body,
