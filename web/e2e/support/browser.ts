@@ -48,23 +48,22 @@ export async function launchChromium(options: { webgl?: boolean } = {}): Promise
 
 /**
  * The strip page of a served build at 612 × 868, ratio 1, with a stand-in
- * shell (then any further init scripts) installed before its modules; waits
- * for `ready` and the fonts.
+ * shell installed before its modules; waits for `ready` and the fonts.
  */
 export async function openStripPage(
   browser: Browser,
   url: string,
   installShell: () => void,
   ready: string,
-  moreInitScripts: readonly (() => void)[] = [],
+  options: { query?: string; prepare?: (page: Page) => Promise<void> } = {},
 ): Promise<{ page: Page; errors: string[] }> {
   const page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
+  await options.prepare?.(page);
   const errors: string[] = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text()));
   await page.addInitScript(installShell);
-  for (const script of moreInitScripts) await page.addInitScript(script);
-  await page.goto(`${url}/overlay.html`);
+  await page.goto(`${url}/overlay.html${options.query ?? ''}`);
   await page.waitForSelector(ready, { timeout: 30_000 });
   await page.evaluate(() => document.fonts.ready);
   return { page, errors };

@@ -43,13 +43,11 @@ export interface StripPage {
 export async function openStrip(o: { initScripts?: (() => void)[] } = {}): Promise<StripPage> {
   const server = await buildAppSite('strip-page');
   const browser = await launchChromium({ webgl: true });
-  const { page, errors } = await openStripPage(
-    browser,
-    server.url,
-    installFakeShell,
-    '.sv-firstrun-wrap, .sv-start-failed',
-    o.initScripts,
-  );
+  const { page, errors } = await openStripPage(browser, server.url, installFakeShell, '.sv-firstrun-wrap, .sv-start-failed', {
+    prepare: async (page) => {
+      for (const script of o.initScripts ?? []) await page.addInitScript(script);
+    },
+  });
   return {
     browser,
     page,
