@@ -124,7 +124,7 @@ async function serveBuilt(dir: string): Promise<FixtureSite> {
     url: server.url,
     close: async () => {
       await server.close();
-      await rm(dir, { recursive: true, force: true });
+      await rm(dir, { recursive: true, force: true, maxRetries: 10 });
     },
   };
 }

@@ -34,6 +34,8 @@ export function installFakeShell(): void {
 export interface StripPage {
   browser: Browser;
   page: Page;
+  /** Where the built client is served. */
+  url: string;
   /** Page errors and console errors (failed resource loads aside). */
   errors: string[];
   close(): Promise<void>;
@@ -51,6 +53,7 @@ export async function openStrip(o: { initScripts?: (() => void)[] } = {}): Promi
   return {
     browser,
     page,
+    url: server.url,
     errors,
     close: async () => {
       await browser.close();

@@ -35,7 +35,9 @@ import { mulberry32 } from '../stage/random';
 import type { Stage } from '../stage/stage';
 import { isAndroidHost, wireSteam } from './external';
 import { uiElements } from './hitMask';
-import { createStreamGuests } from './standins/guests';
+import { createStreamGuests, type StreamGuests } from '../stream/scene';
+import type { StreamSession } from '../stream/session';
+import { streamSettingsSection } from '../stream/settingsSection';
 import { wireInterface, type InterfaceWiring } from './wiring/interface';
 import { wirePictures } from './wiring/pictures';
 import { modalStack } from '../ui/modalStack';
@@ -108,6 +110,8 @@ export interface GameHandle {
   music: null;
   regular: RoomLife['regular'] | null;
   seasons: RoomLife['seasons'] | null;
+  /** The chat guests' session when stream mode is offered (the settings section drives it). */
+  stream: StreamSession | null;
   /** The player's own cats and their recoloured sheets. */
   ownCats: OwnCatSheets;
   /** Errands on screen; `receiptRows` and `collected` serve the welcome-back receipt. */
@@ -505,7 +509,7 @@ interface LaterStages {
  * The HUD and the panels. A panel issue hands its factory to `panels` here;
  * `wireInterface` gives it a slot on the modal stack and the navigation.
  */
-function wirePanels(m: Mounted, cats: Cats, later: LaterStages, more: MoreTab): InterfaceWiring {
+function wirePanels(m: Mounted, cats: Cats, later: LaterStages, more: MoreTab, guests: StreamGuests | null): InterfaceWiring {
   const { host, engine, scheduler, backend, sfx, room, options, live } = m;
   // The receipt, its picture and the gazette.
   const pictures = wirePictures({
@@ -566,7 +570,13 @@ function wirePanels(m: Mounted, cats: Cats, later: LaterStages, more: MoreTab): 
         settings: () => ({
           get: more.settings.get,
           onChange: more.settings.onChange,
-          createPanel: () => createHostSettingsPanel({ ...more.settings, doc: host.ownerDocument }),
+          createPanel: () =>
+            createHostSettingsPanel({
+              ...more.settings,
+              // Stream mode's section, where the page has chat guests.
+              ...(guests ? { extraSections: () => [streamSettingsSection(guests.session, host.ownerDocument)] } : {}),
+              doc: host.ownerDocument,
+            }),
         }),
       }),
     },
@@ -791,15 +801,18 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   wireRoomEdits(m);
   const brews = wireBrewFeedback(m);
   const cats = wireCats(m, looks, brews.dropHeld);
-  // Chat guests, never inside the phone host.
-  if (options.streamMode && !isAndroidHost())
-    createStreamGuests({ stage, room, coats: sheets, onCatsChanged: options.onCatsChanged });
+  // Chat guests, never inside the phone host. They join the cats by id while
+  // in the room, so the strip's hit mask and counter drag treat them as cats.
+  const guests: StreamGuests | null =
+    options.streamMode && !isAndroidHost()
+      ? createStreamGuests({ stage, room, coats: sheets, onCatsChanged: options.onCatsChanged, actors: cats.actors })
+      : null;
 
   let life: RoomLife | null = null;
   const more = wireMoreTab({ engine, scheduler, backend, uiChanged, toggleHelp: () => m.ui().a11y.toggleHelp() });
   let errands: ErrandsUi | null = null;
   let openCodex: ((onClose: () => void) => () => void) | null = null;
-  const wiring = wirePanels(m, cats, { life: () => life, errands: () => errands, openCodex: () => openCodex }, more);
+  const wiring = wirePanels(m, cats, { life: () => life, errands: () => errands, openCodex: () => openCodex }, more, guests);
   ui = wiring;
   // The regular cat and the seasons (their lines reach the HUD through `regular` above).
   life = wireRoomLife({
@@ -827,7 +840,20 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   openCodex = wireCodex(m, cats, looks, wiring, life, errands);
   const { activity, sim } = wireActivity(m, wiring, life);
   const setHostSuspended = wireSuspension(m, cats, brews);
-  return gameHandle(m, { loaded, sheetErrors, looks, cats, wiring, more, life, errands, activity, sim, setHostSuspended });
+  return gameHandle(m, {
+    loaded,
+    sheetErrors,
+    looks,
+    cats,
+    wiring,
+    more,
+    life,
+    errands,
+    activity,
+    sim,
+    setHostSuspended,
+    guests,
+  });
 }
 
 interface HandleParts {
@@ -842,6 +868,7 @@ interface HandleParts {
   activity: ActivitySource;
   sim: SimulatedActivitySource | null;
   setHostSuspended: (on: boolean) => void;
+  guests: StreamGuests | null;
 }
 
 /** What the page gets: its controls over the mounted game. */
@@ -889,6 +916,7 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
     music: null,
     regular: life.regular,
     seasons: life.seasons,
+    stream: p.guests?.session ?? null,
     ownCats: looks.ownCats,
     errands,
     sheetForCat: looks.sheetFor,
