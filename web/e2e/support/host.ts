@@ -345,6 +345,40 @@ async function wire(base: string, method: string, path: string, body?: unknown):
   return answer.value;
 }
 
+/** Waits until the strip page has mounted the game and sent its first hit mask; a start error fails at once. */
+export function stripMounted(host: HostSession): Promise<true> {
+  return waitFor(
+    'the mounted strip',
+    async () => {
+      const state = await host.execute<{ ready: boolean; error: string | null }>(
+        'const s = window.__sorvaneStrip; return { ready: !!(s && s.handle && s.sender && s.sender.current), error: s ? s.error : "no strip" }',
+      );
+      if (state.error && state.error !== 'no strip') throw new Error(state.error);
+      return state.ready ? true : undefined;
+    },
+    20_000,
+  );
+}
+
+/** Stops the host and its driver but keeps the data folders, for a restart on the same save. */
+export async function stopKeepingData(host: HostSession): Promise<void> {
+  try {
+    process.kill(host.pid, 'SIGTERM');
+  } catch {
+    // already gone
+  }
+  await waitFor('the host to quit', async () => {
+    try {
+      process.kill(host.pid, 0);
+      return undefined;
+    } catch {
+      return true;
+    }
+  }).catch(() => process.kill(host.pid, 'SIGKILL'));
+  host.driver.child.kill('SIGTERM');
+  await waitExit(host.driver, 10_000).catch(() => undefined);
+}
+
 /** Waits until the strip page holds an element matching `selector`. */
 export function waitForElement(host: HostSession, selector: string, what: string, timeoutMs = 10_000): Promise<true> {
   return waitFor(

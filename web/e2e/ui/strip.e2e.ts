@@ -5,43 +5,18 @@
 // shortcuts open and close the panels.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buildAppSite, launchChromium, openStripPage, SENT_PROMPTLY_MS, type FixtureSite } from '../support/browser';
+import { SENT_PROMPTLY_MS } from '../support/browser';
+import { installFakeShell, openStrip, type ShellCall, type StripPage } from '../support/strip';
 import { decodePng } from '../../tests/support/png';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
-interface Call {
-  command: string;
-  args: Record<string, unknown>;
-  at: number;
-}
-
-function installFakeShell(): void {
-  const handlers = new Map<string, Array<(p: unknown) => void>>();
-  const w = window as unknown as { __calls: Call[]; __emit: (e: string, p: unknown) => void };
-  w.__calls = [];
-  w.__emit = (event, payload) => {
-    for (const h of handlers.get(event) ?? []) h(payload);
-  };
-  (window as unknown as Record<string, unknown>).__SORVANE_SHELL__ = {
-    async invoke(command: string, args?: Record<string, unknown>) {
-      w.__calls.push({ command, args: JSON.parse(JSON.stringify(args ?? {})), at: Date.now() });
-      if (command === 'host_work_area') return { x: 0, y: 0, w: 1920, h: 1040 };
-      if (command === 'steam_available') return false;
-      return null;
-    },
-    async listen(event: string, handler: (p: unknown) => void) {
-      handlers.set(event, [...(handlers.get(event) ?? []), handler]);
-      return () => {};
-    },
-  };
-}
+type Call = ShellCall;
 
 describe('HUD on the strip page', () => {
-  let server: FixtureSite;
-  let browser: Browser;
+  let strip: StripPage;
   let page: Page;
   let errors: string[] = [];
 
@@ -63,14 +38,12 @@ describe('HUD on the strip page', () => {
 
   beforeAll(async () => {
     if (SHOTS) mkdirSync(SHOTS, { recursive: true });
-    server = await buildAppSite('strip-ui');
-    browser = await launchChromium({ webgl: true });
-    ({ page, errors } = await openStripPage(browser, server.url, installFakeShell, '.sv-firstrun-wrap, .sv-start-failed'));
+    strip = await openStrip();
+    ({ page, errors } = strip);
   }, 120_000);
 
   afterAll(async () => {
-    await browser?.close();
-    await server?.close();
+    await strip?.close();
   });
 
   it('a fresh profile shows the first-run card with the desktop copy, "Got it" focused, and keys do nothing', async () => {
@@ -175,10 +148,10 @@ describe('HUD on the strip page', () => {
     const one = await digitsAt(page, 1);
     expect(new Set(one).size).toBe(10);
     if (SHOTS) await page.locator('.sv-pill').screenshot({ path: join(SHOTS, 'strip-pill-1.png') });
-    const hiDpi = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 2 });
+    const hiDpi = await strip.browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 2 });
     try {
       await hiDpi.addInitScript(installFakeShell);
-      await hiDpi.goto(`${server.url}/overlay.html`);
+      await hiDpi.goto(`${strip.url}/overlay.html`);
       // "Got it" starts the tour, which pins the bar open.
       await hiDpi.locator('.sv-firstrun__ok').click({ timeout: 30_000 });
       await hiDpi.waitForSelector('.sv-peek.is-open');

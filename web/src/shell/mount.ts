@@ -9,7 +9,7 @@ import { openSaveBackend } from '../storage/openBackend';
 import type { StorageBackend } from '../storage/backends';
 import { SaveScheduler } from '../storage/scheduler';
 import { contentText } from '../core/i18n/port';
-import { catDisplayName, contentCatalog } from '../game/content';
+import { catDisplayName, contentCatalog, describeCoat, isOwnCatId, outfitById, ownCatArrivalToast } from '../game/content';
 import {
   foundingOfferOpen,
   GameEngine,
@@ -18,6 +18,7 @@ import {
   BeanPopThrottle,
   beanPopFeedback,
   mergeBrewEvents,
+  roomCapacity,
   type BrewPayload,
   type ArrivalKind,
 } from '../game/rules';
@@ -25,7 +26,9 @@ import { fnv1a32 } from '../game/rules/random';
 import type { SaveData, SaveLoadResult } from '../game/save';
 import { CatActor } from '../stage/catActor';
 import type { CatSheet } from '../stage/catSheet';
-import { loadCatSheets } from '../stage/catSheets';
+import { loadCatSheets, spriteImageUrls } from '../stage/catSheets';
+import { createOwnCatSheets, framePng, frameRect, sheetImage, type OwnCatSheets } from '../stage/ownCatSheets';
+import { outfitImageUrl } from '../stage/outfitLayer';
 import { registerBundledOutfitImages } from '../stage/outfitPictures';
 import { catEvents } from '../stage/catEvents';
 import { mulberry32 } from '../stage/random';
@@ -43,6 +46,11 @@ import { outfitSpriteKeys } from '../ui/shop';
 import { wireMoreTab, type MoreTab } from './wiring/moreTab';
 import { createHostSettingsPanel } from './settingsRows';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
+import { wireErrandsUi, type ErrandsUi } from './wiring/errands';
+import { openCoatDesigner } from './wiring/coatDesigner';
+import { createCodex } from '../ui/codex';
+import { announcements } from '../ui/a11y';
+import { souvenirIcon } from '../room/textures';
 import { visitRewardKind, type HudState } from '../ui';
 import { showSaveNotice } from '../ui/saveNotice';
 import { createRoom, type IsoRoom } from '../room/room';
@@ -104,8 +112,24 @@ export interface GameHandle {
   seasons: RoomLife['seasons'] | null;
   /** The chat guests' session when stream mode is offered (the settings section drives it). */
   stream: StreamSession | null;
+  /** The player's own cats and their recoloured sheets. */
+  ownCats: OwnCatSheets;
+  /** Errands on screen; `receiptRows` and `collected` serve the welcome-back receipt. */
+  errands: ErrandsUi;
+  sheetForCat(catId: string): CatSheet | undefined;
+  /** A cat's portrait as a PNG data address, empty when it cannot be cut. */
+  catPortrait(catId: string): string;
+  catFrame(catId: string, clip?: string): CatFrame | null;
   setMusicAllowed(on: boolean): void;
   start(): void;
+}
+
+export interface CatFrame {
+  src: string;
+  x: number;
+  y: number;
+  w: number;
+  h: number;
 }
 
 export const catSeed = (id: string) => (2654435761 ^ fnv1a32(id)) >>> 0;
@@ -127,8 +151,11 @@ interface Mounted {
   room: IsoRoom;
   sheets: CatSheet[];
   uiChanged: () => void;
-  /** Suspension and debug state, read by every reaction. */
-  live: { suspended: boolean; debug: boolean; resetting: boolean };
+  /**
+   * Suspension and debug state, read by every reaction; `wardrobeCat` is the
+   * cat the codex asked to dress, which the wardrobe opens on once.
+   */
+  live: { suspended: boolean; debug: boolean; resetting: boolean; wardrobeCat: string | null };
   /** The interface, once wired (room reactions fire only after start). */
   ui: () => InterfaceWiring;
 }
@@ -197,6 +224,52 @@ async function buildRoom(stage: Stage, engine: GameEngine) {
   engine.on('theme', (style) => room.setTheme(style));
   return { room, sheets, sheetErrors };
 }
+
+/**
+ * A cat's looks: an own cat's recoloured sheet, its catalogue sheet, else the
+ * first; and the portraits and still frames the panels cut from them.
+ */
+function wireCatLooks(m: Mounted) {
+  const { engine, scheduler, sheets } = m;
+  const sheetByName = new Map(sheets.map((s) => [s.name, s]));
+  const ownCats = createOwnCatSheets({ engine, sheetByName });
+  if (ownCats.reconcile(engine.save)) scheduler.request(engine.save);
+  engine.on('reset', (save) => {
+    if (ownCats.reconcile(save)) scheduler.request(save);
+  });
+  const sheetFor = (id: string): CatSheet | undefined => {
+    const own = ownCats.sheetFor(id);
+    if (own) return own;
+    const def = contentCatalog.cats.find((c) => c.id === id);
+    return (def && sheetByName.get(def.sheet)) ?? sheets[0];
+  };
+  const firstClipFrame = (sheet: CatSheet, clip: string) =>
+    frameRect(sheet, sheet.clips.has(clip) || sheet.clips.has('idle') ? clip : ([...sheet.clips.keys()][0] ?? clip), 0);
+  const portraits = new Map<string, string>();
+  const catPortrait = (id: string): string => {
+    if (isOwnCatId(id)) return ownCats.portrait(id);
+    const known = portraits.get(id);
+    if (known !== undefined) return known;
+    const sheet = sheetFor(id);
+    const image = sheet ? sheetImage(sheet) : null;
+    const url = sheet && image ? framePng(image, firstClipFrame(sheet, 'idle')) : '';
+    portraits.set(id, url);
+    return url;
+  };
+  const catFrame = (id: string, clip = 'sit'): CatFrame | null => {
+    const sheet = sheetFor(id);
+    const rect = sheet ? firstClipFrame(sheet, clip) : null;
+    if (!sheet || !rect) return null;
+    const image = sheetImage(sheet);
+    const src =
+      image instanceof HTMLCanvasElement
+        ? image.toDataURL('image/png')
+        : (spriteImageUrls[`/assets/sprites/${sheet.name}/${sheet.name}.png`] ?? '');
+    return { src, x: rect.x, y: rect.y, w: rect.w, h: rect.h };
+  };
+  return { ownCats, sheetFor, catPortrait, catFrame };
+}
+type CatLooks = ReturnType<typeof wireCatLooks>;
 
 /** Edits in the room reach the save (the engine has the last word) and play their sounds. */
 function wireRoomEdits(m: Mounted): void {
@@ -275,17 +348,13 @@ function wireBrewFeedback(m: Mounted) {
 }
 
 /** Who is in the room: the presence director's arrivals and departures as cat actors. */
-function wireCats(m: Mounted, dropHeldBrew: () => void) {
-  const { engine, room, stage, options, live, sheets, sfx } = m;
+function wireCats(m: Mounted, looks: CatLooks, dropHeldBrew: () => void) {
+  const { engine, room, stage, options, live, sfx } = m;
+  const { sheetFor } = looks;
   const actors = new Map<string, CatActor>();
-  const sheetByName = new Map(sheets.map((s) => [s.name, s]));
-  const sheetFor = (id: string): CatSheet | undefined => {
-    const def = contentCatalog.cats.find((c) => c.id === id);
-    return (def && sheetByName.get(def.sheet)) ?? sheets[0];
-  };
   // Hearts over a cat that was just met or moved in; a cat not on stage yet
   // gets them when it arrives (unless the game is suspended then).
-  const pendingCheers = new Map<string, 'newCat' | 'movedIn'>();
+  const pendingCheers = new Map<string, CheerKind>();
   engine.on('reset', () => {
     dropHeldBrew();
     pendingCheers.clear();
@@ -295,13 +364,17 @@ function wireCats(m: Mounted, dropHeldBrew: () => void) {
     else stage.setAnimating(true);
   };
   const nameOf = (id: string) =>
-    contentCatalog.cats.find((c) => c.id === id)?.name ?? engine.save.cats[id]?.name ?? catDisplayName(id);
-  const cheer = (id: string, kind: 'newCat' | 'movedIn') => {
-    room.cheerCat(id, kind === 'movedIn' ? 5 : 3, () => {
-      actors.get(id)?.say(translate(kind === 'movedIn' ? 'mountGame.sayHomeNow' : 'mountGame.sayHello'), 3000);
-      m.ui().visitCheered(id, kind);
+    contentCatalog.cats.find((c) => c.id === id)?.name ?? (engine.save.cats[id]?.name || catDisplayName(id));
+  const cheer = (id: string, kind: CheerKind) => {
+    room.cheerCat(id, kind === 'newCat' ? 3 : 5, () => {
+      actors.get(id)?.say(translate(kind === 'newCat' ? 'mountGame.sayHello' : 'mountGame.sayHomeNow'), 3000);
+      if (kind !== 'ownCat') return m.ui().visitCheered(id, kind);
+      const name = nameOf(id);
+      m.ui().cheer(ownCatArrivalToast(name), { key: `ownCat:${id}`, cue: 'movedIn', say: announcements.ownCat(name) });
     });
   };
+  // The codex redraws its picks whenever somebody walks in or out.
+  const presenceWatchers = new Set<() => void>();
   const dressOf = (id: string) => {
     const cat = Object.hasOwn(engine.save.cats, id) ? engine.save.cats[id] : undefined;
     return cat ? outfitSpriteKeys(cat.outfit, cat.outfitColors) : {};
@@ -313,6 +386,7 @@ function wireCats(m: Mounted, dropHeldBrew: () => void) {
   });
   const changed = () => {
     options.onCatsChanged?.();
+    for (const w of [...presenceWatchers]) w();
     schedule();
     stage.requestRender();
   };
@@ -394,20 +468,48 @@ function wireCats(m: Mounted, dropHeldBrew: () => void) {
     present[Math.floor(Math.random() * present.length)]?.say(translate('mountGame.sayYum'), 1800);
     stage.requestRender();
   };
-  return { actors, director, syncDirector, schedule, nameOf, feed, sheetFor };
+  /** A new own cat walks in with hearts, invited ahead of the others. */
+  const welcomeOwnCat = (id: string) => {
+    pendingCheers.set(id, 'ownCat');
+    syncDirector();
+    if (director.presentIds.includes(id)) return;
+    engine.featureCat(id);
+    const featured = engine.save.cafe.featured ?? [];
+    engine.save.cafe.featured = [id, ...featured.filter((f) => f !== id)];
+    engine.touch();
+    syncDirector();
+  };
+  /** An own cat's new name and coat reach the cat on stage. */
+  const restyleOwnCat = (id: string) => {
+    const actor = actors.get(id);
+    if (actor) {
+      actor.displayName = nameOf(id);
+      actor.setOutfit(dressOf(id));
+    }
+    m.ui().refreshHud();
+    stage.requestRender();
+  };
+  const watchPresence = (fn: () => void) => {
+    presenceWatchers.add(fn);
+    return () => presenceWatchers.delete(fn);
+  };
+  return { actors, director, syncDirector, schedule, nameOf, feed, sheetFor, welcomeOwnCat, restyleOwnCat, watchPresence };
+}
+type Cats = ReturnType<typeof wireCats>;
+type CheerKind = 'newCat' | 'movedIn' | 'ownCat';
+
+/** Stages wired after the interface that the interface reads back lazily. */
+interface LaterStages {
+  life: () => RoomLife | null;
+  errands: () => ErrandsUi | null;
+  openCodex: () => ((onClose: () => void) => () => void) | null;
 }
 
 /**
  * The HUD and the panels. A panel issue hands its factory to `panels` here;
  * `wireInterface` gives it a slot on the modal stack and the navigation.
  */
-function wirePanels(
-  m: Mounted,
-  cats: ReturnType<typeof wireCats>,
-  life: () => RoomLife | null,
-  more: MoreTab,
-  guests: StreamGuests | null,
-): InterfaceWiring {
+function wirePanels(m: Mounted, cats: Cats, later: LaterStages, more: MoreTab, guests: StreamGuests | null): InterfaceWiring {
   const { host, engine, scheduler, backend, sfx, room, options, live } = m;
   // The receipt, its picture and the gazette.
   const pictures = wirePictures({
@@ -420,8 +522,9 @@ function wirePanels(
     snapshot: () => m.stage.snapshot(1),
     director: cats.director,
     syncDirector: cats.syncDirector,
-    regularLine: () => life()?.regular.receiptLine() ?? null,
-    seasonLine: () => life()?.seasons.receiptLine() ?? null,
+    regularLine: () => later.life()?.regular.receiptLine() ?? null,
+    seasonLine: () => later.life()?.seasons.receiptLine() ?? null,
+    errands: () => later.errands(),
     uiChanged: m.uiChanged,
   });
   // The drawer's Style and Bean history buttons call back into the wiring being built here.
@@ -439,7 +542,8 @@ function wirePanels(
     desktopNav: options.desktopNav,
     editing: () => room.editMode,
     roomCheersVisits: true,
-    regular: () => life()?.regular.peekLine() ?? null,
+    regular: () => later.life()?.regular.peekLine() ?? null,
+    errand: () => later.errands()?.peek() ?? null,
     setReducedMotion: (on) => {
       room.setReducedMotion(on);
       for (const a of cats.actors.values()) a.setReducedMotion(on);
@@ -447,6 +551,7 @@ function wirePanels(
     storage: { scheduler, backend },
     panels: {
       receipt: (o) => pictures.receipt(o),
+      codex: ({ onClose }) => ({ close: later.openCodex()?.(onClose) ?? (() => {}) }),
       ...shopPanels({
         host,
         engine,
@@ -454,6 +559,13 @@ function wirePanels(
         sheetFor: cats.sheetFor,
         openStyle: () => wiring?.openStyle(),
         openHistory: () => wiring?.toggleHistory(),
+        // The drawer's Cats button opens the codex above the drawer.
+        openCodex: () => wiring?.togglePanel('codex'),
+        takeDressCat: () => {
+          const id = live.wardrobeCat;
+          live.wardrobeCat = null;
+          return id;
+        },
         // The "More" tab shows the settings panel over the engine's settings.
         settings: () => ({
           get: more.settings.get,
@@ -473,11 +585,120 @@ function wirePanels(
   return wiring;
 }
 
+/** Errands on screen: cats leaving and coming back, their toasts and souvenirs. */
+function wireErrands(m: Mounted, cats: Cats, wiring: InterfaceWiring): ErrandsUi {
+  const { host, engine, room, live } = m;
+  const errands = wireErrandsUi({
+    host,
+    engine,
+    director: cats.director,
+    room,
+    actors: cats.actors,
+    nameOf: cats.nameOf,
+    syncDirector: cats.syncDirector,
+    reward: (cue) => wiring.reward(cue),
+    isSuspended: () => live.suspended,
+    isBlocked: () => wiring.blocked(),
+    closeCodex: () => wiring.closeCodex(),
+    uiChanged: m.uiChanged,
+    queueToast: (t) =>
+      wiring.moments.push({
+        key: t.key,
+        ms: t.ms,
+        show: () => {
+          t.show();
+          wiring.say(t.say);
+        },
+      }),
+  });
+  return errands;
+}
+
+/** The coat designer over the codex: it opens from the codex and goes back to it when cancelled. */
+function wireCoatDesigner(m: Mounted, cats: Cats, looks: CatLooks, wiring: InterfaceWiring) {
+  const { host, engine } = m;
+  let closeDesigner: (() => void) | null = null;
+  let designerResetting = false;
+  engine.on('reset', () => {
+    designerResetting = true;
+    closeDesigner?.();
+    designerResetting = false;
+  });
+  return (catId?: string) => {
+    if (closeDesigner || wiring.blocked()) return;
+    wiring.closeCodex();
+    closeDesigner = openCoatDesigner({
+      host,
+      ownCats: looks.ownCats,
+      catId,
+      onSaved: (id, isNew) => (isNew ? cats.welcomeOwnCat(id) : cats.restyleOwnCat(id)),
+      onDone: (saved) => {
+        closeDesigner = null;
+        if (!saved && !designerResetting) wiring.togglePanel('codex');
+        m.uiChanged();
+      },
+    });
+    m.uiChanged();
+  };
+}
+
+/** The codex panel: every cat, the picks for the room, own cats, souvenirs and the season cards. */
+function wireCodex(m: Mounted, cats: Cats, looks: CatLooks, wiring: InterfaceWiring, life: RoomLife, errands: ErrandsUi) {
+  const { host, engine } = m;
+  const { director, syncDirector } = cats;
+  const openDesigner = wireCoatDesigner(m, cats, looks, wiring);
+  return (onClose: () => void): (() => void) =>
+    createCodex({
+      host,
+      save: () => engine.save,
+      content: contentCatalog,
+      portrait: looks.catPortrait,
+      lureTags: () => engine.lureTags(),
+      errandOf: (id) => errands.cardLine(id),
+      souvenirs: errands.codexShelf,
+      seasons: life.seasons.codex,
+      picks: {
+        featured: () => engine.save.cafe.featured ?? [],
+        away: () => engine.save.cafe.away ?? [],
+        present: () => director.presentIds,
+        cap: () => roomCapacity(engine.save.cafe.size),
+        invite: (id) => {
+          engine.featureCat(id);
+          syncDirector();
+        },
+        uninvite: (id) => {
+          engine.unfeatureCat(id);
+          director.endVisit(id);
+          syncDirector();
+        },
+        auto: () => {
+          engine.clearFeatured();
+          syncDirector();
+        },
+        dressUp: (id) => {
+          m.live.wardrobeCat = id;
+          wiring.closeCodex();
+          wiring.closeBuild();
+          wiring.openBuild('wardrobe');
+        },
+        watch: cats.watchPresence,
+      },
+      regular: { id: () => life.regular.id(), line: (id) => life.regular.line(id), choose: (id) => life.regular.choose(id) },
+      own: {
+        list: () => looks.ownCats.list().map((c) => ({ id: c.id, name: c.name, coat: describeCoat(c.coat) })),
+        canAdd: () => looks.ownCats.canAdd(),
+        add: () => openDesigner(),
+        edit: (id) => openDesigner(id),
+      },
+      onClose,
+    });
+}
+
 /**
  * Suspension: the host hides the strip, or the page is hidden or frozen. Sounds,
  * the room and the presence sync stop; coming back shows what was brewed.
  */
-function wireSuspension(m: Mounted, cats: ReturnType<typeof wireCats>, brews: ReturnType<typeof wireBrewFeedback>) {
+function wireSuspension(m: Mounted, cats: Cats, brews: ReturnType<typeof wireBrewFeedback>) {
   const { sfx, room, scheduler, stage, live } = m;
   let hostSuspended = false;
   let pageHidden = false;
@@ -573,12 +794,13 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     room,
     sheets,
     uiChanged,
-    live: { suspended: false, debug: false, resetting: false },
+    live: { suspended: false, debug: false, resetting: false, wardrobeCat: null },
     ui: () => ui!,
   };
+  const looks = wireCatLooks(m);
   wireRoomEdits(m);
   const brews = wireBrewFeedback(m);
-  const cats = wireCats(m, brews.dropHeld);
+  const cats = wireCats(m, looks, brews.dropHeld);
   // Chat guests, never inside the phone host. They join the cats by id while
   // in the room, so the strip's hit mask and counter drag treat them as cats.
   const guests: StreamGuests | null =
@@ -588,7 +810,9 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
 
   let life: RoomLife | null = null;
   const more = wireMoreTab({ engine, scheduler, backend, uiChanged, toggleHelp: () => m.ui().a11y.toggleHelp() });
-  const wiring = wirePanels(m, cats, () => life, more, guests);
+  let errands: ErrandsUi | null = null;
+  let openCodex: ((onClose: () => void) => () => void) | null = null;
+  const wiring = wirePanels(m, cats, { life: () => life, errands: () => errands, openCodex: () => openCodex }, more, guests);
   ui = wiring;
   // The regular cat and the seasons (their lines reach the HUD through `regular` above).
   life = wireRoomLife({
@@ -602,19 +826,45 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     nameOf: cats.nameOf,
     persist: () => scheduler.request(engine.save),
     host,
+    seasonIcons: {
+      portrait: looks.catPortrait,
+      furniture: (id) => room.thumbnail(id) ?? '',
+      outfit: (id) => {
+        const def = outfitById(id);
+        return def ? outfitImageUrl(def, def.variants[0]?.id) : '';
+      },
+      souvenir: (id) => souvenirIcon(id, { scale: 2 }),
+    },
   });
+  errands = wireErrands(m, cats, wiring);
+  openCodex = wireCodex(m, cats, looks, wiring, life, errands);
   const { activity, sim } = wireActivity(m, wiring, life);
   const setHostSuspended = wireSuspension(m, cats, brews);
-  return gameHandle(m, { loaded, sheetErrors, cats, wiring, more, life, activity, sim, setHostSuspended, guests });
+  return gameHandle(m, {
+    loaded,
+    sheetErrors,
+    looks,
+    cats,
+    wiring,
+    more,
+    life,
+    errands,
+    activity,
+    sim,
+    setHostSuspended,
+    guests,
+  });
 }
 
 interface HandleParts {
   loaded: SaveLoadResult;
   sheetErrors: string[];
-  cats: ReturnType<typeof wireCats>;
+  looks: CatLooks;
+  cats: Cats;
   wiring: InterfaceWiring;
   more: MoreTab;
   life: RoomLife;
+  errands: ErrandsUi;
   activity: ActivitySource;
   sim: SimulatedActivitySource | null;
   setHostSuspended: (on: boolean) => void;
@@ -624,7 +874,7 @@ interface HandleParts {
 /** What the page gets: its controls over the mounted game. */
 function gameHandle(m: Mounted, p: HandleParts): GameHandle {
   const { engine, scheduler, backend, room, stage, live } = m;
-  const { cats, wiring, life, sim } = p;
+  const { looks, cats, wiring, life, errands, sim } = p;
   return {
     engine,
     director: cats.director,
@@ -667,10 +917,16 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
     regular: life.regular,
     seasons: life.seasons,
     stream: p.guests?.session ?? null,
+    ownCats: looks.ownCats,
+    errands,
+    sheetForCat: looks.sheetFor,
+    catPortrait: looks.catPortrait,
+    catFrame: looks.catFrame,
     setMusicAllowed: () => {},
     start() {
       cats.syncDirector();
       wiring.start();
+      errands.afterStart();
       p.more.resumeAfterReload();
       // What became of a stored café this start could not use, and the way on.
       showSaveNotice({

@@ -45,7 +45,7 @@ export function toastStack(host: HTMLElement): HTMLElement {
   return stack;
 }
 
-function toastElement(doc: Document, className: string, texts: ToastTexts): HTMLElement {
+export function toastElement(doc: Document, className: string, texts: ToastTexts): HTMLElement {
   const el = make(doc, 'div', className);
   el.setAttribute('role', 'status');
   el.append(
@@ -56,13 +56,13 @@ function toastElement(doc: Document, className: string, texts: ToastTexts): HTML
   return el;
 }
 
-interface Shown {
+export interface Shown {
   el: HTMLElement;
   timers: ReturnType<typeof setTimeout>[];
 }
 
 /** Shows a toast for its life, fading out `fadeMs` before the end. */
-function showFor(el: HTMLElement, lifeMs: number, fadeMs: number, done: () => void): Shown {
+export function showFor(el: HTMLElement, lifeMs: number, fadeMs: number, done: () => void): Shown {
   const shown: Shown = { el, timers: [] };
   shown.timers.push(setTimeout(() => el.classList.add('is-leaving'), Math.max(0, lifeMs - fadeMs)));
   shown.timers.push(
@@ -74,7 +74,7 @@ function showFor(el: HTMLElement, lifeMs: number, fadeMs: number, done: () => vo
   return shown;
 }
 
-function cancel(shown: Shown): void {
+export function cancelToast(shown: Shown): void {
   for (const t of shown.timers) clearTimeout(t);
   shown.el.remove();
 }
@@ -100,7 +100,7 @@ export function createAchievementToasts(o: { host: HTMLElement; durationMs?: num
     },
     destroy(): void {
       queue.length = 0;
-      if (current) cancel(current);
+      if (current) cancelToast(current);
       current = null;
     },
   };
@@ -111,7 +111,7 @@ export function createGrowthToast(o: { host: HTMLElement; durationMs?: number })
   let current: Shown | null = null;
   return {
     show(size: number): void {
-      if (current) cancel(current);
+      if (current) cancelToast(current);
       const el = toastElement(o.host.ownerDocument, 'sv-grow', {
         head: translate('growthToast.head'),
         title: translate('growthToast.title', { size }),
@@ -124,7 +124,7 @@ export function createGrowthToast(o: { host: HTMLElement; durationMs?: number })
       current = mine;
     },
     destroy(): void {
-      if (current) cancel(current);
+      if (current) cancelToast(current);
       current = null;
     },
   };
@@ -152,7 +152,7 @@ function manyToasts(o: { host: HTMLElement; durationMs?: number }, className: st
       return el;
     },
     destroy(): void {
-      for (const s of shown) cancel(s);
+      for (const s of shown) cancelToast(s);
       shown.clear();
     },
   };

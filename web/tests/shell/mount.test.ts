@@ -31,6 +31,7 @@ vi.mock('../../src/room/room', () => ({
       setSuspended: (on: boolean) => roomCalls.push(`suspended ${on}`),
       setCatHome: () => {},
       setFurnitureLook: () => {},
+      repaintFurniture: () => true,
       thumbnail: () => null,
       on: () => () => {},
     };
@@ -72,6 +73,22 @@ async function mounted() {
 }
 
 describe('mountGame', () => {
+  it('errands pick among the cats in the room; own cats stay in step with the save after a reset', async () => {
+    const { handle } = await mounted();
+    const engine = handle.engine;
+    handle.director.sync(engine.save, engine.now());
+    expect(handle.director.presentIds.length).toBeGreaterThan(0);
+    expect(engine.errandPresence()).toEqual(handle.director.presentIds);
+    expect(handle.ownCats.create({ pattern: 'tabby', color: 'ginger', white: 'none', eyes: 'green' }, 'Biscotti')?.id).toBe(
+      'own-1',
+    );
+    expect(engine.save.cats['own-1']).toMatchObject({ status: 'resident', name: 'Biscotti' });
+    const stale = structuredClone(engine.save);
+    delete stale.customCats;
+    engine.replaceSave(stale);
+    expect(engine.save.cats['own-1']).toBeUndefined();
+  });
+
   it('holds brews while the host suspends the game and shows one merged pop on resume', async () => {
     const { handle } = await mounted();
     const engine = handle.engine;

@@ -104,6 +104,7 @@ export interface InterfaceWiring {
   closeStyle(): void;
   styleOpen(): boolean;
   toggleHistory(): void;
+  closeCodex(): void;
   /** The receipt or the first-run dialog is up. */
   blocked(): boolean;
   /** The founding toast waits for its turn (the season greeting holds back meanwhile). */
@@ -355,6 +356,9 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     closeStyle,
     styleOpen: navigation.styleOpen,
     toggleHistory: navigation.toggleHistory,
+    closeCodex: () => {
+      if (navigation.closeCodex()) o.uiChanged();
+    },
     blocked,
     foundingWaiting: onboarding.foundingWaiting,
     coachRunning: onboarding.coachRunning,

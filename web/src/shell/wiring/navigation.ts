@@ -75,7 +75,8 @@ export interface Navigation {
   styleOpen(): boolean;
   toggleHistory(): void;
   closeHistory(): void;
-  closeCodex(): void;
+  /** False when the codex was not open. */
+  closeCodex(): boolean;
   destroy(): void;
 }
 
@@ -99,8 +100,8 @@ export function wireNavigation(o: NavigationOptions): Navigation {
     styleSlot.show((onClose) => build({ onClose }));
     o.uiChanged();
   }
-  function closeCodex(): void {
-    codexSlot.close();
+  function closeCodex(): boolean {
+    return codexSlot.close();
   }
   function toggleCodex(): void {
     if (codexSlot.close()) return o.uiChanged();

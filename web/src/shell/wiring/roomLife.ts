@@ -6,7 +6,7 @@ import { modalStack as pageModalStack } from '../../ui/modalStack';
 import { announcements } from '../../ui/a11y';
 import type { InterfaceWiring } from './interface';
 import { createRegularDirector, type RegularActor, type RegularDirector, type RegularDirectorOptions } from './regular';
-import { wireSeasons, type SeasonsRuntime } from './seasons';
+import { wireSeasons, type SeasonIcons, type SeasonsRuntime } from './seasons';
 import type { SaveData, Settings } from '../../game/save';
 
 export interface RoomLifeOptions {
@@ -26,6 +26,7 @@ export interface RoomLifeOptions {
   persist: () => void;
   host: HTMLElement;
   modals?: ModalStack;
+  seasonIcons?: SeasonIcons;
 }
 
 export interface RoomLife {
@@ -71,6 +72,7 @@ export function wireRoomLife(o: RoomLifeOptions): RoomLife {
     reward: (kind) => ui.reward(kind),
     say: (title) => announcements.season(title),
     persist: o.persist,
+    icons: o.seasonIcons,
     changed: () => engine.touch(),
     canGreet: () => {
       if (!started || o.isSuspended() || ui.blocked() || modals.open().length > 0 || ui.foundingWaiting()) return false;

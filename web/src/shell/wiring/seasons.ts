@@ -12,9 +12,12 @@ import {
   pendingSeasonGreeting,
   seasonGreeting,
   seasonReceiptLine,
+  seasonCards,
   setSeasonDate,
   type FounderOutfit,
   type OutfitDef,
+  type SeasonCard,
+  type SeasonEntry,
 } from '../../game/content';
 import type { SaveData } from '../../game/save';
 import type { ToastTexts } from '../../ui/toasts';
@@ -37,6 +40,15 @@ export interface SeasonsOptions {
   canGreet: () => boolean;
   outfits?: readonly OutfitDef[];
   founders?: Readonly<Record<string, FounderOutfit>>;
+  /** Pictures for the codex's season cards; an entry without one shows a blank box. */
+  icons?: SeasonIcons;
+}
+
+export interface SeasonIcons {
+  portrait(catId: string): string;
+  furniture(defId: string): string;
+  outfit(outfitId: string): string;
+  souvenir(souvenirId: string): string;
 }
 
 export interface SeasonsRuntime {
@@ -48,6 +60,8 @@ export interface SeasonsRuntime {
   receiptLine(): string | null;
   setDate(date: Date | number | string | null): void;
   current(): string | null;
+  /** The codex's season cards and their entry pictures. */
+  codex: { cards(): SeasonCard[]; icon(entry: SeasonEntry): string };
 }
 
 export function wireSeasons(o: SeasonsOptions): SeasonsRuntime {
@@ -112,5 +126,16 @@ export function wireSeasons(o: SeasonsOptions): SeasonsRuntime {
       sync();
     },
     current: currentId,
+    codex: {
+      cards: () => seasonCards(o.engine.save, now()),
+      icon(entry) {
+        const icons = o.icons;
+        if (!icons) return '';
+        if (entry.kind === 'cat') return entry.have ? icons.portrait(entry.id) : '';
+        if (entry.kind === 'furniture') return icons.furniture(entry.id);
+        if (entry.kind === 'outfit') return icons.outfit(entry.id);
+        return entry.have ? icons.souvenir(entry.id) : '';
+      },
+    },
   };
 }

@@ -34,6 +34,8 @@ export interface ShopWiringOptions {
   openHistory?: () => void;
   /** The drawer's "Cats" button, only when a codex exists. */
   openCodex?: () => void;
+  /** Takes, once, the cat the codex asked to dress: the wardrobe opens on it. */
+  takeDressCat?: () => string | null;
   /** The drawer's settings hooks with the "More" tab's settings panel (its own module); by default only the keep-placing setting. */
   settings?: () => BuildSettingsHooks | undefined;
   sheet?: boolean;
@@ -124,7 +126,6 @@ export function wardrobeOptions(
 /** The `build` and `style` slots of the interface wiring. */
 export function shopPanels(o: ShopWiringOptions): Pick<PanelSlots, 'build' | 'style'> {
   const { engine, room } = o;
-  let dressCat: string | null = null;
   return {
     build: ({ tab, onClose }): DrawerHandle => {
       const menu = createBuildMenu({
@@ -132,11 +133,7 @@ export function shopPanels(o: ShopWiringOptions): Pick<PanelSlots, 'build' | 'st
         engine: shopEngine(engine),
         room: shopRoom(room),
         settings: o.settings?.() ?? { get: () => engine.save.settings, onChange: (patch) => void engine.updateSettings(patch) },
-        wardrobe: wardrobeOptions(engine, o.sheetFor, () => {
-          const id = dressCat;
-          dressCat = null;
-          return id;
-        }),
+        wardrobe: wardrobeOptions(engine, o.sheetFor, o.takeDressCat ?? (() => null)),
         sizes: cafeSizePrices.map((size) => ({ size })),
         initialTab: tab ? drawerTabOf(tab) : normalizeBuildTab(loadShopPrefs().tab),
         sheet: o.sheet,
