@@ -42,6 +42,8 @@ import { visitRewardKind, type HudState } from '../ui';
 import { showSaveNotice } from '../ui/saveNotice';
 import { createRoom, type IsoRoom } from '../room/room';
 import { SfxBank } from './standins/sound';
+import { wireMusic, type MusicWiring } from './wiring/music';
+import type { MusicPlayer } from '../audio/player';
 
 export const DIRECTOR_SYNC_MS = 2000;
 export const ROOM_SEED = 51838;
@@ -56,6 +58,10 @@ export interface MountOptions {
   autoFocus?: boolean;
   streamMode?: boolean;
   desktopNav?: boolean;
+  /** The procedural music and its button (the strip has none). */
+  music?: boolean;
+  musicButtonParent?: HTMLElement;
+  musicButtonClass?: string;
   onCatsChanged?: () => void;
   onUiChanged?: () => void;
   onRoomChanged?: () => void;
@@ -93,8 +99,8 @@ export interface GameHandle {
   styleOpen(): boolean;
   /** The browser focus tracker when it is the activity source, else null. */
   activity: ActivitySource | null;
-  /** The strip mounts no music. */
-  music: null;
+  /** The music player, on pages that mount music. */
+  music: MusicPlayer | null;
   regular: RoomLife['regular'] | null;
   seasons: RoomLife['seasons'] | null;
   setMusicAllowed(on: boolean): void;
@@ -557,7 +563,10 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   });
   const { activity, sim } = wireActivity(m, wiring, life);
   const setHostSuspended = wireSuspension(m, cats, brews);
-  return gameHandle(m, { loaded, sheetErrors, cats, wiring, life, activity, sim, setHostSuspended });
+  const music = options.music
+    ? wireMusic({ engine, sfx, parent: options.musicButtonParent, className: options.musicButtonClass })
+    : null;
+  return gameHandle(m, { loaded, sheetErrors, cats, wiring, life, activity, sim, setHostSuspended, music });
 }
 
 interface HandleParts {
@@ -569,6 +578,7 @@ interface HandleParts {
   activity: ActivitySource;
   sim: SimulatedActivitySource | null;
   setHostSuspended: (on: boolean) => void;
+  music: MusicWiring | null;
 }
 
 /** What the page gets: its controls over the mounted game. */
@@ -586,7 +596,10 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
     actors: cats.actors,
     sheetErrors: p.sheetErrors,
     schedule: cats.schedule,
-    setSuspended: p.setHostSuspended,
+    setSuspended(on) {
+      p.setHostSuspended(on);
+      p.music?.setHostSuspended(on);
+    },
     setDebug(on) {
       live.debug = on;
       for (const a of cats.actors.values()) a.setDebug(on);
@@ -613,10 +626,10 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
     closeStyle: () => wiring.closeStyle(),
     styleOpen: () => wiring.styleOpen(),
     activity: p.activity instanceof FocusTracker ? p.activity : null,
-    music: null,
+    music: p.music?.player ?? null,
     regular: life.regular,
     seasons: life.seasons,
-    setMusicAllowed: () => {},
+    setMusicAllowed: (on) => p.music?.setAllowed(on),
     start() {
       cats.syncDirector();
       wiring.start();
