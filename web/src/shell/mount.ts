@@ -62,6 +62,8 @@ export interface MountOptions {
   music?: boolean;
   musicButtonParent?: HTMLElement;
   musicButtonClass?: string;
+  /** The peek bar stays open while no panel is open. */
+  peekPinned?: boolean;
   onCatsChanged?: () => void;
   onUiChanged?: () => void;
   onRoomChanged?: () => void;
@@ -422,6 +424,7 @@ function wirePanels(m: Mounted, cats: ReturnType<typeof wireCats>, life: () => R
     uiChanged: m.uiChanged,
     onHud: options.onHud,
     desktopNav: options.desktopNav,
+    peekPinned: options.peekPinned,
     editing: () => room.editMode,
     roomCheersVisits: true,
     regular: () => life()?.regular.peekLine() ?? null,
