@@ -9,7 +9,7 @@ import { bootPage, pageMode, POCKET_QUERY, type PageMode, type StartPage } from 
 // the preview page, which has a small-screen layout of its own.
 const pages: Record<PageMode, () => Promise<StartPage>> = {
   preview: () => import('./preview').then((m) => m.startPreview),
-  pocket: () => import('./preview').then((m) => m.startPreview),
+  pocket: () => import('./pocket').then((m) => m.startPocket),
   overlay: () => import('./preview').then((m) => m.startPreview),
 };
 

@@ -64,6 +64,10 @@ export interface MountOptions {
   musicButtonClass?: string;
   /** The peek bar stays open while no panel is open. */
   peekPinned?: boolean;
+  /** Phone wording and phone reward cues. */
+  phoneCopy?: boolean;
+  /** What the coach marks point at. */
+  coachTargets?: { edit?: () => Element | null; cats?: () => Element | null };
   onCatsChanged?: () => void;
   onUiChanged?: () => void;
   onRoomChanged?: () => void;
@@ -425,6 +429,8 @@ function wirePanels(m: Mounted, cats: ReturnType<typeof wireCats>, life: () => R
     onHud: options.onHud,
     desktopNav: options.desktopNav,
     peekPinned: options.peekPinned,
+    phone: options.phoneCopy,
+    coachTargets: options.coachTargets,
     editing: () => room.editMode,
     roomCheersVisits: true,
     regular: () => life()?.regular.peekLine() ?? null,
