@@ -4,13 +4,11 @@ import { initLocale } from '../core/i18n';
 import { registerServiceWorker } from '../core/serviceWorker';
 import { bootPage, pageMode, POCKET_QUERY, type PageMode, type StartPage } from './boot';
 
-// Page modules with their style sheets arrive only when chosen. The pocket
-// view and the phone overlay are still to come: until then those screens get
-// the preview page, which has a small-screen layout of its own.
+// Page modules with their style sheets arrive only when chosen.
 const pages: Record<PageMode, () => Promise<StartPage>> = {
   preview: () => import('./preview').then((m) => m.startPreview),
   pocket: () => import('./pocket').then((m) => m.startPocket),
-  overlay: () => import('./preview').then((m) => m.startPreview),
+  overlay: () => import('./phoneOverlay').then((m) => m.startPhoneOverlay),
 };
 
 installErrorBoundary();

@@ -148,7 +148,10 @@ export async function startPocket(root: HTMLElement): Promise<void> {
   });
   onModalStackChange(() => {
     const open = modalStack().open();
-    f.frame.classList.toggle('has-panel', open.some((entry) => entry.id !== 'coach'));
+    f.frame.classList.toggle(
+      'has-panel',
+      open.some((entry) => entry.id !== 'coach'),
+    );
     if (modalStack().top()?.scrim) f.host.append(scrim);
     else scrim.remove();
     refit();
