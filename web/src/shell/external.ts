@@ -57,10 +57,7 @@ type PhoneCall = 'floatCafe' | 'onReady' | 'setContentSize' | 'openFull';
  * member, or one that throws, is skipped: it never stops the page. Answers
  * whether the host took the call.
  */
-export function tellPhoneHost<K extends PhoneCall>(
-  name: K,
-  ...args: Parameters<NonNullable<AndroidBridge[K]>>
-): boolean {
+export function tellPhoneHost<K extends PhoneCall>(name: K, ...args: Parameters<NonNullable<AndroidBridge[K]>>): boolean {
   const bridge = androidBridge();
   const member = bridge?.[name];
   if (typeof member !== 'function') return false;
