@@ -9,6 +9,7 @@ import { formatNumber, translate } from '../core/i18n';
 import { formatFocusTime } from '../game/rules/economy';
 import { isAndroidHost, tellPhoneHost } from '../shell/external';
 import { mountGame, type GameHandle } from '../shell/mount';
+import { cancelAllPresses } from '../stage/catActor';
 import { Stage } from '../stage/stage';
 import { el, focusQuietly, make, makeButton, setAttr, setHidden, setText } from '../ui/dom';
 import type { HudState } from '../ui/hud';
@@ -16,6 +17,7 @@ import { closeTopModal, modalStack, onModalStackChange } from '../ui/modalStack'
 import { createNavBar } from '../ui/nav';
 import { cardStatus, fitScaleLimit, perfProfile, pocketStageBox, watchPowerHints } from './phoneProfile';
 import { PREVIEW_HEIGHT as BASE_H, PREVIEW_WIDTH as BASE_W } from './preview';
+import { createZoomController, type Box, type ZoomController } from './zoom';
 
 export type PocketView = 'card' | 'full';
 export const POCKET_VIEW_KEY = 'sorvane.pocketView';
@@ -100,6 +102,7 @@ export async function startPocket(root: HTMLElement): Promise<void> {
     f.frame.append(float);
   }
   let game: GameHandle | null = null;
+  let zoom: ZoomController | null = null;
   const nav = createNavBar((panel) => game?.togglePanel(panel), doc);
   nav.el.classList.add('pk-nav');
   const scrim = make(doc, 'div', 'pk-scrim');
@@ -128,6 +131,15 @@ export async function startPocket(root: HTMLElement): Promise<void> {
       peekRight: layout.peekRight,
     });
     stage.setScaleLimit((bw, bh, dpr) => fitScaleLimit(box, dpr, bw, bh));
+    requestAnimationFrame(() => zoom?.refresh());
+  };
+  /** What the zoomed café may fill: below the peek bar and corner, above the sheet or the navigation. */
+  const viewport = (): Box => {
+    const cornerBottom = Math.ceil(f.corner.getBoundingClientRect().bottom);
+    const top = Math.max(layout.peekBottom, cornerBottom) || 56;
+    const navTop = nav.el.offsetParent ? nav.el.getBoundingClientRect().top : innerHeight;
+    const bottom = layout.sheet > 0 ? innerHeight - layout.sheet : navTop > 0 && navTop <= innerHeight ? navTop : innerHeight;
+    return { left: 0, right: doc.documentElement.clientWidth, top, bottom: Math.max(bottom, top + 96) };
   };
   const power = watchPowerHints(() => applyProfile());
   const applyProfile = () => {
@@ -213,6 +225,7 @@ export async function startPocket(root: HTMLElement): Promise<void> {
     f.frame.dataset.view = view;
     setAttr(f.card, 'aria-expanded', String(view === 'full'));
     storeView(view);
+    zoom?.setEnabled(view === 'full');
     refit();
     applyProfile();
     requestAnimationFrame(measurePeek);
@@ -242,6 +255,18 @@ export async function startPocket(root: HTMLElement): Promise<void> {
     onRoomChanged: refit,
   });
   f.corner.prepend(f.corner.querySelector('.sv-music') ?? f.fold);
+  const room = game.room;
+  zoom = createZoomController({
+    stage,
+    holder: f.host,
+    buttonsParent: f.frame,
+    viewport,
+    editing: () => room.editMode,
+    dragging: () => room.dragging,
+    cancelDrag: () => room.cancelPlacement(),
+    cancelPresses: cancelAllPresses,
+    canPanInEdit: (x, y) => !room.placing && !room.pieceAtClient(x, y),
+  });
   setView(layout.view, false);
   f.frame.classList.remove('is-booting');
   game.start();
@@ -257,6 +282,7 @@ export async function startPocket(root: HTMLElement): Promise<void> {
     stage,
     game: handle,
     engine: handle.engine,
+    zoom,
     get view() {
       return layout.view;
     },
