@@ -108,7 +108,8 @@ export function createZoomController(o: ZoomInputs): ZoomController {
   let forwarding = false;
   let transitionTimer: ReturnType<typeof setTimeout> | null = null;
 
-  const dpr = () => stage.dpr;
+  // Device pixels, not the stage's capped ratio: the steps are the screen's own.
+  const dpr = () => (doc.defaultView ?? window).devicePixelRatio || 1;
   const range = () => zoomRange(stage.size.cssWidth, stage.baseWidth, dpr());
   const layout = () => frozen ?? { holder: holder.getBoundingClientRect(), view: o.viewport() };
   const whole = () => Math.round(level);
