@@ -43,7 +43,7 @@ describe('pocket zoom', () => {
     });
   const canvasBox = (tab: Page) =>
     tab.evaluate(() => document.querySelector('.pk-host canvas')!.getBoundingClientRect().toJSON());
-  const touch = (cdp: CDPSession, type: string, points: { x: number; y: number }[]) =>
+  const touch = (cdp: CDPSession, type: 'touchStart' | 'touchMove' | 'touchEnd', points: { x: number; y: number }[]) =>
     cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map((p, id) => ({ ...p, id })) });
   /** Two taps within one task, so a loaded machine cannot stretch them past the double-tap window. */
   const doubleTap = (tab: Page, x: number, y: number) =>
