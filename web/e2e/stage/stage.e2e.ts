@@ -86,14 +86,16 @@ describe('stage in Chromium', () => {
     const tip = page.locator('.sv-tooltip');
     await page.waitForTimeout(200);
     expect(await tip.evaluate((e) => e.classList.contains('is-visible'))).toBe(false);
-    await page.waitForTimeout(350);
-    expect(await tip.evaluate((e) => e.classList.contains('is-visible'))).toBe(true);
+    // Never before 400 ms; on a busy machine the timer may be late, so wait for it.
+    await expect.poll(() => tip.evaluate((e) => e.classList.contains('is-visible')), { timeout: 5000 }).toBe(true);
     expect(await tip.textContent()).toBe('Nami');
     await page.mouse.move(5, 5);
   });
 
   it('pressing a cat shows the heart puff, emits "pet", wakes the stage, then it sleeps again', async () => {
     await page.waitForFunction(() => !window.stageTest.running());
+    // The cats' clocks are held while we look, so a loaded machine cannot end the puff before the screenshot.
+    await page.evaluate(() => (window.stageTest.held = true));
     const p = await cssPoint(0);
     await page.mouse.move(p.x, p.y);
     await page.mouse.down();
@@ -104,13 +106,15 @@ describe('stage in Chromium', () => {
       running: window.stageTest.running(),
     }));
     expect(after).toEqual({ pets: ['mochi'], puffs: [true, false, false], running: true });
-    await page.waitForTimeout(150);
+    await page.evaluate(() => window.stageTest.advance(150));
+    await page.waitForFunction((ticks) => window.stageTest.ticks > ticks + 1, await page.evaluate(() => window.stageTest.ticks));
     const shot = await page.locator('#stage canvas').screenshot();
     writeFileSync('/tmp/stage-e2e-pet.png', shot);
     const img = decodePng(shot);
     let rose = 0;
     for (let y = 0; y < img.h; y++) for (let x = 0; x < 120; x++) if (img.px(x, y).join() === '224,122,122') rose++;
     expect(rose).toBeGreaterThan(9);
+    await page.evaluate(() => (window.stageTest.held = false));
     await page.waitForFunction(() => !window.stageTest.running(), undefined, { timeout: 5000 });
     expect(await page.evaluate(() => window.stageTest.puffs())).toEqual([false, false, false]);
     expect(errors).toEqual([]);

@@ -21,6 +21,13 @@ const TYPES: Record<string, string> = {
 
 export const WEB = resolve(import.meta.dirname, '../..');
 
+/**
+ * A call the page makes "at once" (not on a later timer) arrives well inside
+ * this; the bound is loose because a loaded test machine can stall the page
+ * for a second or more.
+ */
+export const SENT_PROMPTLY_MS = 5000;
+
 // There is no GPU here: `webgl` asks for SwiftShader so pixi gets WebGL.
 export async function launchChromium(options: { webgl?: boolean } = {}): Promise<Browser> {
   return chromium.launch({

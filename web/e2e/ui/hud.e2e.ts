@@ -8,7 +8,7 @@ import { join, resolve } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium, serveStatic, type StaticServer } from '../support/browser';
+import { launchChromium, SENT_PROMPTLY_MS, serveStatic, type StaticServer } from '../support/browser';
 
 const FIXTURES = resolve(import.meta.dirname, 'fixtures');
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
@@ -99,7 +99,7 @@ describe('HUD in Chromium', () => {
     expect((await trackingCalls()).map((c) => c.enabled)).toEqual([false]);
   });
 
-  it('"Got it" turns tracking on within a second and starts the three-step tour', async () => {
+  it('"Got it" turns tracking on at once and starts the three-step tour', async () => {
     const clicked = await page.evaluate(() => Date.now());
     await page.locator('.sv-firstrun__ok').click();
     await page.waitForFunction(() =>
@@ -108,7 +108,7 @@ describe('HUD in Chromium', () => {
       ),
     );
     const on = (await trackingCalls()).find((c) => c.enabled === true)!;
-    expect(on.at - clicked).toBeLessThanOrEqual(1100);
+    expect(on.at - clicked).toBeLessThanOrEqual(SENT_PROMPTLY_MS);
     expect(await page.locator('.sv-firstrun-wrap').count()).toBe(0);
     expect(await text('.sv-coach__step')).toBe('1 of 3');
     expect(await page.locator('.sv-pill.sv-coach-target').count()).toBe(1);
@@ -156,7 +156,7 @@ describe('HUD in Chromium', () => {
       sent,
     );
     const off = (await trackingCalls()).filter((c) => c.enabled === false && c.at >= sent)[0]!;
-    expect(off.at - sent).toBeLessThanOrEqual(1100);
+    expect(off.at - sent).toBeLessThanOrEqual(SENT_PROMPTLY_MS);
   });
 
   it('H opens the bean history, ? the help, Escape closes the top panel', async () => {

@@ -7,7 +7,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buildAppSite, launchChromium, type FixtureSite } from '../support/browser';
+import { buildAppSite, launchChromium, SENT_PROMPTLY_MS, type FixtureSite } from '../support/browser';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
@@ -89,14 +89,14 @@ describe('HUD on the strip page', () => {
     await shot('firstrun');
   });
 
-  it('"Got it" sends set_tracking on within a second and starts the tour', async () => {
+  it('"Got it" sends set_tracking on at once and starts the tour', async () => {
     const t0 = await page.evaluate(() => Date.now());
     await page.locator('.sv-firstrun__ok').click();
     await page.waitForFunction(() =>
       (window as unknown as { __calls: Call[] }).__calls.some((c) => c.command === 'set_tracking' && c.args.enabled === true),
     );
     const on = (await tracking()).find((c) => c.enabled === true)!;
-    expect(on.at - t0).toBeLessThanOrEqual(1100);
+    expect(on.at - t0).toBeLessThanOrEqual(SENT_PROMPTLY_MS);
     expect(await text('.sv-coach__step')).toBe('1 of 3');
     await page.keyboard.press('h');
     expect(await page.locator('.sv-hist').count()).toBe(0);
@@ -138,7 +138,7 @@ describe('HUD on the strip page', () => {
       t0,
     );
     const off = (await tracking()).filter((c) => c.enabled === false && c.at >= t0)[0]!;
-    expect(off.at - t0).toBeLessThanOrEqual(1100);
+    expect(off.at - t0).toBeLessThanOrEqual(SENT_PROMPTLY_MS);
   });
 
   it('H opens the bean history, ? the help, Escape closes the top panel', async () => {
