@@ -97,6 +97,7 @@ export async function startPhoneOverlay(root: HTMLElement): Promise<void> {
     simulated: false,
     hiddenIsIdle: true,
     phoneCopy: true,
+    widgetSnapshots: true,
     ...(native ? { activity: native.activity, autoFocus: true } : {}),
     onHud: updatePill,
     onRoomChanged: measure,

@@ -246,6 +246,7 @@ export async function startPocket(root: HTMLElement): Promise<void> {
     simulated: false,
     hiddenIsIdle: true,
     phoneCopy: true,
+    widgetSnapshots: true,
     ...(native ? { activity: native.activity, autoFocus: true } : {}),
     music: true,
     musicButtonParent: f.corner,

@@ -43,6 +43,7 @@ import { showSaveNotice } from '../ui/saveNotice';
 import { createRoom, type IsoRoom } from '../room/room';
 import { SfxBank } from './standins/sound';
 import { wireMusic, type MusicWiring } from './wiring/music';
+import { createSnapshotWriter, pickWidgetSink } from './wiring/widget';
 import type { MusicPlayer } from '../audio/player';
 
 export const DIRECTOR_SYNC_MS = 2000;
@@ -66,6 +67,8 @@ export interface MountOptions {
   peekPinned?: boolean;
   /** Phone wording and phone reward cues. */
   phoneCopy?: boolean;
+  /** Home-screen widget pictures on the back of save writes. */
+  widgetSnapshots?: boolean;
   /** What the coach marks point at. */
   coachTargets?: { edit?: () => Element | null; cats?: () => Element | null };
   onCatsChanged?: () => void;
@@ -521,6 +524,14 @@ function wireActivity(m: Mounted, ui: InterfaceWiring, life: RoomLife) {
   return { activity, sim };
 }
 
+/** The phone's home-screen widget: a picture of the café after save writes, where a sink exists. */
+function wireWidgetSnapshots(m: Mounted): void {
+  const sink = pickWidgetSink();
+  if (!sink) return;
+  const write = createSnapshotWriter({ content: contentCatalog, render: () => m.stage.snapshot(1), sink });
+  m.scheduler.onWrite((save) => void write(save));
+}
+
 export async function mountGame(options: MountOptions): Promise<GameHandle> {
   const { stage, host } = options;
   const { backend, loaded, scheduler } = await openSave(options);
@@ -572,6 +583,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   });
   const { activity, sim } = wireActivity(m, wiring, life);
   const setHostSuspended = wireSuspension(m, cats, brews);
+  if (options.widgetSnapshots) wireWidgetSnapshots(m);
   const music = options.music
     ? wireMusic({ engine, sfx, parent: options.musicButtonParent, className: options.musicButtonClass })
     : null;
