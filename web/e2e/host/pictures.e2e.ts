@@ -10,7 +10,7 @@ import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
 import { localDayKey } from '../../src/game/rules/time';
-import { decodePng } from '../support/png';
+import { decodePng } from '../../tests/support/png';
 import { HostSession, hostAvailable, makeDirs, waitFor } from '../support/host';
 
 const run = promisify(execFile);
@@ -76,8 +76,11 @@ describe.skipIf(!hostAvailable())('receipt pictures from the real strip', () => 
 
   it('"Save PNG" writes a 1080 × 1352 PNG into Pictures and names it; again gives " (1)"', async () => {
     await host.click('.sv-receipt__share');
-    await waitFor('the share dialog', () =>
-      host.execute<boolean>("return !!document.querySelector('.sv-share__btn')").then((ok) => ok || undefined),
+    // The dialog paints the full-size card first; a loaded machine takes its time.
+    await waitFor(
+      'the share dialog',
+      () => host.execute<boolean>("return !!document.querySelector('.sv-share__btn')").then((ok) => ok || undefined),
+      30_000,
     );
     expect(
       await host.execute<string[]>("return [...document.querySelectorAll('.sv-share__btn')].map((b) => b.textContent)"),

@@ -7,24 +7,8 @@ import { resolve } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
-import { launchChromium, serveStatic, WEB, type StaticServer } from '../support/browser';
-import { decodePng } from '../support/png';
-
-// Runs in the page before any of its modules: a desktop shell that answers
-// the given save and a work area, and ignores everything else.
-function installFakeShell(save: unknown): void {
-  window.__SORVANE_SHELL__ = {
-    async invoke(command: string) {
-      if (command === 'host_work_area') return { x: 0, y: 0, w: 1920, h: 1040 };
-      if (command === 'load_game') return save;
-      if (command === 'steam_available') return false;
-      return null;
-    },
-    async listen() {
-      return () => {};
-    },
-  };
-}
+import { installSaveShell, launchChromium, serveStatic, WEB, type StaticServer } from '../support/browser';
+import { decodePng } from '../../tests/support/png';
 
 interface Box {
   x: number;
@@ -57,7 +41,7 @@ describe('outfits on the strip page', () => {
     const page: Page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
-    await page.addInitScript(installFakeShell, JSON.parse(JSON.stringify(save)));
+    await page.addInitScript(installSaveShell, JSON.parse(JSON.stringify(save)));
     await page.goto(`${server.url}/overlay.html`);
     await page.waitForFunction(
       () => {

@@ -152,7 +152,7 @@ describe('strip page in Chromium', () => {
     await page.close();
   });
 
-  it('fullscreen suspends and resumes the game; two ready events leave one update line, a failure removes it', async () => {
+  it('fullscreen suspends and resumes the game; two ready events leave one update line naming the newer version, a failure removes it', async () => {
     const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 });
     const suspended = () => page.evaluate(() => window.__sorvaneStrip!.handle!.suspended);
     await page.evaluate(() => window.__emit('system://fullscreen', { fullscreen: true }));
@@ -169,8 +169,9 @@ describe('strip page in Chromium', () => {
       window.__emit('updater://ready', { version: '1.2.3' });
       window.__emit('updater://ready', { version: '1.2.4' });
     });
+    // Mended: the line used to keep naming the first version.
     expect(await lines()).toEqual([
-      ['Update ready · restart now', 'Sorvane 1.2.3 is downloaded. Click to restart now, or it applies when you quit.'],
+      ['Update ready · restart now', 'Sorvane 1.2.4 is downloaded. Click to restart now, or it applies when you quit.'],
     ]);
     await page.locator('#strip .sv-peek__update').evaluate((b) => (b as HTMLButtonElement).click());
     expect((await calls(page)).filter((c) => c.command === 'apply_update')).toHaveLength(1);

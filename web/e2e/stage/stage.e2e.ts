@@ -5,7 +5,7 @@ import { writeFileSync } from 'node:fs';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { buildFixtureSite, launchChromium, type FixtureSite } from '../support/browser';
-import { decodePng } from '../support/png';
+import { decodePng } from '../../tests/support/png';
 
 describe('stage in Chromium', () => {
   let server: FixtureSite;

@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { build } from 'vite';
 import type { AddressInfo } from 'node:net';
-import { chromium, type Browser } from 'playwright-core';
+import { chromium, type Browser, type Page } from 'playwright-core';
 
 export const DIST = resolve(import.meta.dirname, '../../dist');
 
@@ -44,6 +44,27 @@ export async function launchChromium(options: { webgl?: boolean } = {}): Promise
       '--disable-sync',
     ],
   });
+}
+
+/**
+ * The strip page of a served build at 612 × 868, ratio 1, with a stand-in
+ * shell installed before its modules; waits for `ready` and the fonts.
+ */
+export async function openStripPage(
+  browser: Browser,
+  url: string,
+  installShell: () => void,
+  ready: string,
+): Promise<{ page: Page; errors: string[] }> {
+  const page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
+  const errors: string[] = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text()));
+  await page.addInitScript(installShell);
+  await page.goto(`${url}/overlay.html`);
+  await page.waitForSelector(ready, { timeout: 30_000 });
+  await page.evaluate(() => document.fonts.ready);
+  return { page, errors };
 }
 
 export interface StaticServer {
@@ -121,4 +142,23 @@ export async function buildFixtureSite(pages: Record<string, string>, name = 'fi
     build: { outDir: dir, emptyOutDir: true, assetsInlineLimit: 0, target: 'es2022', rollupOptions: { input } },
   });
   return serveBuilt(dir);
+}
+
+/**
+ * Runs in the page before any of its modules (pass to addInitScript with the
+ * save): a desktop shell that answers the given save and a work area, and
+ * ignores everything else.
+ */
+export function installSaveShell(save: unknown): void {
+  window.__SORVANE_SHELL__ = {
+    async invoke(command: string) {
+      if (command === 'host_work_area') return { x: 0, y: 0, w: 1920, h: 1040 };
+      if (command === 'load_game') return save;
+      if (command === 'steam_available') return false;
+      return null;
+    },
+    async listen() {
+      return () => {};
+    },
+  };
 }

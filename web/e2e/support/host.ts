@@ -343,3 +343,12 @@ async function wire(base: string, method: string, path: string, body?: unknown):
   }
   return answer.value;
 }
+
+/** Waits until the strip page holds an element matching `selector`. */
+export function waitForElement(host: HostSession, selector: string, what: string, timeoutMs = 10_000): Promise<true> {
+  return waitFor(
+    what,
+    () => host.execute<boolean>('return !!document.querySelector(arguments[0])', selector).then((ok) => (ok ? true : undefined)),
+    timeoutMs,
+  );
+}

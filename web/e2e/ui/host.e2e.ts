@@ -5,7 +5,7 @@
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { HostSession, hostAvailable, sleep, stripWindowId, waitFor, xtool } from '../support/host';
+import { HostSession, hostAvailable, sleep, stripWindowId, waitFor, waitForElement, xtool } from '../support/host';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
 
@@ -36,11 +36,7 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
   beforeAll(async () => {
     mkdirSync(SHOTS, { recursive: true });
     host = await HostSession.start();
-    await waitFor(
-      'the first-run card',
-      () => host.execute<boolean>('return !!document.querySelector(".sv-firstrun__ok")').then((ok) => (ok ? true : undefined)),
-      30_000,
-    );
+    await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
     const id = await stripWindowId(host.pid);
     await waitFor('the strip window', async () => {
       const box = await windowBox(id);

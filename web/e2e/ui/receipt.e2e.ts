@@ -12,7 +12,7 @@ import { newSave } from '../../src/game/save';
 import { localDayKey } from '../../src/game/rules/time';
 import { weekWindow } from '../../src/game/rules/gazette';
 import { buildAppSite, launchChromium, type FixtureSite } from '../support/browser';
-import { decodePng } from '../support/png';
+import { decodePng } from '../../tests/support/png';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 

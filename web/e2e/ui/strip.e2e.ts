@@ -7,7 +7,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buildAppSite, launchChromium, SENT_PROMPTLY_MS, type FixtureSite } from '../support/browser';
+import { buildAppSite, launchChromium, openStripPage, SENT_PROMPTLY_MS, type FixtureSite } from '../support/browser';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
@@ -42,7 +42,7 @@ describe('HUD on the strip page', () => {
   let server: FixtureSite;
   let browser: Browser;
   let page: Page;
-  const errors: string[] = [];
+  let errors: string[] = [];
 
   const shot = async (name: string) => {
     if (SHOTS) await page.screenshot({ path: join(SHOTS, `strip-${name}.png`) });
@@ -64,13 +64,7 @@ describe('HUD on the strip page', () => {
     if (SHOTS) mkdirSync(SHOTS, { recursive: true });
     server = await buildAppSite('strip-ui');
     browser = await launchChromium({ webgl: true });
-    page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
-    page.on('pageerror', (e) => errors.push(String(e)));
-    page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text()));
-    await page.addInitScript(installFakeShell);
-    await page.goto(`${server.url}/overlay.html`);
-    await page.waitForSelector('.sv-firstrun-wrap, .sv-start-failed', { timeout: 30_000 });
-    await page.evaluate(() => document.fonts.ready);
+    ({ page, errors } = await openStripPage(browser, server.url, installFakeShell, '.sv-firstrun-wrap, .sv-start-failed'));
   }, 120_000);
 
   afterAll(async () => {

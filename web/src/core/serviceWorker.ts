@@ -91,8 +91,10 @@ export function registerServiceWorkerIn(env: ServiceWorkerEnv): void {
   else win.addEventListener('load', register, { once: true });
 }
 
-/** Registers the worker in the plain web build; does nothing anywhere else. */
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
+/**
+ * Registers the worker in the plain web build; does nothing anywhere else.
+ * @public The page boot calls it once at start.
+ */
 export function registerServiceWorker(): void {
   const win = globalThis.window;
   if (!win) return;

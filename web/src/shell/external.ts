@@ -1,8 +1,9 @@
 // Where the game touches the world outside its page: web links opened the way
 // each host allows, Steam reporting when a Steam host is there, and the phone
 // host's bridge object. Every outside call is guarded.
-import { LINK_HOSTS } from '../core/appConstants';
+import { LEGACY_PRODUCT_HOST, LINK_HOSTS, PRODUCT_HOST } from '../core/appConstants';
 import { translate } from '../core/i18n';
+import { ensureStyle, make } from '../ui/dom';
 import type { GameEngine } from '../game/rules';
 import { hostKind, inDesktopShell, invokeHost } from './hostBridge';
 
@@ -145,12 +146,79 @@ function isInvite(address: string): boolean {
 
 /** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function communityLink(className: string, text: string, address: string = COMMUNITY_INVITE_URL): HTMLAnchorElement | null {
-  if (!address || typeof document === 'undefined' || !isInvite(address) || !canOpenExternal(address)) return null;
-  const a = document.createElement('a');
-  a.className = className;
+  if (!address || typeof document === 'undefined' || !isInvite(address)) return null;
+  return externalLink(className, text, address);
+}
+
+/** Where a tip would go; empty in this build, so no tip link is shown. */
+export const TIP_URL = '';
+/** The build's shelter-teaser switch: anything but "0" reads as on. */
+export const SHELTER_TEASER_SWITCH: string = '1';
+export const TERMS_URL = `https://${LEGACY_PRODUCT_HOST}/terms/`;
+export const PRIVACY_URL = `https://${LEGACY_PRODUCT_HOST}/privacy/`;
+/** The download page for the desktop and phone apps. */
+export const GET_APP_URL = `https://${PRODUCT_HOST}/download/`;
+
+/** A wired link with a class and text, or null when this host cannot open the address. */
+export function externalLink(
+  className: string,
+  text: string,
+  address: string,
+  doc: Document = document,
+): HTMLAnchorElement | null {
+  if (!canOpenExternal(address)) return null;
+  const a = make(doc, 'a', className, text);
   a.href = address;
-  a.textContent = text;
   return wireExternalLink(a);
+}
+
+const SHELTER_CSS = `
+.sv-shelter { border: 2px dashed var(--outline); padding: 6px 8px; display: flex; flex-direction: column; gap: 4px; }
+.sv-shelter__title { margin: 0; font: 600 14px/1.1 var(--font-pixel); }
+.sv-shelter p { margin: 0; }
+.sv-shelter a { color: inherit; }
+`;
+
+/** The shelter jar's "coming soon" section, or null when the teaser is off. */
+export function createShelterTeaser(on: boolean = SHELTER_TEASER_SWITCH !== '0'): HTMLElement | null {
+  if (!on || typeof document === 'undefined') return null;
+  const doc = document;
+  ensureStyle(doc, 'sv-shelter-style', SHELTER_CSS);
+  const section = make(doc, 'section', 'sv-shelter');
+  section.setAttribute('aria-label', translate('shelterTeaser.label'));
+  section.append(
+    make(doc, 'h3', 'sv-shelter__title', translate('shelterTeaser.title')),
+    make(doc, 'p', '', translate('shelterTeaser.body')),
+  );
+  const follow = communityLink('sv-shelter__follow', translate('shelterTeaser.follow'));
+  if (follow) section.append(follow);
+  return section;
+}
+
+/** The tip link when a tip address is configured and can be opened here. */
+export function createTipLink(className: string, address: string = TIP_URL): HTMLAnchorElement | null {
+  if (!address || typeof document === 'undefined') return null;
+  try {
+    const url = new URL(address);
+    if (url.protocol !== 'https:' || url.hostname === '' || url.username !== '' || url.password !== '') return null;
+  } catch {
+    return null;
+  }
+  return externalLink(className, translate('tipLink.label'), address);
+}
+
+export const privacyLabel = (): string => translate('settings.privacy');
+
+/** "Terms · Privacy", each a link when it can be opened here; null when neither can. */
+export function legalLine(className: string, doc: Document = document): HTMLElement | null {
+  const links = [
+    externalLink('', translate('settings.legalTerms'), TERMS_URL, doc),
+    externalLink('', translate('settings.legalPrivacy'), PRIVACY_URL, doc),
+  ].filter((a): a is HTMLAnchorElement => a !== null);
+  if (links.length === 0) return null;
+  const line = make(doc, 'p', className);
+  links.forEach((a, i) => line.append(...(i > 0 ? [doc.createTextNode(' · '), a] : [a])));
+  return line;
 }
 
 export interface SteamWiring {

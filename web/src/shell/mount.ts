@@ -26,7 +26,6 @@ import type { SaveData, SaveLoadResult } from '../game/save';
 import { CatActor } from '../stage/catActor';
 import type { CatSheet } from '../stage/catSheet';
 import { loadCatSheets } from '../stage/catSheets';
-import { wornOutfitSpec } from '../stage/outfitLayer';
 import { registerBundledOutfitImages } from '../stage/outfitPictures';
 import { catEvents } from '../stage/catEvents';
 import { mulberry32 } from '../stage/random';
@@ -37,11 +36,15 @@ import { createStreamGuests } from './standins/guests';
 import { wireInterface, type InterfaceWiring } from './wiring/interface';
 import { wirePictures } from './wiring/pictures';
 import { modalStack } from '../ui/modalStack';
+import { shopPanels } from './wiring/shop';
+import { outfitSpriteKeys } from '../ui/shop';
+import { wireMoreTab, type MoreTab } from './wiring/moreTab';
+import { createHostSettingsPanel } from './settingsRows';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
 import { visitRewardKind, type HudState } from '../ui';
 import { showSaveNotice } from '../ui/saveNotice';
 import { createRoom, type IsoRoom } from '../room/room';
-import { SfxBank } from './standins/sound';
+import { SfxBank } from '../audio/sfx';
 import { wireMusic, type MusicWiring } from './wiring/music';
 import { createSnapshotWriter, pickWidgetSink } from './wiring/widget';
 import type { MusicPlayer } from '../audio/player';
@@ -213,8 +216,14 @@ function wireRoomEdits(m: Mounted): void {
     const result = engine.syncLayout(room.getPlaced());
     if (result.rejected.length > 0) room.setPlaced(engine.save.cafe.placed);
   };
-  room.on('placed', (item: { defId?: string }) => {
+  // A piece bought and not yet placed: its first placement gets the room's cheer.
+  const boughtUnplaced = new Set<string>();
+  engine.on('purchase', (p) => {
+    if (p.kind === 'furniture') boughtUnplaced.add(p.id);
+  });
+  room.on('placed', (item: { defId?: string; uid?: string }) => {
     reconcile();
+    if (item?.defId && item.uid && boughtUnplaced.delete(item.defId)) room.cheerItem(item.uid);
     // The placement's sound is its reward cue: a pop, or the first piece's own.
     const def = item?.defId ? engine.furnitureDef(item.defId) : undefined;
     if (def) m.ui().placed(def.id, contentText(`furniture.${def.id}.name`, def.name));
@@ -306,7 +315,7 @@ function wireCats(m: Mounted, dropHeldBrew: () => void) {
   };
   const dressOf = (id: string) => {
     const cat = Object.hasOwn(engine.save.cats, id) ? engine.save.cats[id] : undefined;
-    return cat ? wornOutfitSpec(cat.outfit, cat.outfitColors) : {};
+    return cat ? outfitSpriteKeys(cat.outfit, cat.outfitColors) : {};
   };
   // Outfit changes re-dress the cat on stage.
   engine.on('outfit', ({ catId }) => {
@@ -403,7 +412,7 @@ function wireCats(m: Mounted, dropHeldBrew: () => void) {
  * The HUD and the panels. A panel issue hands its factory to `panels` here;
  * `wireInterface` gives it a slot on the modal stack and the navigation.
  */
-function wirePanels(m: Mounted, cats: ReturnType<typeof wireCats>, life: () => RoomLife | null): InterfaceWiring {
+function wirePanels(m: Mounted, cats: ReturnType<typeof wireCats>, life: () => RoomLife | null, more: MoreTab): InterfaceWiring {
   const { host, engine, scheduler, backend, sfx, room, options, live } = m;
   // The receipt, its picture and the gazette.
   const pictures = wirePictures({
@@ -420,7 +429,9 @@ function wirePanels(m: Mounted, cats: ReturnType<typeof wireCats>, life: () => R
     seasonLine: () => life()?.seasons.receiptLine() ?? null,
     uiChanged: m.uiChanged,
   });
-  return wireInterface({
+  // The drawer's Style and Bean history buttons call back into the wiring being built here.
+  let wiring: InterfaceWiring | null = null;
+  wiring = wireInterface({
     host,
     engine,
     presentIds: () => cats.director.presentIds,
@@ -442,9 +453,26 @@ function wirePanels(m: Mounted, cats: ReturnType<typeof wireCats>, life: () => R
       for (const a of cats.actors.values()) a.setReducedMotion(on);
     },
     storage: { scheduler, backend },
-    panels: { receipt: (o) => pictures.receipt(o) },
+    panels: {
+      receipt: (o) => pictures.receipt(o),
+      ...shopPanels({
+        host,
+        engine,
+        room,
+        sheetFor: cats.sheetFor,
+        openStyle: () => wiring?.openStyle(),
+        openHistory: () => wiring?.toggleHistory(),
+        // The "More" tab shows the settings panel over the engine's settings.
+        settings: () => ({
+          get: more.settings.get,
+          onChange: more.settings.onChange,
+          createPanel: () => createHostSettingsPanel({ ...more.settings, doc: host.ownerDocument }),
+        }),
+      }),
+    },
     pictures,
   });
+  return wiring;
 }
 
 /**
@@ -566,7 +594,8 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     createStreamGuests({ stage, room, coats: sheets, onCatsChanged: options.onCatsChanged });
 
   let life: RoomLife | null = null;
-  const wiring = wirePanels(m, cats, () => life);
+  const more = wireMoreTab({ engine, scheduler, backend, uiChanged, toggleHelp: () => m.ui().a11y.toggleHelp() });
+  const wiring = wirePanels(m, cats, () => life, more);
   ui = wiring;
   // The regular cat and the seasons (their lines reach the HUD through `regular` above).
   life = wireRoomLife({
@@ -587,7 +616,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   const music = options.music
     ? wireMusic({ engine, sfx, parent: options.musicButtonParent, className: options.musicButtonClass })
     : null;
-  return gameHandle(m, { loaded, sheetErrors, cats, wiring, life, activity, sim, setHostSuspended, music });
+  return gameHandle(m, { loaded, sheetErrors, cats, wiring, more, life, activity, sim, setHostSuspended, music });
 }
 
 interface HandleParts {
@@ -595,6 +624,7 @@ interface HandleParts {
   sheetErrors: string[];
   cats: ReturnType<typeof wireCats>;
   wiring: InterfaceWiring;
+  more: MoreTab;
   life: RoomLife;
   activity: ActivitySource;
   sim: SimulatedActivitySource | null;
@@ -654,6 +684,7 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
     start() {
       cats.syncDirector();
       wiring.start();
+      p.more.resumeAfterReload();
       // What became of a stored café this start could not use, and the way on.
       showSaveNotice({
         parent: document.body,

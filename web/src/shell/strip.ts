@@ -18,7 +18,7 @@ import {
   type HitRect,
 } from './hostBridge';
 import { mountGame, protectsStoredSave, type GameHandle } from './mount';
-import { pushUpdateNotify, showUpdateBanner } from './standins/updater';
+import { pushUpdateNotify, showUpdateBanner } from './updater';
 import type { IsoRoom } from '../room/room';
 
 export const STRIP_BASE_WIDTH = 204;
@@ -327,19 +327,28 @@ export async function startStrip(): Promise<void> {
     void showUpdateBanner({
       parent: strip,
       onChange: () => sender.layoutChanged(),
-      getNotify: () => handle.engine.save.settings.updateNotify,
-      setNotify: (on) => handle.engine.updateSettings({ updateNotify: on }),
+      notify: {
+        get: () => handle.engine.save.settings.updateNotify,
+        set: (on) => void handle.engine.updateSettings({ updateNotify: on }),
+      },
     });
 
     // 15
     const showPeekUpdateLine = (version: string) => {
       const panel = strip.querySelector('.sv-peek__panel');
-      if (!panel || panel.querySelector('.sv-peek__update')) return;
+      if (!panel) return;
+      const title = translate('update.peekTitle', { version });
+      // One line at most; a newer ready version only renames it.
+      const line = panel.querySelector<HTMLElement>('.sv-peek__update');
+      if (line) {
+        line.title = title;
+        return;
+      }
       const button = document.createElement('button');
       button.type = 'button';
       button.className = 'sv-peek__link sv-peek__update';
       button.textContent = translate('update.peekLine');
-      button.title = translate('update.peekTitle', { version });
+      button.title = title;
       button.addEventListener('click', () => void invokeHost('apply_update'));
       panel.append(button);
       sender.layoutChanged();

@@ -2,14 +2,7 @@
 // frame by frame, to the head or neck point the cat's sheet marks, so a hat
 // bobs with the head and turns with the cat.
 import { Assets, Container, Sprite, type Texture } from 'pixi.js';
-import {
-  outfitById,
-  outfitKey,
-  outfitVariantFile,
-  outfitVariantOrDefault,
-  parseOutfitKey,
-  type OutfitDef,
-} from '../game/content/outfits';
+import { outfitById, outfitVariantFile, outfitVariantOrDefault, parseOutfitKey, type OutfitDef } from '../game/content/outfits';
 import { clipAnchorAt, type FrameAnchors } from './spriteSheet';
 
 export type OutfitSlot = 'head' | 'neck' | 'face';
@@ -30,19 +23,6 @@ export function registerOutfitImages(images: Readonly<Record<string, string>>): 
 
 export function outfitImageUrl(def: OutfitDef, variant?: string): string {
   return outfitImages[OUTFIT_IMAGE_DIR + outfitVariantFile(def, variant)] ?? '';
-}
-
-/**
- * What a cat wears, as the layer reads it: each worn outfit keyed with the
- * colour the cat chose for it (none chosen: the outfit's first colour).
- */
-export function wornOutfitSpec(worn: OutfitSpec, colours: Readonly<Record<string, string>> = {}): OutfitSpec {
-  const spec: OutfitSpec = {};
-  for (const slot of ['head', 'neck', 'face'] as const) {
-    const id = worn[slot];
-    if (id) spec[slot] = outfitKey(id, Object.hasOwn(colours, id) ? colours[id] : undefined);
-  }
-  return spec;
 }
 
 const textureCache = new Map<string, Promise<Texture | undefined>>();

@@ -1,30 +1,18 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { inflateSync } from 'node:zlib';
 import { describe, expect, it } from 'vitest';
 import { renderCatArt, sheetSpecs } from '../../../tools/art/cats';
 import { spritePalette, hexColour } from '../../src/stage/palette';
 import { parseSpriteSheet } from '../../src/stage/spriteSheet';
+import { decodePng } from '../support/png';
 
 const REPO = resolve(import.meta.dirname, '../../..');
 
-/** Reads back what encodePng writes: 8-bit RGBA, filter 0 on every row. */
+/** Reads back what encodePng writes, which stores every row unfiltered. */
 function decode(png: Buffer): { w: number; h: number; rgba: Uint8Array } {
-  const w = png.readUInt32BE(16);
-  const h = png.readUInt32BE(20);
-  const idat: Buffer[] = [];
-  for (let o = 8; o < png.length;) {
-    const len = png.readUInt32BE(o);
-    if (png.toString('ascii', o + 4, o + 8) === 'IDAT') idat.push(png.subarray(o + 8, o + 8 + len));
-    o += 12 + len;
-  }
-  const raw = inflateSync(Buffer.concat(idat));
-  const rgba = new Uint8Array(w * h * 4);
-  for (let y = 0; y < h; y++) {
-    expect(raw[y * (w * 4 + 1)]).toBe(0);
-    rgba.set(raw.subarray(y * (w * 4 + 1) + 1, (y + 1) * (w * 4 + 1)), y * w * 4);
-  }
-  return { w, h, rgba };
+  const d = decodePng(png);
+  expect(d.filters.every((f) => f === 0)).toBe(true);
+  return d;
 }
 
 const art = renderCatArt();

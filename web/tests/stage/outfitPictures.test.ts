@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
 import { describe, expect, it } from 'vitest';
 import { outfitCatalog } from '../../src/game/content/outfits';
-import { outfitImageUrl, wornOutfitSpec } from '../../src/stage/outfitLayer';
+import { outfitImageUrl } from '../../src/stage/outfitLayer';
+import { outfitSpriteKeys } from '../../src/ui/shop/outfitKeys';
 import { bundledOutfitImages, registerBundledOutfitImages } from '../../src/stage/outfitPictures';
 
 describe('bundled outfit pictures', () => {
@@ -18,7 +19,7 @@ describe('bundled outfit pictures', () => {
   });
 });
 
-describe('wornOutfitSpec', () => {
+describe('outfitSpriteKeys', () => {
   it.each([
     { worn: {}, colours: undefined, spec: {} },
     { worn: { head: 'beret', neck: 'bell_collar' }, colours: undefined, spec: { head: 'beret', neck: 'bell_collar' } },
@@ -29,6 +30,6 @@ describe('wornOutfitSpec', () => {
     },
     { worn: { neck: 'scarf' }, colours: { toString: 'x' } as Record<string, string>, spec: { neck: 'scarf' } },
   ])('$worn with $colours → $spec', ({ worn, colours, spec }) => {
-    expect(wornOutfitSpec(worn, colours)).toEqual(spec);
+    expect(outfitSpriteKeys(worn, colours)).toEqual(spec);
   });
 });

@@ -3,6 +3,7 @@
 // and anything the save cannot back (an unknown piece, one not in storage, a
 // piece on a host that left) is refused. The room's own placement checks
 // (`placement/geometry.ts`) run before a layout reaches here.
+import { readMountY } from '../save/cafe';
 import { itemFacing } from './placement/geometry';
 import type { PlacedItem, SaveData } from './types';
 
@@ -12,9 +13,6 @@ export interface LayoutResult {
   moved: string[];
   rejected: string[];
 }
-
-/** The highest a wall piece may hang, in pixels above the floor line. */
-export const MAX_MOUNT_Y = 72;
 
 /** A placed piece with whole tiles, a known facing and a sane wall height. */
 export function normalizePiece(item: PlacedItem): PlacedItem {
@@ -30,7 +28,7 @@ export function normalizePiece(item: PlacedItem): PlacedItem {
   if (item.wall) out.wall = item.wall;
   if (item.on) out.on = item.on;
   if (typeof item.mountY === 'number' && Number.isFinite(item.mountY)) {
-    out.mountY = Math.min(MAX_MOUNT_Y, Math.max(0, Math.floor(item.mountY + 0.5)));
+    out.mountY = readMountY(item.mountY);
   }
   return out;
 }

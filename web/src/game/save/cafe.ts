@@ -54,12 +54,14 @@ export interface CafeState {
 
 /** Cap of the invitation and stay-away lists. */
 export const cafeIdListCap = 64;
+/** The highest a wall piece may hang, in pixels above the floor line. */
 export const mountYMax = 72;
 
 const isFacing = isOneOf([0, 1, 2, 3] as const);
 const isWall = isOneOf(['left', 'right'] as const);
 const isSize = isOneOf(cafeSizes);
 
+/** A wall height rounded to whole pixels and kept between the floor line and the cap. */
 export function readMountY(value: number): number {
   return clamp(roundHalfUp(value), 0, mountYMax);
 }

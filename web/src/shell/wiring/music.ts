@@ -7,7 +7,7 @@ import { loadMusicPrefs, saveMusicPrefs } from '../../audio/prefs';
 import { Playlist, proceduralTrack } from '../../audio/tracks';
 import type { GameEngine } from '../../game/rules';
 import { createMusicButton, type MusicButton } from '../../ui/musicButton';
-import type { SfxBank } from '../standins/sound';
+import type { SfxBank } from '../../audio/sfx';
 
 /** How long after the page shows again the player's context is checked. */
 export const UNLOCK_RECHECK_MS = 400;
@@ -59,7 +59,7 @@ export function wireMusic(options: MusicWiringOptions): MusicWiring {
     if (kept) engine.updateSettings({ musicOn: kept.on, musicVolume: kept.volume });
     follow();
   });
-  sfx.onPlay(() => player.duck());
+  sfx.onPlay = () => player.duck();
 
   armUnlock(doc, player);
   wirePageVisibility(doc, player);

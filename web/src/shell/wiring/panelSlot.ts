@@ -1,7 +1,7 @@
 // One panel's place in the interface: whether it is open, its entry on the
 // modal stack, and the two ways it closes (the interface closes it, or the
 // panel closes itself). Every panel of the HUD sits in a slot; a new panel
-// registers one in `wireInterface` instead of keeping its own open state.
+// registers one in `wireNavigation` instead of keeping its own open state.
 import type { ModalEntry, ModalId, ModalStack } from '../../ui/modalStack';
 
 export interface Closable {

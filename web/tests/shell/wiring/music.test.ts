@@ -5,14 +5,13 @@ import { MUSIC_PREFS_KEY } from '../../../src/audio/prefs';
 import { Playlist, proceduralTrack } from '../../../src/audio/tracks';
 import { GameEngine } from '../../../src/game/rules';
 import { newSave } from '../../../src/game/save';
-import { SfxBank } from '../../../src/shell/standins/sound';
+import { SfxBank } from '../../../src/audio/sfx';
 import { wireMusic } from '../../../src/shell/wiring/music';
 import { FakeContext, ManualTimers } from '../../support/fakeAudio';
 
 function setup() {
   const engine = new GameEngine({ save: newSave(Date.now()) });
-  const sfx = new SfxBank();
-  sfx.configure({ volume: 1, muted: false });
+  const sfx = new SfxBank({ win: null });
   const ctx = new FakeContext();
   const player = new MusicPlayer({
     playlist: new Playlist([proceduralTrack(5)]),
@@ -62,7 +61,8 @@ describe('music wiring', () => {
     const { player, sfx, music, btn, ctx } = setup();
     player.unlock();
     ctx.currentTime = 2;
-    sfx.play('coin');
+    // The bank calls its slot for each sound that starts.
+    sfx.onPlay!('coin');
     const duck = ctx.of('gain')[1].gain;
     expect(duck.plan[1]).toEqual({ kind: 'linear', value: 0.6, time: 2.04 });
     music.setAllowed(false);

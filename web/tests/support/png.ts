@@ -1,11 +1,15 @@
-// Reads back what the browser tests compare: screenshots and the pictures
-// the art tools wrote.
+// Reads back what the tests compare: screenshots and the pictures the art
+// tools wrote.
 import { inflateSync } from 'node:zlib';
 
-/** Decodes an 8-bit RGB or RGBA PNG (any row filters), as Chromium writes screenshots. */
+/** Decodes an 8-bit RGB or RGBA PNG (any row filters), as Chromium writes screenshots and the art tools write pictures. */
 export function decodePng(png: Buffer): {
   w: number;
   h: number;
+  /** Every pixel as four bytes, opaque where the picture has no alpha. */
+  rgba: Uint8Array;
+  /** Each row's filter type, as stored. */
+  filters: number[];
   px: (x: number, y: number) => number[];
   alpha: (x: number, y: number) => number;
 } {
@@ -21,8 +25,10 @@ export function decodePng(png: Buffer): {
   const raw = inflateSync(Buffer.concat(idat));
   const stride = w * bpp;
   const out = Buffer.alloc(h * stride);
+  const filters: number[] = [];
   for (let y = 0; y < h; y++) {
     const f = raw[y * (stride + 1)]!;
+    filters.push(f);
     for (let i = 0; i < stride; i++) {
       const x = raw[y * (stride + 1) + 1 + i]!;
       const a = i >= bpp ? out[y * stride + i - bpp]! : 0;
@@ -36,9 +42,13 @@ export function decodePng(png: Buffer): {
       out[y * stride + i] = (x + [0, a, b, (a + b) >> 1, paeth][f]!) & 0xff;
     }
   }
+  const rgba = bpp === 4 ? new Uint8Array(out) : new Uint8Array(w * h * 4).fill(255);
+  if (bpp === 3) for (let i = 0; i < w * h; i++) rgba.set(out.subarray(i * 3, i * 3 + 3), i * 4);
   return {
     w,
     h,
+    rgba,
+    filters,
     px: (x, y) => [...out.subarray((y * w + x) * bpp, (y * w + x) * bpp + 3)],
     alpha: (x, y) => (bpp === 4 ? out[(y * w + x) * bpp + 3]! : 255),
   };

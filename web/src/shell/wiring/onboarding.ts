@@ -1,0 +1,184 @@
+// A new player's first minutes: the first-run dialog (which holds the game
+// until acknowledged), the coach-mark tour that follows it, and the founding
+// gift's toast once nothing else is on screen. Also who pins the peek bar
+// open: the tour, or the page's wish while no dialog is up.
+import { translate } from '../../core/i18n';
+import { foundingToast, foundingUnseen, markFoundingSeen } from '../../game/rules/achievements';
+import type { GameEngine } from '../../game/rules/engine';
+import type { ModalStack } from '../../ui/modalStack';
+import {
+  announcements,
+  showFirstRun,
+  startCoachMarks,
+  type CoachStep,
+  type FirstRunCopy,
+  type NavBar,
+  type PeekBar,
+} from '../../ui';
+import type { Celebrations } from './celebrations';
+
+export interface OnboardingOptions {
+  host: HTMLElement;
+  engine: GameEngine;
+  modals: ModalStack;
+  peek: PeekBar;
+  nav: NavBar | null;
+  copy?: FirstRunCopy;
+  coachParent?: HTMLElement;
+  coachTargets?: { beans?: () => Element | null; edit?: () => Element | null; cats?: () => Element | null };
+  peekPinned?: boolean;
+  cheer: Celebrations['cheer'];
+  persist: () => void;
+  isSuspended: () => boolean;
+  refreshHud: () => void;
+  uiChanged: () => void;
+  /** A receipt or the first run is up. */
+  blocked: () => boolean;
+  /** The game has started (the founding toast waits for it). */
+  started: () => boolean;
+}
+
+export interface Onboarding {
+  firstRunOpen(): boolean;
+  showFirstRunIfNeeded(): void;
+  coachRunning(): boolean;
+  /** Ends the tour, if one runs. */
+  skipCoach(): void;
+  foundingWaiting(): boolean;
+  /** Queues the founding toast when its moment has come. */
+  tryFounding(): void;
+  /** A new café: the founding toast may be queued again. */
+  resetFounding(): void;
+  /** Pins or unpins the peek bar for the tour and the page's wish. */
+  repin(): void;
+  destroy(): void;
+}
+
+export function wireOnboarding(o: OnboardingOptions): Onboarding {
+  const { engine, modals, peek, nav } = o;
+  let firstRun: (() => void) | null = null;
+  let removeFirstRun: (() => void) | null = null;
+  let coach: { skip(): void } | null = null;
+  let removeCoach: (() => void) | null = null;
+
+  // ---- first run ----
+  function acknowledge(): void {
+    if (!firstRun) return;
+    firstRun = null;
+    removeFirstRun?.();
+    removeFirstRun = null;
+    engine.acknowledgeFirstRun();
+    o.refreshHud();
+    o.uiChanged();
+    startCoach();
+  }
+  function showFirstRunIfNeeded(): void {
+    if (!engine.needsFirstRun) {
+      if (firstRun) {
+        const close = firstRun;
+        firstRun = null;
+        close();
+        removeFirstRun?.();
+        removeFirstRun = null;
+      }
+      return;
+    }
+    if (firstRun) return;
+    firstRun = showFirstRun(o.host, acknowledge, { copy: o.copy ?? 'desktop' });
+    removeFirstRun = modals.push({
+      id: 'firstrun',
+      close: () => {
+        const close = firstRun;
+        acknowledge();
+        close?.();
+      },
+    });
+    o.refreshHud();
+    o.uiChanged();
+  }
+
+  // ---- the tour ----
+  function coachSteps(): CoachStep[] {
+    const t = o.coachTargets ?? {};
+    const editButton = (): Element | null => peek.el.querySelector('.sv-peek__btn--edit');
+    const beans: CoachStep = {
+      text: translate('coachMarks.beans'),
+      target: t.beans ?? (() => peek.el.querySelector('.sv-pill')),
+    };
+    const edit: CoachStep = {
+      text: translate('coachMarks.edit'),
+      target: t.edit ?? (nav ? () => nav.button('build') : editButton),
+    };
+    const catsTarget = t.cats ?? (nav ? () => nav.button('codex') : undefined);
+    const cats: CoachStep = catsTarget
+      ? { text: translate('coachMarks.cats'), target: catsTarget }
+      : { text: translate('coachMarks.catsInShop'), target: editButton };
+    return [beans, edit, cats];
+  }
+  function startCoach(): void {
+    if (coach) return;
+    peek.setPinned(true);
+    let ended = false;
+    const tour = startCoachMarks(o.coachParent ?? o.host, coachSteps(), () => {
+      ended = true;
+      coach = null;
+      removeCoach?.();
+      removeCoach = null;
+      repin();
+      o.uiChanged();
+    });
+    if (ended) return;
+    coach = tour;
+    removeCoach = modals.push({ id: 'coach', close: () => tour.skip() });
+    o.uiChanged();
+  }
+  function repin(): void {
+    peek.setPinned(coach !== null || (o.peekPinned === true && modals.open().length === 0));
+  }
+
+  // ---- the founding gift's toast ----
+  let foundingQueued = false;
+  let foundingTimer: ReturnType<typeof setTimeout> | null = null;
+  const tryFounding = (): void => {
+    if (!o.started() || foundingQueued || o.isSuspended() || o.blocked() || modals.open().length > 0) return;
+    if (!foundingUnseen(engine.save)) return;
+    foundingQueued = true;
+    o.cheer(
+      { head: foundingToast.head, title: foundingToast.title, blurb: foundingToast.blurb },
+      {
+        key: 'founding',
+        cue: 'founding',
+        say: announcements.founding(),
+        onShow: () => {
+          foundingQueued = false;
+          markFoundingSeen(engine.save);
+          o.persist();
+        },
+      },
+    );
+  };
+  const offModals = modals.onChange(() => {
+    if (foundingTimer) clearTimeout(foundingTimer);
+    foundingTimer = setTimeout(() => {
+      foundingTimer = null;
+      tryFounding();
+    }, 800);
+  });
+
+  return {
+    firstRunOpen: () => firstRun !== null,
+    showFirstRunIfNeeded,
+    coachRunning: () => coach !== null,
+    skipCoach: () => coach?.skip(),
+    foundingWaiting: () => foundingQueued,
+    tryFounding,
+    resetFounding: () => {
+      foundingQueued = false;
+    },
+    repin,
+    destroy() {
+      offModals();
+      if (foundingTimer) clearTimeout(foundingTimer);
+    },
+  };
+}

@@ -1,0 +1,75 @@
+// The wardrobe's live preview: one cat on a tiny pixel stage, wearing the
+// outfits on trial and cycling through its moves every 2.4 seconds.
+import { Stage } from '../../stage/stage';
+import { CatActor } from '../../stage/catActor';
+import type { CatSheet } from '../../stage/catSheet';
+import { mulberry32 } from '../../stage/random';
+import { outfitSpriteKeys, type WornRecord } from './outfitKeys';
+
+export interface PreviewHandle {
+  setOutfit(worn: Readonly<WornRecord>, colours: Readonly<Record<string, string>>): void;
+  destroy(): void;
+}
+
+export const PREVIEW_CYCLE = ['idle', 'walk', 'sit', 'stretch', 'sleep'] as const;
+export const PREVIEW_STEP_MS = 2400;
+const BASE = 42;
+
+export function createCatPreview(
+  el: HTMLElement,
+  sheet: CatSheet,
+  catId: string,
+  worn: Readonly<WornRecord>,
+  colours: Readonly<Record<string, string>>,
+): PreviewHandle {
+  const win = el.ownerDocument.defaultView ?? window;
+  let spec = outfitSpriteKeys(worn, colours);
+  let stage: Stage | null = null;
+  let actor: CatActor | null = null;
+  let destroyed = false;
+  let step = 0;
+  const timer = win.setInterval(() => {
+    step = (step + 1) % PREVIEW_CYCLE.length;
+    actor?.play(PREVIEW_CYCLE[step]!, PREVIEW_STEP_MS);
+    stage?.requestRender();
+  }, PREVIEW_STEP_MS);
+
+  const scale = Math.max(1, Math.floor(2 * (win.devicePixelRatio || 1)));
+  Stage.create({ parent: el, baseWidth: BASE, baseHeight: BASE, scaleOverride: scale, maxDpr: null })
+    .then((s) => {
+      if (destroyed) {
+        s.destroy();
+        return;
+      }
+      stage = s;
+      actor = new CatActor(sheet, { rng: mulberry32(7), minX: 0, maxX: BASE, x: 21, initial: 'idle', id: catId });
+      actor.placeAt(21, 36, 1);
+      actor.setOutfit(spec);
+      s.world.addChild(actor.view);
+      s.onTick((ms) => actor?.update(ms));
+      s.canvas.style.width = '84px';
+      s.canvas.style.height = '84px';
+      s.setAnimating(true);
+    })
+    .catch((err: unknown) => {
+      // The preview box stays empty; the wardrobe still works.
+      console.warn('[wardrobe] preview stage failed', err);
+    });
+
+  return {
+    setOutfit(nextWorn, nextColours) {
+      spec = outfitSpriteKeys(nextWorn, nextColours);
+      actor?.setOutfit(spec);
+      stage?.requestRender();
+    },
+    destroy() {
+      if (destroyed) return;
+      destroyed = true;
+      win.clearInterval(timer);
+      actor?.destroy();
+      stage?.destroy();
+      actor = null;
+      stage = null;
+    },
+  };
+}

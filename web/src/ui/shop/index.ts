@@ -1,0 +1,12 @@
+export {
+  createBuildMenu,
+  type BuildSettingsHooks,
+  type BuildMenuHandle,
+  type ShopEngineView,
+  type ShopRoomView,
+} from './buildMenu';
+export { createCatPreview } from './catPreview';
+export { outfitSpriteKeys } from './outfitKeys';
+export { loadShopPrefs, normalizeBuildTab } from './rules';
+export { createStylePanel } from './stylePanel';
+export { createWardrobe, type WardrobeOptions } from './wardrobe';

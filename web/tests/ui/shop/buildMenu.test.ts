@@ -1,0 +1,132 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createBuildMenu, type BuildMenuHandle } from '../../../src/ui/shop';
+import { fakeEngine, fakeRoom } from './support';
+
+let host: HTMLElement;
+let menu: BuildMenuHandle | null = null;
+
+beforeEach(() => {
+  document.head.innerHTML = '';
+  document.body.innerHTML = '<div id="host"></div>';
+  host = document.getElementById('host')!;
+  localStorage.clear();
+});
+afterEach(() => {
+  menu?.destroy();
+  menu = null;
+  vi.useRealTimers();
+});
+
+const card = (id: string) => host.querySelector<HTMLElement>(`.sv-store__card[data-id="${id}"]`)!;
+const hint = () => host.querySelector('.sv-build__hint')!.textContent;
+const open = (
+  beans: number,
+  stored: Record<string, number> = {},
+  purchased: Record<string, number> = {},
+  extra: Record<string, unknown> = {},
+) => {
+  const e = fakeEngine(beans, stored, purchased);
+  const room = fakeRoom();
+  const onClose = vi.fn();
+  menu = createBuildMenu({ host, engine: e.engine, room, onClose, ...extra });
+  return { ...e, room, onClose, menu };
+};
+
+describe('shop drawer', () => {
+  it('opens with the tab row, edit mode on and a short card that explains itself', () => {
+    const { room } = open(100);
+    expect([...host.querySelectorAll('.sv-build__tabLabel')].map((t) => t.textContent)).toEqual([
+      'All',
+      'Stored',
+      'For cats',
+      'Furniture',
+      'Decor',
+      'More',
+    ]);
+    expect(room.editMode).toBe(true);
+    expect(card('wall_art').dataset.state).toBe('short');
+    expect(card('wall_art').textContent).toContain('20 more');
+    card('wall_art').querySelector<HTMLButtonElement>('.sv-store__pick')!.click();
+    expect(hint()).toBe('Need 20 more beans. The café’s still brewing.');
+    expect(room.calls).not.toContain('begin:wall_art');
+  });
+
+  it('buys once on a double click, places, and Escape keeps it in storage', () => {
+    const { engine, room, menu } = open(300);
+    const pick = card('armchair').querySelector<HTMLButtonElement>('.sv-store__pick')!;
+    pick.click();
+    pick.click();
+    expect(engine.buys).toBe(1);
+    expect(engine.save.beans).toBe(80);
+    expect(room.calls.filter((c) => c.startsWith('begin'))).toEqual(['begin:armchair']);
+    expect(hint()).toMatch(/^Bought! Click a spot to place the armchair\. Esc keeps it in storage\./);
+    expect(menu.back()).toBe(true);
+    expect(hint()).toBe('Back in storage.');
+    expect(menu.back()).toBe(false);
+  });
+
+  it('sells back at full price once, and never a starter piece', () => {
+    const { engine } = open(0, { armchair: 1, chair: 1 }, { armchair: 1 });
+    expect(card('chair').querySelector('.sv-store__act')!.textContent).toBe('Place');
+    expect(card('chair').querySelector('.sv-store__sell')).toBeNull();
+    const sell = card('armchair').querySelector<HTMLButtonElement>('.sv-store__sell')!;
+    sell.click();
+    sell.click();
+    expect(engine.sells).toBe(1);
+    expect(engine.save.beans).toBe(220);
+    expect(hint()).toBe('Sold back for 220 beans.');
+  });
+
+  it('keeps placing in a microtask and stops when the beans run out', async () => {
+    const settings = { get: () => ({ keepPlacing: true }), onChange: vi.fn() };
+    const { room, engine, stored } = open(250, {}, {}, { settings });
+    card('armchair').querySelector<HTMLButtonElement>('.sv-store__pick')!.click();
+    stored.armchair = 0; // the shell's layout commit takes it out of storage before the microtask
+    room.emit('placed', { uid: 'u1', defId: 'armchair', gx: 1, gy: 1, flip: true }, { shift: false });
+    await Promise.resolve();
+    expect(engine.buys).toBe(1);
+    expect(hint()).toBe('Placed. Not enough beans for another one.');
+    expect(host.querySelector('.sv-build-wrap')!.classList.contains('is-placing')).toBe(false);
+  });
+
+  it('takes another from storage keeping the facing', async () => {
+    const { room } = open(0, { chair: 2 });
+    card('chair').querySelector<HTMLButtonElement>('.sv-store__pick')!.click();
+    room.emit('placed', { uid: 'u1', defId: 'chair', gx: 1, gy: 1, flip: false, facing: 3 }, { shift: true });
+    await Promise.resolve();
+    expect(room.calls.filter((c) => c.startsWith('begin'))).toEqual(['begin:chair', 'begin:chair:3']);
+  });
+
+  it('remembers tab, sort and filter; a stored unknown sort keeps price-asc', () => {
+    localStorage.setItem('sorvane.store', JSON.stringify({ tab: 'stored', sort: 'cheap', affordableOnly: true }));
+    const { menu } = open(0);
+    expect(menu.tab()).toBe('stored');
+    expect(host.querySelector<HTMLSelectElement>('.sv-build__sort')!.value).toBe('price-asc');
+    menu.showTab('settings');
+    expect(menu.isShowing('more')).toBe(true);
+    expect(JSON.parse(localStorage.getItem('sorvane.store')!)).toEqual({ tab: 'more', sort: 'price-asc', affordableOnly: true });
+    expect(host.querySelector('.sv-sgrow__line')!.textContent).toBe('Café 6×6 · grows to 8×8 after 10m more focus');
+  });
+
+  it('reads room events into the hint line and restores the default after the time', () => {
+    vi.useFakeTimers();
+    const { room } = open(0);
+    room.emit('rejected', 'overlap', 'wall');
+    expect(hint()).toBe('That bit of wall is taken. Try another spot.');
+    room.emit('putAway', { uid: 'a', defId: 'armchair', gx: 0, gy: 0, flip: false }, [{}, {}]);
+    expect(hint()).toBe('Put away the armchair and 2 things on it.');
+    vi.advanceTimersByTime(3600);
+    expect(hint()).toBe('Click to select · drag to move · R to turn · Del to put away');
+  });
+
+  it('cancels a running placement quietly and leaves edit mode on destroy', () => {
+    const { room, menu } = open(0, { chair: 1 });
+    card('chair').querySelector<HTMLButtonElement>('.sv-store__pick')!.click();
+    menu.destroy();
+    expect(room.calls).toContain('cancel:silent');
+    expect(room.editMode).toBe(false);
+    expect(host.querySelector('.sv-build-wrap')).toBeNull();
+    expect(document.querySelector('.sv-build-ghostbar')).toBeNull();
+  });
+});
