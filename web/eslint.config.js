@@ -40,6 +40,15 @@ const stage = {
   ],
 };
 
+const stream = {
+  patterns: [
+    {
+      group: [...under('storage'), ...under('shell'), ...under('hosts')],
+      message: 'stream/ gets the stage, room and settings it drives from the mount; it imports no storage or shell module.',
+    },
+  ],
+};
+
 const domGlobals = [
   'document',
   'window',
@@ -86,4 +95,5 @@ export default tseslint.config(
   },
   { files: ['src/ui/**/*.ts'], rules: { 'no-restricted-imports': ['error', ui] } },
   { files: ['src/stage/**/*.ts'], rules: { 'no-restricted-imports': ['error', stage] } },
+  { files: ['src/stream/**/*.ts'], rules: { 'no-restricted-imports': ['error', stream] } },
 );

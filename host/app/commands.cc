@@ -13,8 +13,14 @@
 #include "app/pictures.h"
 #include "app/save_store.h"
 #include "context/constants.h"
+#include "platform/json_describe.h"
 #include "updater/updater.h"
-#include "window/window_services.h"
+#include "window/clickthrough.h"
+#include "window/drag.h"
+#include "window/fullscreen.h"
+#include "window/layout.h"
+#include "window/monitors.h"
+#include "window/placement.h"
 
 namespace sorvane {
 namespace {
@@ -32,21 +38,6 @@ using Outcome = std::optional<Result<Json>>;
 
 Error invalid_args(const Call& c, std::string_view key, const std::string& message) {
   return fail("invalid args `" + std::string(key) + "` for command `" + std::string(c.command) + "`: " + message);
-}
-
-// How the JSON reader names a value it did not expect.
-std::string describe(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "boolean `" + v.dump() + "`";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
-    case Json::value_t::number_float: return "floating point `" + v.dump() + "`";
-    case Json::value_t::string: return "string " + v.dump();
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
-  }
 }
 
 // The value under `key`, or the missing-key rejection (also when the
@@ -78,7 +69,7 @@ Status arg_window(const Call& c) {
 Result<bool> arg_bool(const Call& c, std::string_view key) {
   auto v = required(c, key);
   if (!v) return fail(v.error());
-  if (!(*v)->is_boolean()) return invalid_args(c, key, "invalid type: " + describe(**v) + ", expected a boolean");
+  if (!(*v)->is_boolean()) return invalid_args(c, key, "invalid type: " + describe_json(**v) + ", expected a boolean");
   return (*v)->get<bool>();
 }
 
@@ -94,12 +85,12 @@ Result<uint64_t> arg_unsigned(const Call& c, std::string_view key, uint64_t max,
     value = j.get<uint64_t>();
   } else if (j.is_number_integer()) {
     int64_t signed_value = j.get<int64_t>();
-    if (signed_value < 0) return invalid_args(c, key, "invalid value: " + describe(j) + ", expected " + type);
+    if (signed_value < 0) return invalid_args(c, key, "invalid value: " + describe_json(j) + ", expected " + type);
     value = static_cast<uint64_t>(signed_value);
   } else {
-    return invalid_args(c, key, "invalid type: " + describe(j) + ", expected " + type);
+    return invalid_args(c, key, "invalid type: " + describe_json(j) + ", expected " + type);
   }
-  if (value > max) return invalid_args(c, key, "invalid value: " + describe(j) + ", expected " + type);
+  if (value > max) return invalid_args(c, key, "invalid value: " + describe_json(j) + ", expected " + type);
   return value;
 }
 
@@ -118,7 +109,7 @@ Result<uint8_t> arg_u8(const Call& c, std::string_view key) {
 Result<std::string> arg_text(const Call& c, std::string_view key) {
   auto v = required(c, key);
   if (!v) return fail(v.error());
-  if (!(*v)->is_string()) return invalid_args(c, key, "invalid type: " + describe(**v) + ", expected a string");
+  if (!(*v)->is_string()) return invalid_args(c, key, "invalid type: " + describe_json(**v) + ", expected a string");
   return (*v)->get<std::string>();
 }
 
@@ -127,7 +118,7 @@ Result<std::optional<std::string>> arg_optional_text(const Call& c, std::string_
   if (!c.args.is_object()) return std::optional<std::string>();
   auto it = c.args.find(key);
   if (it == c.args.end() || it->is_null()) return std::optional<std::string>();
-  if (!it->is_string()) return invalid_args(c, key, "invalid type: " + describe(*it) + ", expected a string");
+  if (!it->is_string()) return invalid_args(c, key, "invalid type: " + describe_json(*it) + ", expected a string");
   return std::optional<std::string>(it->get<std::string>());
 }
 
@@ -201,7 +192,7 @@ Outcome run_set_aside_save(Call& c) {
 
 Outcome run_save_window_layout(Call& c) {
   DECODE(state, arg_state(c));
-  DECODE(layout, arg_record<WindowLayout>(c, "layout", layout_from_json));
+  DECODE(layout, arg_record<WindowLayout>(c, "layout", layout_from_value));
   return null_or_error(save_window_layout(c.app, *layout));
 }
 
@@ -231,9 +222,7 @@ Outcome run_list_monitors(Call& c) {
   DECODE(window, arg_window(c));
   auto monitors = list_monitors(c.app);
   if (!monitors) return Result<Json>(fail(monitors.error()));
-  Json list = Json::array();
-  for (const auto& m : *monitors) list.push_back(monitor_to_json(m));
-  return Result<Json>(std::move(list));
+  return Result<Json>(monitors_to_json(*monitors));
 }
 
 Outcome run_host_work_area(Call& c) {

@@ -13,7 +13,11 @@
 #include "app/commands.h"
 #include "context/constants.h"
 #include "updater/updater.h"
-#include "window/window_services.h"
+#include "window/clickthrough.h"
+#include "window/drag.h"
+#include "window/fullscreen.h"
+#include "window/layout.h"
+#include "window/tray.h"
 
 namespace sorvane {
 namespace {

@@ -1,5 +1,7 @@
 #include "platform/shell.h"
 
+#include <filesystem>
+
 namespace sorvane {
 
 template <class T>
@@ -85,6 +87,15 @@ Status Shell::set_tray_title(std::string_view title) {
     if (!tray_) return fail("no tray icon");
     return set_tray_title_impl(title);
   });
+}
+
+Status Shell::start_detached(const std::string& path) {
+  // A relative path would start whatever the working directory holds, and a
+  // NUL byte would cut the path short at the system call.
+  if (path.find('\0') != std::string::npos) return fail("cannot start a program whose path holds a NUL byte");
+  if (!std::filesystem::path(path).is_absolute()) return fail("cannot start " + path + ": not an absolute path");
+  if (auto started = start_detached_impl(path); !started) return fail("cannot start " + path + ": " + started.error());
+  return {};
 }
 
 }  // namespace sorvane

@@ -83,7 +83,8 @@ struct TrayItem {
 
 // Events the shell reports for the strip window.
 struct WindowEvent {
-  enum class Kind { kMoved, kScaleChanged, kCloseRequested, kOther };
+  // kCompositingChanged: a compositing manager started or stopped.
+  enum class Kind { kMoved, kScaleChanged, kCloseRequested, kCompositingChanged, kOther };
   Kind kind = Kind::kOther;
   PointI position;  // kMoved: new outer position
   double scale_factor = 1.0;  // kScaleChanged
@@ -124,6 +125,12 @@ class Shell {
   virtual Status set_size(SizeU physical) = 0;
   virtual Result<double> window_scale_factor() = 0;
   virtual Status start_move_drag() = 0;
+  // Whether a compositing manager draws the screen. Without one the window's
+  // clear pixels show black, so the host cuts the window to what it draws.
+  virtual Result<bool> compositing() = 0;
+  // Cuts the window to these rectangles (physical pixels of the client
+  // area); none shows the whole window again. The cut outlives hiding.
+  virtual Status set_window_shape(const std::optional<std::vector<RectI>>& rects) = 0;
 
   // --- monitors and pointer ---
   virtual Result<std::vector<PlatformMonitor>> monitors() = 0;
@@ -170,8 +177,9 @@ class Shell {
   virtual Status release_instance_lock() = 0;
   // Starts the program at path (no arguments) in a session of its own, with
   // the quit signals unblocked and no descriptor of ours but standard output
-  // and error (standard input reads nothing); returns once it runs.
-  virtual Status start_detached(const std::string& path) = 0;
+  // and error (standard input reads nothing); returns once it runs. Only an
+  // absolute path is started; failures read "cannot start <path>: <cause>".
+  Status start_detached(const std::string& path);
 
   // --- OS ---
   // Milliseconds since the user's last keyboard or pointer input.
@@ -201,6 +209,9 @@ class Shell {
   virtual Status insert_tray_item_impl(size_t position, const TrayItem& item) = 0;
   virtual Status remove_tray_item_impl(size_t position) = 0;
   virtual Status set_tray_title_impl(std::string_view title) = 0;
+  // Process hook: path is absolute and whole (no NUL byte); the error is the
+  // cause alone.
+  virtual Status start_detached_impl(const std::string& path) = 0;
 
  private:
   struct TrayEntry {

@@ -19,7 +19,7 @@ struct Transfer {
   CURL* curl = nullptr;
   const FetchRequest* request = nullptr;
   const ChunkFn* on_chunk = nullptr;
-  std::string body;
+  std::string body{};
   long refused_status = 0;  // the write stopped on a non-success answer
   bool too_large = false;
 };

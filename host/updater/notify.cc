@@ -6,7 +6,7 @@
 #include "updater/updater.h"
 #include "updater/updater_flow.h"
 #include "updater/updater_state.h"
-#include "window/window_services.h"
+#include "window/tray.h"
 
 namespace sorvane {
 namespace {

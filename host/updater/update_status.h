@@ -12,9 +12,9 @@ namespace sorvane {
 struct UpdateStatus {
   std::string state;    // "idle", "checking", "upToDate", "downloading", "ready", "failed"
   std::string current;  // the running version, always
-  std::optional<std::string> version;
-  std::optional<uint8_t> progress;
-  std::optional<std::string> reason;  // with "failed": "offline", "error" or "install"
+  std::optional<std::string> version{};
+  std::optional<uint8_t> progress{};
+  std::optional<std::string> reason{};  // with "failed": "offline", "error" or "install"
   bool operator==(const UpdateStatus&) const = default;
 };
 

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "platform/json_describe.h"
 #include "window/drag.h"
-#include "window/layout.h"
 #include "window/threads.h"
-#include "window/window_services.h"
+#include "window/window_shape.h"
 
 namespace sorvane {
 
@@ -62,8 +62,11 @@ bool ClickthroughPoller::pass() {
 
 void set_hit_mask(App& app, HitMask mask) {
   auto& st = app.state();
-  MutexLock lock(st.hit_mask_mu);
-  st.hit_mask = std::move(mask);
+  {
+    MutexLock lock(st.hit_mask_mu);
+    st.hit_mask = std::move(mask);
+  }
+  update_window_shape(app);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "app/app.h"
 #include "window/window_types.h"
@@ -33,7 +34,13 @@ class ClickthroughPoller {
   std::optional<bool> applied_ignore_;
 };
 
-// Declared in window_services.h: set_hit_mask, the mask readers, and
-// spawn_clickthrough_poller.
+// Runs ClickthroughPoller::pass until quitting is set.
+void spawn_clickthrough_poller(App& app);
+
+// The "set_hit_mask" command: the page's hit rectangles, used from the next pass.
+void set_hit_mask(App& app, HitMask mask);
+// Argument readers: the object and array forms; the error is the reader's message.
+Result<std::vector<MaskRect>> mask_rects_from_json(const Json& value);
+Result<MaskPoint> mask_point_from_json(const Json& value);
 
 }  // namespace sorvane

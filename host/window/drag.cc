@@ -7,7 +7,7 @@
 #include "app/events.h"
 #include "window/monitors.h"
 #include "window/placement.h"
-#include "window/window_services.h"
+#include "window/window_shape.h"
 
 namespace sorvane {
 
@@ -123,6 +123,9 @@ void on_overlay_window_event(App& app, std::string_view label, const WindowEvent
       break;
     case WindowEvent::Kind::kScaleChanged:
       (void)emit_event(app, "window://scale-changed", Json{{"scaleFactor", event.scale_factor}});
+      break;
+    case WindowEvent::Kind::kCompositingChanged:
+      update_window_shape(app);
       break;
     default:
       break;

@@ -2,6 +2,8 @@
 // window's moves while a drag is pending, settling and edge snapping.
 #pragma once
 
+#include <string_view>
+
 #include "app/app.h"
 #include "window/window_types.h"
 
@@ -19,7 +21,11 @@ Snap snap_to_edges(const RectI& rect, const RectI& area, int64_t distance);
 // round(24 × scale), halves away from zero; 0 for a factor that is not a number.
 int64_t snap_distance(double scale_factor);
 
-// Declared in window_services.h: start_drag, on_overlay_window_event.
+// The "start_drag" command: the system move-drag, when the left button is
+// down and the layout is not locked; false when no drag began.
+Result<bool> start_drag(App& app);
+// The shell's events for the strip window (moves, scale, close).
+void on_overlay_window_event(App& app, std::string_view label, const WindowEvent& event);
 void on_window_moved(App& app, int64_t x, int64_t y);
 // Called by the click-through poller on every pass.
 void settle_drag(App& app);

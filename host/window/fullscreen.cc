@@ -7,7 +7,6 @@
 #include "app/events.h"
 #include "window/threads.h"
 #include "window/visibility.h"
-#include "window/window_services.h"
 
 namespace sorvane {
 

@@ -36,6 +36,9 @@ class FullscreenDetector {
   App& app_;
 };
 
-// Declared in window_services.h: set_hide_on_fullscreen, spawn_fullscreen_detector.
+// The "set_hide_on_fullscreen" command: the choice, applied at once.
+void set_hide_on_fullscreen(App& app, bool enabled);
+// Runs FullscreenDetector::pass until quitting is set.
+void spawn_fullscreen_detector(App& app);
 
 }  // namespace sorvane

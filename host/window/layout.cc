@@ -3,14 +3,16 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 #include <nlohmann/json.hpp>
 
 #include "app/app_state.h"
 #include "app/atomic_file.h"
+#include "platform/json_describe.h"
 #include "platform/json_limits.h"
-#include "window/window_services.h"
+#include "platform/page_json.h"
 
 namespace sorvane {
 namespace {
@@ -25,7 +27,7 @@ Field field_of_key(std::string_view key) {
   return kUnknown;
 }
 
-// Range check shared by both readers; the value is the token's integer.
+// Range check of an integer field; the value is the token's integer.
 template <class Int>
 bool set_int_field(WindowLayout& layout, Field field, Int v) {
   auto in = [&](int64_t lo, int64_t hi) {
@@ -53,194 +55,8 @@ bool set_int_field(WindowLayout& layout, Field field, Int v) {
   }
 }
 
-// Walks the SAX events of window.json and fills the record. Returning false
-// from any event stops the parse, which then reports failure.
-class LayoutSax {
- public:
-  WindowLayout layout;
-
-  bool null() { return scalar_allowed() && edge_null(); }
-  bool boolean(bool v) {
-    if (skipping()) return true;
-    if (edge_state_ != EdgeObj::kNone) return false;
-    Field f = take_field();
-    if (f == kUnknown) return !failed_;
-    if (f == kLocked) layout.locked = v;
-    else if (f == kOnTop) layout.on_top = v;
-    else return false;
-    return true;
-  }
-  bool number_integer(int64_t v) { return integer(v); }
-  bool number_unsigned(uint64_t v) { return integer(v); }
-  bool number_float(double, const std::string&) {
-    if (skipping()) return true;
-    if (edge_state_ != EdgeObj::kNone) return false;
-    Field f = take_field();
-    return f == kUnknown && !failed_;
-  }
-  bool string(std::string& v) {
-    if (skipping()) return true;
-    if (edge_state_ != EdgeObj::kNone) return false;
-    Field f = take_field();
-    if (f == kUnknown) return !failed_;
-    if (f == kMonitorId) {
-      layout.monitor_id = v;
-      return true;
-    }
-    if (f == kEdge) {
-      auto e = edge_from_name(v);
-      if (!e) return false;
-      layout.edge = *e;
-      return true;
-    }
-    return false;
-  }
-  bool binary(nlohmann::json::binary_t&) { return false; }
-
-  bool start_object(std::size_t) {
-    if (!enter()) return false;
-    if (depth_ == 0) {
-      form_ = Form::kObject;
-      depth_ = 1;
-      return true;
-    }
-    if (skipping()) return ++skip_, true;
-    if (edge_state_ != EdgeObj::kNone) return false;
-    Field f = take_field();
-    if (failed_) return false;
-    if (f == kUnknown) return ++skip_, true;
-    if (f != kEdge) return false;
-    edge_state_ = EdgeObj::kKey;  // {"top": null} counts as the edge "top"
-    return true;
-  }
-  bool key(std::string& k) {
-    if (skipping()) return true;
-    if (edge_state_ == EdgeObj::kKey) {
-      auto e = edge_from_name(k);
-      if (!e) return false;
-      edge_value_ = *e;
-      edge_state_ = EdgeObj::kNull;
-      return true;
-    }
-    if (edge_state_ != EdgeObj::kNone) return false;  // a second key in the edge object
-    Field f = field_of_key(k);
-    if (f != kUnknown) {
-      if (seen_[f]) return false;
-      seen_[f] = true;
-    }
-    pending_ = f;
-    return true;
-  }
-  bool end_object() {
-    --nesting_;
-    if (skipping()) return --skip_, true;
-    if (edge_state_ == EdgeObj::kEnd) {
-      layout.edge = edge_value_;
-      edge_state_ = EdgeObj::kNone;
-      return true;
-    }
-    if (edge_state_ != EdgeObj::kNone) return false;
-    depth_ = 2;  // the top value is complete: nothing may follow but whitespace
-    return true;
-  }
-  bool start_array(std::size_t) {
-    if (!enter()) return false;
-    if (depth_ == 0) {
-      form_ = Form::kArray;
-      depth_ = 1;
-      return true;
-    }
-    if (skipping()) return ++skip_, true;
-    if (edge_state_ != EdgeObj::kNone) return false;
-    Field f = take_field();
-    if (failed_ || f != kUnknown) return false;
-    return ++skip_, true;
-  }
-  bool end_array() {
-    --nesting_;
-    if (skipping()) return --skip_, true;
-    depth_ = 2;
-    return true;
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
-
- private:
-  enum class Form { kNone, kObject, kArray };
-  enum class EdgeObj { kNone, kKey, kNull, kEnd };
-
-  bool skipping() const { return skip_ > 0; }
-  // Containers open at once; a file nested deeper than any JSON the host
-  // accepts is refused like any other broken one.
-  bool enter() { return ++nesting_ <= kMaxJsonDepth; }
-  bool scalar_allowed() {
-    if (depth_ == 0) {
-      failed_ = true;  // the top value must be an object or an array
-      return false;
-    }
-    return true;
-  }
-  bool edge_null() {
-    if (skipping()) return true;
-    if (edge_state_ == EdgeObj::kNull) {
-      edge_state_ = EdgeObj::kEnd;
-      return true;
-    }
-    if (edge_state_ != EdgeObj::kNone) return false;
-    Field f = take_field();
-    return f == kUnknown && !failed_;  // null fits no field of the record
-  }
-  // The field the next value at the top level belongs to.
-  Field take_field() {
-    if (depth_ != 1) {
-      failed_ = true;
-      return kUnknown;
-    }
-    if (form_ == Form::kObject) return pending_;
-    if (index_ >= kKeys.size()) {
-      failed_ = true;
-      return kUnknown;
-    }
-    return static_cast<Field>(index_++);
-  }
-  template <class Int>
-  bool integer(Int v) {
-    if (skipping()) return true;
-    if (edge_state_ != EdgeObj::kNone) return false;
-    Field f = take_field();
-    if (f == kUnknown) return !failed_;
-    return set_int_field(layout, f, v);
-  }
-
-  Form form_ = Form::kNone;
-  int depth_ = 0;
-  size_t skip_ = 0;
-  Field pending_ = kUnknown;
-  size_t index_ = 0;
-  std::bitset<7> seen_;
-  EdgeObj edge_state_ = EdgeObj::kNone;
-  DockEdge edge_value_ = DockEdge::kBottom;
-  bool failed_ = false;
-  int nesting_ = 0;
-};
-
-}  // namespace
-
-std::string describe_json(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::number_integer: return "integer `" + std::to_string(v.get<int64_t>()) + "`";
-    case Json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<uint64_t>()) + "`";
-    case Json::value_t::number_float: return "floating point `" + v.dump() + "`";
-    case Json::value_t::string: return "string " + v.dump();
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
-  }
-}
-
-namespace {
-
+// One field's value rules. A container reaches here only as an empty
+// stand-in (refused by type) or as the edge's one-key object form.
 Status read_field(WindowLayout& layout, Field f, const Json& v) {
   auto wrong = [&](std::string_view expected) {
     return fail("invalid type: " + describe_json(v) + ", expected " + std::string(expected));
@@ -254,7 +70,10 @@ Status read_field(WindowLayout& layout, Field f, const Json& v) {
       constexpr std::string_view kVariants = "one of `bottom`, `top`, `left`, `right`, `free`";
       if (v.is_string()) {
         auto e = edge_from_name(v.get_ref<const std::string&>());
-        if (!e) return fail("unknown variant " + v.dump() + ", expected " + std::string(kVariants));
+        if (!e) {
+          return fail("unknown variant " + v.dump(-1, ' ', false, Json::error_handler_t::replace) + ", expected " +
+                      std::string(kVariants));
+        }
         layout.edge = *e;
         return {};
       }
@@ -287,6 +106,187 @@ Status read_field(WindowLayout& layout, Field f, const Json& v) {
   }
 }
 
+std::string invalid_length(size_t elements) {
+  return "invalid length " + std::to_string(elements) + ", expected fewer elements in array";
+}
+
+// Takes the SAX events of one layout record, from the text parser or from a
+// parsed value, and fills the record. Returning false from any event stops
+// the walk; `error` then names the broken rule.
+class LayoutSax {
+ public:
+  WindowLayout layout;
+  std::string error;
+
+  bool null() { return scalar(Json(nullptr)); }
+  bool boolean(bool v) { return scalar(Json(v)); }
+  bool number_integer(int64_t v) { return scalar(Json(v)); }
+  bool number_unsigned(uint64_t v) { return scalar(Json(v)); }
+  bool number_float(double v, const std::string&) { return scalar(Json(v)); }
+  bool string(std::string& v) { return scalar(Json(v)); }
+  bool binary(Json::binary_t&) { return refuse("binary values are not JSON"); }
+
+  bool start_object(std::size_t) {
+    if (!enter()) return false;
+    if (skip_ > 0) return ++skip_, true;
+    if (edge_ != EdgeObject::kNone) return refuse_edge();
+    if (!opened_) {
+      opened_ = true;
+      form_ = Form::kObject;
+      return true;
+    }
+    Field f = next_field();
+    if (f == kUnknown) return skip_ = 1, true;
+    if (f != kEdge) return apply(f, Json::object());
+    edge_ = EdgeObject::kKey;  // {"top": null} is the edge "top"
+    return true;
+  }
+  bool key(std::string& k) {
+    if (skip_ > 0) return true;
+    if (edge_ == EdgeObject::kKey) {
+      edge_key_ = k;
+      edge_ = EdgeObject::kNull;
+      return true;
+    }
+    if (edge_ != EdgeObject::kNone) return refuse_edge();  // a second key in the edge object
+    Field f = field_of_key(k);
+    if (f != kUnknown) {
+      if (seen_[f]) return refuse("duplicate field `" + k + "`");
+      seen_[f] = true;
+    }
+    pending_ = f;
+    return true;
+  }
+  bool end_object() {
+    --nesting_;
+    if (skip_ > 0) return --skip_, true;
+    if (edge_ == EdgeObject::kNone) return true;  // the record itself
+    if (edge_ != EdgeObject::kEnd) return refuse_edge();
+    edge_ = EdgeObject::kNone;
+    Json one = Json::object();
+    one[edge_key_] = nullptr;
+    return apply(kEdge, one);
+  }
+  bool start_array(std::size_t elements) {
+    if (!enter()) return false;
+    if (skip_ > 0) return ++skip_, true;
+    if (edge_ != EdgeObject::kNone) return refuse_edge();
+    if (!opened_) {
+      opened_ = true;
+      form_ = Form::kArray;
+      // A parsed value tells its length up front; the text parser does not.
+      if (elements != kUnknownSize && elements > kKeys.size()) return refuse(invalid_length(elements));
+      return true;
+    }
+    Field f = next_field();
+    if (f == kUnknown) return skip_ = 1, true;
+    return apply(f, Json::array());
+  }
+  bool end_array() {
+    --nesting_;
+    if (skip_ > 0) return --skip_, true;
+    if (extra_ > 0) return refuse(invalid_length(kKeys.size() + extra_));
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) { return refuse(e.what()); }
+
+ private:
+  enum class Form { kObject, kArray };
+  // The edge's object form: waiting for its one key, its null, its end.
+  enum class EdgeObject { kNone, kKey, kNull, kEnd };
+  static constexpr std::size_t kUnknownSize = static_cast<std::size_t>(-1);
+
+  bool refuse(std::string text) {
+    if (error.empty()) error = std::move(text);
+    return false;
+  }
+  bool refuse_edge() { return apply(kEdge, Json::object()); }
+  bool apply(Field f, const Json& v) {
+    if (auto s = read_field(layout, f, v); !s) return refuse(s.error());
+    return true;
+  }
+  // Containers open at once; a value nested deeper than any JSON the host
+  // accepts is refused before it is walked any further.
+  bool enter() { return ++nesting_ <= kMaxJsonDepth || refuse(too_deep_text()); }
+  bool scalar(const Json& v) {
+    if (skip_ > 0) return true;
+    if (edge_ == EdgeObject::kNull && v.is_null()) {
+      edge_ = EdgeObject::kEnd;
+      return true;
+    }
+    if (edge_ != EdgeObject::kNone) return refuse_edge();
+    if (!opened_) return refuse("invalid type: " + describe_json(v) + ", expected struct WindowLayout");
+    Field f = next_field();
+    return f == kUnknown || apply(f, v);
+  }
+  // The field the next value of the record belongs to; unknown keys and
+  // elements past the record's fields are skipped (the latter are counted).
+  Field next_field() {
+    if (form_ == Form::kObject) return pending_;
+    if (index_ < kKeys.size()) return static_cast<Field>(index_++);
+    ++extra_;
+    return kUnknown;
+  }
+
+  bool opened_ = false;
+  Form form_ = Form::kObject;
+  size_t skip_ = 0;  // containers open inside a skipped value
+  Field pending_ = kUnknown;
+  size_t index_ = 0;
+  size_t extra_ = 0;
+  std::bitset<7> seen_;
+  EdgeObject edge_ = EdgeObject::kNone;
+  std::string edge_key_;
+  int nesting_ = 0;
+};
+
+// Hands a parsed value to the reader as the text parser would, keys in the
+// value's own (sorted) order. The reader's depth bound stops the recursion.
+bool walk(const Json& v, LayoutSax& sax) {
+  switch (v.type()) {
+    case Json::value_t::object:
+      if (!sax.start_object(v.size())) return false;
+      for (const auto& [k, item] : v.items()) {
+        std::string name = k;
+        if (!sax.key(name) || !walk(item, sax)) return false;
+      }
+      return sax.end_object();
+    case Json::value_t::array:
+      if (!sax.start_array(v.size())) return false;
+      for (const auto& item : v) {
+        if (!walk(item, sax)) return false;
+      }
+      return sax.end_array();
+    case Json::value_t::string: {
+      std::string text = v.get<std::string>();
+      return sax.string(text);
+    }
+    case Json::value_t::boolean: return sax.boolean(v.get<bool>());
+    case Json::value_t::number_integer: return sax.number_integer(v.get<int64_t>());
+    case Json::value_t::number_unsigned: return sax.number_unsigned(v.get<uint64_t>());
+    case Json::value_t::number_float: return sax.number_float(v.get<double>(), {});
+    case Json::value_t::null: return sax.null();
+    default: {
+      Json::binary_t none;
+      return sax.binary(none);
+    }
+  }
+}
+
+// The record in key order; both written forms are its dumps.
+nlohmann::ordered_json layout_record(const WindowLayout& l) {
+  const nlohmann::ordered_json values[] = {l.monitor_id, std::string(edge_name(l.edge)), l.x, l.y,
+                                           l.scale,      l.locked,                       l.on_top};
+  nlohmann::ordered_json record = nlohmann::ordered_json::object();
+  for (size_t i = 0; i < kKeys.size(); ++i) record[std::string(kKeys[i])] = values[i];
+  return record;
+}
+
+std::string dump_record(const WindowLayout& layout, int indent) {
+  // Invalid UTF-8 in a monitor's name is written as U+FFFD, never thrown on.
+  return layout_record(layout).dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 }  // namespace
 
 std::string_view edge_name(DockEdge edge) {
@@ -307,90 +307,32 @@ std::optional<DockEdge> edge_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<WindowLayout> read_window_layout(std::string_view bytes) {
+Result<WindowLayout> parse_window_layout(std::string_view bytes) {
   // The JSON library skips a byte-order mark on its own; the file format has none.
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return fail("invalid JSON: a byte-order mark before the value");
   LayoutSax sax;
   bool ok = Json::sax_parse(bytes.begin(), bytes.end(), &sax, Json::input_format_t::json, /*strict=*/true,
                             /*ignore_comments=*/false);
-  if (!ok) return std::nullopt;
+  if (!ok) return fail(sax.error.empty() ? "invalid JSON" : sax.error);
   return sax.layout;
 }
 
-Result<WindowLayout> layout_from_json(const Json& value) {
-  WindowLayout layout;
-  if (value.is_object()) {
-    for (const auto& [key, v] : value.items()) {
-      Field f = field_of_key(key);
-      if (f == kUnknown) continue;
-      if (auto s = read_field(layout, f, v); !s) return fail(s.error());
-    }
-    return layout;
-  }
-  if (value.is_array()) {
-    if (value.size() > kKeys.size()) {
-      return fail("invalid length " + std::to_string(value.size()) + ", expected fewer elements in array");
-    }
-    for (size_t i = 0; i < value.size(); ++i) {
-      if (auto s = read_field(layout, static_cast<Field>(i), value[i]); !s) return fail(s.error());
-    }
-    return layout;
-  }
-  return fail("invalid type: " + describe_json(value) + ", expected struct WindowLayout");
+std::optional<WindowLayout> read_window_layout(std::string_view bytes) {
+  auto layout = parse_window_layout(bytes);
+  if (!layout) return std::nullopt;
+  return *layout;
 }
 
-std::string json_quote(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (char c : text) {
-    auto u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (u < 0x20) {
-          out += "\\u00";
-          out += kHex[u >> 4];
-          out += kHex[u & 15];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-  return out;
+Result<WindowLayout> layout_from_value(const Json& value) {
+  LayoutSax sax;
+  if (!walk(value, sax)) return fail(sax.error);
+  return sax.layout;
 }
 
-namespace {
-std::string layout_text(const WindowLayout& l, bool pretty) {
-  const std::string values[] = {json_quote(l.monitor_id),    json_quote(edge_name(l.edge)),
-                                std::to_string(l.x),         std::to_string(l.y),
-                                std::to_string(l.scale),     l.locked ? "true" : "false",
-                                l.on_top ? "true" : "false"};
-  std::string out = "{";
-  for (size_t i = 0; i < kKeys.size(); ++i) {
-    if (i > 0) out += ',';
-    if (pretty) out += "\n  ";
-    out += '"';
-    out += kKeys[i];
-    out += pretty ? "\": " : "\":";
-    out += values[i];
-  }
-  if (pretty) out += '\n';
-  out += '}';
-  return out;
-}
-}  // namespace
+std::string layout_pretty_text(const WindowLayout& layout) { return dump_record(layout, 2); }
+std::string layout_compact_text(const WindowLayout& layout) { return dump_record(layout, -1); }
 
-std::string layout_pretty_text(const WindowLayout& layout) { return layout_text(layout, true); }
-std::string layout_compact_text(const WindowLayout& layout) { return layout_text(layout, false); }
-
-Json layout_to_json(const WindowLayout& layout) { return Json::parse(layout_compact_text(layout)); }
+Json layout_to_json(const WindowLayout& layout) { return ready_json(layout_compact_text(layout)); }
 
 std::string layout_path(const std::string& data_dir) {
   if (!data_dir.empty() && data_dir.back() == '/') return data_dir + "window.json";
@@ -402,9 +344,16 @@ Status write_layout_file(Files& files, const std::string& data_dir, const Window
 }
 
 std::optional<WindowLayout> read_layout_file(Files& files, const std::string& data_dir) {
-  auto bytes = files.read(layout_path(data_dir));
-  if (!bytes) return std::nullopt;
-  return read_window_layout(*bytes);
+  std::string path = layout_path(data_dir);
+  auto bytes = files.read(path);
+  if (!bytes) return std::nullopt;  // none yet (the first start) or unreadable
+  auto layout = parse_window_layout(*bytes);
+  if (!layout) {
+    // Left in place for the next write to replace; the default place is used.
+    std::fprintf(stderr, "[sorvane] %s ignored: %s\n", path.c_str(), layout.error().c_str());
+    return std::nullopt;
+  }
+  return *layout;
 }
 
 WindowLayout load_window_layout(App& app) {

@@ -3,9 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "app/app_state.h"
-#include "window/layout.h"
-#include "window/window_services.h"
+#include "platform/page_json.h"
 
 namespace sorvane {
 
@@ -93,42 +94,37 @@ MonitorInfo monitor_info_of(const PlatformMonitor& m, const std::optional<std::s
   return info;
 }
 
-std::string screen_rect_compact_text(const ScreenRect& r) {
-  return "{\"x\":" + std::to_string(r.x) + ",\"y\":" + std::to_string(r.y) + ",\"w\":" + std::to_string(r.w) +
-         ",\"h\":" + std::to_string(r.h) + "}";
+namespace {
+
+nlohmann::ordered_json rect_record(const ScreenRect& r) { return {{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}}; }
+
+// The scale is the shortest text that reads back as the same double, "1.0"
+// for whole numbers, null when not finite: the JSON writer's own numbers.
+nlohmann::ordered_json monitor_record(const MonitorInfo& m) {
+  return {{"id", m.id},
+          {"name", m.name},
+          {"scaleFactor", m.scale_factor},
+          {"workArea", rect_record(m.work_area)},
+          {"rect", rect_record(m.rect)},
+          {"primary", m.primary}};
 }
 
-namespace {
-std::string monitor_compact_text(const MonitorInfo& m) {
-  // Shortest text that reads back as the same double, "1.0" for whole numbers,
-  // null when not finite: the JSON library's number writer does exactly this.
-  std::string scale = std::isfinite(m.scale_factor) ? Json(m.scale_factor).dump() : "null";
-  return "{\"id\":" + json_quote(m.id) + ",\"name\":" + json_quote(m.name) + ",\"scaleFactor\":" + scale +
-         ",\"workArea\":" + screen_rect_compact_text(m.work_area) + ",\"rect\":" + screen_rect_compact_text(m.rect) +
-         ",\"primary\":" + (m.primary ? "true" : "false") + "}";
+std::string compact(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
+
 }  // namespace
 
 std::string monitors_compact_text(const std::vector<MonitorInfo>& monitors) {
-  std::string out = "[";
-  for (size_t i = 0; i < monitors.size(); ++i) {
-    if (i > 0) out += ',';
-    out += monitor_compact_text(monitors[i]);
-  }
-  return out + "]";
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const auto& m : monitors) list.push_back(monitor_record(m));
+  return compact(list);
 }
 
-Json screen_rect_to_json(const ScreenRect& r) { return Json{{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}}; }
+std::string screen_rect_compact_text(const ScreenRect& r) { return compact(rect_record(r)); }
 
-Json monitor_to_json(const MonitorInfo& m) {
-  Json scale = std::isfinite(m.scale_factor) ? Json(m.scale_factor) : Json(nullptr);
-  return Json{{"id", m.id},
-              {"name", m.name},
-              {"scaleFactor", scale},
-              {"workArea", screen_rect_to_json(m.work_area)},
-              {"rect", screen_rect_to_json(m.rect)},
-              {"primary", m.primary}};
-}
+Json monitors_to_json(const std::vector<MonitorInfo>& monitors) { return ready_json(monitors_compact_text(monitors)); }
+Json screen_rect_to_json(const ScreenRect& r) { return ready_json(screen_rect_compact_text(r)); }
 
 std::optional<RectI> window_rect(Shell& shell) {
   auto pos = shell.outer_position();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "platform/shell.h"
 #include "window/window_types.h"
 
@@ -43,9 +44,18 @@ MonitorInfo monitor_info_of(const PlatformMonitor& monitor, const std::optional<
 int32_t narrow_i32(int64_t v);
 ScreenRect to_screen_rect(const RectI& rect);
 
-// The compact answer of "list_monitors", keys in record order.
+// The compact answers of "list_monitors" and "host_work_area", keys in
+// record order; the *_to_json forms carry them to the page unchanged.
 std::string monitors_compact_text(const std::vector<MonitorInfo>& monitors);
 std::string screen_rect_compact_text(const ScreenRect& rect);
+Json monitors_to_json(const std::vector<MonitorInfo>& monitors);
+Json screen_rect_to_json(const ScreenRect& rect);
+
+// The "list_monitors" command: every monitor with its id and usable area.
+Result<std::vector<MonitorInfo>> list_monitors(App& app);
+// The "host_work_area" command: the usable work area of the window's monitor
+// (else the fallback monitor); none without monitors.
+std::optional<ScreenRect> host_work_area(App& app);
 
 // The window's outer rectangle, when both reads succeed.
 std::optional<RectI> window_rect(Shell& shell);

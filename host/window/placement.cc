@@ -6,7 +6,7 @@
 
 #include "app/app_state.h"
 #include "window/layout.h"
-#include "window/window_services.h"
+#include "window/visibility.h"
 
 namespace sorvane {
 

@@ -13,6 +13,10 @@
 
 namespace sorvane {
 
+// The "fit_window" command: sizes the window to the page's request at its
+// scale and places it on its monitor.
+Status fit_window(App& app, uint32_t width, uint32_t height, uint8_t scale);
+
 PointI clamp_into_area(const RectI& rect, const RectI& area);
 PointI align_to_edge(const RectI& rect, const RectI& area, DockEdge edge);
 

@@ -11,7 +11,7 @@
 #include "context/constants.h"
 #include "updater/updater.h"
 #include "window/layout.h"
-#include "window/window_services.h"
+#include "window/visibility.h"
 
 namespace sorvane {
 

@@ -13,7 +13,11 @@ namespace sorvane {
 inline constexpr std::string_view kHideLabel = "Hide caf\u00e9";
 inline constexpr std::string_view kShowLabel = "Show caf\u00e9";
 
-// Declared in window_services.h: build_tray, on_tray_menu_event, set_window_hidden.
+Status build_tray(App& app);
+// The shell's tray handler: the item the user picked.
+void on_tray_menu_event(App& app, std::string_view item_id);
+// The user's hide choice (tray "Hide café"/"Show café"), applied at once.
+void set_window_hidden(App& app, bool hidden);
 
 // The updater's marks in the tray. Each does nothing until the tray is
 // built, ignores every failure and takes no lock of AppState.

@@ -3,9 +3,18 @@
 #include "app/app_state.h"
 #include "window/monitors.h"
 #include "window/placement.h"
-#include "window/window_services.h"
 
 namespace sorvane {
+
+namespace {
+
+bool stored_on_top(App& app) {
+  auto& st = app.state();
+  MutexLock lock(st.layout_mu);
+  return st.layout.on_top;
+}
+
+}  // namespace
 
 bool visibility_wanted(App& app) {
   auto& st = app.state();
@@ -20,7 +29,14 @@ void apply_visibility(App& app) {
     bool want = visibility_wanted(app);
     auto visible = app.shell().window_visible();
     if (visible && *visible == want) return;
-    (void)(want ? app.shell().show_window() : app.shell().hide_window());
+    if (!want) {
+      (void)app.shell().hide_window();
+      return;
+    }
+    // Window managers drop a hidden window's keep-above state, so every show
+    // asks for it again.
+    (void)app.shell().set_always_on_top(stored_on_top(app));
+    (void)app.shell().show_window();
   });
 }
 

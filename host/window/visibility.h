@@ -6,8 +6,8 @@
 
 namespace sorvane {
 
-// Declared in window_services.h: apply_visibility(App&) is the only place
-// that shows or hides the window.
+// The only place that shows or hides the window: shown when wanted.
+void apply_visibility(App& app);
 bool visibility_wanted(App& app);
 void rescue_offscreen(App& app);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/page_json.h"
+#include "platform/pixel_units.h"
 
 namespace sorvane {
 
@@ -38,6 +39,7 @@ Status FakeShell::show_window() {
 Status FakeShell::hide_window() {
   if (auto s = step("hide"); !s) return s;
   visible = false;
+  on_top = false;
   return {};
 }
 
@@ -72,16 +74,22 @@ Result<SizeU> FakeShell::inner_size() {
   return size;
 }
 
+// The window lands on whole application pixels, as in the real shell.
+int64_t FakeShell::whole_scale() const { return std::max<int64_t>(1, static_cast<int64_t>(scale)); }
+
 Status FakeShell::set_position(PointI physical) {
   if (auto s = step("set_position"); !s) return s;
-  outer_pos = physical;
+  int64_t k = whole_scale();
+  outer_pos = PointI{logical_position(physical.x, k) * k, logical_position(physical.y, k) * k};
   moves.push_back(physical);
   return {};
 }
 
 Status FakeShell::set_size(SizeU physical) {
   if (auto s = step("set_size"); !s) return s;
-  size = physical;
+  int64_t k = whole_scale();
+  size = SizeU{static_cast<uint32_t>(logical_length(physical.w, k) * k),
+               static_cast<uint32_t>(logical_length(physical.h, k) * k)};
   resizes.push_back(physical);
   return {};
 }
@@ -92,6 +100,17 @@ Result<double> FakeShell::window_scale_factor() {
 }
 
 Status FakeShell::start_move_drag() { return step("start_move_drag"); }
+
+Result<bool> FakeShell::compositing() {
+  if (auto s = step("compositing"); !s) return fail(s.error());
+  return composited;
+}
+
+Status FakeShell::set_window_shape(const std::optional<std::vector<RectI>>& rects) {
+  if (auto s = step("set_window_shape"); !s) return s;
+  shape = rects;
+  return {};
+}
 
 Result<std::vector<PlatformMonitor>> FakeShell::monitors() {
   if (!monitor_error.empty()) return fail(monitor_error);
@@ -193,7 +212,7 @@ void FakeShell::exit(int code) {
 
 Status FakeShell::release_instance_lock() { return step("release_instance_lock"); }
 
-Status FakeShell::start_detached(const std::string& path) {
+Status FakeShell::start_detached_impl(const std::string& path) {
   if (auto s = step("start_detached"); !s) return s;
   started.push_back(path);
   return {};

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,15 @@ class FakeShell : public Shell {
   // Scene.
   bool window_exists = true;
   bool visible = false;
-  bool on_top = false;
+  bool on_top = false;  // an X11 window manager drops it when the window hides
+  bool composited = true;
+  std::optional<std::vector<RectI>> shape;  // the window's cut, none when whole
   bool ignore_cursor = false;
   bool focused = false;
   PointI outer_pos{0, 0};
   PointI inner_offset{0, 0};  // inner position minus outer position
   SizeU size{864, 144};
-  double scale = 1.0;
+  double scale = 1.0;  // moves and sizes land on whole multiples of its whole part
   std::vector<PlatformMonitor> monitor_list;
   std::string monitor_error;  // non-empty: monitors() fails with it
   PointF cursor{0, 0};
@@ -80,6 +83,8 @@ class FakeShell : public Shell {
   Status set_size(SizeU physical) override;
   Result<double> window_scale_factor() override;
   Status start_move_drag() override;
+  Result<bool> compositing() override;  // logged as "compositing"
+  Status set_window_shape(const std::optional<std::vector<RectI>>& rects) override;
   Result<std::vector<PlatformMonitor>> monitors() override;
   Result<PointF> cursor_position() override;
   bool left_button_down() override;
@@ -94,8 +99,7 @@ class FakeShell : public Shell {
   std::deque<std::function<void()>> tasks;
   void exit(int code) override;
   Status release_instance_lock() override;  // logged as "release_instance_lock"
-  Status start_detached(const std::string& path) override;  // logged as "start_detached"
-  std::vector<std::string> started;
+  std::vector<std::string> started;  // by start_detached, logged as "start_detached"
   Result<uint64_t> idle_ms() override;
   std::optional<ForegroundWindow> foreground_window() override;
   Status open_url(std::string_view url) override;
@@ -125,9 +129,11 @@ class FakeShell : public Shell {
   Status insert_tray_item_impl(size_t position, const TrayItem& item) override;
   Status remove_tray_item_impl(size_t position) override;
   Status set_tray_title_impl(std::string_view title) override;
+  Status start_detached_impl(const std::string& path) override;
 
  private:
   Status step(const std::string& name);
+  int64_t whole_scale() const;
   std::mutex mu_;  // emit may be called from test threads
 };
 

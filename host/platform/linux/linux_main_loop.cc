@@ -188,7 +188,7 @@ Status LinuxShell::release_instance_lock() {
   return {};
 }
 
-Status LinuxShell::start_detached(const std::string& path) {
+Status LinuxShell::start_detached_impl(const std::string& path) {
   posix_spawnattr_t attr;
   posix_spawn_file_actions_t actions;
   posix_spawnattr_init(&attr);
@@ -208,7 +208,7 @@ Status LinuxShell::start_detached(const std::string& path) {
   int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) return fail("cannot start " + path + ": " + std::strerror(rc));
+  if (rc != 0) return fail(std::strerror(rc));
   return {};
 }
 

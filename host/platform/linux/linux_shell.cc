@@ -87,6 +87,8 @@ bool LinuxShell::has_window(std::string_view label) {
 
 Result<uint64_t> LinuxShell::idle_ms() { return x11::idle_ms(); }
 
+uint32_t LinuxShell::window_xid() const { return impl_->xid.load(); }
+
 std::optional<ForegroundWindow> LinuxShell::foreground_window() { return x11::foreground(impl_->xid.load()); }
 
 Status LinuxShell::open_url(std::string_view url) {

@@ -28,6 +28,9 @@ class LinuxShell : public Shell {
   Status build(const AppContext& context, ShellHandlers handlers);
   // Runs the event loop: set-up first, then the page loads. Never returns.
   int run();
+  // The strip window's X id once built (0 before), for tests that ask the X
+  // server about it.
+  uint32_t window_xid() const;
 
   bool has_window(std::string_view label) override;
   Status set_always_on_top(bool on) override;
@@ -44,6 +47,8 @@ class LinuxShell : public Shell {
   Status set_size(SizeU physical) override;
   Result<double> window_scale_factor() override;
   Status start_move_drag() override;
+  Result<bool> compositing() override;
+  Status set_window_shape(const std::optional<std::vector<RectI>>& rects) override;
 
   Result<std::vector<PlatformMonitor>> monitors() override;
   Result<PointF> cursor_position() override;
@@ -59,7 +64,6 @@ class LinuxShell : public Shell {
   void spawn_task(std::function<void()> task) override;
   [[noreturn]] void exit(int code) override;
   Status release_instance_lock() override;
-  Status start_detached(const std::string& path) override;
 
   Result<uint64_t> idle_ms() override;
   std::optional<ForegroundWindow> foreground_window() override;
@@ -85,6 +89,7 @@ class LinuxShell : public Shell {
   Status insert_tray_item_impl(size_t position, const TrayItem& item) override;
   Status remove_tray_item_impl(size_t position) override;
   Status set_tray_title_impl(std::string_view title) override;
+  Status start_detached_impl(const std::string& path) override;
 
  private:
   std::unique_ptr<Impl> impl_;

@@ -74,6 +74,7 @@ struct LinuxShell::Impl {
   int logical_width = 0;  // what the window was last sized to
   int logical_height = 0;
   std::optional<bool> ignoring_cursor;
+  std::optional<std::vector<RectI>> shape;  // the window's cut, physical pixels
   std::optional<std::pair<int, int>> last_position;
   int last_scale = 1;
   int crashes = 0;
@@ -91,6 +92,9 @@ struct LinuxShell::Impl {
   // linux_window.cc: the hidden strip window around the view.
   Status build_window();
   void apply_size();
+  // The input shape that ignoring_cursor asks for, and the cut in shape.
+  void apply_input_shape();
+  void apply_shape();
   // linux_tray.cc: tray entries and the app's pictures.
   TrayWidget make_tray_widget(const TrayItem& item);
   // The window's icon list, from the compiled-in pictures.

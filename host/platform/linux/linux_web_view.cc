@@ -1,9 +1,11 @@
 // The strip's web view: the page scheme, what the page may do, and the bytes
 // of its calls and events. What the calls mean is PageCalls' business.
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/linux/linux_shell_impl.h"
 #include "platform/linux/page_bridge.h"
+#include "platform/linux/web_view_mode.h"
 #include "platform/linux/xdg_paths.h"
 
 namespace sorvane {
@@ -158,13 +160,35 @@ WebKitWebContext* make_web_context(LinuxShell::Impl* impl) {
   return web_context;
 }
 
-WebKitUserContentManager* make_content_manager(LinuxShell::Impl* impl) {
+// Without a GPU the page's WebGL is a software rasteriser, which WebKit masks
+// from the page; this tells the stage so it can draw on Canvas 2D instead.
+// SORVANE_STAGE_RENDERER (webgl, canvas) names the back end outright.
+std::string graphics_script(Compositing mode) {
+  Json info = Json::object();
+  info["softwareGl"] = mode == Compositing::kDirect;
+  const char* renderer = std::getenv("SORVANE_STAGE_RENDERER");
+  if (renderer != nullptr && (std::strcmp(renderer, "webgl") == 0 || std::strcmp(renderer, "canvas") == 0)) {
+    info["renderer"] = renderer;
+  }
+  return "window.__SORVANE_GRAPHICS__=" + info.dump() + ";";
+}
+
+Compositing compositing_mode() {
+  return choose_compositing(std::getenv("SORVANE_COMPOSITING"), std::getenv("LIBGL_ALWAYS_SOFTWARE"), has_render_node());
+}
+
+WebKitUserContentManager* make_content_manager(LinuxShell::Impl* impl, Compositing mode) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   std::string own_pages = std::string(kPageOrigin) + "/*";
   const char* allow[] = {own_pages.c_str(), nullptr};
   std::string bridge(bridge_script());
   WebKitUserScript* script = webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  std::string graphics = graphics_script(mode);
+  script = webkit_user_script_new(graphics.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   g_signal_connect(content, (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
@@ -182,13 +206,18 @@ void evaluate(WebKitWebView* view, std::string_view script) {
 
 void LinuxShell::Impl::build_web_view() {
   web_context = make_web_context(this);
-  WebKitUserContentManager* content = make_content_manager(this);
+  Compositing mode = compositing_mode();
+  WebKitUserContentManager* content = make_content_manager(this, mode);
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_enable_webgl(settings, TRUE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, options.automation);
+  // WebKit's own default composites; without a GPU the page paints directly.
+  if (mode == Compositing::kDirect) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
                                       content, "settings", settings, "is-controlled-by-automation",

@@ -1,16 +1,20 @@
 // The strip window: building it, its geometry and scale, the monitors and
 // the pointer. Positions and sizes cross the Shell in physical pixels: GDK's
 // application pixels times the window's scale.
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
+#include <xcb/shape.h>
 
 // Xlib defines Status as a macro; ours is a type.
 #undef Status
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/linux/linux_shell_impl.h"
 #include "platform/linux/x11_queries.h"
+#include "platform/pixel_units.h"
 
 namespace sorvane {
 namespace {
@@ -62,7 +66,59 @@ gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer) {
   return FALSE;
 }
 
+void on_composited_changed(GdkScreen*, gpointer data) {
+  auto* impl = impl_of(data);
+  if (!impl->handlers.window_event) return;
+  WindowEvent event{WindowEvent::Kind::kCompositingChanged, {}, 1.0};
+  guarded("compositing change", [&] { impl->handlers.window_event(impl->context.window.label, event); });
+}
+
+// The window manager may rebuild its frame's shapes from ours when the window
+// comes back, so both are set again on every map.
+gboolean on_map(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* impl = impl_of(data);
+  impl->apply_input_shape();
+  impl->apply_shape();
+  return FALSE;
+}
+
 }  // namespace
+
+void LinuxShell::Impl::apply_input_shape() {
+  if (!ignoring_cursor) return;
+  // An empty input shape lets every click through to the window below;
+  // no shape at all catches them over the whole window.
+  if (*ignoring_cursor) {
+    cairo_region_t* empty = cairo_region_create();
+    gtk_widget_input_shape_combine_region(window, empty);
+    cairo_region_destroy(empty);
+  } else {
+    gtk_widget_input_shape_combine_region(window, nullptr);
+  }
+}
+
+// The cut goes to the X server directly, in its own (physical) pixels:
+// gtk_widget_shape_combine_region never reaches it for this top-level window.
+void LinuxShell::Impl::apply_shape() {
+  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  if (gdk_window == nullptr) return;
+  Display* display = GDK_WINDOW_XDISPLAY(gdk_window);
+  xcb_connection_t* conn = XGetXCBConnection(display);
+  xcb_window_t id = GDK_WINDOW_XID(gdk_window);
+  if (!shape) {
+    xcb_shape_mask(conn, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id, 0, 0, XCB_NONE);
+  } else {
+    // X rectangles hold 16-bit values; a window is far smaller than that.
+    auto place = [](int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); };
+    auto extent = [](int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 65535)); };
+    std::vector<xcb_rectangle_t> rects;
+    rects.reserve(shape->size());
+    for (const RectI& r : *shape) rects.push_back(xcb_rectangle_t{place(r.x), place(r.y), extent(r.w), extent(r.h)});
+    xcb_shape_rectangles(conn, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+                         static_cast<uint32_t>(rects.size()), rects.data());
+  }
+  XFlush(display);
+}
 
 void LinuxShell::Impl::apply_size() {
   if (!context.window.resizable) {
@@ -106,6 +162,9 @@ Status LinuxShell::Impl::build_window() {
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), this);
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window, "notify::scale-factor", G_CALLBACK(on_scale_changed), this);
+  g_signal_connect(window, "map-event", G_CALLBACK(on_map), this);
+  // GDK watches the compositing manager's selection (_NET_WM_CM_S<n>).
+  g_signal_connect(gtk_widget_get_screen(window), "composited-changed", G_CALLBACK(on_composited_changed), this);
   // Realized but not shown: the window has its X id before the first fit.
   gtk_widget_realize(window);
   GdkWindow* gdk_window = gtk_widget_get_window(window);
@@ -127,15 +186,23 @@ Status LinuxShell::set_ignore_cursor_events(bool ignore) {
     Impl& m = *impl_;
     if (m.ignoring_cursor == ignore) return;
     m.ignoring_cursor = ignore;
-    // An empty input shape lets every click through to the window below;
-    // no shape at all catches them over the whole window.
-    if (ignore) {
-      cairo_region_t* empty = cairo_region_create();
-      gtk_widget_input_shape_combine_region(m.window, empty);
-      cairo_region_destroy(empty);
-    } else {
-      gtk_widget_input_shape_combine_region(m.window, nullptr);
-    }
+    m.apply_input_shape();
+  });
+  return {};
+}
+
+Result<bool> LinuxShell::compositing() {
+  bool composited = false;
+  run_on_main([&] { composited = gdk_screen_is_composited(gtk_widget_get_screen(impl_->window)); });
+  return composited;
+}
+
+Status LinuxShell::set_window_shape(const std::optional<std::vector<RectI>>& rects) {
+  run_on_main([&] {
+    Impl& m = *impl_;
+    if (m.shape == rects) return;
+    m.shape = rects;
+    m.apply_shape();
   });
   return {};
 }
@@ -223,7 +290,8 @@ Result<SizeU> LinuxShell::inner_size() {
 Status LinuxShell::set_position(PointI physical) {
   run_on_main([&] {
     int s = impl_->scale();
-    gtk_window_move(GTK_WINDOW(impl_->window), static_cast<int>(physical.x / s), static_cast<int>(physical.y / s));
+    gtk_window_move(GTK_WINDOW(impl_->window), static_cast<int>(logical_position(physical.x, s)),
+                    static_cast<int>(logical_position(physical.y, s)));
   });
   return {};
 }
@@ -232,9 +300,8 @@ Status LinuxShell::set_size(SizeU physical) {
   run_on_main([&] {
     Impl& m = *impl_;
     int s = m.scale();
-    // Round up so the page never gets less than it asked for.
-    m.logical_width = std::max(1, static_cast<int>((physical.w + s - 1) / s));
-    m.logical_height = std::max(1, static_cast<int>((physical.h + s - 1) / s));
+    m.logical_width = static_cast<int>(logical_length(physical.w, s));
+    m.logical_height = static_cast<int>(logical_length(physical.h, s));
     m.apply_size();
   });
   return {};

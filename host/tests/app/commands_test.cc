@@ -130,6 +130,17 @@ TEST_F(CommandsTest, DecodingTable) {
       {"open_external", "{\"url\":\"http://ko-fi.com/\"}", "!only https:// links"},
       {"open_external", "{\"url\":\"https://ko-fi.com:8443/\"}", "!custom ports are not allowed"},
       {"update_pending", "{}", "null"},
+      // The layout goes through window.json's reader; the answers keep record order.
+      {"save_window_layout", "{\"layout\":{\"edge\":\"Top\"}}",
+       "!invalid args `layout` for command `save_window_layout`: unknown variant \"Top\", expected one of `bottom`, "
+       "`top`, `left`, `right`, `free`"},
+      {"save_window_layout", "{\"layout\":[\"m\",\"top\",1,2,3,true,false,0]}",
+       "!invalid args `layout` for command `save_window_layout`: invalid length 8, expected fewer elements in array"},
+      {"save_window_layout", "{\"layout\":{\"x\":3,\"onTop\":true,\"edge\":{\"left\":null}}}", "null"},
+      {"load_window_layout", "{}",
+       R"({"monitorId":"","edge":"left","x":3,"y":0,"scale":2,"locked":false,"onTop":false})"},
+      {"list_monitors", "{}", "[]"},
+      {"host_work_area", "{}", "null"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.command) + " " + row.args);

@@ -11,8 +11,18 @@ TEST(FakeShellParity, TrayAnswersLikeTheRealShell) {
 }
 
 TEST(FakeShellParity, WindowCallsAnswerLikeTheRealShell) {
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(::testing::Message() << "scale " << scale);
+    FakeShell shell;
+    shell.scale = scale;
+    testing::expect_window_parity(shell, scale);
+  }
+}
+
+TEST(FakeShellParity, ProcessCallsAnswerLikeTheRealShell) {
   FakeShell shell;
-  testing::expect_window_parity(shell);
+  testing::expect_process_parity(shell);
+  EXPECT_TRUE(shell.started.empty());
 }
 
 }  // namespace

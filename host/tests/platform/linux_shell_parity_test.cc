@@ -50,7 +50,13 @@ class LinuxShellParity : public ::testing::Test {
 
 TEST_F(LinuxShellParity, TrayAnswersLikeTheFake) { testing::expect_tray_parity(*shell); }
 
-TEST_F(LinuxShellParity, WindowCallsAnswerLikeTheFake) { testing::expect_window_parity(*shell); }
+// ctest runs this suite a second time with GDK_SCALE=2.
+TEST_F(LinuxShellParity, WindowCallsAnswerLikeTheFake) {
+  const char* gdk_scale = getenv("GDK_SCALE");
+  testing::expect_window_parity(*shell, gdk_scale ? atoi(gdk_scale) : 1);
+}
+
+TEST_F(LinuxShellParity, ProcessCallsAnswerLikeTheFake) { testing::expect_process_parity(*shell); }
 
 }  // namespace
 }  // namespace sorvane

@@ -3,9 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "platform/linux/linux_shell.h"
@@ -69,6 +76,65 @@ TEST(LinuxShell, ALinkNothingCanOpenIsAnError) {
   auto opened = shell.open_url("sorvane-nothing-opens-this:x");
   ASSERT_FALSE(opened);
   EXPECT_FALSE(opened.error().empty());
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The started program reports on itself: its session, its blocked signals,
+// its standard input and whether a descriptor of ours (opened without
+// close-on-exec) reached it.
+TEST(LinuxShell, StartDetachedGivesTheProgramNothingOfOurs) {
+  LinuxShell shell(LinuxShellOptions{});  // blocks the quit signals, as at start
+  auto dir = std::filesystem::temp_directory_path() / ("sorvane-detached-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  int ours = open("/dev/null", O_RDONLY);
+  ASSERT_GE(ours, 3);
+  auto probe = dir / "probe";
+  std::ofstream(probe) << "#!/bin/sh\n"
+                       << "p=/proc/$$\n"
+                       << "{ echo \"session $(cut -d' ' -f6 $p/stat) of $$\"\n"
+                       << "  grep '^SigBlk' $p/status\n"
+                       << "  echo \"stdin $(readlink $p/fd/0)\"\n"
+                       << "  if [ -e $p/fd/" << ours << " ]; then echo ours open; else echo ours closed; fi\n"
+                       << "} > " << (dir / "report.tmp") << "\n"
+                       << "mv " << (dir / "report.tmp") << " " << (dir / "report") << "\n";
+  chmod(probe.c_str(), 0755);
+
+  ASSERT_TRUE(shell.start_detached(probe));
+  close(ours);
+  // The program runs on its own; its report appears once it has written it.
+  for (int i = 0; i < 1000 && !std::filesystem::exists(dir / "report"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::string report = read_text(dir / "report");
+  std::istringstream first(report);
+  std::string word, session, of, pid;
+  first >> word >> session >> of >> pid;
+  EXPECT_EQ(word, "session") << report;
+  EXPECT_EQ(session, pid) << report;
+  EXPECT_THAT(report, ::testing::HasSubstr("SigBlk:\t0000000000000000\n"));
+  EXPECT_THAT(report, ::testing::HasSubstr("stdin /dev/null\n"));
+  EXPECT_THAT(report, ::testing::HasSubstr("ours closed\n"));
+
+  // What the system refuses comes back with the path and the cause.
+  auto plain = dir / "plain";
+  std::ofstream(plain) << "not a program";
+  chmod(plain.c_str(), 0644);
+  const std::pair<std::filesystem::path, std::string> refusals[] = {
+      {dir / "missing", "No such file or directory"},
+      {plain, "Permission denied"},
+  };
+  for (const auto& [path, cause] : refusals) {
+    auto started = shell.start_detached(path);
+    ASSERT_FALSE(started) << path;
+    EXPECT_EQ(started.error(), "cannot start " + path.string() + ": " + cause);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

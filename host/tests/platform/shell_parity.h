@@ -1,8 +1,8 @@
 // One table of Shell answers that every shell must give alike: the tray's
 // errors, the units of window geometry and the window state calls. Run on
 // FakeShell (fake_shell_parity_test.cc) and on LinuxShell under a private
-// Xvfb (linux_shell_parity_test.cc). The window starts hidden, at scale 1,
-// with no tray.
+// Xvfb (linux_shell_parity_test.cc), at scale 1 and at scale 2. The window
+// starts hidden, with no tray.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -61,10 +61,11 @@ inline void expect_tray_parity(Shell& shell) {
   for (const Row& row : rows) EXPECT_EQ(row.call(), row.want) << row.name;
 }
 
-inline void expect_window_parity(Shell& shell) {
+// `scale` is the window's whole scale factor (1, or 2 under GDK_SCALE=2).
+inline void expect_window_parity(Shell& shell, int scale) {
   EXPECT_TRUE(shell.has_window("overlay"));
   EXPECT_FALSE(shell.has_window("main"));
-  EXPECT_EQ(shell.window_scale_factor().value(), 1.0);
+  ASSERT_EQ(shell.window_scale_factor().value(), scale);
   EXPECT_FALSE(shell.window_visible().value());
 
   // Focusing never shows a window the visibility rule keeps hidden.
@@ -78,13 +79,48 @@ inline void expect_window_parity(Shell& shell) {
   ASSERT_TRUE(shell.set_always_on_top(true));
   ASSERT_TRUE(shell.set_ignore_cursor_events(true));
   ASSERT_TRUE(shell.set_ignore_cursor_events(false));
+  ASSERT_TRUE(shell.set_window_shape(std::vector<RectI>{{0, 100, 612, 768}}));
+  ASSERT_TRUE(shell.set_window_shape(std::nullopt));
+  EXPECT_TRUE(shell.compositing());
 
-  // Physical pixels in, the same physical pixels back (scale 1).
-  ASSERT_TRUE(shell.set_size(SizeU{612, 868}));
-  EXPECT_EQ(shell.inner_size().value(), (SizeU{612, 868}));
-  ASSERT_TRUE(shell.set_position(PointI{100, 40}));
-  EXPECT_EQ(shell.outer_position().value(), (PointI{100, 40}));
-  EXPECT_EQ(shell.inner_position().value(), (PointI{100, 40}));  // no frame
+  // Physical pixels in, back as the whole application pixels the window got:
+  // sizes round up (never less than asked, never empty), positions round down.
+  struct SizeRow {
+    SizeU request, at_1, at_2;
+  };
+  const SizeRow sizes[] = {
+      {{612, 868}, {612, 868}, {612, 868}},
+      {{613, 867}, {613, 867}, {614, 868}},
+      {{1, 0}, {1, 1}, {2, 2}},
+  };
+  for (const SizeRow& row : sizes) {
+    SCOPED_TRACE(::testing::Message() << "size " << row.request.w << "x" << row.request.h);
+    ASSERT_TRUE(shell.set_size(row.request));
+    EXPECT_EQ(shell.inner_size().value(), scale == 1 ? row.at_1 : row.at_2);
+  }
+  struct PointRow {
+    PointI request, at_1, at_2;
+  };
+  const PointRow points[] = {
+      {{100, 40}, {100, 40}, {100, 40}},
+      {{101, 41}, {101, 41}, {100, 40}},
+      {{-101, -3}, {-101, -3}, {-102, -4}},
+  };
+  for (const PointRow& row : points) {
+    SCOPED_TRACE(::testing::Message() << "position " << row.request.x << "," << row.request.y);
+    ASSERT_TRUE(shell.set_position(row.request));
+    PointI want = scale == 1 ? row.at_1 : row.at_2;
+    EXPECT_EQ(shell.outer_position().value(), want);
+    EXPECT_EQ(shell.inner_position().value(), want);  // no frame
+  }
+}
+
+// Starting a program: what is refused before any platform call.
+inline void expect_process_parity(Shell& shell) {
+  EXPECT_EQ(error_of(shell.start_detached("sorvane")), "cannot start sorvane: not an absolute path");
+  EXPECT_EQ(error_of(shell.start_detached("")), "cannot start : not an absolute path");
+  EXPECT_EQ(error_of(shell.start_detached(std::string("/bin/true\0 --x", 15))),
+            "cannot start a program whose path holds a NUL byte");
 }
 
 }  // namespace sorvane::testing

@@ -92,11 +92,12 @@ TEST_F(InstallTest, TwoQuickAppliesStartOneInstall) {
 
 TEST_F(InstallTest, AReportedFailureKeepsTheCafeRunningAndSaysSo) {
   download_0_1_28(kPackage);
-  shell.failures["start_detached"] = "cannot start it";
+  shell.failures["start_detached"] = "Permission denied";
   ::testing::internal::CaptureStderr();
   on_tray_menu_event(app, "update");
   shell.run_tasks();
-  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("[sorvane] update install failed: cannot start it\n"));
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              HasSubstr("[sorvane] update install failed: cannot start " + shell.exe_path + ": Permission denied\n"));
   EXPECT_EQ(statuses().back(), R"({"state":"failed","current":"0.1.27","reason":"install"})");
   EXPECT_EQ(shell.tray_item("update"), nullptr);
   EXPECT_EQ(shell.tray_items.front().id, "toggle");  // the separator went too

@@ -131,7 +131,7 @@ UpdaterConfig LoopbackFeed::config() const {
   config.feed_url = url("/feed");
   config.public_key = public_key();
   config.ca_file = ca_file();
-  config.connect_timeout_s = 1;
+  config.connect_timeout_s = 15;  // a loaded machine (or a sanitizer build) can take seconds over a TLS handshake
   config.low_speed_time_s = 1;
   config.feed_timeout_s = 10;
   return config;

@@ -15,7 +15,7 @@
 #include "platform/page_json.h"
 #include "updater/updater.h"
 #include "updater/updater_state.h"
-#include "window/window_services.h"
+#include "window/tray.h"
 
 namespace sorvane::testing {
 

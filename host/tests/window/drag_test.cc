@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "window/placement.h"
-#include "window/window_services.h"
 #include "window_fixture.h"
 
 namespace sorvane {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "window/window_services.h"
 #include "window_fixture.h"
 
 namespace sorvane {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/json_limits.h"
-#include "window/window_services.h"
+#include "platform/page_json.h"
 #include "window_fixture.h"
 
 namespace sorvane {
@@ -100,19 +100,22 @@ TEST(LayoutReaderTest, FileTable) {
   }
 }
 
-TEST(LayoutReaderTest, ArgumentFormFollowsTheSameValueRules) {
+// The page's argument goes through the file's reader: the parsed value and
+// its text give the same record, or the same refusal.
+TEST(LayoutReaderTest, ArgumentFormIsTheFileReadersWalk) {
   struct Row {
     const char* name;
-    Json value;
+    const char* json;
     std::optional<WindowLayout> want;
-    std::string error_part;
+    std::string error;
   };
+  const std::string variants = ", expected one of `bottom`, `top`, `left`, `right`, `free`";
   const std::vector<Row> rows = {
-      {"object", Json::parse(R"({"edge":"right","x":-4,"zz":{"q":1}})"), with([](auto& l) {
+      {"object", R"({"edge":"right","x":-4,"zz":{"q":[1,{"r":null}]}})", with([](auto& l) {
          l.edge = DockEdge::kRight;
          l.x = -4;
        }), ""},
-      {"array", Json::parse(R"(["m",{"free":null},1,2,3,true])"), with([](auto& l) {
+      {"array", R"(["m",{"free":null},1,2,3,true])", with([](auto& l) {
          l.monitor_id = "m";
          l.edge = DockEdge::kFree;
          l.x = 1;
@@ -120,20 +123,46 @@ TEST(LayoutReaderTest, ArgumentFormFollowsTheSameValueRules) {
          l.scale = 3;
          l.locked = true;
        }), ""},
-      {"eight elements", Json::parse(R"(["","top",0,0,2,false,false,0])"), std::nullopt, "fewer elements in array"},
-      {"not a record", Json("bottom"), std::nullopt, "expected struct WindowLayout"},
-      {"fraction", Json::parse(R"({"y":2.0})"), std::nullopt, "expected i32"},
-      {"scale range", Json::parse(R"({"scale":256})"), std::nullopt, "invalid value: integer `256`, expected u8"},
-      {"null", Json::parse(R"({"onTop":null})"), std::nullopt, "invalid type: null"},
-      {"edge name", Json::parse(R"({"edge":"Top"})"), std::nullopt, "unknown variant"},
+      {"eight elements", R"(["","top",0,0,2,false,false,0])", std::nullopt,
+       "invalid length 8, expected fewer elements in array"},
+      {"ten elements", R"(["","top",0,0,2,false,false,0,[1],{}])", std::nullopt,
+       "invalid length 10, expected fewer elements in array"},
+      {"not a record", R"("bottom")", std::nullopt, "invalid type: string \"bottom\", expected struct WindowLayout"},
+      {"fraction", R"({"y":2.5})", std::nullopt, "invalid type: floating point `2.5`, expected i32"},
+      {"scale range", R"({"scale":256})", std::nullopt, "invalid value: integer `256`, expected u8"},
+      {"x below range", R"({"x":-2147483649})", std::nullopt, "invalid value: integer `-2147483649`, expected i32"},
+      {"null", R"({"onTop":null})", std::nullopt, "invalid type: null, expected a boolean"},
+      {"edge name", R"({"edge":"Top"})", std::nullopt, "unknown variant \"Top\"" + variants},
+      {"edge object name", R"({"edge":{"Top":null}})", std::nullopt, "unknown variant `Top`" + variants},
+      {"edge object value", R"({"edge":{"top":[null]}})", std::nullopt, "invalid type: map, expected enum DockEdge"},
+      {"edge object two keys", R"({"edge":{"left":null,"top":null}})", std::nullopt,
+       "invalid type: map, expected enum DockEdge"},
+      {"edge a number", R"({"edge":3})", std::nullopt, "invalid type: integer `3`, expected enum DockEdge"},
+      {"monitor id a list", R"({"monitorId":["a"]})", std::nullopt, "invalid type: sequence, expected a string"},
+      {"array element null", R"([null])", std::nullopt, "invalid type: null, expected a string"},
+      {"scale a map", R"({"scale":{}})", std::nullopt, "invalid type: map, expected u8"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    auto got = layout_from_json(row.value);
-    ASSERT_EQ(got.ok(), row.want.has_value());
-    if (got.ok()) EXPECT_EQ(*got, *row.want);
-    else EXPECT_NE(got.error().find(row.error_part), std::string::npos) << got.error();
+    auto from_value = layout_from_value(Json::parse(row.json));
+    auto from_text = parse_window_layout(row.json);
+    ASSERT_EQ(from_value.ok(), row.want.has_value()) << (from_value ? "" : from_value.error());
+    ASSERT_EQ(from_text.ok(), row.want.has_value()) << (from_text ? "" : from_text.error());
+    if (row.want) {
+      EXPECT_EQ(*from_value, *row.want);
+      EXPECT_EQ(*from_text, *row.want);
+    } else {
+      EXPECT_EQ(from_value.error(), row.error);
+      EXPECT_EQ(from_text.error(), row.error);
+    }
   }
+  // A value nested past the bound is refused before it is walked further.
+  Json deep = Json::array();
+  for (int i = 0; i < kMaxJsonDepth + 8; ++i) deep = Json::array({std::move(deep)});
+  Json record = {{"zz", std::move(deep)}};
+  auto refused = layout_from_value(record);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), too_deep_text());
 }
 
 TEST(LayoutWriterTest, DefaultFormsAreExact) {
@@ -158,6 +187,19 @@ TEST(LayoutWriterTest, EscapesAndRoundTrips) {
   EXPECT_NE(text.find("\"x\": -1920"), std::string::npos);
   EXPECT_EQ(read_window_layout(text), l);
   EXPECT_EQ(read_window_layout(layout_compact_text(l)), l);
+  // What the page is answered reads back as the same record, keys in record order.
+  std::string answer = page_json_text(layout_to_json(l));
+  EXPECT_EQ(answer, layout_compact_text(l));
+  EXPECT_EQ(read_window_layout(answer), l);
+  auto back = layout_from_value(Json::parse(answer));
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_EQ(*back, l);
+
+  // A monitor name that is not UTF-8 is written as U+FFFD: the file stays
+  // one the reader takes, where the raw bytes would be refused next start.
+  WindowLayout odd;
+  odd.monitor_id = "DP\xFF-1";
+  EXPECT_EQ(read_window_layout(layout_pretty_text(odd)).value_or(WindowLayout{}).monitor_id, "DP\xEF\xBF\xBD-1");
 }
 
 TEST(LayoutFileTest, MissingUnreadableAndRejectedFilesGiveNone) {
@@ -185,7 +227,7 @@ using LayoutCommandTest = WindowScene;
 TEST_F(LayoutCommandTest, LoadAnswersTheRecordInMemoryAndWritesNothing) {
   EXPECT_EQ(layout_compact_text(load_window_layout(app)),
             R"({"monitorId":"","edge":"bottom","x":0,"y":0,"scale":2,"locked":false,"onTop":false})");
-  EXPECT_EQ(layout_to_json(load_window_layout(app)), Json::parse(layout_compact_text({})));
+  EXPECT_EQ(page_json_text(layout_to_json(load_window_layout(app))), layout_compact_text({}));
   EXPECT_TRUE(files.list().empty());
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "window/window_services.h"
+#include "platform/page_json.h"
 #include "window_fixture.h"
 
 namespace sorvane {
@@ -70,7 +70,7 @@ TEST_F(MonitorCommandTest, ListMonitorsAnswersTheCompactRecords) {
   EXPECT_EQ(monitors_compact_text(*got),
             R"([{"id":"monitor@0,0","name":"","scaleFactor":1.0,"workArea":{"x":0,"y":0,"w":1920,"h":1032},)"
             R"("rect":{"x":0,"y":0,"w":1920,"h":1080},"primary":true}])");
-  EXPECT_EQ(monitor_to_json((*got)[0])["scaleFactor"].dump(), "1.0");
+  EXPECT_EQ(page_json_text(monitors_to_json(*got)), monitors_compact_text(*got));
 
   shell.monitor_list = {full_area(1.25, "eDP-1"), monitor_1080("", {1920, 0, 1920, 1080}, 1040, 1.5, false)};
   got = list_monitors(app);

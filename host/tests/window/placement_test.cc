@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "window/layout.h"
-#include "window/window_services.h"
 #include "window_fixture.h"
 
 namespace sorvane {

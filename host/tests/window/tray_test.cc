@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "window/drag.h"
 #include "window/layout.h"
-#include "window/window_services.h"
+#include "window/visibility.h"
 #include "window_fixture.h"
 
 namespace sorvane {

@@ -1,8 +1,11 @@
+#include "window/tray.h"
 #include "window/visibility.h"
 
 #include <gtest/gtest.h>
 
-#include "window/window_services.h"
+#include "app/startup.h"
+#include "window/tray.h"
+#include "window/visibility.h"
 #include "window_fixture.h"
 
 namespace sorvane {
@@ -42,7 +45,30 @@ TEST_F(VisibilityTest, UnreadableVisibilityStillRequests) {
   shell.visible = true;
   shell.failures["window_visible"] = "unknown";
   apply_visibility(app);
-  EXPECT_EQ(shell.calls, std::vector<std::string>{"show"});
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"set_always_on_top", "show"}));
+}
+
+// The fake drops keep-above on hide, as X11 window managers do; the stored
+// choice comes back with every show, from the tray and from a second launch.
+TEST_F(VisibilityTest, KeepOnTopComesBackWithEveryShow) {
+  for (bool on_top : {true, false}) {
+    SCOPED_TRACE(on_top);
+    WindowLayout l;
+    l.on_top = on_top;
+    set_layout(l);
+    st->fitted = true;
+    shell.on_top = on_top;
+    shell.visible = true;
+    set_window_hidden(app, true);
+    EXPECT_FALSE(shell.visible);
+    set_window_hidden(app, false);
+    EXPECT_TRUE(shell.visible);
+    EXPECT_EQ(shell.on_top, on_top);
+    set_window_hidden(app, true);
+    on_second_instance(app, {}, {});
+    EXPECT_TRUE(shell.visible);
+    EXPECT_EQ(shell.on_top, on_top);
+  }
 }
 
 // A main thread that runs queued work late and newest first, as when a

@@ -33,7 +33,7 @@ describe.skipIf(!hostAvailable())('application icon', () => {
       run.child.kill('SIGTERM');
       await waitExit(run, 10_000).catch(() => undefined);
     }
-    if (dirs) await rm(dirs.root, { recursive: true, force: true });
+    if (dirs) await rm(dirs.root, { recursive: true, force: true, maxRetries: 10 });
   });
 
   it('gives the strip window every icon size, smallest first', async () => {

@@ -189,7 +189,7 @@ describe.skipIf(!available)('host started directly', () => {
       await waitFor('the page to fit the window', async () => ((await mapState(id)) === 'IsViewable' ? true : undefined), 40_000);
     } finally {
       run.child.kill('SIGKILL');
-      await rm(dirs.root, { recursive: true, force: true });
+      await rm(dirs.root, { recursive: true, force: true, maxRetries: 10 });
     }
   });
 
@@ -203,7 +203,7 @@ describe.skipIf(!available)('host started directly', () => {
       expect(done.code).toBe(0);
     } finally {
       run.child.kill('SIGKILL');
-      await rm(dirs.root, { recursive: true, force: true });
+      await rm(dirs.root, { recursive: true, force: true, maxRetries: 10 });
     }
   });
 
@@ -214,7 +214,7 @@ describe.skipIf(!available)('host started directly', () => {
       expect(done.code).toBe(101);
       expect(done.output).toMatch(/^error while running Sorvane: cannot open the X display$/m);
     } finally {
-      await rm(dirs.root, { recursive: true, force: true });
+      await rm(dirs.root, { recursive: true, force: true, maxRetries: 10 });
     }
   });
 
@@ -226,7 +226,7 @@ describe.skipIf(!available)('host started directly', () => {
       expect(done.code).not.toBe(0);
       expect(done.output).toMatch(/^Failed to setup app: error encountered during setup hook: .+$/m);
     } finally {
-      await rm(dirs.root, { recursive: true, force: true });
+      await rm(dirs.root, { recursive: true, force: true, maxRetries: 10 });
     }
   });
 });

@@ -32,7 +32,7 @@ describe.skipIf(!available && !process.env.CI)('signed background update', () =>
   afterAll(async () => {
     feed?.stop();
     if (started) process.kill(started, 'SIGKILL');
-    await rm(dirs.root, { recursive: true, force: true });
+    await rm(dirs.root, { recursive: true, force: true, maxRetries: 10 });
   });
 
   it('replaces the executable with the signed package and starts it on its own', async () => {

@@ -1,13 +1,14 @@
-// The stage in a real Chromium: three cats at scale 3, crisp pixels, the name
-// on hover, a pet with its heart puff, and a stage that stops while nothing
-// moves and wakes on a pet.
+// The stage in a real Chromium, on each 2D back end: three cats at scale 3,
+// crisp pixels, the name on hover, a pet with its heart puff, a stage that
+// stops while nothing moves and wakes on a pet, and ticks that change nothing
+// on screen draw nothing.
 import { writeFileSync } from 'node:fs';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { buildFixtureSite, launchChromium, type FixtureSite } from '../support/browser';
 import { decodePng } from '../../tests/support/png';
 
-describe('stage in Chromium', () => {
+describe.each(['webgl', 'canvas'] as const)('stage in Chromium on %s', (backEnd) => {
   let server: FixtureSite;
   let browser: Browser;
   let page: Page;
@@ -20,7 +21,7 @@ describe('stage in Chromium', () => {
     page = await browser.newPage({ viewport: { width: 400, height: 200 }, deviceScaleFactor: 1 });
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
-    await page.goto(`${server.url}/e2e/stage/fixtures/stage.html`);
+    await page.goto(`${server.url}/e2e/stage/fixtures/stage.html?renderer=${backEnd}`);
     await page.waitForFunction(() => window.stageTest.ready || window.stageTest.error !== undefined);
   });
 
@@ -35,14 +36,15 @@ describe('stage in Chromium', () => {
     return { x: box.x + (c.hit.x + c.hit.width / 2) * 3, y: box.y + (c.hit.y + c.hit.height / 2 + dy) * 3 };
   };
 
-  it('mounts three cats at scale 3 on WebGL with no errors', async () => {
+  it('mounts three cats at scale 3 with no errors; software WebGL alone would choose Canvas 2D', async () => {
     const info = await page.evaluate(() => ({
       error: window.stageTest.error,
       renderer: window.stageTest.renderer,
       scale: window.stageTest.scale,
+      chosen: window.stageTest.chosen,
     }));
     expect(info.error).toBeUndefined();
-    expect(info).toMatchObject({ renderer: 'webgl', scale: 3 });
+    expect(info).toMatchObject({ renderer: backEnd, scale: 3, chosen: 'canvas' });
     expect(errors).toEqual([]);
   });
 
@@ -64,7 +66,7 @@ describe('stage in Chromium', () => {
     expect(buffer.bad).toBe(0);
 
     const shot = await page.locator('#stage canvas').screenshot();
-    writeFileSync('/tmp/stage-e2e.png', shot);
+    writeFileSync(`/tmp/stage-e2e-${backEnd}.png`, shot);
     const img = decodePng(shot);
     expect([img.w, img.h]).toEqual([360, 120]);
     let bad = 0;
@@ -80,14 +82,54 @@ describe('stage in Chromium', () => {
     expect(bad).toBe(0);
   });
 
+  it('a ticking stage draws only the ticks that change the picture, and never leaves it stale', async () => {
+    await page.waitForFunction(() => !window.stageTest.running(), undefined, { timeout: 5000 });
+    const start = await page.evaluate(() => {
+      window.stageTest.keepTicking = true;
+      window.stageTest.wake();
+      return { ticks: window.stageTest.ticks, renders: window.stageTest.renders, pictures: window.stageTest.pictures };
+    });
+    // The cats sleep: their breathing frames last 600 ms, far longer than a tick.
+    await page.waitForFunction((from) => window.stageTest.ticks >= from + 24, start.ticks, { timeout: 20_000 });
+    const end = await page.evaluate(() => ({
+      ticks: window.stageTest.ticks,
+      renders: window.stageTest.renders,
+      pictures: window.stageTest.pictures,
+      stale: window.stageTest.stale,
+    }));
+    // Every new frame of a clip was drawn in the tick that brought it, and nothing else was.
+    expect(end.stale).toBe(0);
+    expect(end.renders - start.renders).toBeGreaterThan(0);
+    expect(end.renders - start.renders).toBeLessThanOrEqual(end.pictures - start.pictures + 1);
+    expect((end.renders - start.renders) * 3).toBeLessThanOrEqual(end.ticks - start.ticks);
+    // Stop, then compare what is on screen with a fresh drawing of the same scene.
+    await page.evaluate(() => (window.stageTest.keepTicking = false));
+    await page.waitForFunction(() => !window.stageTest.running(), undefined, { timeout: 5000 });
+    await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+    const shown = await page.locator('#stage canvas').screenshot();
+    await page.evaluate(() => window.stageTest.redraw());
+    const fresh = await page.locator('#stage canvas').screenshot();
+    expect(Buffer.compare(shown, fresh)).toBe(0);
+  });
+
   it('hovering a cat shows its name after 400 ms', async () => {
+    // Times taken in the page, so a slow machine cannot blur them.
+    await page.evaluate(() => {
+      const w = window as unknown as { hoverAt?: number; shownAt?: number };
+      window.addEventListener('pointermove', () => (w.hoverAt ??= performance.now()), true);
+      new MutationObserver(() => {
+        if (document.querySelector('.sv-tooltip.is-visible')) w.shownAt ??= performance.now();
+      }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['class'] });
+    });
     const p = await cssPoint(1);
     await page.mouse.move(p.x, p.y);
     const tip = page.locator('.sv-tooltip');
-    await page.waitForTimeout(200);
-    expect(await tip.evaluate((e) => e.classList.contains('is-visible'))).toBe(false);
-    // Never before 400 ms; on a busy machine the timer may be late, so wait for it.
-    await expect.poll(() => tip.evaluate((e) => e.classList.contains('is-visible')), { timeout: 5000 }).toBe(true);
+    await page.waitForFunction(() => document.querySelector('.sv-tooltip.is-visible') !== null);
+    const { hoverAt, shownAt } = await page.evaluate(() => {
+      const w = window as unknown as { hoverAt: number; shownAt: number };
+      return { hoverAt: w.hoverAt, shownAt: w.shownAt };
+    });
+    expect(shownAt - hoverAt).toBeGreaterThanOrEqual(395);
     expect(await tip.textContent()).toBe('Nami');
     await page.mouse.move(5, 5);
   });
@@ -109,7 +151,7 @@ describe('stage in Chromium', () => {
     await page.evaluate(() => window.stageTest.advance(150));
     await page.waitForFunction((ticks) => window.stageTest.ticks > ticks + 1, await page.evaluate(() => window.stageTest.ticks));
     const shot = await page.locator('#stage canvas').screenshot();
-    writeFileSync('/tmp/stage-e2e-pet.png', shot);
+    writeFileSync(`/tmp/stage-e2e-pet-${backEnd}.png`, shot);
     const img = decodePng(shot);
     let rose = 0;
     for (let y = 0; y < img.h; y++) for (let x = 0; x < 120; x++) if (img.px(x, y).join() === '224,122,122') rose++;

@@ -55,13 +55,15 @@ export async function openStripPage(
   url: string,
   installShell: () => void,
   ready: string,
+  options: { query?: string; prepare?: (page: Page) => Promise<void> } = {},
 ): Promise<{ page: Page; errors: string[] }> {
   const page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
+  await options.prepare?.(page);
   const errors: string[] = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text()));
   await page.addInitScript(installShell);
-  await page.goto(`${url}/overlay.html`);
+  await page.goto(`${url}/overlay.html${options.query ?? ''}`);
   await page.waitForSelector(ready, { timeout: 30_000 });
   await page.evaluate(() => document.fonts.ready);
   return { page, errors };
@@ -122,7 +124,7 @@ async function serveBuilt(dir: string): Promise<FixtureSite> {
     url: server.url,
     close: async () => {
       await server.close();
-      await rm(dir, { recursive: true, force: true });
+      await rm(dir, { recursive: true, force: true, maxRetries: 10 });
     },
   };
 }

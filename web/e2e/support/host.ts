@@ -326,7 +326,8 @@ export class HostSession {
     }
     this.driver.child.kill('SIGTERM');
     await waitExit(this.driver, 10_000).catch(() => undefined);
-    await rm(this.dirs.root, { recursive: true, force: true });
+    // The web view's helper processes may still be writing their cache as they exit.
+    await rm(this.dirs.root, { recursive: true, force: true, maxRetries: 10 });
   }
 }
 

@@ -83,7 +83,7 @@ describe('HUD in Chromium', () => {
   afterAll(async () => {
     await browser?.close();
     await server?.close();
-    if (dir) rmSync(dir, { recursive: true, force: true });
+    if (dir) rmSync(dir, { recursive: true, force: true, maxRetries: 10 });
   });
 
   it('greets a new café with the desktop copy; "Got it" has focus and no shortcut acts meanwhile', async () => {

@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { buildAppSite, launchChromium, openStripPage, SENT_PROMPTLY_MS, type FixtureSite } from '../support/browser';
+import { decodePng } from '../../tests/support/png';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
@@ -118,6 +119,71 @@ describe('HUD on the strip page', () => {
     expect(await page.locator('.sv-peek__status').getAttribute('data-tone')).toBe('brewing');
     expect(await text('.sv-peek__streakText')).toBe('Warm brew: 1m streak');
     await shot('peek');
+  });
+
+  it('the pill draws every digit as whole blocks of device pixels, no two alike (scale 1 and 2)', async () => {
+    const digitsAt = async (p: Page, dpr: number): Promise<string[]> => {
+      await p.evaluate(() => {
+        const h = (window as unknown as { __sorvaneStrip: { handle: { engine: { save: { beans: number }; touch(): void } } } })
+          .__sorvaneStrip.handle;
+        h.engine.save.beans = 1234567890;
+        h.engine.touch();
+      });
+      // The count rose, so the pill pulses first: read it once it is still.
+      await p.waitForFunction(
+        () =>
+          document.querySelector('.sv-pill__num')?.textContent === '1234567890' &&
+          !document.querySelector('.sv-pill')?.classList.contains('is-pulse'),
+      );
+      const box = (await p.locator('.sv-pill__num svg').boundingBox())!;
+      const unit = 2 * dpr; // device pixels per font pixel
+      // The art starts on the device grid and is exactly its blocks in size.
+      for (const v of [box.x * dpr, box.y * dpr]) expect(Math.abs(v - Math.round(v))).toBeLessThan(0.02);
+      expect(Math.round(box.width * dpr)).toBe((10 * 6 - 1) * unit);
+      expect(Math.round(box.height * dpr)).toBe(7 * unit);
+      const clip = {
+        x: Math.floor(box.x),
+        y: Math.floor(box.y),
+        width: Math.ceil(box.width) + 1,
+        height: Math.ceil(box.height) + 1,
+      };
+      const img = decodePng(await p.screenshot({ clip }));
+      const ox = Math.round((box.x - clip.x) * dpr);
+      const oy = Math.round((box.y - clip.y) * dpr);
+      const ink = (x: number, y: number) => img.px(ox + x, oy + y)[0]! > 160; // light digits on the bean colour
+      const bitmaps: string[] = [];
+      for (let d = 0; d < 10; d++) {
+        let rows = '';
+        for (let fy = 0; fy < 7; fy++) {
+          for (let fx = 0; fx < 5; fx++) {
+            const x0 = (d * 6 + fx) * unit;
+            const y0 = fy * unit;
+            const first = ink(x0, y0);
+            // Every device pixel of a font pixel agrees: nothing is smeared across the grid.
+            for (let dy = 0; dy < unit; dy++) for (let dx = 0; dx < unit; dx++) expect(ink(x0 + dx, y0 + dy)).toBe(first);
+            rows += first ? '#' : '.';
+          }
+          rows += '/';
+        }
+        bitmaps.push(rows);
+      }
+      return bitmaps;
+    };
+    const one = await digitsAt(page, 1);
+    expect(new Set(one).size).toBe(10);
+    if (SHOTS) await page.locator('.sv-pill').screenshot({ path: join(SHOTS, 'strip-pill-1.png') });
+    const hiDpi = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 2 });
+    try {
+      await hiDpi.addInitScript(installFakeShell);
+      await hiDpi.goto(`${server.url}/overlay.html`);
+      // "Got it" starts the tour, which pins the bar open.
+      await hiDpi.locator('.sv-firstrun__ok').click({ timeout: 30_000 });
+      await hiDpi.waitForSelector('.sv-peek.is-open');
+      expect(await digitsAt(hiDpi, 2)).toEqual(one);
+      if (SHOTS) await hiDpi.locator('.sv-pill').screenshot({ path: join(SHOTS, 'strip-pill-2.png') });
+    } finally {
+      await hiDpi.close();
+    }
   });
 
   it('the tray pause shows "Paused" and sends set_tracking off within about a second', async () => {

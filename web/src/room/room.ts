@@ -404,7 +404,7 @@ export class IsoRoom {
     this.shell = buildRoomTextures(this.room.size, this.room.colours, this.theme);
     this.shellSprite.texture = this.shell.room;
     this.gridSprite.texture = this.shell.grid;
-    this.silhouette = silhouetteRows(this.shell.buffer, 16);
+    this.silhouette = silhouetteRows(this.shell.buffer, 1);
     this.cats.dropCaches();
   }
 

@@ -32,7 +32,9 @@ import { mulberry32 } from '../stage/random';
 import type { Stage } from '../stage/stage';
 import { isAndroidHost, wireSteam } from './external';
 import { uiElements } from './hitMask';
-import { createStreamGuests } from './standins/guests';
+import { createStreamGuests, type StreamGuests } from '../stream/scene';
+import type { StreamSession } from '../stream/session';
+import { streamSettingsSection } from '../stream/settingsSection';
 import { wireInterface, type InterfaceWiring } from './wiring/interface';
 import { wirePictures } from './wiring/pictures';
 import { modalStack } from '../ui/modalStack';
@@ -115,6 +117,8 @@ export interface GameHandle {
   music: MusicPlayer | null;
   regular: RoomLife['regular'] | null;
   seasons: RoomLife['seasons'] | null;
+  /** The chat guests' session when stream mode is offered (the settings section drives it). */
+  stream: StreamSession | null;
   setMusicAllowed(on: boolean): void;
   start(): void;
 }
@@ -412,7 +416,13 @@ function wireCats(m: Mounted, dropHeldBrew: () => void) {
  * The HUD and the panels. A panel issue hands its factory to `panels` here;
  * `wireInterface` gives it a slot on the modal stack and the navigation.
  */
-function wirePanels(m: Mounted, cats: ReturnType<typeof wireCats>, life: () => RoomLife | null, more: MoreTab): InterfaceWiring {
+function wirePanels(
+  m: Mounted,
+  cats: ReturnType<typeof wireCats>,
+  life: () => RoomLife | null,
+  more: MoreTab,
+  guests: StreamGuests | null,
+): InterfaceWiring {
   const { host, engine, scheduler, backend, sfx, room, options, live } = m;
   // The receipt, its picture and the gazette.
   const pictures = wirePictures({
@@ -466,7 +476,13 @@ function wirePanels(m: Mounted, cats: ReturnType<typeof wireCats>, life: () => R
         settings: () => ({
           get: more.settings.get,
           onChange: more.settings.onChange,
-          createPanel: () => createHostSettingsPanel({ ...more.settings, doc: host.ownerDocument }),
+          createPanel: () =>
+            createHostSettingsPanel({
+              ...more.settings,
+              // Stream mode's section, where the page has chat guests.
+              ...(guests ? { extraSections: () => [streamSettingsSection(guests.session, host.ownerDocument)] } : {}),
+              doc: host.ownerDocument,
+            }),
         }),
       }),
     },
@@ -589,13 +605,16 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   wireRoomEdits(m);
   const brews = wireBrewFeedback(m);
   const cats = wireCats(m, brews.dropHeld);
-  // Chat guests, never inside the phone host.
-  if (options.streamMode && !isAndroidHost())
-    createStreamGuests({ stage, room, coats: sheets, onCatsChanged: options.onCatsChanged });
+  // Chat guests, never inside the phone host. They join the cats by id while
+  // in the room, so the strip's hit mask and counter drag treat them as cats.
+  const guests: StreamGuests | null =
+    options.streamMode && !isAndroidHost()
+      ? createStreamGuests({ stage, room, coats: sheets, onCatsChanged: options.onCatsChanged, actors: cats.actors })
+      : null;
 
   let life: RoomLife | null = null;
   const more = wireMoreTab({ engine, scheduler, backend, uiChanged, toggleHelp: () => m.ui().a11y.toggleHelp() });
-  const wiring = wirePanels(m, cats, () => life, more);
+  const wiring = wirePanels(m, cats, () => life, more, guests);
   ui = wiring;
   // The regular cat and the seasons (their lines reach the HUD through `regular` above).
   life = wireRoomLife({
@@ -616,7 +635,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   const music = options.music
     ? wireMusic({ engine, sfx, parent: options.musicButtonParent, className: options.musicButtonClass })
     : null;
-  return gameHandle(m, { loaded, sheetErrors, cats, wiring, more, life, activity, sim, setHostSuspended, music });
+  return gameHandle(m, { loaded, sheetErrors, cats, wiring, more, life, activity, sim, setHostSuspended, guests, music });
 }
 
 interface HandleParts {
@@ -629,6 +648,7 @@ interface HandleParts {
   activity: ActivitySource;
   sim: SimulatedActivitySource | null;
   setHostSuspended: (on: boolean) => void;
+  guests: StreamGuests | null;
   music: MusicWiring | null;
 }
 
@@ -680,6 +700,7 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
     music: p.music?.player ?? null,
     regular: life.regular,
     seasons: life.seasons,
+    stream: p.guests?.session ?? null,
     setMusicAllowed: (on) => p.music?.setAllowed(on),
     start() {
       cats.syncDirector();

@@ -1,10 +1,14 @@
 // The pixel stage: one canvas whose picture is made of base pixels, each an
 // integer square of device pixels. It owns the renderer, runs a ticker capped
 // at 12 frames a second only while its owner asks, catches everything up on
-// the time it slept when woken, and otherwise draws only on request.
+// the time it slept when woken, and otherwise draws only on request. A tick
+// that changed nothing on screen draws nothing: the picture is redrawn only
+// when the scene graph holds a change or an owner asked for a render.
 import 'pixi.js/unsafe-eval';
 import { Application, Container, loadTextures, Ticker, TextureSource } from 'pixi.js';
+import { chooseRenderer, type StageRenderer } from './rendererChoice';
 import { DEFAULT_TILES, layoutSize, type ScaleLimit, type StageSize } from './scale';
+import { scenePending } from './sceneChanges';
 
 export { defaultStageScale, type StageSize, type ScaleLimit } from './scale';
 
@@ -20,6 +24,8 @@ export interface StageOptions {
   tiles?: number;
   scaleOverride?: number | null;
   maxDpr?: number | null;
+  /** The 2D back end; by default WebGL unless the page's WebGL is software. */
+  renderer?: StageRenderer;
 }
 
 type TickFn = (elapsedMs: number) => void;
@@ -44,6 +50,7 @@ export class Stage {
   private windowStart = now();
   private fps = 0;
   private renderQueued = false;
+  private renderDue = false;
   private mediaQuery: MediaQueryList | null = null;
   private readonly onMediaChange = () => this.layout();
   private readonly onWindowResize = () => this.layout();
@@ -84,13 +91,14 @@ export class Stage {
       autoDensity: false,
       autoStart: false,
       sharedTicker: false,
-      preference: 'webgl',
+      preference: opts.renderer ?? chooseRenderer(),
     });
     const stage = new Stage(app, opts, first);
     app.stage.addChild(stage.world);
     app.ticker.maxFPS = MAX_FPS;
     app.ticker.minFPS = 1;
-    // Registered before the application's own render step, which runs after it each frame.
+    // The stage renders from its own tick, and only when something changed.
+    app.ticker.remove(app.render, app);
     app.ticker.add(stage.tick, stage);
     app.ticker.stop();
     Ticker.system.autoStart = false;
@@ -188,19 +196,30 @@ export class Stage {
       this.app.ticker.stop();
       Ticker.system.stop();
       this.stoppedAt = now();
-      this.requestRender();
+      this.queueRender();
     }
   }
 
+  /** One render: at the next animation frame while stopped, with the next tick while running. */
   requestRender(): void {
+    this.renderDue = true;
+    this.queueRender();
+  }
+
+  /** While stopped, one animation frame that draws whatever is pending. */
+  private queueRender(): void {
     if (this.running || this.renderQueued || this.destroyed) return;
     this.renderQueued = true;
     requestAnimationFrame(() => {
       this.renderQueued = false;
-      if (this.running || this.destroyed) return;
-      this.app.render();
+      if (this.running || this.destroyed || !this.renderPending()) return;
+      this.render();
       this.frames++;
     });
+  }
+
+  private renderPending(): boolean {
+    return this.renderDue || scenePending(this.app.stage);
   }
 
   snapshot(factor = 1): HTMLCanvasElement | null {
@@ -212,7 +231,7 @@ export class Stage {
     const ctx = out.getContext('2d');
     if (!ctx) return null;
     ctx.imageSmoothingEnabled = false;
-    this.app.render();
+    this.render();
     ctx.drawImage(this.canvas, 0, 0, bw * scale, bh * scale, 0, 0, bw * k, bh * k);
     return out;
   }
@@ -240,6 +259,13 @@ export class Stage {
   private tick(ticker: Ticker): void {
     this.callTicks(ticker.deltaMS);
     this.frames++;
+    if (this.destroyed) return;
+    if (this.renderPending()) this.render();
+  }
+
+  private render(): void {
+    this.renderDue = false;
+    this.app.render();
   }
 
   private callTicks(ms: number): void {
@@ -267,7 +293,7 @@ export class Stage {
     this.mediaQuery = typeof matchMedia === 'function' ? matchMedia(`(resolution: ${dpr}dppx)`) : null;
     this.mediaQuery?.addEventListener('change', this.onMediaChange);
     for (const fn of [...this.resizes]) fn(size);
-    this.app.render();
+    this.render();
     this.frames++;
   }
 }

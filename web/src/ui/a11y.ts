@@ -26,6 +26,7 @@ import {
 import { ensureStyle, focusQuietly, make, makeButton, NOTCH_2 } from './dom';
 import { keepInViewport } from './firstRun';
 import { PANEL_WRAP_CSS } from './history';
+import { setPixelText } from './pixelText';
 import type { ToastTexts } from './toasts';
 
 // ---- root switches ----
@@ -285,6 +286,7 @@ const HELP_CSS = `
 .sv-help__keys dd { margin: 0; }
 .sv-help__keys kbd { display: inline-block; min-width: 18px; padding: 1px 5px; text-align: center; border: 2px solid var(--outline);
   background: var(--surface-alt); font: 500 12px/1.2 var(--font-pixel); box-shadow: 0 2px 0 var(--outline); }
+.sv-help__keys kbd.sv-pxt { display: inline-flex; justify-content: center; box-sizing: content-box; min-height: 14px; }
 .sv-help__ver { margin: 4px 0 0; font-family: var(--font-pixel); font-weight: 500; }
 .sv-help__news { margin: 0; padding-left: 16px; }
 .sv-help__foot { display: flex; justify-content: space-between; align-items: center; margin-top: 6px; color: var(--on-surface-muted); }
@@ -339,7 +341,9 @@ export function openHelpPanel(host: HTMLElement, o: HelpPanelOptions): () => voi
     const dl = make(doc, 'dl', 'sv-help__keys');
     const row = (key: string, label: string): void => {
       const dt = make(doc, 'dt');
-      dt.appendChild(make(doc, 'kbd', undefined, key));
+      const kbd = make(doc, 'kbd');
+      setPixelText(kbd, key, 1);
+      dt.appendChild(kbd);
       dl.append(dt, make(doc, 'dd', undefined, label));
     };
     for (const s of shortcutKeys) row(s.key, s.label);

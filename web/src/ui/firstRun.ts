@@ -4,14 +4,27 @@
 import { translate } from '../core/i18n';
 import { ensureStyle, focusQuietly, make, makeButton, NOTCH_2, setAttr, setHidden, setText } from './dom';
 
-/** Keeps an upward-opening pop-up below the window's top edge; answers a stop function. */
+/** Sideways shift that keeps [left, right] at least `margin` inside a window `width` wide (the left edge wins). */
+function sideShift(left: number, right: number, width: number, margin: number): number {
+  if (![left, right, width].every(Number.isFinite)) return 0;
+  if (left < margin) return Math.ceil(margin - left);
+  if (right > width - margin) return Math.max(-Math.floor(right - (width - margin)), Math.ceil(margin - left));
+  return 0;
+}
+
+/**
+ * Keeps an upward-opening pop-up below the window's top edge and off its
+ * side edges by `margin`; answers a stop function.
+ */
 export function keepInViewport(el: HTMLElement, margin = 4): () => void {
   const win = el.ownerDocument.defaultView;
   let frame = 0;
   const measure = (): void => {
     el.style.removeProperty('translate');
-    const top = el.getBoundingClientRect().top;
-    if (Number.isFinite(top) && top < margin) el.style.setProperty('translate', `0 ${Math.ceil(margin - top)}px`);
+    const box = el.getBoundingClientRect();
+    const dy = Number.isFinite(box.top) && box.top < margin ? Math.ceil(margin - box.top) : 0;
+    const dx = sideShift(box.left, box.right, win?.innerWidth ?? Number.NaN, margin);
+    if (dx !== 0 || dy !== 0) el.style.setProperty('translate', `${dx === 0 ? '0' : `${dx}px`} ${dy}px`);
   };
   const onResize = (): void => {
     if (frame || !win) return;
@@ -28,6 +41,9 @@ export function keepInViewport(el: HTMLElement, margin = 4): () => void {
     win?.removeEventListener('resize', onResize);
   };
 }
+
+/** The space floating cards keep from the window's edges. */
+export const FLOAT_MARGIN = 8;
 
 export type FirstRunCopy = 'desktop' | 'phone' | 'web';
 
@@ -74,7 +90,7 @@ export function showFirstRun(host: HTMLElement, onAck: () => void, o: { copy?: F
   dialog.append(title, text, ok);
   wrap.appendChild(dialog);
   host.appendChild(wrap);
-  const stop = keepInViewport(wrap);
+  const stop = keepInViewport(wrap, FLOAT_MARGIN);
   let removed = false;
   const remove = (): void => {
     if (removed) return;
@@ -99,6 +115,7 @@ export interface CoachStep {
 const COACH_CSS = `
 .sv-coach-wrap { position: absolute; left: 50%; bottom: 8px; transform: translateX(-50%); z-index: 40; width: max-content;
   max-width: min(300px, calc(100vw - 16px)); }
+.sv-coach-wrap.is-anchored { position: fixed; bottom: auto; transform: none; }
 .sv-coach { box-sizing: border-box; padding: 10px 12px; background: #2A2024; color: #FBF1D3; font: 600 13px/1.4 var(--font-body);
   clip-path: ${NOTCH_2}; display: flex; flex-direction: column; gap: 8px; animation: sv-coach-in 160ms steps(3) both; }
 .sv-coach__step { font: 500 11px/1 var(--font-pixel); color: #E8D29C; }
@@ -118,6 +135,37 @@ const COACH_CSS = `
 @media (pointer: coarse) { .sv-coach__btn { min-height: 44px; } .sv-coach__text { font-size: 14px; } }
 :root.sv-large-text .sv-coach-wrap { zoom: var(--sv-text-scale, 1); max-width: calc(min(300px, calc(100vw - 16px)) / var(--sv-text-scale, 1)); }
 `;
+
+interface Box {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+}
+
+/**
+ * Where a tour bubble of `size` goes next to its `target` in a window of
+ * `view`: above it (the strip's free headroom) when it fits, else below it,
+ * else wherever it overlaps least; centred on the target and kept `margin`
+ * inside the window's edges.
+ */
+export function coachBubblePlace(
+  target: Box,
+  size: { width: number; height: number },
+  view: { width: number; height: number },
+  margin = FLOAT_MARGIN,
+  gap = 10,
+): { left: number; top: number } {
+  const clamp = (v: number, lo: number, hi: number): number => Math.max(lo, Math.min(v, Math.max(lo, hi)));
+  const left = clamp(target.left + target.width / 2 - size.width / 2, margin, view.width - margin - size.width);
+  const above = target.top - gap - size.height;
+  const below = target.top + target.height + gap;
+  let top: number;
+  if (above >= margin) top = above;
+  else if (below + size.height <= view.height - margin) top = below;
+  else top = clamp(above, margin, view.height - margin - size.height);
+  return { left: Math.round(left), top: Math.round(top) };
+}
 
 export function startCoachMarks(
   parent: HTMLElement,
@@ -162,6 +210,24 @@ export function startCoachMarks(
     target = step.target?.() ?? null;
     target?.classList.add('sv-coach-target');
     setAttr(wrap, 'data-step', String(i + 1));
+    place();
+  };
+  // The bubble stands next to what it points at; a step without a target
+  // keeps the centred place at the bottom.
+  const place = (): void => {
+    wrap.classList.remove('is-anchored');
+    wrap.style.removeProperty('left');
+    wrap.style.removeProperty('top');
+    const win = doc.defaultView;
+    const zoomed = win !== null && doc.documentElement.classList.contains('sv-large-text');
+    if (!target || !target.isConnected || !win || zoomed) return;
+    const t = target.getBoundingClientRect();
+    const b = wrap.getBoundingClientRect();
+    if (!(t.width > 0 && b.width > 0)) return;
+    const at = coachBubblePlace(t, b, { width: win.innerWidth, height: win.innerHeight });
+    wrap.classList.add('is-anchored');
+    wrap.style.setProperty('left', `${at.left}px`);
+    wrap.style.setProperty('top', `${at.top}px`);
   };
   next.addEventListener('click', () => {
     if (finished) return;

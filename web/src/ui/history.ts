@@ -7,7 +7,8 @@ import { createDoneButton } from './modalStack';
 import { axisMax, beanStats, formatFocusTime, historySeries, ledgerNewestFirst, type HistoryBar } from '../game/rules/economy';
 import type { Transactions, TxEntry } from '../game/save';
 import { ensureStyle, focusQuietly, make, makeButton, NOTCH_2, noHover, setAttr, setText } from './dom';
-import { keepInViewport } from './firstRun';
+import { FLOAT_MARGIN, keepInViewport } from './firstRun';
+import { setPixelText } from './pixelText';
 
 export type HistoryRange = 'day' | 'week' | 'month';
 const RANGES: readonly HistoryRange[] = ['day', 'week', 'month'];
@@ -45,7 +46,7 @@ const HIST_CSS = `
 @media (max-width: 400px) { .sv-hist__stats { grid-template-columns: repeat(2, 1fr); } }
 .sv-hist__stat { background: var(--surface-alt); padding: 4px 6px; border: 2px solid var(--surface-sunk); }
 .sv-hist__statLabel { display: block; color: var(--on-surface-muted); font-size: 11px; }
-.sv-hist__statNum { display: block; font: 600 18px/1.1 var(--font-pixel); font-variant-numeric: tabular-nums; }
+.sv-hist__statNum { display: block; min-height: 16px; font: 600 18px/1.1 var(--font-pixel); font-variant-numeric: tabular-nums; }
 .sv-hist__paper { display: flex; gap: 8px; align-items: center; padding: 4px 8px; border: 2px solid var(--outline); background: var(--surface-alt);
   color: var(--on-surface); font: inherit; cursor: pointer; text-align: left; }
 .sv-hist__paperIcon { width: 14px; height: 12px; background: var(--on-surface); box-shadow: inset 2px 2px 0 var(--surface-alt), inset -2px -6px 0 var(--surface-alt); flex: none; }
@@ -57,14 +58,14 @@ const HIST_CSS = `
 .sv-hist__readout { min-height: 1.35em; }
 .sv-hist__plot { display: grid; grid-template-columns: auto 1fr; grid-template-rows: 96px auto auto; column-gap: 4px; }
 .sv-hist__y { display: flex; flex-direction: column; justify-content: space-between; align-items: flex-end; font-size: 10px; color: var(--on-surface-muted); }
-.sv-hist__bars { display: flex; align-items: stretch; gap: 1px; border-bottom: 2px solid var(--outline); border-left: 2px solid var(--outline); }
+.sv-hist__bars { display: flex; align-items: stretch; gap: 1px; padding-right: 4px; border-bottom: 2px solid var(--outline); border-left: 2px solid var(--outline); }
 .sv-hist__bar { flex: 1 1 0; min-width: 0; padding: 0; border: 0; background: transparent; display: flex; align-items: flex-end; cursor: pointer; }
 .sv-hist__fill { display: block; width: 100%; background: var(--bean); }
 .sv-hist__bar[data-zero] .sv-hist__fill { background: transparent; }
 .sv-hist__bar:hover .sv-hist__fill, .sv-hist__bar[aria-pressed="true"] .sv-hist__fill { background: var(--primary); }
 .sv-hist__bar:focus-visible { outline: 2px solid var(--focus-ring); }
 .sv-hist__ytitle { grid-row: 2; font-size: 10px; color: var(--on-surface-muted); }
-.sv-hist__x { grid-column: 2; display: flex; gap: 1px; font-size: 10px; color: var(--on-surface-muted); }
+.sv-hist__x { grid-column: 2; display: flex; gap: 1px; padding: 0 4px 0 2px; font-size: 10px; color: var(--on-surface-muted); }
 .sv-hist__x > span { flex: 1 1 0; min-width: 0; text-align: center; overflow: visible; white-space: nowrap; }
 .sv-hist__xtitle { grid-column: 2; text-align: center; font-size: 10px; color: var(--on-surface-muted); }
 .sv-hist__list { list-style: none; margin: 0; padding: 0; overflow-y: auto; max-height: ${LIST_MAX}px; border-top: 2px solid var(--surface-sunk); }
@@ -176,7 +177,9 @@ export function createHistoryPanel(
       'aria-label',
       translate('history.statAriaTitle', { label, beans: translate('history.beans', { n: value }), title }),
     );
-    cell.append(make(doc, 'span', 'sv-hist__statLabel', label), make(doc, 'span', 'sv-hist__statNum', formatNumber(value)));
+    const num = make(doc, 'span', 'sv-hist__statNum');
+    setPixelText(num, formatNumber(value), 2);
+    cell.append(make(doc, 'span', 'sv-hist__statLabel', label), num);
     statsEl.appendChild(cell);
   }
   panel.appendChild(statsEl);
@@ -244,7 +247,8 @@ export function createHistoryPanel(
       const what = make(doc, 'span', 'sv-hist__what');
       what.append(make(doc, 'span', 'sv-hist__kind', kindTag(e)), doc.createTextNode(e.label));
       const amount = amountText(e.amount);
-      const amt = make(doc, 'span', 'sv-hist__amt', amount);
+      const amt = make(doc, 'span', 'sv-hist__amt');
+      setPixelText(amt, amount, 1);
       amt.dataset.dir = e.amount >= 0 ? 'in' : 'out';
       if (e.dev) row.dataset.dev = '';
       row.setAttribute(
@@ -347,15 +351,17 @@ export function createHistoryPanel(
   }
   drawChart();
 
-  // Fitting: the ledger gives up height when the panel would rise above the window.
-  // A page that caps the wrap's height (the strip's headroom) is met the same
-  // way: the ledger shrinks first, so the totals and the chart stay in view.
+  // Fitting: the panel may slide down as far as the window's bottom margin,
+  // so the ledger gives up height only when the whole panel is taller than
+  // the window, or than a cap the page sets on the wrap (the strip's).
+  // Either way the totals and the chart stay in view.
   const fit = (): void => {
     list.style.maxHeight = `${LIST_MAX}px`;
-    const top = wrap.getBoundingClientRect().top;
-    const above = Number.isFinite(top) ? 4 - top : 0;
+    const room = (win?.innerHeight ?? Number.NaN) - 2 * FLOAT_MARGIN;
+    const height = wrap.getBoundingClientRect().height;
+    const tall = Number.isFinite(room) && Number.isFinite(height) && room > 0 ? height - room : 0;
     const capped = wrap.scrollHeight - wrap.clientHeight;
-    const d = Math.max(above, wrap.clientHeight > 0 && capped > 0 ? capped : 0);
+    const d = Math.max(tall, wrap.clientHeight > 0 && capped > 0 ? capped : 0);
     if (d > 0) list.style.maxHeight = `${Math.max(64, LIST_MAX - d)}px`;
   };
   win?.addEventListener('resize', fit);
@@ -384,7 +390,7 @@ export function createHistoryPanel(
   host.appendChild(wrap);
   fit();
   // Past the shrunken ledger, a window too low for the panel still keeps its head reachable.
-  stopKeep = keepInViewport(wrap);
+  stopKeep = keepInViewport(wrap, FLOAT_MARGIN);
   focusQuietly(panel);
   return remove;
 }

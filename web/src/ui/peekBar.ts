@@ -6,6 +6,7 @@ import { formatDuration, translate } from '../core/i18n';
 import { FOCUS_RETURN_EVENT } from './modalStack';
 import { ensureStyle, make, makeButton, NOTCH_2, setAttr, setClass, setHidden, setText } from './dom';
 import { statusTip, type HudState } from './hud';
+import { pixelMapRects, pixelSvg, setPixelText, snapToDevicePixels } from './pixelText';
 
 export const PEEK_COMPACT_KEY = 'sorvane.peekCompact';
 const OPEN_DELAY_MS = 300;
@@ -62,6 +63,25 @@ const FLAME_INNER = [
   [2, 7, 4, 2],
 ];
 
+// A coffee bean with its S-shaped seam, in the pill's two sizes.
+const BEAN_SMALL = ['..111.', '.11111', '11.111', '11.111', '111.11', '111.11', '11111.', '.111..'];
+const BEAN_LARGE = [
+  '...111..',
+  '..11111.',
+  '.11.1111',
+  '11.11111',
+  '11.11111',
+  '111.1111',
+  '111.1111',
+  '1111.11.',
+  '.111111.',
+  '..111...',
+];
+
+function beanIcon(doc: Document, rows: readonly string[], className: string): SVGSVGElement {
+  return pixelSvg(doc, rows[0]!.length, rows.length, pixelMapRects(rows), className);
+}
+
 function flameIcon(doc: Document): SVGSVGElement {
   const NS = 'http://www.w3.org/2000/svg';
   const svg = doc.createElementNS(NS, 'svg');
@@ -98,7 +118,7 @@ const PEEK_CSS = `
 .sv-peek.is-open { display: flex; opacity: 1; pointer-events: auto; visibility: visible; transform: none; transition: opacity 120ms steps(3), transform 120ms steps(2); }
 .sv-peek__panel { box-sizing: border-box; width: max-content; max-width: min(340px, calc(100vw - 16px)); padding: 8px 10px;
   background: var(--surface); color: var(--on-surface); border: 2px solid var(--outline); clip-path: ${NOTCH_2};
-  display: flex; flex-direction: column; flex-wrap: nowrap; align-items: stretch; gap: 4px; font-size: 12px; line-height: 1.3;
+  display: flex; flex-direction: column; flex-wrap: nowrap; align-items: stretch; gap: 4px; font-size: 12px; line-height: 16px; /* whole pixels: the pill sits on the grid */
   text-align: left; box-shadow: none; }
 .sv-peek.is-nav-only .sv-peek__panel { display: none; }
 .sv-peek__head { display: flex; align-items: center; gap: 8px; }
@@ -106,7 +126,8 @@ const PEEK_CSS = `
   clip-path: ${PILL_CUT}; font: 600 18px/1 var(--font-pixel); font-variant-numeric: tabular-nums; border: 0; cursor: default; }
 .sv-pill[role="button"] { cursor: pointer; }
 .sv-pill:focus-visible { outline: 2px solid var(--focus-ring); outline-offset: 1px; }
-.sv-pill__icon { width: 6px; height: 8px; background: var(--on-bean); box-shadow: inset 2px 0 0 var(--bean); flex: none; }
+.sv-pill__icon { width: 6px; height: 8px; fill: var(--on-bean); flex: none; }
+.sv-pill__icon--large { display: none; width: 8px; height: 10px; }
 .sv-pill__unit { font: 600 12px/1 var(--font-body); }
 .sv-pill.is-pulse { animation: sv-pill-pulse 420ms steps(5) 1; }
 @keyframes sv-pill-pulse { 0% { transform: none; filter: none; } 35% { transform: translateY(-2px); filter: brightness(1.3); } 100% { transform: none; filter: none; } }
@@ -141,7 +162,8 @@ const PEEK_CSS = `
 .sv-peek.is-compact .sv-peek__panel > :not(.sv-peek__head) { display: none; }
 .sv-peek.is-compact .sv-pill__unit, .sv-peek.is-compact .sv-peek__statusText { display: none; }
 .sv-peek.is-compact .sv-pill { height: 28px; font-size: 22px; }
-.sv-peek.is-compact .sv-pill__icon { width: 8px; height: 10px; }
+.sv-peek.is-compact .sv-pill__icon:not(.sv-pill__icon--large) { display: none; }
+.sv-peek.is-compact .sv-pill__icon--large { display: block; }
 .sv-peek [hidden] { display: none !important; }
 :root.sv-calm .sv-peek, :root.sv-calm .sv-peek.is-open { transform: none; }
 :root.sv-calm .sv-pill.is-pulse { animation: sv-pill-flash 420ms steps(2) 1; }
@@ -174,10 +196,14 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
   // Head: pill, status, fold.
   const head = make(doc, 'div', 'sv-peek__head');
   const pill = make(doc, 'div', 'sv-pill');
-  const pillIcon = make(doc, 'span', 'sv-pill__icon');
   const pillNum = make(doc, 'span', 'sv-pill__num', '0');
   const pillUnit = make(doc, 'span', 'sv-pill__unit');
-  pill.append(pillIcon, pillNum, pillUnit);
+  pill.append(
+    beanIcon(doc, BEAN_SMALL, 'sv-pill__icon'),
+    beanIcon(doc, BEAN_LARGE, 'sv-pill__icon sv-pill__icon--large'),
+    pillNum,
+    pillUnit,
+  );
   const status = make(doc, 'div', 'sv-peek__status sv-peek__info');
   const dot = make(doc, 'span', 'sv-peek__dot');
   const statusText = make(doc, 'span', 'sv-peek__statusText');
@@ -328,6 +354,14 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
     setAttr(fold, 'title', foldLabel);
     setAttr(fold, 'aria-label', foldLabel);
     setAttr(fold, 'aria-expanded', compact ? 'false' : 'true');
+    snapPill();
+  }
+
+  // The bar's width follows its texts, so the pill's digits are put back on
+  // the device grid whenever the bar opens or its texts change.
+  function snapPill(): void {
+    const art = pillNum.querySelector('svg');
+    if (art && root.classList.contains('is-open')) snapToDevicePixels(art);
   }
 
   function requestOpen(): void {
@@ -355,7 +389,8 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
     if (closeTimer) clearTimeout(closeTimer);
     closeTimer = setTimeout(() => {
       closeTimer = null;
-      if (!hovered() && !root.contains(doc.activeElement)) requestClose();
+      // Focus left behind by a click does not hold the bar open; keyboard focus does.
+      if (!hovered() && !focusVisibleInside()) requestClose();
     }, CLOSE_GRACE_MS);
   }
 
@@ -372,15 +407,21 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
   host.addEventListener('pointerenter', onEnter);
   host.addEventListener('pointerleave', scheduleClose);
 
+  // Whether the last input was a key: focus a closing panel hands back to the
+  // bar opens it only then, or while the pointer rests on the café.
+  let keyboardLast = false;
+  const wantsFocusOpen = (): boolean => keyboardLast || hovered() || root.classList.contains('is-open');
   root.addEventListener('focusin', () => {
     cancelTimers();
-    requestOpen();
+    if (wantsFocusOpen()) requestOpen();
   });
   root.addEventListener('focusout', (e) => {
     if (e.relatedTarget instanceof Node && root.contains(e.relatedTarget)) return;
     scheduleClose();
   });
-  root.addEventListener(FOCUS_RETURN_EVENT, () => requestOpen());
+  root.addEventListener(FOCUS_RETURN_EVENT, () => {
+    if (keyboardLast || hovered()) requestOpen();
+  });
   root.addEventListener('keydown', (e) => {
     if (e.key !== 'Escape' || e.defaultPrevented || pinned || navPinned) return;
     const active = doc.activeElement;
@@ -389,6 +430,7 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
   });
 
   const onDocKey = (e: KeyboardEvent): void => {
+    keyboardLast = true;
     if (e.key !== 'Tab' || e.defaultPrevented || suppressed) return;
     if (root.classList.contains('is-open')) return;
     const active = doc.activeElement;
@@ -398,6 +440,7 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
   doc.addEventListener('keydown', onDocKey);
 
   const onDocPointer = (e: Event): void => {
+    keyboardLast = false;
     if (!tipOpener) return;
     if ((e as Event & { svForwarded?: boolean }).svForwarded) return;
     const t = e.target;
@@ -463,7 +506,7 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
         pill.classList.add('is-pulse');
       }
       prevBeans = state.beans;
-      setText(pillNum, String(Math.floor(state.beans)));
+      setPixelText(pillNum, String(Math.floor(state.beans)));
       setText(
         pillUnit,
         state.earnings || state.beans > 0 ? translate('peekBar.beanUnit', { n: state.beans }) : translate('peekBar.beanUnitZero'),
@@ -521,6 +564,7 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
         if (reason === null) closeTip();
         else setText(tip, reason);
       }
+      snapPill();
     },
     setSuppressed(on) {
       suppressed = on;

@@ -14,6 +14,7 @@ const TOAST_CSS = `
 .sv-toasts { position: absolute; top: 8px; left: 50%; right: auto; bottom: auto; transform: translateX(-50%); display: flex; flex-direction: column; align-items: center;
   gap: 4px; max-width: calc(100% - 16px); width: max-content; pointer-events: none; z-index: 30; font-family: var(--font-body); }
 .sv-toasts:empty { display: none; }
+.sv-toasts.is-covered { visibility: hidden; }
 .sv-toasts > * { pointer-events: none; }
 .sv-ach, .sv-grow { box-sizing: border-box; max-width: 260px; padding: 6px 10px; text-align: center; background: var(--surface); color: var(--on-surface);
   border: 2px solid var(--outline); line-height: 1.3; animation: sv-toast-in 180ms steps(3) both; transition: opacity 200ms steps(3);

@@ -9,7 +9,7 @@ vi.mock('pixi.js', async (importOriginal) => {
   const pixi = await importOriginal<typeof import('pixi.js')>();
   class FakeApp {
     ticker = new pixi.Ticker();
-    stage = new pixi.Container();
+    stage = new pixi.Container({ isRenderGroup: true });
     canvas = document.createElement('canvas');
     renderer = {
       name: 'fake',
@@ -25,6 +25,17 @@ vi.mock('pixi.js', async (importOriginal) => {
     }
     render() {
       h.renders++;
+      // What drawing does to the library's change queues: it empties them.
+      const group = this.stage.renderGroup!;
+      group.structureDidChange = false;
+      group.childrenRenderablesToUpdate.index = 0;
+      for (const d in group.childrenToUpdate) group.childrenToUpdate[d]!.index = 0;
+      const clear = (c: InstanceType<typeof pixi.Container>) => {
+        c.didChange = false;
+        (c as { didViewUpdate?: boolean }).didViewUpdate = false;
+        c.children.forEach(clear);
+      };
+      clear(this.stage);
     }
     destroy() {
       this.canvas.remove();
@@ -55,7 +66,7 @@ const make = (opts: Partial<Parameters<typeof Stage.create>[0]> = {}) =>
 
 describe('Stage', () => {
   it('starts the renderer with pixel-art options, stopped, at the integer size', async () => {
-    const s = await make();
+    const s = await make({ renderer: 'webgl' });
     expect(h.inits[0]).toMatchObject({
       width: 408,
       height: 372,
@@ -76,6 +87,58 @@ describe('Stage', () => {
     // Pictures decode to image elements, which every web view uploads correctly.
     const { loadTextures } = await import('pixi.js');
     expect(loadTextures.config?.preferCreateImageBitmap).toBe(false);
+    s.destroy();
+  });
+
+  it('draws on Canvas 2D by default where the page has no WebGL', async () => {
+    const s = await make();
+    expect(h.inits[0]).toMatchObject({ preference: 'canvas' });
+    s.destroy();
+  });
+
+  it('a tick redraws only when the scene changed or an owner asked', async () => {
+    const s = await make();
+    const { Sprite, Texture } = await import('pixi.js');
+    const cat = s.world.addChild(new Sprite(Texture.WHITE));
+    s.requestRender();
+    runFrames();
+    s.setAnimating(true);
+    const tick = (ms = 100) => {
+      clock += ms;
+      s.app.ticker.update(clock);
+    };
+    tick();
+    const steps: Array<[string, () => void]> = [
+      ['nothing', () => {}],
+      ['moved', () => (cat.x += 1)],
+      ['same place', () => (cat.x += 0)],
+      ['hidden', () => (cat.visible = false)],
+      ['texture', () => (cat.texture = Texture.EMPTY)],
+      ['asked', () => s.requestRender()],
+      ['removed', () => cat.removeFromParent()],
+      ['nothing after', () => {}],
+    ];
+    const drew = steps.map(([name, change]) => {
+      const before = h.renders;
+      change();
+      tick();
+      return [name, h.renders - before];
+    });
+    expect(drew).toEqual([
+      ['nothing', 0],
+      ['moved', 1],
+      ['same place', 0],
+      ['hidden', 1],
+      ['texture', 1],
+      ['asked', 1],
+      ['removed', 1],
+      ['nothing after', 0],
+    ]);
+    // Stopping with the picture current queues no extra render.
+    const stopped = h.renders;
+    s.setAnimating(false);
+    runFrames();
+    expect(h.renders).toBe(stopped);
     s.destroy();
   });
 

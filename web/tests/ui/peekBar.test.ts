@@ -2,6 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createPeekBar, PEEK_COMPACT_KEY } from '../../src/ui/peekBar';
 import { createNavBar } from '../../src/ui/nav';
+import { FOCUS_RETURN_EVENT } from '../../src/ui/modalStack';
 import type { HudState } from '../../src/ui/hud';
 
 const state = (o: Partial<HudState> = {}): HudState => ({
@@ -122,6 +123,25 @@ describe('peek bar', () => {
     expect(bar.el.classList.contains('is-open')).toBe(true);
     bar.setNavPinned(false);
     expect(bar.el.classList.contains('is-open')).toBe(false);
+  });
+
+  it('focus handed back by a closing panel reopens the bar after a key, not after a click', () => {
+    const nav = createNavBar(() => {});
+    const bar = make({ nav: nav.el });
+    const navButton = bar.el.querySelector<HTMLButtonElement>('button')!;
+    for (const [input, open] of [
+      [() => document.dispatchEvent(new Event('pointerdown')), false],
+      [() => document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })), true],
+    ] as const) {
+      bar.setNavPinned(true);
+      input();
+      bar.setNavPinned(false);
+      navButton.dispatchEvent(new CustomEvent(FOCUS_RETURN_EVENT, { bubbles: true }));
+      navButton.dispatchEvent(new FocusEvent('focusin', { bubbles: true }));
+      expect(bar.el.classList.contains('is-open'), open ? 'after a key' : 'after a click').toBe(open);
+      bar.setPinned(true);
+      bar.setPinned(false);
+    }
   });
 });
 

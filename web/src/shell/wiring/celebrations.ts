@@ -25,6 +25,8 @@ import {
   type ToastTexts,
 } from '../../ui';
 import type { ModalStack } from '../../ui/modalStack';
+import { setClass } from '../../ui/dom';
+import { toastStack } from '../../ui/toasts';
 
 export interface CelebrationOptions {
   host: HTMLElement;
@@ -91,10 +93,14 @@ export function wireCelebrations(o: CelebrationOptions): Celebrations {
     }
   };
   const announcer = createAnnouncer({ isHidden: o.isSuspended, parent: doc.body });
-  const BLOCKING_MOMENTS = ['receipt', 'firstrun', 'coach'];
+  // Moments wait while any panel, dialog or the tour is open, and toasts
+  // already up step out of sight until it closes: nothing is drawn over an
+  // open panel. Each change of the stack pokes the queue (the wiring's).
+  const covered = (): boolean => o.modals.open().length > 0;
   const moments = createMomentQueue({
-    canShow: () => !o.isSuspended() && !(o.editing?.() ?? false) && !o.modals.open().some((e) => BLOCKING_MOMENTS.includes(e.id)),
+    canShow: () => !o.isSuspended() && !(o.editing?.() ?? false) && !covered(),
   });
+  offs.push(o.modals.onChange(() => setClass(toastStack(host), 'is-covered', covered())));
   // The first-cat achievement waits until the moved-in cheer has had its minute.
   const CHEER_MS = 6000;
   let movedInRunning = 0;

@@ -1,0 +1,364 @@
+#!/usr/bin/env python3
+"""Footprint of the running strip next to a bare WebKitGTK window.
+
+Runs the real strip (the host through WebKitWebDriver) and Debian's
+MiniBrowser showing the same page, in turns, under the caller's X server, and
+reports for each: PSS of the process tree, CPU of its processes and of the X
+server over a quiet window (and over a window with pointer movement), the
+stage's renders per second and busy share, and the time to the first picture
+(the strip: until its window is mapped). Rounds interleave the programs so a
+busy machine weighs on all of them alike; medians are printed with the load
+average, then the ratios strip / bare.
+
+Environment: FOOTPRINT_SECONDS (measured span, default 30), FOOTPRINT_SETTLE
+(wait after start, default 15), FOOTPRINT_ROUNDS (default 3),
+FOOTPRINT_VARIANTS (comma list, default all), SORVANE_HOST_BIN.
+"""
+import http.client
+import json
+import os
+import shutil
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+HOST_BIN = os.environ.get('SORVANE_HOST_BIN', os.path.join(ROOT, 'build/host/sorvane'))
+# An earlier build to compare against in the same rounds (variant "before").
+BEFORE_BIN = os.environ.get('FOOTPRINT_BEFORE_BIN', '')
+MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser'
+DRIVER = '/usr/bin/WebKitWebDriver'
+DIST = os.environ.get('FOOTPRINT_DIST', os.path.join(ROOT, 'web/dist'))
+SPAN = float(os.environ.get('FOOTPRINT_SECONDS', '30'))
+SETTLE = float(os.environ.get('FOOTPRINT_SETTLE', '15'))
+ROUNDS = int(os.environ.get('FOOTPRINT_ROUNDS', '3'))
+HZ = os.sysconf('SC_CLK_TCK')
+
+# label -> (program, extra environment)
+VARIANTS = {
+    'strip': ('host', {}),
+    'strip-composited': ('host', {'SORVANE_COMPOSITING': 'on'}),
+    'before': ('before', {}),
+    'bare': ('bare', {}),
+    'bare-nocomp': ('bare', {'WEBKIT_DISABLE_COMPOSITING_MODE': '1'}),
+}
+
+# What the page reports: renders counted at the renderer and the time the
+# stage's ticker runs, by wrapping both the first time it is asked.
+STATS_JS = """
+const s = window.__sorvaneStrip && window.__sorvaneStrip.stage;
+if (!s || !s.app || !s.app.renderer) return null;
+const now = performance.now();
+let c = s.__benchCounts;
+if (!c) {
+  c = s.__benchCounts = { renders: 0, busyMs: 0, since: s.app.ticker.started ? now : null };
+  const r = s.app.renderer, t = s.app.ticker;
+  const render = r.render.bind(r), start = t.start.bind(t), stop = t.stop.bind(t);
+  r.render = (...a) => { c.renders++; return render(...a); };
+  t.start = () => { if (!t.started) c.since = performance.now(); return start(); };
+  t.stop = () => { if (t.started && c.since !== null) { c.busyMs += performance.now() - c.since; c.since = null; } return stop(); };
+}
+const busy = c.busyMs + (c.since !== null ? now - c.since : 0);
+return { renders: c.renders, busyMs: busy, now, renderer: s.app.renderer.name || '' };
+"""
+DISMISS_JS = """
+for (const sel of ['.sv-firstrun__ok', '.sv-coach__skip']) document.querySelector(sel)?.click();
+return true;
+"""
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+def proc_children():
+    kids = {}
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit():
+            continue
+        try:
+            stat = open(f'/proc/{entry}/stat').read()
+        except OSError:
+            continue
+        ppid = int(stat[stat.rindex(')') + 2:].split()[1])
+        kids.setdefault(ppid, []).append(int(entry))
+    return kids
+
+
+def tree(root):
+    kids, out, todo = proc_children(), [], [root]
+    while todo:
+        pid = todo.pop()
+        out.append(pid)
+        todo.extend(kids.get(pid, []))
+    return out
+
+
+def cpu_of(pid):
+    try:
+        fields = open(f'/proc/{pid}/stat').read().rsplit(')', 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / HZ  # utime + stime
+    except OSError:
+        return 0.0
+
+
+def pss_of(pid):
+    try:
+        for line in open(f'/proc/{pid}/smaps_rollup'):
+            if line.startswith('Pss:'):
+                return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def x_server_pid():
+    """The Xvfb serving our DISPLAY (only read from /proc)."""
+    display = os.environ.get('DISPLAY', '')
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit():
+            continue
+        try:
+            argv = open(f'/proc/{entry}/cmdline', 'rb').read().split(b'\0')
+        except OSError:
+            continue
+        if argv and os.path.basename(argv[0]) == b'Xvfb' and display.encode() in argv:
+            return int(entry)
+    return None
+
+
+class Driver:
+    """A tiny WebDriver client for WebKitWebDriver on loopback."""
+
+    def __init__(self, env):
+        self.port = free_port()
+        self.proc = subprocess.Popen([DRIVER, f'--port={self.port}'], env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.session = None
+        for _ in range(100):
+            try:
+                socket.create_connection(('127.0.0.1', self.port), timeout=1).close()
+                break
+            except OSError:
+                time.sleep(0.05)
+
+    def call(self, method, path, body=None, timeout=60):
+        conn = http.client.HTTPConnection('127.0.0.1', self.port, timeout=timeout)
+        conn.request(method, path, json.dumps(body) if body is not None else None,
+                     {'Content-Type': 'application/json'})
+        answer = json.loads(conn.getresponse().read() or b'{}')
+        conn.close()
+        return answer.get('value')
+
+    def start(self, binary, args):
+        caps = {'capabilities': {'alwaysMatch': {'webkitgtk:browserOptions': {'binary': binary, 'args': args}}}}
+        value = self.call('POST', '/session', caps, timeout=120)
+        self.session = value['sessionId']
+
+    def run(self, script):
+        return self.call('POST', f'/session/{self.session}/execute/sync', {'script': script, 'args': []})
+
+    def navigate(self, url):
+        return self.call('POST', f'/session/{self.session}/url', {'url': url})
+
+    def close(self):
+        try:
+            if self.session:
+                self.call('DELETE', f'/session/{self.session}', timeout=20)
+        except (OSError, http.client.HTTPException):
+            pass
+        self.proc.terminate()
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+def program_pid(driver_pid, binary):
+    for pid in tree(driver_pid):
+        try:
+            if os.readlink(f'/proc/{pid}/exe') == os.path.realpath(binary):
+                return pid
+        except OSError:
+            pass
+    return None
+
+
+def xtool(*argv):
+    return subprocess.run(argv, capture_output=True, text=True).stdout
+
+
+def viewable_window(pid, name=None):
+    args = ['xdotool', 'search', '--onlyvisible', '--pid', str(pid)]
+    if name:
+        args += ['--name', name]
+    ids = xtool(*args).split()
+    return ids[0] if ids else None
+
+
+def wiggle(window, stop):
+    """Moves the pointer over the window in small steps until stop is set."""
+    geo = xtool('xdotool', 'getwindowgeometry', '--shell', window)
+    vals = dict(line.split('=', 1) for line in geo.split() if '=' in line)
+    x, y, w, h = (int(vals.get(k, 0)) for k in ('X', 'Y', 'WIDTH', 'HEIGHT'))
+    step = 0
+    while not stop.is_set():
+        px = x + (step * 37) % max(1, w)
+        py = y + h - 1 - (step * 13) % max(1, min(h, 200))
+        subprocess.run(['xdotool', 'mousemove', str(px), str(py)], capture_output=True)
+        step += 1
+        stop.wait(0.1)
+
+
+def sample(app_pid, xpid, drv, span, window=None):
+    """CPU of the app tree and the X server over span, with the page's counters."""
+    pids = tree(app_pid)
+    before = {p: cpu_of(p) for p in pids}
+    x0 = cpu_of(xpid) if xpid else 0.0
+    s0 = drv.run(STATS_JS)
+    stop = threading.Event()
+    mover = None
+    if window:
+        mover = threading.Thread(target=wiggle, args=(window, stop))
+        mover.start()
+    time.sleep(span)
+    stop.set()
+    if mover:
+        mover.join()
+    s1 = drv.run(STATS_JS)
+    after = tree(app_pid)
+    used = sum(max(0.0, cpu_of(p) - before.get(p, 0.0)) for p in after)
+    x_used = (cpu_of(xpid) - x0) if xpid else 0.0
+    out = {'cpu': used / span * 100, 'x': x_used / span * 100, 'pss': sum(pss_of(p) for p in after) / 1024}
+    if s0 and s1:
+        wall = (s1['now'] - s0['now']) / 1000
+        out['rps'] = (s1['renders'] - s0['renders']) / wall
+        out['busy'] = (s1['busyMs'] - s0['busyMs']) / (wall * 1000) * 100
+        out['renderer'] = s1.get('renderer', '')
+    return out
+
+
+def one_run(label, work):
+    kind, extra = VARIANTS[label]
+    run_dir = tempfile.mkdtemp(prefix=f'{label}-', dir=work)
+    env = dict(os.environ, GDK_BACKEND='x11', NO_AT_BRIDGE='1', SORVANE_NO_UPDATE='1', **extra)
+    for key, sub in (('XDG_DATA_HOME', 'data'), ('XDG_CONFIG_HOME', 'config'), ('XDG_CACHE_HOME', 'cache'),
+                     ('XDG_RUNTIME_DIR', 'run')):
+        env[key] = os.path.join(run_dir, sub)
+        os.makedirs(env[key], mode=0o700, exist_ok=True)
+    server = None
+    if kind == 'bare':
+        port = free_port()
+        server = subprocess.Popen([sys.executable, '-m', 'http.server', str(port), '--bind', '127.0.0.1',
+                                   '--directory', DIST], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+    drv = Driver(env)
+    binary = {'host': HOST_BIN, 'before': BEFORE_BIN}.get(kind, MINIBROWSER)
+    xpid = x_server_pid()
+    app = None
+    try:
+        t0 = time.monotonic()
+        drv.start(binary, ['--automation'])
+        if kind == 'bare':
+            drv.navigate(f'http://127.0.0.1:{port}/overlay.html')
+        app = program_pid(drv.proc.pid, binary)
+        first = None
+        window = None
+        deadline = t0 + 40
+        while time.monotonic() < deadline and first is None:
+            if kind != 'bare':
+                window = viewable_window(app, '^Sorvane$')
+                if window:
+                    first = time.monotonic() - t0
+            elif drv.run('return !!document.querySelector("canvas")'):
+                first = time.monotonic() - t0
+            if first is None:
+                time.sleep(0.05)
+        if kind == 'bare':
+            window = viewable_window(app)
+        drv.run(DISMISS_JS)
+        time.sleep(SETTLE)
+        rest = sample(app, xpid, drv, SPAN)
+        moving = sample(app, xpid, drv, SPAN / 2, window) if window else {}
+        return {'first': first, 'rest': rest, 'moving': moving}
+    finally:
+        drv.close()
+        for pid in tree(app) if app else []:
+            try:
+                os.kill(pid, 15)
+            except OSError:
+                pass
+        if server:
+            server.terminate()
+            server.wait()
+
+
+def med(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
+def fmt(v, spec='.1f'):
+    return format(v, spec) if v is not None else '-'
+
+
+def main():
+    import signal
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    for need in (HOST_BIN, MINIBROWSER, DRIVER, os.path.join(DIST, 'overlay.html')):
+        if not os.path.exists(need):
+            sys.exit(f'strip-footprint: missing {need} (run make host / make web)')
+    default = [v for v in VARIANTS if v != 'before' or BEFORE_BIN]
+    wanted = os.environ.get('FOOTPRINT_VARIANTS', ','.join(default)).split(',')
+    work = tempfile.mkdtemp(prefix='footprint-')
+    results = {label: [] for label in wanted}
+    loads = []
+    try:
+        for r in range(ROUNDS):
+            for label in wanted:
+                loads.append(os.getloadavg()[0])
+                res = one_run(label, work)
+                results[label].append(res)
+                print(f'round {r + 1} {label}: {json.dumps(res)}', file=sys.stderr, flush=True)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print(f'strip footprint: medians of {ROUNDS} interleaved rounds, {SPAN:.0f} s at rest and {SPAN / 2:.0f} s '
+          f'with the pointer moving; load average {min(loads):.1f}..{max(loads):.1f}; CPU in % of one core')
+    head = f'{"variant":<18}{"PSS MiB":>8}{"app %":>7}{"X %":>6}{"sum %":>7}{"rend/s":>7}{"busy %":>7}' \
+           f'{"move app %":>11}{"move X %":>9}{"first s":>8}  renderer'
+    print(head)
+    table = {}
+    for label in wanted:
+        runs = results[label]
+        row = {
+            'pss': med([x['rest']['pss'] for x in runs]),
+            'cpu': med([x['rest']['cpu'] for x in runs]),
+            'x': med([x['rest']['x'] for x in runs]),
+            'sum': med([x['rest']['cpu'] + x['rest']['x'] for x in runs]),
+            'rps': med([x['rest'].get('rps') for x in runs]),
+            'busy': med([x['rest'].get('busy') for x in runs]),
+            'mcpu': med([x['moving'].get('cpu') for x in runs]),
+            'mx': med([x['moving'].get('x') for x in runs]),
+            'first': med([x['first'] for x in runs]),
+            'renderer': runs[-1]['rest'].get('renderer', ''),
+        }
+        table[label] = row
+        print(f'{label:<18}{fmt(row["pss"]):>8}{fmt(row["cpu"]):>7}{fmt(row["x"]):>6}{fmt(row["sum"]):>7}'
+              f'{fmt(row["rps"]):>7}{fmt(row["busy"], ".0f"):>7}{fmt(row["mcpu"]):>11}{fmt(row["mx"]):>9}'
+              f'{fmt(row["first"], ".2f"):>8}  {row["renderer"]}')
+    ratio = lambda a, c: f'{a / c:.2f}' if a is not None and c else 'n/a'
+    for other in ('bare', 'before'):
+        if 'strip' in table and other in table:
+            s, b = table['strip'], table[other]
+            print(f'ratio strip / {other}: memory {ratio(s["pss"], b["pss"])}, CPU with X {ratio(s["sum"], b["sum"])}, '
+                  f'renders {ratio(s["rps"], b["rps"])}, first picture {ratio(s["first"], b["first"])}')
+
+
+if __name__ == '__main__':
+    main()

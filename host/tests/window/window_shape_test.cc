@@ -1,0 +1,99 @@
+#include "window/window_shape.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "window/clickthrough.h"
+#include "window/drag.h"
+#include "window_fixture.h"
+
+namespace sorvane {
+namespace {
+
+using testing::WindowScene;
+
+TEST(ShapeRects, WholePixelsGrownOutwardPlusTheOrigin) {
+  struct Row {
+    const char* name;
+    MaskRect rect;
+    MaskPoint origin;
+    std::vector<RectI> want;
+  };
+  const Row rows[] = {
+      {"whole pixels", {10, 20, 30, 40}, {0, 0}, {{10, 20, 30, 40}}},
+      {"origin added", {10, 20, 30, 40}, {5, 7}, {{15, 27, 30, 40}}},
+      {"halves grow outward", {10.5, 20.5, 3, 3}, {0, 0}, {{10, 20, 4, 4}}},
+      {"a sliver keeps one pixel", {3.2, 3.2, 0.1, 0.1}, {0, 0}, {{3, 3, 1, 1}}},
+      {"negative origin", {0, 0, 4, 4}, {-1.5, 0}, {{-2, 0, 5, 4}}},
+      {"empty", {10, 10, 0, 5}, {0, 0}, {}},
+      {"negative size", {10, 10, -4, 5}, {0, 0}, {}},
+      {"not a number", {NAN, 10, 4, 5}, {0, 0}, {}},
+      {"infinite", {0, 0, INFINITY, 5}, {0, 0}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(shape_rects(HitMask{{row.rect}, row.origin, 1}), row.want);
+  }
+}
+
+struct WindowShapeTest : WindowScene {
+  void compositor(bool running) {
+    shell.composited = running;
+    on_overlay_window_event(app, "overlay", WindowEvent{WindowEvent::Kind::kCompositingChanged, {}, 1.0});
+  }
+  static HitMask room_and_bar() { return HitMask{{{0, 300, 612, 568}, {200, 250, 210, 28}}, {0, 0}, 2}; }
+};
+
+TEST_F(WindowShapeTest, CutToTheMaskOnlyWithoutACompositor) {
+  set_hit_mask(app, room_and_bar());
+  EXPECT_EQ(shell.shape, std::nullopt);  // a compositor shows the clear pixels as clear
+
+  compositor(false);
+  const std::vector<RectI> cut = {{0, 300, 612, 568}, {200, 250, 210, 28}};
+  EXPECT_EQ(shell.shape, cut);
+
+  // The cut follows the page's next mask.
+  set_hit_mask(app, HitMask{{{0, 300, 612, 568}}, {0, 0}, 2});
+  EXPECT_EQ(shell.shape, (std::vector<RectI>{{0, 300, 612, 568}}));
+
+  compositor(true);
+  EXPECT_EQ(shell.shape, std::nullopt);
+}
+
+TEST_F(WindowShapeTest, APageThatDrewNothingYetLeavesTheWindowWhole) {
+  shell.composited = false;
+  set_hit_mask(app, HitMask{});
+  EXPECT_EQ(shell.shape, std::nullopt);
+  set_hit_mask(app, HitMask{{{0, 0, 0, 0}}, {0, 0}, 1});
+  EXPECT_EQ(shell.shape, std::nullopt);
+}
+
+TEST_F(WindowShapeTest, FailuresLeaveALineAndTheWindowAsItWas) {
+  shell.composited = false;
+  set_hit_mask(app, room_and_bar());
+  ASSERT_TRUE(shell.shape);
+  struct Row {
+    const char* call;
+    const char* line;
+  };
+  for (const Row& row : {Row{"compositing", "[sorvane] cannot tell whether a compositor runs: no screen\n"},
+                         Row{"set_window_shape", "[sorvane] failed to shape the window: no screen\n"}}) {
+    SCOPED_TRACE(row.call);
+    shell.failures = {{row.call, "no screen"}};
+    ::testing::internal::CaptureStderr();
+    compositor(true);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), row.line);
+    EXPECT_TRUE(shell.shape);
+  }
+}
+
+TEST_F(WindowShapeTest, NoWindowNoCut) {
+  shell.composited = false;
+  shell.window_exists = false;
+  set_hit_mask(app, room_and_bar());
+  EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(), "set_window_shape"), 0);
+}
+
+}  // namespace
+}  // namespace sorvane

@@ -1,0 +1,134 @@
+// Numbers and short key labels in the app's own 5 × 7 pixel font, drawn as
+// crisp-edged SVG blocks in the text colour, each font pixel `unit` CSS
+// pixels (whole device pixels at whole device scales). The outline pixel face
+// smears at panel sizes, and its own 5 and 2 already look like S: drawn this
+// way 5/S, 8/3 and 0/O cannot be mistaken. The text itself stays in the
+// element (visually hidden) for screen readers and copying.
+import { drawPixelText, pixelFontText, pixelTextWidth } from '../stage/pixelFont';
+import { ensureStyle, make } from './dom';
+
+const PIXEL_TEXT_CSS = `
+.sv-pxt { display: inline-flex; align-items: center; vertical-align: middle; }
+.sv-pxt__text { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%); white-space: nowrap; }
+.sv-pxt__art { display: block; flex: none; fill: currentColor; }
+`;
+
+/** Digits take the widest digit's cell, so numbers keep their width as they count. */
+const DIGIT_CELL = 5;
+const ROWS = 7;
+const SVG_NS = 'http://www.w3.org/2000/svg';
+
+type Rect = [number, number, number, number];
+
+const isDigit = (ch: string): boolean => ch >= '0' && ch <= '9';
+
+/** Whether the pixel font prints a text exactly as written (it has capitals, digits and a few signs). */
+export function pixelPrintable(text: string): boolean {
+  return text !== '' && pixelFontText(text) === text;
+}
+
+/** Where each character of a text starts, in font pixels; digits are centred in equal cells. */
+export function pixelTextCells(text: string): { cells: Array<{ ch: string; x: number }>; width: number } {
+  const cells: Array<{ ch: string; x: number }> = [];
+  let left = 0;
+  for (const ch of text) {
+    const w = pixelTextWidth(ch);
+    const cell = isDigit(ch) ? DIGIT_CELL : w;
+    cells.push({ ch, x: left + Math.floor((cell - w) / 2) });
+    left += cell + 1;
+  }
+  return { cells, width: Math.max(0, left - 1) };
+}
+
+/** The text's ink as rectangles in font pixels, one per run of ink in a glyph row. */
+export function pixelTextRects(text: string): Rect[] {
+  const rects: Rect[] = [];
+  for (const { ch, x } of pixelTextCells(text).cells) drawPixelText((rx, ry, w, h) => rects.push([rx, ry, w, h]), ch, x, 0);
+  return rects;
+}
+
+/** Ink runs of a pixel map given as rows of "1" (ink) and "." (blank). */
+export function pixelMapRects(rows: readonly string[]): Rect[] {
+  const rects: Rect[] = [];
+  rows.forEach((row, y) => {
+    for (let x = 0; x < row.length; x++) {
+      if (row[x] !== '1') continue;
+      let end = x;
+      while (row[end + 1] === '1') end++;
+      rects.push([x, y, end - x + 1, 1]);
+      x = end;
+    }
+  });
+  return rects;
+}
+
+/** A crisp-edged SVG of rectangles on a `cols` × `rows` pixel grid, filled with the text colour by default. */
+export function pixelSvg(
+  doc: Document,
+  cols: number,
+  rows: number,
+  rects: readonly Rect[],
+  className: string,
+  unit?: number,
+): SVGSVGElement {
+  const svg = doc.createElementNS(SVG_NS, 'svg');
+  svg.setAttribute('class', className);
+  svg.setAttribute('viewBox', `0 0 ${cols} ${rows}`);
+  if (unit !== undefined) {
+    svg.setAttribute('width', String(cols * unit));
+    svg.setAttribute('height', String(rows * unit));
+  }
+  svg.setAttribute('shape-rendering', 'crispEdges');
+  svg.setAttribute('aria-hidden', 'true');
+  for (const [x, y, w, h] of rects) {
+    const r = doc.createElementNS(SVG_NS, 'rect');
+    for (const [k, v] of [
+      ['x', x],
+      ['y', y],
+      ['width', w],
+      ['height', h],
+    ] as const)
+      r.setAttribute(k, String(v));
+    svg.appendChild(r);
+  }
+  return svg;
+}
+
+/**
+ * Shows `text` in `el` in the pixel font at `unit` CSS pixels per font pixel.
+ * Text the font cannot print as written shows as ordinary text. Writes
+ * nothing when the text is unchanged.
+ */
+export function setPixelText(el: HTMLElement, text: string, unit = 2): void {
+  if (el.dataset.pixelText === text) return;
+  el.dataset.pixelText = text;
+  const doc = el.ownerDocument;
+  // The font's hyphen stands in for the minus sign of negative amounts.
+  const drawn = text.replace(/\u2212/g, '-');
+  if (!pixelPrintable(drawn)) {
+    el.classList.remove('sv-pxt');
+    el.textContent = text;
+    return;
+  }
+  ensureStyle(doc, 'sv-pxt-style', PIXEL_TEXT_CSS);
+  const art = pixelSvg(doc, pixelTextCells(drawn).width, ROWS, pixelTextRects(drawn), 'sv-pxt__art', unit);
+  el.classList.add('sv-pxt');
+  el.replaceChildren(make(doc, 'span', 'sv-pxt__text', text), art);
+}
+
+/**
+ * Nudges an element by less than a device pixel so its top-left corner lands
+ * on the device grid (boxes sized by text end at fractions of a pixel), and
+ * its pixel art stays whole blocks. Measures, so call it after layout changes.
+ */
+export function snapToDevicePixels(el: HTMLElement | SVGElement): void {
+  const win = el.ownerDocument.defaultView;
+  if (!win) return;
+  el.style.removeProperty('translate');
+  const box = el.getBoundingClientRect();
+  const dpr = win.devicePixelRatio > 0 ? win.devicePixelRatio : 1;
+  const dx = Math.round(box.left * dpr) / dpr - box.left;
+  const dy = Math.round(box.top * dpr) / dpr - box.top;
+  if (![dx, dy].every(Number.isFinite) || (Math.abs(dx) < 1e-3 && Math.abs(dy) < 1e-3)) return;
+  el.style.setProperty('translate', `${dx.toFixed(3)}px ${dy.toFixed(3)}px`);
+}

@@ -1,0 +1,83 @@
+// @vitest-environment happy-dom
+import { beforeEach, describe, expect, it } from 'vitest';
+import { pixelMapRects, pixelTextCells, pixelTextRects, setPixelText } from '../../src/ui/pixelText';
+
+/** A character's ink as a 5 × 7 picture, to compare glyphs by what a player sees. */
+function bitmap(ch: string): string {
+  const grid = Array.from({ length: 7 }, () => Array<string>(5).fill('.'));
+  for (const [x, y, w, h] of pixelTextRects(ch))
+    for (let yy = y; yy < y + h; yy++) for (let xx = x; xx < x + w; xx++) grid[yy]![xx] = '#';
+  return grid.map((r) => r.join('')).join('\n');
+}
+
+describe('pixel text', () => {
+  beforeEach(() => {
+    document.head.innerHTML = '';
+    document.body.innerHTML = '';
+  });
+
+  it('gives every digit its own picture, unlike any letter it could be taken for', () => {
+    const digits = [...'0123456789'];
+    expect(new Set(digits.map(bitmap)).size).toBe(10);
+    for (const [digit, letter] of [
+      ['5', 'S'],
+      ['8', 'B'],
+      ['0', 'O'],
+      ['2', 'Z'],
+      ['1', 'I'],
+      ['0', 'C'],
+    ] as const) {
+      expect(bitmap(digit), `${digit}/${letter}`).not.toBe(bitmap(letter));
+    }
+    // The help keys: C and O must differ too.
+    expect(bitmap('C')).not.toBe(bitmap('O'));
+  });
+
+  it.each([
+    ['1', 5, [1]],
+    ['11', 11, [1, 7]],
+    ['88', 11, [0, 6]],
+    ['+25', 17, [0, 6, 12]],
+    ['1,2', 14, [1, 6, 9]],
+  ])('lays %s out %i font pixels wide, digits in equal cells', (text, width, xs) => {
+    const { cells, width: w } = pixelTextCells(text);
+    expect(w).toBe(width);
+    expect(cells.map((c) => c.x)).toEqual(xs);
+  });
+
+  it.each([
+    ['1,234', '1,234', true],
+    ['\u221230', '\u221230', true],
+    ['Esc', 'Esc', false],
+    ['1\u202f234', '1\u202f234', false],
+  ])('shows %s as pixel art (%s kept as text): %s', (text, kept, drawn) => {
+    const el = document.createElement('span');
+    document.body.appendChild(el);
+    setPixelText(el, text, 2);
+    expect(el.textContent).toBe(kept);
+    const svg = el.querySelector('svg');
+    expect(svg !== null).toBe(drawn);
+    if (svg) {
+      expect(svg.getAttribute('shape-rendering')).toBe('crispEdges');
+      expect(Number(svg.getAttribute('height'))).toBe(14);
+    }
+  });
+
+  it('writes nothing when the text did not change', () => {
+    const el = document.createElement('span');
+    setPixelText(el, '55');
+    const svg = el.querySelector('svg');
+    setPixelText(el, '55');
+    expect(el.querySelector('svg')).toBe(svg);
+    setPixelText(el, '56');
+    expect(el.querySelector('svg')).not.toBe(svg);
+  });
+
+  it('turns a pixel map into one rectangle per run of ink', () => {
+    expect(pixelMapRects(['.11.', '1..1'])).toEqual([
+      [1, 0, 2, 1],
+      [0, 1, 1, 1],
+      [3, 1, 1, 1],
+    ]);
+  });
+});
