@@ -19,9 +19,8 @@ describe('built pages', () => {
     const errors: string[] = [];
     tab.on('pageerror', (e) => errors.push(String(e)));
     await tab.goto(`${server.url}/${page}.html`);
-    // The strip page holds the café's own host element instead of the placeholder,
-    // and the diorama page its stage.
-    const ready = page === 'overlay' ? '#strip canvas' : page === 'iso' ? '#stage canvas' : `#app[data-page="${page}"]`;
+    // Each page draws its café (or the diorama) on a canvas of its own.
+    const ready = page === 'overlay' ? '#strip canvas' : page === 'iso' ? '#stage canvas' : '#app canvas';
     await tab.waitForSelector(ready, { state: 'attached' });
     expect(errors).toEqual([]);
     await tab.close();

@@ -1,2 +1,21 @@
-// Page entry: index.html. The page modules arrive with their own issues.
-document.getElementById('app')?.setAttribute('data-page', 'index');
+// Page entry: index.html. Picks the page for this browser and starts it.
+import { installErrorBoundary } from '../core/errorBoundary';
+import { initLocale } from '../core/i18n';
+import { registerServiceWorker } from '../core/serviceWorker';
+import { bootPage, pageMode, POCKET_QUERY, type PageMode, type StartPage } from './boot';
+
+// Page modules with their style sheets arrive only when chosen.
+const pages: Record<PageMode, () => Promise<StartPage>> = {
+  preview: () => import('./preview').then((m) => m.startPreview),
+  pocket: () => import('./pocket').then((m) => m.startPocket),
+  overlay: () => import('./phoneOverlay').then((m) => m.startPhoneOverlay),
+};
+
+installErrorBoundary();
+const mode = pageMode({
+  query: location.search,
+  overlayGlobal: (window as { __SORVANE_OVERLAY__?: unknown }).__SORVANE_OVERLAY__,
+  pocketMatches: () => matchMedia(POCKET_QUERY).matches,
+});
+document.documentElement.dataset.mode = mode;
+void bootPage({ doc: document, mode, initLocale, registerServiceWorker, loadPage: (m) => pages[m]() });

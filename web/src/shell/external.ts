@@ -41,6 +41,34 @@ export interface AndroidBridge {
   updateAvailable?: () => unknown;
   writeWidgetSnapshot?: (json: string, png: string) => unknown;
   shareImage?: (png: string) => unknown;
+  /** Float the café over other apps. */
+  floatCafe?: () => unknown;
+  /** The page has started in this view. */
+  onReady?: (view: 'full' | 'overlay') => unknown;
+  /** The floating window's content size, in page pixels. */
+  setContentSize?: (width: number, height: number) => unknown;
+  /** Open the full café from the floating window. */
+  openFull?: () => unknown;
+}
+
+type PhoneCall = 'floatCafe' | 'onReady' | 'setContentSize' | 'openFull';
+
+/**
+ * Tells the phone host something that needs no answer. A host without the
+ * member, or one that throws, is skipped: it never stops the page. Answers
+ * whether the host took the call.
+ */
+export function tellPhoneHost<K extends PhoneCall>(name: K, ...args: Parameters<NonNullable<AndroidBridge[K]>>): boolean {
+  const bridge = androidBridge();
+  const member = bridge?.[name];
+  if (typeof member !== 'function') return false;
+  try {
+    (member as (...a: unknown[]) => unknown).apply(bridge, args);
+    return true;
+  } catch (err) {
+    console.warn(`[phone] ${name} failed`, err);
+    return false;
+  }
 }
 
 export function androidBridge(win: unknown = typeof window !== 'undefined' ? window : undefined): AndroidBridge | null {

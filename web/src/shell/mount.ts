@@ -55,6 +55,9 @@ import { visitRewardKind, type HudState } from '../ui';
 import { showSaveNotice } from '../ui/saveNotice';
 import { createRoom, type IsoRoom } from '../room/room';
 import { SfxBank } from '../audio/sfx';
+import { wireMusic, type MusicWiring } from './wiring/music';
+import { createSnapshotWriter, pickWidgetSink } from './wiring/widget';
+import type { MusicPlayer } from '../audio/player';
 
 export const DIRECTOR_SYNC_MS = 2000;
 export const ROOM_SEED = 51838;
@@ -69,6 +72,18 @@ export interface MountOptions {
   autoFocus?: boolean;
   streamMode?: boolean;
   desktopNav?: boolean;
+  /** The procedural music and its button (the strip has none). */
+  music?: boolean;
+  musicButtonParent?: HTMLElement;
+  musicButtonClass?: string;
+  /** The peek bar stays open while no panel is open. */
+  peekPinned?: boolean;
+  /** Phone wording and phone reward cues. */
+  phoneCopy?: boolean;
+  /** Home-screen widget pictures on the back of save writes. */
+  widgetSnapshots?: boolean;
+  /** What the coach marks point at. */
+  coachTargets?: { edit?: () => Element | null; cats?: () => Element | null };
   onCatsChanged?: () => void;
   onUiChanged?: () => void;
   onRoomChanged?: () => void;
@@ -106,8 +121,8 @@ export interface GameHandle {
   styleOpen(): boolean;
   /** The browser focus tracker when it is the activity source, else null. */
   activity: ActivitySource | null;
-  /** The strip mounts no music. */
-  music: null;
+  /** The music player, on pages that mount music. */
+  music: MusicPlayer | null;
   regular: RoomLife['regular'] | null;
   seasons: RoomLife['seasons'] | null;
   /** The chat guests' session when stream mode is offered (the settings section drives it). */
@@ -540,6 +555,9 @@ function wirePanels(m: Mounted, cats: Cats, later: LaterStages, more: MoreTab, g
     uiChanged: m.uiChanged,
     onHud: options.onHud,
     desktopNav: options.desktopNav,
+    peekPinned: options.peekPinned,
+    phone: options.phoneCopy,
+    coachTargets: options.coachTargets,
     editing: () => room.editMode,
     roomCheersVisits: true,
     regular: () => later.life()?.regular.peekLine() ?? null,
@@ -771,6 +789,14 @@ function wireActivity(m: Mounted, ui: InterfaceWiring, life: RoomLife) {
   return { activity, sim };
 }
 
+/** The phone's home-screen widget: a picture of the café after save writes, where a sink exists. */
+function wireWidgetSnapshots(m: Mounted): void {
+  const sink = pickWidgetSink();
+  if (!sink) return;
+  const write = createSnapshotWriter({ content: contentCatalog, render: () => m.stage.snapshot(1), sink });
+  m.scheduler.onWrite((save) => void write(save));
+}
+
 export async function mountGame(options: MountOptions): Promise<GameHandle> {
   const { stage, host } = options;
   const { backend, loaded, scheduler } = await openSave(options);
@@ -840,6 +866,10 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   openCodex = wireCodex(m, cats, looks, wiring, life, errands);
   const { activity, sim } = wireActivity(m, wiring, life);
   const setHostSuspended = wireSuspension(m, cats, brews);
+  if (options.widgetSnapshots) wireWidgetSnapshots(m);
+  const music = options.music
+    ? wireMusic({ engine, sfx, parent: options.musicButtonParent, className: options.musicButtonClass })
+    : null;
   return gameHandle(m, {
     loaded,
     sheetErrors,
@@ -853,6 +883,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     sim,
     setHostSuspended,
     guests,
+    music,
   });
 }
 
@@ -869,6 +900,7 @@ interface HandleParts {
   sim: SimulatedActivitySource | null;
   setHostSuspended: (on: boolean) => void;
   guests: StreamGuests | null;
+  music: MusicWiring | null;
 }
 
 /** What the page gets: its controls over the mounted game. */
@@ -886,7 +918,10 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
     actors: cats.actors,
     sheetErrors: p.sheetErrors,
     schedule: cats.schedule,
-    setSuspended: p.setHostSuspended,
+    setSuspended(on) {
+      p.setHostSuspended(on);
+      p.music?.setHostSuspended(on);
+    },
     setDebug(on) {
       live.debug = on;
       for (const a of cats.actors.values()) a.setDebug(on);
@@ -913,7 +948,7 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
     closeStyle: () => wiring.closeStyle(),
     styleOpen: () => wiring.styleOpen(),
     activity: p.activity instanceof FocusTracker ? p.activity : null,
-    music: null,
+    music: p.music?.player ?? null,
     regular: life.regular,
     seasons: life.seasons,
     stream: p.guests?.session ?? null,
@@ -922,7 +957,7 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
     sheetForCat: looks.sheetFor,
     catPortrait: looks.catPortrait,
     catFrame: looks.catFrame,
-    setMusicAllowed: () => {},
+    setMusicAllowed: (on) => p.music?.setAllowed(on),
     start() {
       cats.syncDirector();
       wiring.start();

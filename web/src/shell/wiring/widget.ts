@@ -126,7 +126,6 @@ export function idbSink(idb: IDBFactory): WidgetSink {
 }
 
 /** The sink for this page: the phone bridge, else IndexedDB, else none. */
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function pickWidgetSink(win: Window & { SorvaneAndroid?: unknown } = window): WidgetSink | null {
   const bridge = win.SorvaneAndroid as { writeWidgetSnapshot?: unknown } | undefined;
   if (bridge && typeof bridge.writeWidgetSnapshot === 'function') {

@@ -1,0 +1,112 @@
+// Pocket zoom in Chromium at phone size (dpr 3): the step range, double taps,
+// a pinch through the DevTools protocol's touch input settling on a whole step,
+// and the 24 px limit when dragging a zoomed café.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, CDPSession, Page } from 'playwright-core';
+import { launchChromium, serveStatic, type StaticServer } from '../support/browser';
+
+describe('pocket zoom', () => {
+  let browser: Browser;
+  let server: StaticServer;
+  beforeAll(async () => {
+    server = await serveStatic();
+    browser = await launchChromium({ webgl: true });
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  async function openFull(): Promise<{ tab: Page; cdp: CDPSession }> {
+    const ctx = await browser.newContext({
+      viewport: { width: 360, height: 800 },
+      deviceScaleFactor: 3,
+      isMobile: true,
+      hasTouch: true,
+    });
+    const tab = await ctx.newPage();
+    await tab.goto(`${server.url}/index.html?view=full`);
+    await tab.waitForFunction(() => (window.__sorvane as { zoom?: unknown } | undefined)?.zoom);
+    // Past the first-run card and the coach, so taps reach the café.
+    await tab.getByRole('button', { name: 'Got it' }).click();
+    const skip = tab.getByRole('button', { name: 'Skip' });
+    await skip.waitFor({ timeout: 5000 }).then(
+      () => skip.click(),
+      () => {},
+    );
+    return { tab, cdp: await ctx.newCDPSession(tab) };
+  }
+  const zoom = (tab: Page) =>
+    tab.evaluate(() => {
+      const z = (window.__sorvane as { zoom: { steps(): number; maxSteps(): number } }).zoom;
+      return { steps: z.steps(), max: z.maxSteps() };
+    });
+  const canvasBox = (tab: Page) =>
+    tab.evaluate(() => document.querySelector('.pk-host canvas')!.getBoundingClientRect().toJSON());
+  const touch = (cdp: CDPSession, type: 'touchStart' | 'touchMove' | 'touchEnd', points: { x: number; y: number }[]) =>
+    cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map((p, id) => ({ ...p, id })) });
+  /** Two taps within one task, so a loaded machine cannot stretch them past the double-tap window. */
+  const doubleTap = (tab: Page, x: number, y: number) =>
+    tab.evaluate(
+      ([x, y]) => {
+        const canvas = document.querySelector('.pk-host canvas')!;
+        for (let i = 0; i < 2; i++)
+          for (const type of ['pointerdown', 'pointerup'])
+            canvas.dispatchEvent(
+              new PointerEvent(type, {
+                bubbles: true,
+                clientX: x,
+                clientY: y,
+                pointerId: 7,
+                pointerType: 'touch',
+                isPrimary: true,
+              }),
+            );
+      },
+      [x, y],
+    );
+
+  it('zooms over 3 … 9 at dpr 3; a double tap goes to 6 and a second one back to rest', async () => {
+    const { tab } = await openFull();
+    expect(await zoom(tab)).toEqual({ steps: 0, max: 6 });
+    const box = await canvasBox(tab);
+    const x = box.x + box.width / 2;
+    const y = box.y + box.height - 20;
+    await doubleTap(tab, x, y);
+    await expect.poll(async () => (await zoom(tab)).steps).toBe(3);
+    expect(await tab.evaluate(() => localStorage.getItem('sorvane.pocketZoom'))).toBe('3');
+    await doubleTap(tab, x, y);
+    await expect.poll(async () => (await zoom(tab)).steps).toBe(0);
+    await tab.context().close();
+  });
+
+  it('settles a pinch on a whole step and keeps 24 px at most beside a dragged café', async () => {
+    const { tab, cdp } = await openFull();
+    const box = await canvasBox(tab);
+    const cx = box.x + box.width / 2;
+    const cy = box.y + box.height / 2;
+    await touch(cdp, 'touchStart', [
+      { x: cx - 20, y: cy },
+      { x: cx + 20, y: cy },
+    ]);
+    for (const spread of [30, 45, 60, 75]) {
+      await touch(cdp, 'touchMove', [
+        { x: cx - spread, y: cy },
+        { x: cx + spread, y: cy },
+      ]);
+    }
+    await touch(cdp, 'touchEnd', []);
+    // 40 px apart to 150: about 3.75 × the resting scale 3 → 11 clamps to 9, six steps.
+    await expect.poll(async () => (await zoom(tab)).steps).toBe(6);
+    const steps = (await zoom(tab)).steps;
+    expect(Number.isInteger(steps)).toBe(true);
+    // Drag far to the right: the café's left edge stops 24 px from the screen's.
+    await touch(cdp, 'touchStart', [{ x: 100, y: cy }]);
+    for (let x = 120; x <= 700; x += 40) await touch(cdp, 'touchMove', [{ x, y: cy }]);
+    await touch(cdp, 'touchEnd', []);
+    const after = await canvasBox(tab);
+    expect(after.x).toBeGreaterThan(0);
+    expect(after.x).toBeLessThanOrEqual(24.5);
+    await tab.context().close();
+  });
+});

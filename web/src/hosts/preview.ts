@@ -1,0 +1,164 @@
+// The browser page of the game: the café on a dotted play surface with music,
+// chat guests and the bottom navigation; with "?tools=1" the same café sits on
+// a mock desktop as the strip would, beside a tools drawer for developers.
+import '../shell/game.css';
+import './preview.css';
+import { Graphics } from 'pixi.js';
+import { translate } from '../core/i18n';
+import { mountGame, type GameHandle } from '../shell/mount';
+import { defaultStageScale } from '../stage/scale';
+import { Stage } from '../stage/stage';
+import { actorColours } from '../stage/catActor';
+import { el, make } from '../ui/dom';
+import { parseToolsFlag, POCKET_QUERY } from './boot';
+import { buildToolsDrawer, type ToolsDrawer } from './previewTools';
+
+export const PREVIEW_WIDTH = 204;
+export const PREVIEW_HEIGHT = 186;
+const HOME_PAGE = 'https://sorvane.app/';
+
+declare global {
+  interface Window {
+    __sorvane?: Record<string, unknown>;
+  }
+}
+
+export interface ScaleInputs {
+  chosen: number | null;
+  mobile: boolean;
+  dpr: number;
+  clientWidth: number;
+}
+
+/** The scale the page asks of the stage: the chosen one, the largest that fits a phone, or none (the default). */
+export function previewScale({ chosen, mobile, dpr, clientWidth }: ScaleInputs): number | null {
+  if (chosen !== null || !mobile) return chosen;
+  for (const s of [4, 3]) if ((PREVIEW_WIDTH * s) / dpr <= clientWidth - 16) return s;
+  return 2;
+}
+
+/** Moves the stage to the wanted scale only when it is not there already. */
+function applyScale(stage: Stage, wanted: number | null): void {
+  const current = stage.size.scale;
+  if (wanted === null) {
+    if (current !== defaultStageScale(stage.dpr)) stage.setScaleOverride(null);
+  } else if (current !== wanted) stage.setScaleOverride(wanted);
+}
+
+function playLook(doc: Document): { desktop: HTMLElement; strip: HTMLElement } {
+  const desktop = make(doc, 'div', 'pv-desktop pv-stage');
+  const home = location.pathname.includes('/play') ? '../' : HOME_PAGE;
+  const brand = el(doc, 'a', { className: 'pv-brand', text: 'Sorvane', attrs: { href: home } });
+  brand.title = translate('preview.brandTitle');
+  const strip = make(doc, 'div', 'pv-strip');
+  desktop.append(brand, strip);
+  doc.title = 'Sorvane';
+  const themeMeta = doc.querySelector('meta[name="theme-color"]');
+  const sunk = getComputedStyle(doc.documentElement).getPropertyValue('--surface-sunk').trim();
+  if (themeMeta && sunk) themeMeta.setAttribute('content', sunk);
+  return { desktop, strip };
+}
+
+function toolsLook(doc: Document): { desktop: HTMLElement; strip: HTMLElement } {
+  const desktop = make(doc, 'div', 'pv-desktop');
+  const win = make(doc, 'div', 'pv-window');
+  const bar = make(doc, 'div', 'pv-window__bar');
+  for (let i = 0; i < 3; i++) bar.append(make(doc, 'span', 'pv-window__dot'));
+  bar.append(make(doc, 'span', 'pv-window__title', translate('preview.otherApp')));
+  win.append(bar);
+  for (let i = 0; i < 8; i++) win.append(make(doc, 'div', 'pv-window__line'));
+  const strip = el(doc, 'div', { className: 'pv-strip', attrs: { 'data-label': translate('preview.stripLabel') } });
+  desktop.append(win, make(doc, 'div', 'pv-taskbar'), strip);
+  return { desktop, strip };
+}
+
+export async function startPreview(root: HTMLElement): Promise<void> {
+  const doc = root.ownerDocument;
+  const tools = parseToolsFlag(location.search, false, false);
+  const mobileQuery = matchMedia(POCKET_QUERY);
+  const { desktop, strip } = tools ? toolsLook(doc) : playLook(doc);
+  root.append(desktop);
+  const applyMobile = () => root.classList.toggle('pv-mobile', mobileQuery.matches);
+  applyMobile();
+
+  const stage = await Stage.create({ parent: strip, baseWidth: PREVIEW_WIDTH, baseHeight: PREVIEW_HEIGHT });
+  const outlines = new Graphics();
+  const view = { debug: false, chosen: null as number | null, started: false };
+  let drawer: ToolsDrawer | null = null;
+  let handle: GameHandle | null = null;
+  const drawOutlines = () => {
+    outlines.clear();
+    if (view.debug && handle)
+      for (const r of handle.room.opaqueRects())
+        outlines.rect(r.x, r.y, r.w, r.h).stroke({ color: actorColours.rose, alpha: 0.6, width: 1 });
+    stage.requestRender();
+  };
+  handle = await mountGame({
+    stage,
+    host: strip,
+    simulated: tools,
+    music: true,
+    musicButtonClass: tools ? 'pv-music--tools' : undefined,
+    peekPinned: !tools,
+    streamMode: true,
+    desktopNav: true,
+    onCatsChanged: () => {
+      if (view.started) drawer?.refreshCats();
+    },
+    onRoomChanged: drawOutlines,
+  });
+  const game = handle;
+  stage.world.addChild(outlines);
+  stage.onResize(drawOutlines);
+
+  const rescale = () =>
+    applyScale(
+      stage,
+      previewScale({
+        chosen: view.chosen,
+        mobile: mobileQuery.matches,
+        dpr: stage.dpr,
+        clientWidth: doc.documentElement.clientWidth,
+      }),
+    );
+  if (tools) {
+    drawer = buildToolsDrawer({
+      doc,
+      root,
+      stage,
+      game,
+      strip,
+      setScale: (s) => {
+        view.chosen = s;
+        rescale();
+        stage.requestRender();
+      },
+      setDebug: (on) => {
+        view.debug = on;
+        strip.classList.toggle('is-debug', on);
+        game.setDebug(on);
+        drawOutlines();
+      },
+    });
+  }
+  stage.onResize(rescale);
+  mobileQuery.addEventListener('change', () => {
+    applyMobile();
+    rescale();
+  });
+  rescale();
+
+  window.__sorvane = {
+    stage,
+    actors: game.actors,
+    engine: game.engine,
+    director: game.director,
+    sim: game.sim,
+    scheduler: game.scheduler,
+    room: game.room,
+    game,
+  };
+  view.started = true;
+  drawer?.refreshCats();
+  game.start();
+}

@@ -1,0 +1,44 @@
+// @vitest-environment happy-dom
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { confirmingButton } from '../../src/hosts/previewTools';
+
+vi.mock('pixi.js', () => ({ Graphics: class {} }));
+vi.mock('../../src/stage/stage', () => ({ Stage: class {} }));
+vi.mock('../../src/shell/mount', () => ({ mountGame: async () => ({}) }));
+
+const { previewScale } = await import('../../src/hosts/preview');
+
+describe('previewScale', () => {
+  it.each([
+    ['a chosen scale wins', { chosen: 3, mobile: true, dpr: 3, clientWidth: 360 }, 3],
+    ['desktop without a choice: the default', { chosen: null, mobile: false, dpr: 1, clientWidth: 1280 }, null],
+    ['phone at dpr 3, 360 wide: 4 fits (272 ≤ 344)', { chosen: null, mobile: true, dpr: 3, clientWidth: 360 }, 4],
+    ['phone at dpr 2, 360 wide: 3 fits (306 ≤ 344)', { chosen: null, mobile: true, dpr: 2, clientWidth: 360 }, 3],
+    ['phone at dpr 1, 360 wide: only 2', { chosen: null, mobile: true, dpr: 1, clientWidth: 360 }, 2],
+    ['exactly the width less 16', { chosen: null, mobile: true, dpr: 2, clientWidth: 424 }, 4],
+  ])('%s', (_name, inputs, scale) => {
+    expect(previewScale(inputs)).toBe(scale);
+  });
+});
+
+describe('reset save button', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('asks "Sure?" and acts only on a second click within 3 s', () => {
+    vi.useFakeTimers();
+    const act = vi.fn();
+    const b = confirmingButton(document, 'Reset save', act);
+    b.click();
+    expect(b.textContent).toBe('Sure?');
+    vi.advanceTimersByTime(3000);
+    expect(b.textContent).toBe('Reset save');
+    b.click();
+    expect(act).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(2999);
+    b.click();
+    expect(act).toHaveBeenCalledOnce();
+    expect(b.textContent).toBe('Reset save');
+    vi.advanceTimersByTime(5000);
+    expect(b.textContent).toBe('Reset save');
+  });
+});
