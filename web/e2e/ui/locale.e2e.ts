@@ -1,7 +1,8 @@
 // The strip page in another language, in Chromium with a stand-in desktop
 // shell: German reaches the first-run card, the navigation, the season's
-// greeting (content text) and the settings' language row with its review
-// note; Korean marks the root for CJK and draws its text with a real font.
+// greeting (content text), the settings' language row with its review note,
+// the codex's own-cat coat and the souvenir shelf's errand place; Korean
+// marks the root for CJK and draws its text with a real font.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
@@ -9,6 +10,8 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import de from '../../src/core/i18n/tables/de';
 import ko from '../../src/core/i18n/tables/ko';
 import { launchChromium, openStripPage, serveStatic, type StaticServer } from '../support/browser';
+
+type OwnCats = { create(coat: Record<string, string>, name: string): string | null };
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 // A winter day, so the season's greeting is known whatever day the tests run.
@@ -87,6 +90,34 @@ describe('the strip page in German and Korean', () => {
     await page.waitForSelector('.sv-set__lang .sv-set__note');
     expect(await text(page, '.sv-set__lang .sv-set__note')).toBe(m['lang.reviewNote']);
     await shot(page, 'de-more');
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  it("?lang=de: the codex describes an own cat's coat and the shelf names an errand place in German", async () => {
+    const { page, errors } = await openStripPage(browser, server.url, installFakeShell, '.sv-firstrun__ok', {
+      query: '?lang=de',
+    });
+    await page.locator('.sv-firstrun__ok').click();
+    await page.locator('.sv-coach__skip').click();
+    await page.evaluate(() =>
+      (window as unknown as { __sorvaneStrip: { handle: { ownCats: OwnCats } } }).__sorvaneStrip.handle.ownCats.create(
+        { pattern: 'tabby', color: 'ginger', white: 'some', eyes: 'green' },
+        'Biscotti',
+      ),
+    );
+    await page.mouse.move(5, 5);
+    await page.hover('#strip canvas');
+    await page.locator('.sv-nav__btn[data-panel="codex"]').click();
+    await page.waitForSelector('.sv-codex__card.is-own');
+    expect(await text(page, '.sv-codex__card.is-own .sv-codex__text')).toBe(
+      'Wohnt hier. Von dir gestaltet: rot getigert mit weißer Brust.',
+    );
+    await shot(page, 'de-codex');
+    await page.locator('.sv-codex__souvenirs').click();
+    await page.locator('.sv-souv__card[data-souvenir="sardine_tin"]').click();
+    expect(await text(page, '.sv-souv__detailText span')).toBe('Taucht vielleicht auf dem Fischmarkt auf.');
+    await shot(page, 'de-shelf');
     expect(errors).toEqual([]);
     await page.close();
   });
