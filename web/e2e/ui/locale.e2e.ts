@@ -1,8 +1,9 @@
 // The strip page in another language, in Chromium with a stand-in desktop
 // shell: German reaches the first-run card, the navigation, the season's
 // greeting (content text), the settings' language row with its review note,
-// the codex's own-cat coat and the souvenir shelf's errand place; Korean
-// marks the root for CJK and draws its text with a real font.
+// the codex's own-cat coat and the souvenir shelf's errand place, and the
+// browser page's game as well; Korean marks the root for CJK and draws its
+// text with a real font.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
@@ -49,7 +50,7 @@ function drawsRealGlyphs(page: Page, text: string): Promise<boolean> {
   }, text);
 }
 
-describe('the strip page in German and Korean', () => {
+describe('the pages in German and Korean', () => {
   let server: StaticServer;
   let browser: Browser;
   const text = (page: Page, selector: string) => page.locator(selector).first().textContent();
@@ -119,6 +120,19 @@ describe('the strip page in German and Korean', () => {
     expect(await text(page, '.sv-souv__detailText span')).toBe('Taucht vielleicht auf dem Fischmarkt auf.');
     await shot(page, 'de-shelf');
     expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  it('index.html?lang=de: the browser page hands the game German texts too', async () => {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    await page.clock.install({ time: WINTER_DAY });
+    await page.goto(`${server.url}/index.html?lang=de`);
+    await page.locator('.sv-firstrun__ok').click();
+    await page.locator('.sv-coach__skip').click();
+    await expect
+      .poll(() => page.locator('.sv-toast__title').allTextContents(), { timeout: 10_000 })
+      .toContain(de.content['season.winter.greeting.title']);
+    await shot(page, 'de-index');
     await page.close();
   });
 

@@ -417,7 +417,7 @@ const table: TranslationTable = {
     'coat.color.colourpoint.silver': 'Lila',
     'coat.color.colourpoint.ginger': 'Rot',
     'coat.color.colourpoint.cream': 'Creme',
-    'coat.white.none': 'Kein',
+    'coat.white.none': 'Ohne',
     'coat.white.some': 'Brust',
     'coat.white.lots': 'Brust & Pfoten',
     'coat.eye.green': 'Grün',
