@@ -127,6 +127,8 @@ describe('the pages in German and Korean', () => {
     const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
     await page.clock.install({ time: WINTER_DAY });
     await page.goto(`${server.url}/index.html?lang=de`);
+    // A browser page counts its own focus: the card says so, and that pausing lives in Settings.
+    expect(await text(page, '.sv-firstrun__text')).toBe(de.messages['firstRun.web']!.replace(/<\/?em>/g, ''));
     await page.locator('.sv-firstrun__ok').click();
     await page.locator('.sv-coach__skip').click();
     await expect
