@@ -6,16 +6,7 @@
 import { initLocale, installPageText, translate } from '../core/i18n';
 import { defaultStageScale, Stage } from '../stage/stage';
 import { HitMaskSender, collectUiRects, toPhysical, type CanvasInfo, type MaskPiece } from './hitMask';
-import {
-  fitWindow,
-  hostEvents,
-  invokeHost,
-  listenHost,
-  setHitMask,
-  setTracking,
-  startDrag,
-  updaterEvents,
-} from './hostBridge';
+import { fitWindow, hostEvents, invokeHost, listenHost, setHitMask, setTracking, startDrag, updaterEvents } from './hostBridge';
 import { mountGame, protectsStoredSave, type GameHandle } from './mount';
 import { pushUpdateNotify, showUpdateBanner } from './updater';
 import type { IsoRoom } from '../room/room';

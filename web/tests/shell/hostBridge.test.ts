@@ -81,7 +81,10 @@ describe('host bridge', () => {
     const sentShape = setHitMask(shaped);
     shaped.shape[0]!.x = 99;
     await sentShape;
-    expect(shell.invoke).toHaveBeenLastCalledWith('set_hit_mask', expect.objectContaining({ shape: [{ x: 2, y: 3, w: 1, h: 1 }] }));
+    expect(shell.invoke).toHaveBeenLastCalledWith(
+      'set_hit_mask',
+      expect.objectContaining({ shape: [{ x: 2, y: 3, w: 1, h: 1 }] }),
+    );
   });
 
   it.each([

@@ -79,9 +79,9 @@ describe('pixel text', () => {
     expect(nums.map((n) => n.textContent)).toEqual(numbers);
     for (const n of nums) expect(n.querySelector('svg')?.getAttribute('height')).toBe('7');
     // The words between the numbers stay plain text in the element itself.
-    const between: string[] = [''];
+    const between = [''];
     for (const node of el.childNodes) {
-      if (node.nodeType === Node.TEXT_NODE) between[between.length - 1] += node.textContent;
+      if (node.nodeType === Node.TEXT_NODE) between.push(between.pop()! + (node.textContent ?? ''));
       else between.push('');
     }
     expect(between).toEqual(words);
