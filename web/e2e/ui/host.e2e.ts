@@ -1,11 +1,13 @@
 // The HUD end to end in the real host under Xvfb: a fresh profile shows the
-// first-run card above the room; a real click on "Got it" (through the
+// first-run card above the room, with the desktop showing through everywhere
+// else (no compositor runs there, so the window is cut); a real click on "Got it" (through the
 // window's click-through mask) turns counting on, and after half a minute of
 // pointer activity the bean count in the pinned peek bar has risen.
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { HostSession, hostAvailable, sleep, stripWindowId, waitFor, waitForElement, xtool } from '../support/host';
+import { decodePng } from '../../tests/support/png';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
 
@@ -61,6 +63,49 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
     // Let the web view paint the card before the shot.
     await sleep(800);
     await shoot('firstrun');
+  });
+
+  it('without a compositor the desktop shows right up to the card and the room, and black nowhere', async () => {
+    const card = await host.execute<{ left: number; top: number; right: number; bottom: number }>(
+      `const r = document.querySelector('.sv-firstrun').getBoundingClientRect();
+       return { left: Math.round(r.left), top: Math.round(r.top), right: Math.round(r.right), bottom: Math.round(r.bottom) };`,
+    );
+    const desktop = [0x33, 0x66, 0xaa];
+    await xtool('xsetroot', ['-solid', '#3366aa']);
+    try {
+      // The page's next mask comes within a frame or two; the cut follows it.
+      await sleep(800);
+      const path = join(SHOTS, 'host-hud-no-compositor.png');
+      await xtool('import', ['-window', 'root', '-crop', `${win.w}x${win.h}+${win.x}+${win.y}`, `PNG24:${path}`]);
+      const img = decodePng(readFileSync(path));
+      const isDesktop = (x: number, y: number) => img.px(x, y).slice(0, 3).every((v, i) => v === desktop[i]);
+      const midX = Math.round((card.left + card.right) / 2);
+      const midY = Math.round((card.top + card.bottom) / 2);
+      // Just outside each edge of the card, where the mouse may still catch it: the desktop.
+      for (const [x, y] of [
+        [card.left - 2, midY],
+        [card.right + 1, midY],
+        [midX, card.top - 2],
+        [midX, card.bottom + 1],
+        [2, 2],
+        [win.w - 3, 2],
+      ] as const)
+        expect(isDesktop(x, y), `desktop at ${x},${y}`).toBe(true);
+      // Just inside: the card's own border.
+      for (const [x, y] of [
+        [card.left, midY],
+        [card.right - 1, midY],
+        [midX, card.top],
+        [midX, card.bottom - 1],
+      ] as const)
+        expect(isDesktop(x, y), `card at ${x},${y}`).toBe(false);
+      // Nothing the café leaves clear is black: no frame, no block.
+      let black = 0;
+      for (let y = 0; y < img.h; y++) for (let x = 0; x < img.w; x++) if (img.px(x, y).slice(0, 3).every((v) => v < 8)) black++;
+      expect(black / (img.w * img.h)).toBeLessThan(0.002);
+    } finally {
+      await xtool('xsetroot', ['-solid', 'black']);
+    }
   });
 
   it('"Got it" by a real click, then pointer activity makes the bean count rise', async () => {
