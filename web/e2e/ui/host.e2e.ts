@@ -78,7 +78,11 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
       const path = join(SHOTS, 'host-hud-no-compositor.png');
       await xtool('import', ['-window', 'root', '-crop', `${win.w}x${win.h}+${win.x}+${win.y}`, `PNG24:${path}`]);
       const img = decodePng(readFileSync(path));
-      const isDesktop = (x: number, y: number) => img.px(x, y).slice(0, 3).every((v, i) => v === desktop[i]);
+      const isDesktop = (x: number, y: number) =>
+        img
+          .px(x, y)
+          .slice(0, 3)
+          .every((v, i) => v === desktop[i]);
       const midX = Math.round((card.left + card.right) / 2);
       const midY = Math.round((card.top + card.bottom) / 2);
       // Just outside each edge of the card, where the mouse may still catch it: the desktop.
@@ -101,7 +105,15 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
         expect(isDesktop(x, y), `card at ${x},${y}`).toBe(false);
       // Nothing the café leaves clear is black: no frame, no block.
       let black = 0;
-      for (let y = 0; y < img.h; y++) for (let x = 0; x < img.w; x++) if (img.px(x, y).slice(0, 3).every((v) => v < 8)) black++;
+      for (let y = 0; y < img.h; y++)
+        for (let x = 0; x < img.w; x++)
+          if (
+            img
+              .px(x, y)
+              .slice(0, 3)
+              .every((v) => v < 8)
+          )
+            black++;
       expect(black / (img.w * img.h)).toBeLessThan(0.002);
     } finally {
       await xtool('xsetroot', ['-solid', 'black']);
