@@ -7,6 +7,7 @@ import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { HostSession, hostAvailable, sleep, stripWindowId, waitFor, waitForElement, xtool } from '../support/host';
+import { expectedArt, paperAround, screenArt } from '../support/pixelArt';
 import { decodePng } from '../../tests/support/png';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
@@ -163,4 +164,45 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
     await sleep(500);
     await shoot('brewed');
   }, 90_000);
+
+  it('the pill in the real web view draws every digit as the font glyph in whole device pixels, no two alike', async () => {
+    // Out of the tour and any drawer, the pointer over the room opens the peek bar.
+    await host.execute(`window.__sorvaneStrip.handle.closeBuild(); return true;`);
+    if (await host.execute<boolean>(`return !!document.querySelector('.sv-coach__skip')`)) await host.click('.sv-coach__skip');
+    await xtool('xdotool', ['mousemove', String(win.x + Math.round(win.w / 2)), String(win.y + win.h - 150)]);
+    await host.execute(`const h = window.__sorvaneStrip.handle;
+       h.engine.save.beans = 9876543210;
+       h.engine.touch();
+       return true;`);
+    // The count rose, so the pill pulses first: read it once it is still.
+    await waitFor('the pill at rest on 9876543210', async () =>
+      (await host.execute<boolean>(
+        `return document.querySelector('.sv-pill__num')?.textContent === '9876543210' &&
+           !document.querySelector('.sv-pill').classList.contains('is-pulse') &&
+           document.querySelector('.sv-peek').classList.contains('is-open') && !document.querySelector('.sv-coach-wrap')`,
+      ))
+        ? true
+        : undefined,
+    );
+    await sleep(500);
+    const art = await host.execute<{ x: number; y: number; width: number; height: number; dpr: number }>(
+      `const r = document.querySelector('.sv-pill__num svg').getBoundingClientRect();
+       const dpr = window.devicePixelRatio || 1;
+       return { x: r.left * dpr, y: r.top * dpr, width: r.width * dpr, height: r.height * dpr, dpr };`,
+    );
+    const clip = paperAround(art);
+    const path = join(SHOTS, 'host-hud-pill-digits.png');
+    await xtool('import', [
+      '-window',
+      'root',
+      '-crop',
+      `${clip.width}x${clip.height}+${win.x + clip.x}+${win.y + clip.y}`,
+      `PNG24:${path}`,
+    ]);
+    // Light digits on the bean colour, two device pixels a font pixel at scale 1.
+    const rows = screenArt(decodePng(readFileSync(path)), 2 * art.dpr, 'light');
+    expect(rows).toEqual(expectedArt('9876543210'));
+    const digits = Array.from({ length: 10 }, (_, i) => rows.map((r) => r.slice(i * 6, i * 6 + 5)).join('/'));
+    expect(new Set(digits).size).toBe(10);
+  });
 });

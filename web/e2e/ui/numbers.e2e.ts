@@ -6,78 +6,16 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { expectedArt, paperAround, screenArt } from '../support/pixelArt';
 import { installFakeShell, openStrip, type StripPage } from '../support/strip';
 import { decodePng } from '../../tests/support/png';
-import { pixelTextCells, pixelTextRects } from '../../src/ui/pixelText';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
-/** Rows of '#' and '.' cut down to the box round their ink. */
-function cropToInk(rows: string[]): string[] {
-  const inked = rows.map((r, y) => (r.includes('#') ? y : -1)).filter((y) => y >= 0);
-  if (inked.length === 0) return [];
-  const left = Math.min(...rows.map((r) => (r.includes('#') ? r.indexOf('#') : Infinity)));
-  const right = Math.max(...rows.map((r) => r.lastIndexOf('#')));
-  return rows.slice(inked[0], inked.at(-1)! + 1).map((r) => r.slice(left, right + 1));
-}
-
-/** The font's own picture of a text, cut to its ink. */
-function expectedArt(text: string): string[] {
-  const drawn = text.replace(/\u2212/g, '-').replace(/[\u00a0\u202f]/g, ' ');
-  const width = pixelTextCells(drawn).width;
-  const rows = Array.from({ length: 7 }, () => Array<string>(width).fill('.'));
-  for (const [x, y, w, h] of pixelTextRects(drawn))
-    for (let yy = y; yy < y + h; yy++) for (let xx = x; xx < x + w; xx++) rows[yy]![xx] = '#';
-  return cropToInk(rows.map((r) => r.join('')));
-}
-
-/**
- * What the screen shows of one pixel-text element, cut to its ink and read
- * back a font pixel at a time: the ink must be whole blocks of `unit` × dpr
- * device pixels, every device pixel of a block agreeing (nothing smeared).
- */
-async function screenArt(page: Page, el: Locator, dpr: number, unit: number): Promise<string[]> {
-  const box = (await el.locator('svg').boundingBox())!;
-  const clip = {
-    x: Math.floor(box.x) - 1,
-    y: Math.floor(box.y) - 1,
-    width: Math.ceil(box.width) + 3,
-    height: Math.ceil(box.height) + 3,
-  };
-  const img = decodePng(await page.screenshot({ clip }));
-  const light = (x: number, y: number) => {
-    const [r, g, b] = img.px(x, y);
-    return 0.299 * r! + 0.587 * g! + 0.114 * b!;
-  };
-  // Ink is the darker of the two colours round the art (dark text on light paper).
-  let lo = 255;
-  let hi = 0;
-  for (let y = 0; y < img.h; y++)
-    for (let x = 0; x < img.w; x++) {
-      lo = Math.min(lo, light(x, y));
-      hi = Math.max(hi, light(x, y));
-    }
-  const ink = (x: number, y: number) => light(x, y) < (lo + hi) / 2;
-  let [left, top, right, bottom] = [img.w, img.h, -1, -1];
-  for (let y = 0; y < img.h; y++)
-    for (let x = 0; x < img.w; x++)
-      if (ink(x, y)) [left, top, right, bottom] = [Math.min(left, x), Math.min(top, y), Math.max(right, x), Math.max(bottom, y)];
-  const step = unit * dpr;
-  const what = `"${await el.textContent()}" at scale ${dpr}`;
-  expect((right + 1 - left) % step, `${what}: ink width in whole blocks`).toBe(0);
-  expect((bottom + 1 - top) % step, `${what}: ink height in whole blocks`).toBe(0);
-  const rows: string[] = [];
-  for (let y = top; y <= bottom; y += step) {
-    let row = '';
-    for (let x = left; x <= right; x += step) {
-      const on = ink(x, y);
-      for (let dy = 0; dy < step; dy++)
-        for (let dx = 0; dx < step; dx++) expect(ink(x + dx, y + dy), `${what}: block at ${x},${y}`).toBe(on);
-      row += on ? '#' : '.';
-    }
-    rows.push(row);
-  }
-  return rows;
+/** What the screen shows of one pixel-text element of the page, read back in font pixels. */
+async function artOnScreen(page: Page, el: Locator, dpr: number, unit: number): Promise<string[]> {
+  const clip = paperAround((await el.locator('svg').boundingBox())!);
+  return screenArt(decodePng(await page.screenshot({ clip })), unit * dpr, 'dark');
 }
 
 describe('numbers on the strip page', () => {
@@ -144,10 +82,10 @@ describe('numbers on the strip page', () => {
       if (SHOTS) await page.locator('.sv-toasts').screenshot({ path: join(SHOTS, `numbers-toasts-${dpr}.png`) });
       const brewNum = brew.locator('.sv-toast__title .sv-pxt-num');
       expect(await brewNum.textContent()).toBe('+55');
-      expect(await screenArt(page, brewNum, dpr, 2)).toEqual(expectedArt('+55'));
+      expect(await artOnScreen(page, brewNum, dpr, 2)).toEqual(expectedArt('+55'));
       const sizes = grew.locator('.sv-toast__title .sv-pxt-num');
       expect(await sizes.count()).toBe(2);
-      for (let i = 0; i < 2; i++) expect(await screenArt(page, sizes.nth(i), dpr, 2)).toEqual(expectedArt('8'));
+      for (let i = 0; i < 2; i++) expect(await artOnScreen(page, sizes.nth(i), dpr, 2)).toEqual(expectedArt('8'));
     }
   });
 
@@ -201,13 +139,13 @@ describe('numbers on the strip page', () => {
       expect(await yLabels.allTextContents()).toEqual(['2,000', '1,000', '0']);
       for (const label of await yLabels.all()) {
         const text = (await label.textContent())!;
-        expect(await screenArt(page, label, dpr, 1), text).toEqual(expectedArt(text));
+        expect(await artOnScreen(page, label, dpr, 1), text).toEqual(expectedArt(text));
       }
       const xLabels = page.locator('.sv-hist__x > .sv-pxt');
       expect(await xLabels.count()).toBe(6);
       for (const label of await xLabels.all()) {
         const text = (await label.textContent())!;
-        expect(await screenArt(page, label, dpr, 1), text).toEqual(expectedArt(text));
+        expect(await artOnScreen(page, label, dpr, 1), text).toEqual(expectedArt(text));
       }
       await page.keyboard.press('Escape');
       await page.waitForFunction(() => !document.querySelector('.sv-hist'));
