@@ -7,6 +7,7 @@
 // easy to hit: without a compositor the host cuts the window to that shape,
 // and a margin there would show as a black frame round every card.
 import type { HitMask, HitRect } from './hostBridge';
+import { paintedBoxes } from './paintedBoxes';
 
 export const HIT_MARGIN = 6;
 export const HIT_MIN_INTERVAL_MS = 100;
@@ -78,6 +79,9 @@ const grow = (r: HitRect, m: number): HitRect => ({ x: r.x - m, y: r.y - m, w: r
 
 const boxOf = (r: DOMRect): HitRect => ({ x: r.left, y: r.top, w: r.width, h: r.height });
 
+const sameBox = (a: DOMRect, b: DOMRect): boolean =>
+  a.left === b.left && a.top === b.top && a.width === b.width && a.height === b.height;
+
 function join(a: DOMRect, b: DOMRect): HitRect {
   const x = Math.min(a.left, b.left);
   const y = Math.min(a.top, b.top);
@@ -90,7 +94,13 @@ export function collectUiRects(doc: Document = document, margin = HIT_MARGIN): M
   for (const el of uiElements(doc)) {
     const r = el.getBoundingClientRect();
     const parent = el.parentElement;
-    out.push({ ...boxOf(r), pad: margin });
+    const painted = paintedBoxes(el);
+    if (painted.length === 1 && sameBox(painted[0]!, r)) out.push({ ...boxOf(r), pad: margin });
+    else {
+      // The whole box catches the mouse; only what paints inside it is drawn.
+      out.push({ ...boxOf(r), pad: margin, hitOnly: true });
+      for (const p of painted) out.push(boxOf(p));
+    }
     // A bar that bridges to its parent keeps the pointer over the gap between them.
     if (el.hasAttribute('data-hit-bridge') && parent)
       out.push({ ...join(r, parent.getBoundingClientRect()), pad: margin, hitOnly: true });

@@ -134,6 +134,23 @@ describe('solid interface rectangles', () => {
     ]);
   });
 
+  it('a clear wrapper catches the mouse over its whole box but draws only the cards painted inside it', () => {
+    const wrap = placed('<div class="sv-peek is-open"></div>', { x: 280, y: 130, w: 332, h: 180 });
+    placed('<div style="background: #fbf1d3"></div>', { x: 305, y: 135, w: 307, h: 110 }, wrap);
+    const nav = placed('<nav></nav>', { x: 280, y: 250, w: 332, h: 56 }, wrap);
+    placed('<button style="border: 2px solid black"></button>', { x: 282, y: 252, w: 60, h: 50 }, nav);
+    placed('<span>Shop</span>', { x: 350, y: 260, w: 30, h: 12 }, nav);
+    placed('<div style="display: none; background: red"></div>', { x: 0, y: 0, w: 600, h: 600 }, wrap);
+    const mask = buildMask(collectUiRects(document), canvas);
+    // Grown by the margin and cut at the window's right edge.
+    expect(mask.rects[0]).toEqual({ x: 274, y: 124, w: 338, h: 192 });
+    expect(mask.shape).toEqual([
+      { x: 305, y: 135, w: 307, h: 110 },
+      { x: 282, y: 252, w: 60, h: 50 },
+      { x: 350, y: 260, w: 30, h: 12 },
+    ]);
+  });
+
   it('a panel at opacity 0 counts only while an animation runs on it', () => {
     const panel = placed('<div class="sv-codex-wrap" style="opacity: 0"></div>', { x: 10, y: 10, w: 50, h: 50 });
     expect(isHitVisible(panel)).toBe(false);
