@@ -205,4 +205,30 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
     const digits = Array.from({ length: 10 }, (_, i) => rows.map((r) => r.slice(i * 6, i * 6 + 5)).join('/'));
     expect(new Set(digits).size).toBe(10);
   });
+
+  it('without a compositor the open peek bar is cut to its panel and nav: its clear gaps show the desktop', async () => {
+    // A point inside the bar's box that none of its parts paints: left of the
+    // panel, which is narrower than the nav under it.
+    const gap = await host.execute<{ x: number; y: number } | null>(
+      `const peek = document.querySelector('.sv-peek.is-open');
+       if (!peek) return null;
+       const box = peek.getBoundingClientRect();
+       const parts = [...peek.children].map((c) => c.getBoundingClientRect()).filter((r) => r.width > 0);
+       for (let y = Math.ceil(box.top) + 1; y < box.bottom - 1; y += 4)
+         for (let x = Math.ceil(box.left) + 1; x < box.right - 1; x += 4)
+           if (!parts.some((r) => x >= r.left - 2 && x <= r.right + 2 && y >= r.top - 2 && y <= r.bottom + 2))
+             return { x: x * devicePixelRatio, y: y * devicePixelRatio };
+       return null;`,
+    );
+    expect(gap, 'a clear gap inside the open peek bar').not.toBeNull();
+    await xtool('xsetroot', ['-solid', '#3366aa']);
+    try {
+      await sleep(300);
+      const path = join(SHOTS, 'host-hud-peek-gap.png');
+      await xtool('import', ['-window', 'root', '-crop', `1x1+${win.x + gap!.x}+${win.y + gap!.y}`, `PNG24:${path}`]);
+      expect(decodePng(readFileSync(path)).px(0, 0).slice(0, 3)).toEqual([0x33, 0x66, 0xaa]);
+    } finally {
+      await xtool('xsetroot', ['-solid', 'black']);
+    }
+  });
 });
