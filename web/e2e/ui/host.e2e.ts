@@ -25,6 +25,51 @@ async function windowBox(id: string): Promise<Box> {
   return { x: num('Absolute upper-left X'), y: num('Absolute upper-left Y'), w: num('Width'), h: num('Height') };
 }
 
+/**
+ * Out of the tour and any drawer, with the pointer over the room to open the
+ * peek bar, sets the count to 9876543210 and reads the pill's digits back from
+ * the X screen: each the font's glyph in whole device pixels, no two alike.
+ */
+async function pillDigitsOnScreen(host: HostSession, win: Box, shot: string): Promise<void> {
+  await host.execute(`window.__sorvaneStrip.handle.closeBuild(); return true;`);
+  if (await host.execute<boolean>(`return !!document.querySelector('.sv-coach__skip')`)) await host.click('.sv-coach__skip');
+  await xtool('xdotool', ['mousemove', String(win.x + Math.round(win.w / 2)), String(win.y + win.h - Math.round(win.h / 6))]);
+  await host.execute(`const h = window.__sorvaneStrip.handle;
+     h.engine.save.beans = 9876543210;
+     h.engine.touch();
+     return true;`);
+  // The count rose, so the pill pulses first: read it once it is still.
+  await waitFor('the pill at rest on 9876543210', async () =>
+    (await host.execute<boolean>(
+      `return document.querySelector('.sv-pill__num')?.textContent === '9876543210' &&
+         !document.querySelector('.sv-pill').classList.contains('is-pulse') &&
+         document.querySelector('.sv-peek').classList.contains('is-open') && !document.querySelector('.sv-coach-wrap')`,
+    ))
+      ? true
+      : undefined,
+  );
+  await sleep(500);
+  const art = await host.execute<{ x: number; y: number; width: number; height: number; dpr: number }>(
+    `const r = document.querySelector('.sv-pill__num svg').getBoundingClientRect();
+     const dpr = window.devicePixelRatio || 1;
+     return { x: r.left * dpr, y: r.top * dpr, width: r.width * dpr, height: r.height * dpr, dpr };`,
+  );
+  const clip = paperAround(art);
+  const path = join(SHOTS, shot);
+  await xtool('import', [
+    '-window',
+    'root',
+    '-crop',
+    `${clip.width}x${clip.height}+${win.x + clip.x}+${win.y + clip.y}`,
+    `PNG24:${path}`,
+  ]);
+  // Light digits on the bean colour, two CSS pixels a font pixel.
+  const rows = screenArt(decodePng(readFileSync(path)), 2 * art.dpr, 'light');
+  expect(rows).toEqual(expectedArt('9876543210'));
+  const digits = Array.from({ length: 10 }, (_, i) => rows.map((r) => r.slice(i * 6, i * 6 + 5)).join('/'));
+  expect(new Set(digits).size).toBe(10);
+}
+
 describe.skipIf(!hostAvailable())('HUD in the real host', () => {
   let host: HostSession;
   let win: Box;
@@ -166,44 +211,7 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
   }, 90_000);
 
   it('the pill in the real web view draws every digit as the font glyph in whole device pixels, no two alike', async () => {
-    // Out of the tour and any drawer, the pointer over the room opens the peek bar.
-    await host.execute(`window.__sorvaneStrip.handle.closeBuild(); return true;`);
-    if (await host.execute<boolean>(`return !!document.querySelector('.sv-coach__skip')`)) await host.click('.sv-coach__skip');
-    await xtool('xdotool', ['mousemove', String(win.x + Math.round(win.w / 2)), String(win.y + win.h - 150)]);
-    await host.execute(`const h = window.__sorvaneStrip.handle;
-       h.engine.save.beans = 9876543210;
-       h.engine.touch();
-       return true;`);
-    // The count rose, so the pill pulses first: read it once it is still.
-    await waitFor('the pill at rest on 9876543210', async () =>
-      (await host.execute<boolean>(
-        `return document.querySelector('.sv-pill__num')?.textContent === '9876543210' &&
-           !document.querySelector('.sv-pill').classList.contains('is-pulse') &&
-           document.querySelector('.sv-peek').classList.contains('is-open') && !document.querySelector('.sv-coach-wrap')`,
-      ))
-        ? true
-        : undefined,
-    );
-    await sleep(500);
-    const art = await host.execute<{ x: number; y: number; width: number; height: number; dpr: number }>(
-      `const r = document.querySelector('.sv-pill__num svg').getBoundingClientRect();
-       const dpr = window.devicePixelRatio || 1;
-       return { x: r.left * dpr, y: r.top * dpr, width: r.width * dpr, height: r.height * dpr, dpr };`,
-    );
-    const clip = paperAround(art);
-    const path = join(SHOTS, 'host-hud-pill-digits.png');
-    await xtool('import', [
-      '-window',
-      'root',
-      '-crop',
-      `${clip.width}x${clip.height}+${win.x + clip.x}+${win.y + clip.y}`,
-      `PNG24:${path}`,
-    ]);
-    // Light digits on the bean colour, two device pixels a font pixel at scale 1.
-    const rows = screenArt(decodePng(readFileSync(path)), 2 * art.dpr, 'light');
-    expect(rows).toEqual(expectedArt('9876543210'));
-    const digits = Array.from({ length: 10 }, (_, i) => rows.map((r) => r.slice(i * 6, i * 6 + 5)).join('/'));
-    expect(new Set(digits).size).toBe(10);
+    await pillDigitsOnScreen(host, win, 'host-hud-pill-digits.png');
   });
 
   it('without a compositor the open peek bar is cut to its panel and nav: its clear gaps show the desktop', async () => {
@@ -231,4 +239,25 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
       await xtool('xsetroot', ['-solid', 'black']);
     }
   });
+});
+
+describe.skipIf(!hostAvailable())('HUD in the real host at GDK scale 2', () => {
+  let host: HostSession;
+
+  afterAll(async () => {
+    await host?.close();
+  });
+
+  it('the pill draws every digit as the font glyph in whole blocks of four device pixels, no two alike', async () => {
+    host = await HostSession.start(undefined, { GDK_SCALE: '2' });
+    await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
+    expect(await host.execute<number>('return window.devicePixelRatio')).toBe(2);
+    const id = await stripWindowId(host.pid);
+    const win = await waitFor('the strip window', async () => {
+      const box = await windowBox(id);
+      return box.w > 0 && box.h > 0 ? box : undefined;
+    });
+    await host.click('.sv-firstrun__ok');
+    await pillDigitsOnScreen(host, win, 'host-hud-pill-digits-2.png');
+  }, 90_000);
 });
