@@ -143,6 +143,17 @@ Result<Json> null_or_error(const Status& s) {
   return Json(nullptr);
 }
 
+// Absent or null: none; otherwise read like `arg_record`.
+template <class T, class Reader>
+Result<std::optional<T>> arg_optional_record(const Call& c, std::string_view key, Reader reader) {
+  if (!c.args.is_object()) return std::optional<T>();
+  auto it = c.args.find(key);
+  if (it == c.args.end() || it->is_null()) return std::optional<T>();
+  auto value = reader(*it);
+  if (!value) return invalid_args(c, key, value.error());
+  return std::optional<T>(std::move(*value));
+}
+
 // Early return of a failed decoding step as the call's answer.
 #define DECODE(var, expr)            \
   auto var = (expr);                 \
@@ -236,7 +247,8 @@ Outcome run_set_hit_mask(Call& c) {
   DECODE(rects, arg_record<std::vector<MaskRect>>(c, "rects", mask_rects_from_json));
   DECODE(scale, arg_u32(c, "scale"));
   DECODE(origin, arg_record<MaskPoint>(c, "origin", mask_point_from_json));
-  set_hit_mask(c.app, HitMask{std::move(*rects), *origin, *scale});
+  DECODE(shape, arg_optional_record<std::vector<MaskRect>>(c, "shape", mask_rects_from_json));
+  set_hit_mask(c.app, HitMask{std::move(*rects), *origin, *scale, std::move(*shape)});
   return Result<Json>(Json(nullptr));
 }
 

@@ -9,9 +9,10 @@
 namespace sorvane {
 
 std::vector<RectI> shape_rects(const HitMask& mask) {
+  const std::vector<MaskRect>& drawn = mask.shape ? *mask.shape : mask.rects;
   std::vector<RectI> out;
-  out.reserve(mask.rects.size());
-  for (const MaskRect& r : mask.rects) {
+  out.reserve(drawn.size());
+  for (const MaskRect& r : drawn) {
     double left = std::floor(mask.origin.x + r.x);
     double top = std::floor(mask.origin.y + r.y);
     double right = std::ceil(mask.origin.x + r.x + r.w);

@@ -1,8 +1,9 @@
 // The strip window's outline. With a compositor the page's clear pixels are
 // see-through; without one they show black, so the window is cut to what the
-// page draws: its hit mask (the room's opaque shapes at the stage's scale,
-// the cats and the interface's rectangles), and it follows a compositor
-// starting or stopping.
+// page draws (the room's opaque shapes at the stage's scale, the cats and the
+// interface's rectangles: the mask's drawn shape, or its hit rectangles from
+// a page that sends no shape), and it follows a compositor starting or
+// stopping.
 #pragma once
 
 #include <vector>
@@ -13,7 +14,7 @@
 
 namespace sorvane {
 
-// The mask's rectangles in whole physical pixels of the client area, grown
+// The mask's drawn rectangles in whole physical pixels of the client area, grown
 // outward to cover every partly covered pixel; empty and broken ones dropped.
 std::vector<RectI> shape_rects(const HitMask& mask);
 

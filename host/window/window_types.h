@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct HitMask {
   std::vector<MaskRect> rects;
   MaskPoint origin;
   uint32_t scale = 0;  // stored, never read
+  // What the page draws, relative to the origin, when the page tells it
+  // apart from the rectangles that catch the mouse (those keep a margin
+  // round small targets that must not show without a compositor).
+  std::optional<std::vector<MaskRect>> shape;
   bool operator==(const HitMask&) const = default;
 };
 

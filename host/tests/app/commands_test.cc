@@ -102,6 +102,12 @@ TEST_F(CommandsTest, DecodingTable) {
        "!invalid args `origin` for command `set_hit_mask`: command set_hit_mask missing required key origin"},
       {"set_hit_mask", "{\"rects\":[],\"scale\":4294967296,\"origin\":{\"x\":0,\"y\":0}}",
        "!invalid args `scale` for command `set_hit_mask`: invalid value: integer `4294967296`, expected u32"},
+      // The drawn shape is optional; when given it is read like the rectangles.
+      {"set_hit_mask", "{\"rects\":[],\"scale\":1,\"origin\":[0,0],\"shape\":null}", "null"},
+      {"set_hit_mask", "{\"rects\":[],\"scale\":1,\"origin\":[0,0],\"shape\":[[1,2,3,4],{\"x\":0,\"y\":0,\"w\":1,\"h\":1}]}",
+       "null"},
+      {"set_hit_mask", "{\"rects\":[],\"scale\":1,\"origin\":[0,0],\"shape\":{}}",
+       "!invalid args `shape` for command `set_hit_mask`: invalid type: map, expected a sequence"},
       // Optional texts: absent or null is none, any other non-text is refused.
       {"set_update_notify", "{\"enabled\":true}", "null"},
       {"set_update_notify", "{\"enabled\":true,\"title\":null,\"body\":\"b\"}", "null"},
@@ -213,6 +219,22 @@ TEST_F(CommandsTest, MissingMaskKeyLeavesTheStoredMaskAlone) {
   ASSERT_FALSE(answer.result->ok());
   MutexLock lock(st.hit_mask_mu);
   EXPECT_EQ(st.hit_mask.scale, 7u);
+}
+
+TEST_F(CommandsTest, TheMaskKeepsTheDrawnShapeApartFromTheHitRectangles) {
+  AppState& st = app.state();
+  auto answer = invoke("set_hit_mask", Json::parse(R"({"rects":[[0,0,20,20]],"scale":2,"origin":{"x":1,"y":2},
+                                                       "shape":[[6,6,8,8]]})"));
+  ASSERT_TRUE(answer.result->ok()) << answer.result->error();
+  {
+    MutexLock lock(st.hit_mask_mu);
+    EXPECT_EQ(st.hit_mask.rects, (std::vector<MaskRect>{{0, 0, 20, 20}}));
+    EXPECT_EQ(st.hit_mask.shape, (std::vector<MaskRect>{{6, 6, 8, 8}}));
+  }
+  // A page that sends no shape: none stored, and the cut falls back to the hit rectangles.
+  invoke("set_hit_mask", Json::parse(R"({"rects":[[0,0,20,20]],"scale":2,"origin":[0,0]})"));
+  MutexLock lock(st.hit_mask_mu);
+  EXPECT_EQ(st.hit_mask.shape, std::nullopt);
 }
 
 TEST_F(CommandsTest, SaveAndLoadRoundTripThroughTheDataDirectory) {

@@ -61,6 +61,19 @@ TEST_F(WindowShapeTest, CutToTheMaskOnlyWithoutACompositor) {
   EXPECT_EQ(shell.shape, std::nullopt);
 }
 
+TEST_F(WindowShapeTest, TheCutFollowsWhatThePageDrawsNotTheHitMargin) {
+  compositor(false);
+  // A card that catches the mouse 6 px beyond its edges draws only itself.
+  HitMask mask{{{94, 44, 212, 112}, {0, 300, 612, 568}}, {0, 0}, 1};
+  mask.shape = std::vector<MaskRect>{{100, 50, 200, 100}, {0, 300, 612, 568}};
+  set_hit_mask(app, mask);
+  EXPECT_EQ(shell.shape, (std::vector<RectI>{{100, 50, 200, 100}, {0, 300, 612, 568}}));
+  // An empty drawn shape is a page that drew nothing yet: whole, not invisible.
+  mask.shape = std::vector<MaskRect>{};
+  set_hit_mask(app, mask);
+  EXPECT_EQ(shell.shape, std::nullopt);
+}
+
 TEST_F(WindowShapeTest, APageThatDrewNothingYetLeavesTheWindowWhole) {
   shell.composited = false;
   set_hit_mask(app, HitMask{});

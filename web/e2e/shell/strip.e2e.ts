@@ -217,7 +217,7 @@ describe('strip page in Chromium', () => {
     await page.close();
   });
 
-  it('a fixed data-hit-solid element reaches the next hit mask grown by 6 px', async () => {
+  it('a fixed data-hit-solid element reaches the next hit mask grown by 6 px, and the drawn shape as it is', async () => {
     const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 });
     await page.evaluate(() => {
       const el = document.createElement('div');
@@ -227,8 +227,11 @@ describe('strip page in Chromium', () => {
     });
     await page.waitForTimeout(300);
     const masks = (await calls(page)).filter((c) => c.command === 'set_hit_mask');
-    const last = masks[masks.length - 1]!.args as { rects: unknown[]; scale: number; origin: unknown };
+    const last = masks[masks.length - 1]!.args as { rects: unknown[]; shape: unknown[]; scale: number; origin: unknown };
     expect(last.rects).toContainEqual({ x: 4, y: 14, w: 42, h: 52 });
+    // Without a compositor the window is cut to the shape: no margin round what is drawn.
+    expect(last.shape).toContainEqual({ x: 10, y: 20, w: 30, h: 40 });
+    expect(last.shape).not.toContainEqual({ x: 4, y: 14, w: 42, h: 52 });
     expect(last.scale).toBe(3);
     expect(last.origin).toEqual({ x: 0, y: 0 });
     await page.close();

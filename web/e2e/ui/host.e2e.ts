@@ -1,11 +1,14 @@
 // The HUD end to end in the real host under Xvfb: a fresh profile shows the
-// first-run card above the room; a real click on "Got it" (through the
+// first-run card above the room, with the desktop showing through everywhere
+// else (no compositor runs there, so the window is cut); a real click on "Got it" (through the
 // window's click-through mask) turns counting on, and after half a minute of
 // pointer activity the bean count in the pinned peek bar has risen.
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { HostSession, hostAvailable, sleep, stripWindowId, waitFor, waitForElement, xtool } from '../support/host';
+import { expectedArt, paperAround, screenArt } from '../support/pixelArt';
+import { decodePng } from '../../tests/support/png';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
 
@@ -20,6 +23,51 @@ async function windowBox(id: string): Promise<Box> {
   const info = await xtool('xwininfo', ['-id', id]);
   const num = (label: string) => Number(new RegExp(`${label}:\\s*(-?\\d+)`).exec(info)?.[1]);
   return { x: num('Absolute upper-left X'), y: num('Absolute upper-left Y'), w: num('Width'), h: num('Height') };
+}
+
+/**
+ * Out of the tour and any drawer, with the pointer over the room to open the
+ * peek bar, sets the count to 9876543210 and reads the pill's digits back from
+ * the X screen: each the font's glyph in whole device pixels, no two alike.
+ */
+async function pillDigitsOnScreen(host: HostSession, win: Box, shot: string): Promise<void> {
+  await host.execute(`window.__sorvaneStrip.handle.closeBuild(); return true;`);
+  if (await host.execute<boolean>(`return !!document.querySelector('.sv-coach__skip')`)) await host.click('.sv-coach__skip');
+  await xtool('xdotool', ['mousemove', String(win.x + Math.round(win.w / 2)), String(win.y + win.h - Math.round(win.h / 6))]);
+  await host.execute(`const h = window.__sorvaneStrip.handle;
+     h.engine.save.beans = 9876543210;
+     h.engine.touch();
+     return true;`);
+  // The count rose, so the pill pulses first: read it once it is still.
+  await waitFor('the pill at rest on 9876543210', async () =>
+    (await host.execute<boolean>(
+      `return document.querySelector('.sv-pill__num')?.textContent === '9876543210' &&
+         !document.querySelector('.sv-pill').classList.contains('is-pulse') &&
+         document.querySelector('.sv-peek').classList.contains('is-open') && !document.querySelector('.sv-coach-wrap')`,
+    ))
+      ? true
+      : undefined,
+  );
+  await sleep(500);
+  const art = await host.execute<{ x: number; y: number; width: number; height: number; dpr: number }>(
+    `const r = document.querySelector('.sv-pill__num svg').getBoundingClientRect();
+     const dpr = window.devicePixelRatio || 1;
+     return { x: r.left * dpr, y: r.top * dpr, width: r.width * dpr, height: r.height * dpr, dpr };`,
+  );
+  const clip = paperAround(art);
+  const path = join(SHOTS, shot);
+  await xtool('import', [
+    '-window',
+    'root',
+    '-crop',
+    `${clip.width}x${clip.height}+${win.x + clip.x}+${win.y + clip.y}`,
+    `PNG24:${path}`,
+  ]);
+  // Light digits on the bean colour, two CSS pixels a font pixel.
+  const rows = screenArt(decodePng(readFileSync(path)), 2 * art.dpr, 'light');
+  expect(rows).toEqual(expectedArt('9876543210'));
+  const digits = Array.from({ length: 10 }, (_, i) => rows.map((r) => r.slice(i * 6, i * 6 + 5)).join('/'));
+  expect(new Set(digits).size).toBe(10);
 }
 
 describe.skipIf(!hostAvailable())('HUD in the real host', () => {
@@ -61,6 +109,61 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
     // Let the web view paint the card before the shot.
     await sleep(800);
     await shoot('firstrun');
+  });
+
+  it('without a compositor the desktop shows right up to the card and the room, and black nowhere', async () => {
+    const card = await host.execute<{ left: number; top: number; right: number; bottom: number }>(
+      `const r = document.querySelector('.sv-firstrun').getBoundingClientRect();
+       return { left: Math.round(r.left), top: Math.round(r.top), right: Math.round(r.right), bottom: Math.round(r.bottom) };`,
+    );
+    const desktop = [0x33, 0x66, 0xaa];
+    await xtool('xsetroot', ['-solid', '#3366aa']);
+    try {
+      // The page's next mask comes within a frame or two; the cut follows it.
+      await sleep(800);
+      const path = join(SHOTS, 'host-hud-no-compositor.png');
+      await xtool('import', ['-window', 'root', '-crop', `${win.w}x${win.h}+${win.x}+${win.y}`, `PNG24:${path}`]);
+      const img = decodePng(readFileSync(path));
+      const isDesktop = (x: number, y: number) =>
+        img
+          .px(x, y)
+          .slice(0, 3)
+          .every((v, i) => v === desktop[i]);
+      const midX = Math.round((card.left + card.right) / 2);
+      const midY = Math.round((card.top + card.bottom) / 2);
+      // Just outside each edge of the card, where the mouse may still catch it: the desktop.
+      for (const [x, y] of [
+        [card.left - 2, midY],
+        [card.right + 1, midY],
+        [midX, card.top - 2],
+        [midX, card.bottom + 1],
+        [2, 2],
+        [win.w - 3, 2],
+      ] as const)
+        expect(isDesktop(x, y), `desktop at ${x},${y}`).toBe(true);
+      // Just inside: the card's own border.
+      for (const [x, y] of [
+        [card.left, midY],
+        [card.right - 1, midY],
+        [midX, card.top],
+        [midX, card.bottom - 1],
+      ] as const)
+        expect(isDesktop(x, y), `card at ${x},${y}`).toBe(false);
+      // Nothing the café leaves clear is black: no frame, no block.
+      let black = 0;
+      for (let y = 0; y < img.h; y++)
+        for (let x = 0; x < img.w; x++)
+          if (
+            img
+              .px(x, y)
+              .slice(0, 3)
+              .every((v) => v < 8)
+          )
+            black++;
+      expect(black / (img.w * img.h)).toBeLessThan(0.002);
+    } finally {
+      await xtool('xsetroot', ['-solid', 'black']);
+    }
   });
 
   it('"Got it" by a real click, then pointer activity makes the bean count rise', async () => {
@@ -105,5 +208,56 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
     );
     await sleep(500);
     await shoot('brewed');
+  }, 90_000);
+
+  it('the pill in the real web view draws every digit as the font glyph in whole device pixels, no two alike', async () => {
+    await pillDigitsOnScreen(host, win, 'host-hud-pill-digits.png');
+  });
+
+  it('without a compositor the open peek bar is cut to its panel and nav: its clear gaps show the desktop', async () => {
+    // A point inside the bar's box that none of its parts paints: left of the
+    // panel, which is narrower than the nav under it.
+    const gap = await host.execute<{ x: number; y: number } | null>(
+      `const peek = document.querySelector('.sv-peek.is-open');
+       if (!peek) return null;
+       const box = peek.getBoundingClientRect();
+       const parts = [...peek.children].map((c) => c.getBoundingClientRect()).filter((r) => r.width > 0);
+       for (let y = Math.ceil(box.top) + 1; y < box.bottom - 1; y += 4)
+         for (let x = Math.ceil(box.left) + 1; x < box.right - 1; x += 4)
+           if (!parts.some((r) => x >= r.left - 2 && x <= r.right + 2 && y >= r.top - 2 && y <= r.bottom + 2))
+             return { x: x * devicePixelRatio, y: y * devicePixelRatio };
+       return null;`,
+    );
+    expect(gap, 'a clear gap inside the open peek bar').not.toBeNull();
+    await xtool('xsetroot', ['-solid', '#3366aa']);
+    try {
+      await sleep(300);
+      const path = join(SHOTS, 'host-hud-peek-gap.png');
+      await xtool('import', ['-window', 'root', '-crop', `1x1+${win.x + gap!.x}+${win.y + gap!.y}`, `PNG24:${path}`]);
+      expect(decodePng(readFileSync(path)).px(0, 0).slice(0, 3)).toEqual([0x33, 0x66, 0xaa]);
+    } finally {
+      await xtool('xsetroot', ['-solid', 'black']);
+    }
+  });
+});
+
+describe.skipIf(!hostAvailable())('HUD in the real host at GDK scale 2', () => {
+  let host: HostSession;
+
+  afterAll(async () => {
+    await host?.close();
+  });
+
+  it('the pill draws every digit as the font glyph in whole blocks of four device pixels, no two alike', async () => {
+    host = await HostSession.start(undefined, { GDK_SCALE: '2' });
+    await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
+    expect(await host.execute<number>('return window.devicePixelRatio')).toBe(2);
+    const id = await stripWindowId(host.pid);
+    const win = await waitFor('the strip window', async () => {
+      const box = await windowBox(id);
+      return box.w > 0 && box.h > 0 ? box : undefined;
+    });
+    await host.click('.sv-firstrun__ok');
+    await pillDigitsOnScreen(host, win, 'host-hud-pill-digits-2.png');
   }, 90_000);
 });

@@ -2,8 +2,12 @@
 // mouse (the room's opaque shapes, the cats, every visible piece of the
 // interface), in whole physical pixels of the window's client area. The host
 // polls the latest mask; this side sends it at once after a layout change and
-// otherwise at most every 100 ms, and only when it changed.
+// otherwise at most every 100 ms, and only when it changed. Beside it goes the
+// shape of what the page draws, without the margin that makes small targets
+// easy to hit: without a compositor the host cuts the window to that shape,
+// and a margin there would show as a black frame round every card.
 import type { HitMask, HitRect } from './hostBridge';
+import { paintedBoxes } from './paintedBoxes';
 
 export const HIT_MARGIN = 6;
 export const HIT_MIN_INTERVAL_MS = 100;
@@ -39,6 +43,13 @@ export interface CanvasInfo {
   scale: number;
 }
 
+/** A rectangle the strip collects: drawn, and catching the mouse `pad` pixels beyond its edges. */
+export interface MaskPiece extends HitRect {
+  pad?: number;
+  /** Catches the mouse but draws nothing (a bridge over a gap, the whole window during a drag). */
+  hitOnly?: boolean;
+}
+
 function running(el: Element): boolean {
   const anims = typeof el.getAnimations === 'function' ? el.getAnimations() : [];
   return anims.some((a) => a.playState === 'running' || a.pending);
@@ -64,12 +75,12 @@ export function uiElements(doc: Document = document): Element[] {
   return [...found].filter(isHitVisible);
 }
 
-const grow = (r: DOMRect | HitRect, m: number): HitRect => {
-  const { x, y } = r;
-  const w = 'w' in r ? r.w : r.width;
-  const h = 'h' in r ? r.h : r.height;
-  return { x: x - m, y: y - m, w: w + 2 * m, h: h + 2 * m };
-};
+const grow = (r: HitRect, m: number): HitRect => ({ x: r.x - m, y: r.y - m, w: r.w + 2 * m, h: r.h + 2 * m });
+
+const boxOf = (r: DOMRect): HitRect => ({ x: r.left, y: r.top, w: r.width, h: r.height });
+
+const sameBox = (a: DOMRect, b: DOMRect): boolean =>
+  a.left === b.left && a.top === b.top && a.width === b.width && a.height === b.height;
 
 function join(a: DOMRect, b: DOMRect): HitRect {
   const x = Math.min(a.left, b.left);
@@ -77,23 +88,60 @@ function join(a: DOMRect, b: DOMRect): HitRect {
   return { x, y, w: Math.max(a.right, b.right) - x, h: Math.max(a.bottom, b.bottom) - y };
 }
 
-/** Page-pixel rectangles of the visible solid interface, each grown by the margin. */
-export function collectUiHitRects(doc: Document = document, margin = HIT_MARGIN): HitRect[] {
-  const out: HitRect[] = [];
+/** Page-pixel rectangles of the visible solid interface, each catching the mouse a margin beyond its edges. */
+export function collectUiRects(doc: Document = document, margin = HIT_MARGIN): MaskPiece[] {
+  const out: MaskPiece[] = [];
   for (const el of uiElements(doc)) {
     const r = el.getBoundingClientRect();
     const parent = el.parentElement;
-    out.push(grow(el.hasAttribute('data-hit-bridge') && parent ? join(r, parent.getBoundingClientRect()) : r, margin));
+    const painted = paintedBoxes(el);
+    if (painted.length === 1 && sameBox(painted[0]!, r)) out.push({ ...boxOf(r), pad: margin });
+    else {
+      // The whole box catches the mouse; only what paints inside it is drawn.
+      out.push({ ...boxOf(r), pad: margin, hitOnly: true });
+      for (const p of painted) out.push(boxOf(p));
+    }
+    // A bar that bridges to its parent keeps the pointer over the gap between them.
+    if (el.hasAttribute('data-hit-bridge') && parent)
+      out.push({ ...join(r, parent.getBoundingClientRect()), pad: margin, hitOnly: true });
     for (const pop of el.querySelectorAll(POPUP_SELECTOR)) {
       if ((pop as HTMLElement).hidden || !isHitVisible(pop)) continue;
-      out.push(grow(pop.getBoundingClientRect(), margin));
+      out.push({ ...boxOf(pop.getBoundingClientRect()), pad: margin });
     }
   }
   return out;
 }
 
+/** A collected rectangle from page pixels into physical pixels. */
+export function toPhysical(piece: MaskPiece, dpr: number): MaskPiece {
+  const out: MaskPiece = { x: piece.x * dpr, y: piece.y * dpr, w: piece.w * dpr, h: piece.h * dpr };
+  if (piece.pad) out.pad = piece.pad * dpr;
+  if (piece.hitOnly) out.hitOnly = true;
+  return out;
+}
+
+/**
+ * The hit rectangles (each grown by its margin) and the drawn shape (drawn
+ * rectangles as they are), both clipped to the client area and snapped
+ * outward to whole pixels.
+ */
+export function buildMask(pieces: readonly MaskPiece[], canvas: CanvasInfo): HitMask {
+  return {
+    rects: snapRects(
+      pieces.map((p) => (p.pad ? grow(p, p.pad) : p)),
+      canvas,
+    ),
+    shape: snapRects(
+      pieces.filter((p) => !p.hitOnly),
+      canvas,
+    ),
+    scale: canvas.scale,
+    origin: { x: Math.round(canvas.offsetX * canvas.dpr), y: Math.round(canvas.offsetY * canvas.dpr) },
+  };
+}
+
 /** Drops unusable rectangles, clips to the client area and snaps outward to whole pixels. */
-export function buildMask(rects: readonly HitRect[], canvas: CanvasInfo): HitMask {
+function snapRects(rects: readonly HitRect[], canvas: CanvasInfo): HitRect[] {
   const out: HitRect[] = [];
   for (const r of rects) {
     if (![r.x, r.y, r.w, r.h].every(Number.isFinite) || !(r.w > 0) || !(r.h > 0)) continue;
@@ -106,25 +154,26 @@ export function buildMask(rects: readonly HitRect[], canvas: CanvasInfo): HitMas
     const y = Math.floor(top);
     out.push({ x, y, w: Math.ceil(right) - x, h: Math.ceil(bottom) - y });
   }
-  return {
-    rects: out,
-    scale: canvas.scale,
-    origin: { x: Math.round(canvas.offsetX * canvas.dpr), y: Math.round(canvas.offsetY * canvas.dpr) },
-  };
+  return out;
+}
+
+function rectsEqual(a: readonly HitRect[], b: readonly HitRect[]): boolean {
+  if (a.length !== b.length) return false;
+  return a.every((r, i) => {
+    const o = b[i]!;
+    return r.x === o.x && r.y === o.y && r.w === o.w && r.h === o.h;
+  });
 }
 
 export function masksEqual(a: HitMask | null, b: HitMask | null): boolean {
   if (!a || !b) return false;
   if (a.scale !== b.scale || a.origin.x !== b.origin.x || a.origin.y !== b.origin.y) return false;
-  if (a.rects.length !== b.rects.length) return false;
-  return a.rects.every((r, i) => {
-    const o = b.rects[i]!;
-    return r.x === o.x && r.y === o.y && r.w === o.w && r.h === o.h;
-  });
+  if ((a.shape === undefined) !== (b.shape === undefined)) return false;
+  return rectsEqual(a.rects, b.rects) && rectsEqual(a.shape ?? [], b.shape ?? []);
 }
 
 export interface HitMaskSenderOptions {
-  collect: () => HitRect[];
+  collect: () => MaskPiece[];
   canvas: () => CanvasInfo;
   send: (mask: HitMask) => void;
   minIntervalMs?: number;

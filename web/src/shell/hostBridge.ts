@@ -32,6 +32,8 @@ export interface HitRect {
 
 export interface HitMask {
   rects: HitRect[];
+  /** What the page draws, when it differs from where it catches the mouse. */
+  shape?: HitRect[];
   scale: number;
   origin: { x: number; y: number };
 }
@@ -71,6 +73,7 @@ export function setHitMask(mask: HitMask): Promise<unknown> {
     rects: mask.rects.map((r) => ({ ...r })),
     scale: mask.scale,
     origin: { ...mask.origin },
+    ...(mask.shape ? { shape: mask.shape.map((r) => ({ ...r })) } : {}),
   });
 }
 

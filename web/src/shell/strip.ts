@@ -5,18 +5,8 @@
 // the game.
 import { initLocale, installPageText, translate } from '../core/i18n';
 import { defaultStageScale, Stage } from '../stage/stage';
-import { HitMaskSender, collectUiHitRects, type CanvasInfo } from './hitMask';
-import {
-  fitWindow,
-  hostEvents,
-  invokeHost,
-  listenHost,
-  setHitMask,
-  setTracking,
-  startDrag,
-  updaterEvents,
-  type HitRect,
-} from './hostBridge';
+import { HitMaskSender, collectUiRects, toPhysical, type CanvasInfo, type MaskPiece } from './hitMask';
+import { fitWindow, hostEvents, invokeHost, listenHost, setHitMask, setTracking, startDrag, updaterEvents } from './hostBridge';
 import { mountGame, protectsStoredSave, type GameHandle } from './mount';
 import { pushUpdateNotify, showUpdateBanner } from './updater';
 import type { IsoRoom } from '../room/room';
@@ -217,10 +207,10 @@ export async function startStrip(): Promise<void> {
         scale: st.size.scale,
       };
     };
-    const collect = (): HitRect[] => {
+    const collect = (): MaskPiece[] => {
       const dpr = pageDpr();
       const scale = st.size.scale;
-      const out: HitRect[] = [];
+      const out: MaskPiece[] = [];
       if (handle.room.editMode) out.push({ x: 0, y: 0, w: st.size.physicalWidth, h: st.size.physicalHeight });
       else
         for (const r of handle.room.opaqueRects()) out.push({ x: r.x * scale, y: r.y * scale, w: r.w * scale, h: r.h * scale });
@@ -235,10 +225,10 @@ export async function startStrip(): Promise<void> {
         r.x += dx;
         r.y += dy;
       }
-      for (const r of collectUiHitRects(document)) out.push({ x: r.x * dpr, y: r.y * dpr, w: r.w * dpr, h: r.h * dpr });
+      for (const r of collectUiRects(document)) out.push(toPhysical(r, dpr));
       if (strip.querySelector('.sv-build-wrap.is-dragging')) {
         const c = canvasInfo();
-        out.push({ x: 0, y: 0, w: c.width, h: c.height });
+        out.push({ x: 0, y: 0, w: c.width, h: c.height, hitOnly: true });
       }
       return out;
     };

@@ -191,9 +191,14 @@ export function startCoachMarks(
   let index = 0;
   let target: Element | null = null;
   let finished = false;
+  // The target moves when the panel round it grows or shrinks (a new line in
+  // the peek bar lifts the pill): the bubble follows, never covering it.
+  const win = doc.defaultView;
+  const follow = win && typeof win.ResizeObserver === 'function' ? new win.ResizeObserver(() => place()) : null;
   const finish = (): void => {
     if (finished) return;
     finished = true;
+    follow?.disconnect();
     target?.classList.remove('sv-coach-target');
     target = null;
     wrap.remove();
@@ -210,6 +215,8 @@ export function startCoachMarks(
     target = step.target?.() ?? null;
     target?.classList.add('sv-coach-target');
     setAttr(wrap, 'data-step', String(i + 1));
+    follow?.disconnect();
+    for (let a = target; a && a !== parent; a = a.parentElement) follow?.observe(a);
     place();
   };
   // The bubble stands next to what it points at; a step without a target
@@ -218,7 +225,6 @@ export function startCoachMarks(
     wrap.classList.remove('is-anchored');
     wrap.style.removeProperty('left');
     wrap.style.removeProperty('top');
-    const win = doc.defaultView;
     const zoomed = win !== null && doc.documentElement.classList.contains('sv-large-text');
     if (!target || !target.isConnected || !win || zoomed) return;
     const t = target.getBoundingClientRect();

@@ -67,6 +67,7 @@ const HIST_CSS = `
 .sv-hist__ytitle { grid-row: 2; font-size: 10px; color: var(--on-surface-muted); }
 .sv-hist__x { grid-column: 2; display: flex; gap: 1px; padding: 0 4px 0 2px; font-size: 10px; color: var(--on-surface-muted); }
 .sv-hist__x > span { flex: 1 1 0; min-width: 0; text-align: center; overflow: visible; white-space: nowrap; }
+.sv-hist__x > .sv-pxt { justify-content: center; }
 .sv-hist__xtitle { grid-column: 2; text-align: center; font-size: 10px; color: var(--on-surface-muted); }
 .sv-hist__list { list-style: none; margin: 0; padding: 0; overflow-y: auto; max-height: ${LIST_MAX}px; border-top: 2px solid var(--surface-sunk); }
 .sv-hist__row { display: grid; grid-template-columns: auto 1fr auto; gap: 8px; padding: 3px 0; border-bottom: 1px solid var(--surface-sunk); align-items: center; }
@@ -222,7 +223,9 @@ export function createHistoryPanel(
   const yAxis = make(doc, 'div', 'sv-hist__y');
   const yTop = make(doc, 'span');
   const yMid = make(doc, 'span');
-  yAxis.append(yTop, yMid, make(doc, 'span', undefined, '0'));
+  const yZero = make(doc, 'span');
+  setPixelText(yZero, '0', 1);
+  yAxis.append(yTop, yMid, yZero);
   const barsEl = make(doc, 'div', 'sv-hist__bars');
   const yTitle = make(doc, 'div', 'sv-hist__ytitle', translate('history.yTitle'));
   const xAxis = make(doc, 'div', 'sv-hist__x');
@@ -310,8 +313,8 @@ export function createHistoryPanel(
   function drawChart(): void {
     bars = historySeries(tx, range, now(), dates, (key, _english, params) => translate(key, params));
     const max = axisMax(Math.max(0, ...bars.map((b) => b.beans)));
-    setText(yTop, formatNumber(max));
-    setText(yMid, formatNumber(max / 2));
+    setPixelText(yTop, formatNumber(max), 1);
+    setPixelText(yMid, formatNumber(max / 2), 1);
     barsEl.textContent = '';
     xAxis.textContent = '';
     barButtons = bars.map((bar, i) => {
@@ -336,7 +339,8 @@ export function createHistoryPanel(
       b.addEventListener('blur', leave);
       b.addEventListener('click', () => select(i));
       barsEl.appendChild(b);
-      xAxis.appendChild(make(doc, 'span', undefined, xLabelShown(range, i, bars.length) ? bar.label : ''));
+      const xLabel = xAxis.appendChild(make(doc, 'span'));
+      if (xLabelShown(range, i, bars.length)) setPixelText(xLabel, bar.label, 1);
       return b;
     });
     setText(xTitle, translate(`history.rangeX.${range}`));

@@ -11,6 +11,7 @@ const PIXEL_TEXT_CSS = `
 .sv-pxt { display: inline-flex; align-items: center; vertical-align: middle; }
 .sv-pxt__text { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%); white-space: nowrap; }
 .sv-pxt__art { display: block; flex: none; fill: currentColor; }
+.sv-pxt-num.sv-pxt { vertical-align: baseline; }
 `;
 
 /** Digits take the widest digit's cell, so numbers keep their width as they count. */
@@ -103,8 +104,9 @@ export function setPixelText(el: HTMLElement, text: string, unit = 2): void {
   if (el.dataset.pixelText === text) return;
   el.dataset.pixelText = text;
   const doc = el.ownerDocument;
-  // The font's hyphen stands in for the minus sign of negative amounts.
-  const drawn = text.replace(/\u2212/g, '-');
+  // The font's hyphen stands in for the minus sign of negative amounts, its
+  // space for the no-break spaces that group thousands in some languages.
+  const drawn = text.replace(/\u2212/g, '-').replace(/[\u00a0\u202f]/g, ' ');
   if (!pixelPrintable(drawn)) {
     el.classList.remove('sv-pxt');
     el.textContent = text;
@@ -114,6 +116,32 @@ export function setPixelText(el: HTMLElement, text: string, unit = 2): void {
   const art = pixelSvg(doc, pixelTextCells(drawn).width, ROWS, pixelTextRects(drawn), 'sv-pxt__art', unit);
   el.classList.add('sv-pxt');
   el.replaceChildren(make(doc, 'span', 'sv-pxt__text', text), art);
+}
+
+/** A number inside running text: a sign, digits, and the marks that group or split them. */
+const NUMBER_RUN = /[+\-\u2212]?\d+(?:[.,:\u00a0\u202f]\d+)*/g;
+
+/**
+ * Shows `text` in `el` with every number in the pixel font at `unit` CSS
+ * pixels per font pixel and the words around them as ordinary text. Writes
+ * nothing when the text is unchanged.
+ */
+export function setPixelNumbers(el: HTMLElement, text: string, unit = 2): void {
+  if (el.dataset.pixelText === text) return;
+  el.dataset.pixelText = text;
+  const doc = el.ownerDocument;
+  ensureStyle(doc, 'sv-pxt-style', PIXEL_TEXT_CSS);
+  const parts: Node[] = [];
+  let end = 0;
+  for (const m of text.matchAll(NUMBER_RUN)) {
+    if (m.index > end) parts.push(doc.createTextNode(text.slice(end, m.index)));
+    const num = make(doc, 'span', 'sv-pxt-num');
+    setPixelText(num, m[0], unit);
+    parts.push(num);
+    end = m.index + m[0].length;
+  }
+  if (end < text.length) parts.push(doc.createTextNode(text.slice(end)));
+  el.replaceChildren(...parts);
 }
 
 /**

@@ -1,8 +1,11 @@
 // Small toasts at the top of the game's host element. Each toast is a status
 // region of three plain-text lines; the achievement toasts queue, a growth
-// toast replaces the last one, brew and cheer toasts stack.
+// toast replaces the last one, brew and cheer toasts stack. Numbers in the
+// head and title lines are drawn in the pixel digits (the pixel face's own 5
+// reads as S); the blurb's face draws them plainly.
 import { translate } from '../core/i18n';
 import { ensureStyle, make } from './dom';
+import { setPixelNumbers } from './pixelText';
 
 export interface ToastTexts {
   head: string;
@@ -48,12 +51,17 @@ export function toastStack(host: HTMLElement): HTMLElement {
 export function toastElement(doc: Document, className: string, texts: ToastTexts): HTMLElement {
   const el = make(doc, 'div', className);
   el.setAttribute('role', 'status');
-  el.append(
-    make(doc, 'div', 'sv-toast__head', texts.head),
-    make(doc, 'div', 'sv-toast__title', texts.title),
-    make(doc, 'div', 'sv-toast__blurb', texts.blurb),
-  );
+  el.append(make(doc, 'div', 'sv-toast__head'), make(doc, 'div', 'sv-toast__title'), make(doc, 'div', 'sv-toast__blurb'));
+  setToastTexts(el, texts);
   return el;
+}
+
+/** Fills a toast's three lines; a line whose text is unchanged is left alone. */
+function setToastTexts(el: HTMLElement, texts: ToastTexts): void {
+  const [head, title, blurb] = Array.from(el.children) as HTMLElement[];
+  if (head) setPixelNumbers(head, texts.head, 1);
+  if (title) setPixelNumbers(title, texts.title, 2);
+  if (blurb && blurb.textContent !== texts.blurb) blurb.textContent = texts.blurb;
 }
 
 export interface Shown {
@@ -179,13 +187,7 @@ export function createCheerToasts(o: { host: HTMLElement; durationMs?: number })
       const el = many.open(texts);
       return {
         update(next) {
-          if (!el.isConnected) return;
-          const lines = el.children;
-          const want = [next.head, next.title, next.blurb];
-          for (let i = 0; i < 3; i++) {
-            const line = lines[i];
-            if (line && line.textContent !== want[i]) line.textContent = want[i]!;
-          }
+          if (el.isConnected) setToastTexts(el, next);
         },
       };
     },

@@ -1,6 +1,14 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { buildMask, collectUiHitRects, HitMaskSender, isHitVisible, masksEqual, type CanvasInfo } from '../../src/shell/hitMask';
+import {
+  buildMask,
+  collectUiRects,
+  HitMaskSender,
+  isHitVisible,
+  masksEqual,
+  toPhysical,
+  type CanvasInfo,
+} from '../../src/shell/hitMask';
 import type { HitMask, HitRect } from '../../src/shell/hostBridge';
 
 const canvas: CanvasInfo = { width: 612, height: 868, offsetX: 0, offsetY: 0, dpr: 1, scale: 3 };
@@ -64,33 +72,82 @@ describe('building a mask', () => {
     expect(masksEqual(a, { ...a, scale: 4 })).toBe(false);
     expect(masksEqual(a, null)).toBe(false);
     expect(masksEqual(null, null)).toBe(false);
+    expect(masksEqual({ ...a, shape: a.rects }, { ...a, shape: a.rects.slice(1) })).toBe(false);
+    expect(masksEqual({ ...a, shape: [] }, a)).toBe(false);
+  });
+
+  it('the hit rectangles keep their margin, the drawn shape is the pieces as drawn; bridges catch but draw nothing', () => {
+    const mask = buildMask(
+      [
+        { x: 100, y: 50, w: 200, h: 100, pad: 6 },
+        { x: 100, y: 50, w: 200, h: 300, pad: 6, hitOnly: true },
+        { x: 0, y: 300, w: 612, h: 568 },
+      ],
+      canvas,
+    );
+    expect(mask.rects).toEqual([
+      { x: 94, y: 44, w: 212, h: 112 },
+      { x: 94, y: 44, w: 212, h: 312 },
+      { x: 0, y: 300, w: 612, h: 568 },
+    ]);
+    expect(mask.shape).toEqual([
+      { x: 100, y: 50, w: 200, h: 100 },
+      { x: 0, y: 300, w: 612, h: 568 },
+    ]);
   });
 });
 
 describe('solid interface rectangles', () => {
-  it('grows a data-hit-solid element by 6 page pixels', () => {
+  it('a data-hit-solid element catches the mouse 6 page pixels beyond its edges and draws only itself', () => {
     placed('<div data-hit-solid></div>', { x: 10, y: 20, w: 30, h: 40 });
-    expect(collectUiHitRects(document)).toEqual([{ x: 4, y: 14, w: 42, h: 52 }]);
+    const mask = buildMask(collectUiRects(document), canvas);
+    expect(mask.rects).toEqual([{ x: 4, y: 14, w: 42, h: 52 }]);
+    expect(mask.shape).toEqual([{ x: 10, y: 20, w: 30, h: 40 }]);
   });
 
-  it('at ratio 1.5 the strip scales page rectangles into physical pixels', () => {
+  it('at ratio 1.5 the strip scales page rectangles and their margin into physical pixels', () => {
     placed('<button data-hit-solid></button>', { x: 10, y: 20, w: 30, h: 40 });
-    const page = collectUiHitRects(document);
-    const physical = page.map((r) => ({ x: r.x * 1.5, y: r.y * 1.5, w: r.w * 1.5, h: r.h * 1.5 }));
-    expect(buildMask(physical, { ...canvas, dpr: 1.5 }).rects).toEqual([{ x: 6, y: 21, w: 63, h: 78 }]);
+    const physical = collectUiRects(document).map((r) => toPhysical(r, 1.5));
+    const mask = buildMask(physical, { ...canvas, dpr: 1.5 });
+    expect(mask.rects).toEqual([{ x: 6, y: 21, w: 63, h: 78 }]);
+    expect(mask.shape).toEqual([{ x: 15, y: 30, w: 45, h: 60 }]);
   });
 
   it('a closed peek bar adds nothing; the open one spans itself and its parent, then its visible pop-up', () => {
     const parent = placed('<div id="host"></div>', { x: 300, y: 400, w: 300, h: 400 });
     const peek = placed('<div class="sv-peek" data-hit-bridge></div>', { x: 320, y: 300, w: 200, h: 60 }, parent);
-    expect(collectUiHitRects(document)).toEqual([]);
+    expect(collectUiRects(document)).toEqual([]);
     peek.classList.add('is-open');
     placed('<div class="sv-peek__tip"></div>', { x: 330, y: 250, w: 100, h: 20 }, peek);
     const hidden = placed('<div class="sv-peek__tip" hidden></div>', { x: 0, y: 0, w: 100, h: 20 }, peek);
     expect(hidden.hidden).toBe(true);
-    expect(collectUiHitRects(document)).toEqual([
+    const mask = buildMask(collectUiRects(document), canvas);
+    expect(mask.rects).toEqual([
+      { x: 314, y: 294, w: 212, h: 72 },
       { x: 294, y: 294, w: 312, h: 512 },
       { x: 324, y: 244, w: 112, h: 32 },
+    ]);
+    // The gap the bridge spans is not drawn: only the bar and its pop-up are.
+    expect(mask.shape).toEqual([
+      { x: 320, y: 300, w: 200, h: 60 },
+      { x: 330, y: 250, w: 100, h: 20 },
+    ]);
+  });
+
+  it('a clear wrapper catches the mouse over its whole box but draws only the cards painted inside it', () => {
+    const wrap = placed('<div class="sv-peek is-open"></div>', { x: 280, y: 130, w: 332, h: 180 });
+    placed('<div style="background: #fbf1d3"></div>', { x: 305, y: 135, w: 307, h: 110 }, wrap);
+    const nav = placed('<nav></nav>', { x: 280, y: 250, w: 332, h: 56 }, wrap);
+    placed('<button style="border: 2px solid black"></button>', { x: 282, y: 252, w: 60, h: 50 }, nav);
+    placed('<span>Shop</span>', { x: 350, y: 260, w: 30, h: 12 }, nav);
+    placed('<div style="display: none; background: red"></div>', { x: 0, y: 0, w: 600, h: 600 }, wrap);
+    const mask = buildMask(collectUiRects(document), canvas);
+    // Grown by the margin and cut at the window's right edge.
+    expect(mask.rects[0]).toEqual({ x: 274, y: 124, w: 338, h: 192 });
+    expect(mask.shape).toEqual([
+      { x: 305, y: 135, w: 307, h: 110 },
+      { x: 282, y: 252, w: 60, h: 50 },
+      { x: 350, y: 260, w: 30, h: 12 },
     ]);
   });
 
@@ -107,7 +164,7 @@ describe('solid interface rectangles', () => {
     ['pointer events none', 'pointer-events: none'],
   ])('%s is not solid', (_name, style) => {
     placed(`<div data-hit-solid style="${style}"></div>`, { x: 10, y: 10, w: 50, h: 50 });
-    expect(collectUiHitRects(document)).toEqual([]);
+    expect(collectUiRects(document)).toEqual([]);
   });
 });
 

@@ -77,6 +77,14 @@ describe('host bridge', () => {
       scale: 3,
       origin: { x: 0, y: 0 },
     });
+    const shaped = { ...mask, shape: [{ x: 2, y: 3, w: 1, h: 1 }] };
+    const sentShape = setHitMask(shaped);
+    shaped.shape[0]!.x = 99;
+    await sentShape;
+    expect(shell.invoke).toHaveBeenLastCalledWith(
+      'set_hit_mask',
+      expect.objectContaining({ shape: [{ x: 2, y: 3, w: 1, h: 1 }] }),
+    );
   });
 
   it.each([

@@ -62,6 +62,42 @@ describe('coach marks', () => {
     expect(tour.el.isConnected).toBe(false);
   });
 
+  it('the bubble follows its target when the panel round it changes size', () => {
+    const observed: Element[] = [];
+    let resized = (): void => {};
+    vi.stubGlobal(
+      'ResizeObserver',
+      class {
+        constructor(cb: () => void) {
+          resized = cb;
+        }
+        observe(el: Element) {
+          observed.push(el);
+        }
+        disconnect() {
+          observed.length = 0;
+        }
+      },
+    );
+    const parent = document.getElementById('p')!;
+    const a = document.getElementById('a')!;
+    let targetTop = 200;
+    a.getBoundingClientRect = () => new DOMRect(310, targetTop, 90, 20);
+    const tour = startCoachMarks(parent, [{ text: 'one', target: () => a }, { text: 'two' }], () => {});
+    tour.el.getBoundingClientRect = () => new DOMRect(0, 0, 300, 110);
+    resized();
+    expect(observed).toEqual([a]);
+    const top = () => Number.parseFloat(tour.el.style.top);
+    expect(top() + 110).toBeLessThanOrEqual(200);
+    // A new line in the panel lifts the target by 20 px: the bubble rises with it.
+    targetTop = 180;
+    resized();
+    expect(top() + 110).toBeLessThanOrEqual(180);
+    tour.skip();
+    expect(observed).toEqual([]);
+    vi.unstubAllGlobals();
+  });
+
   it('a one-step tour and an empty one', () => {
     const parent = document.getElementById('p')!;
     const done = vi.fn();

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it } from 'vitest';
-import { pixelMapRects, pixelTextCells, pixelTextRects, setPixelText } from '../../src/ui/pixelText';
+import { pixelMapRects, pixelTextCells, pixelTextRects, setPixelNumbers, setPixelText } from '../../src/ui/pixelText';
 
 /** A character's ink as a 5 × 7 picture, to compare glyphs by what a player sees. */
 function bitmap(ch: string): string {
@@ -49,7 +49,9 @@ describe('pixel text', () => {
     ['1,234', '1,234', true],
     ['\u221230', '\u221230', true],
     ['Esc', 'Esc', false],
-    ['1\u202f234', '1\u202f234', false],
+    // Thousands grouped by a narrow no-break space (French) draw with the font's space.
+    ['1\u202f234', '1\u202f234', true],
+    ['1\u00a0234', '1\u00a0234', true],
   ])('shows %s as pixel art (%s kept as text): %s', (text, kept, drawn) => {
     const el = document.createElement('span');
     document.body.appendChild(el);
@@ -63,6 +65,28 @@ describe('pixel text', () => {
     }
   });
 
+  it.each([
+    ['+25 beans', ['+25'], ['', ' beans']],
+    ['New in 1.2.5', ['1.2.5'], ['New in ', '']],
+    ['10 × 10', ['10', '10'], ['', ' × ', '']],
+    ['−3 and 4\u202f000 left', ['\u22123', '4\u202f000'], ['', ' and ', ' left']],
+    ['A new face', [], ['A new face']],
+  ])('in running text %s draws the numbers %j in pixels between the words %j', (text, numbers, words) => {
+    const el = document.createElement('div');
+    setPixelNumbers(el, text, 1);
+    expect(el.textContent).toBe(text);
+    const nums = [...el.querySelectorAll('.sv-pxt-num')];
+    expect(nums.map((n) => n.textContent)).toEqual(numbers);
+    for (const n of nums) expect(n.querySelector('svg')?.getAttribute('height')).toBe('7');
+    // The words between the numbers stay plain text in the element itself.
+    const between = [''];
+    for (const node of el.childNodes) {
+      if (node.nodeType === Node.TEXT_NODE) between.push(between.pop()! + (node.textContent ?? ''));
+      else between.push('');
+    }
+    expect(between).toEqual(words);
+  });
+
   it('writes nothing when the text did not change', () => {
     const el = document.createElement('span');
     setPixelText(el, '55');
@@ -71,6 +95,11 @@ describe('pixel text', () => {
     expect(el.querySelector('svg')).toBe(svg);
     setPixelText(el, '56');
     expect(el.querySelector('svg')).not.toBe(svg);
+    const line = document.createElement('div');
+    setPixelNumbers(line, '+55 beans');
+    const art = line.querySelector('svg');
+    setPixelNumbers(line, '+55 beans');
+    expect(line.querySelector('svg')).toBe(art);
   });
 
   it('turns a pixel map into one rectangle per run of ink', () => {

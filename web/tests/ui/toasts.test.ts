@@ -41,12 +41,17 @@ describe('toasts', () => {
     g.show(8);
     g.show(10);
     expect(titles()).toEqual(['10 × 10']);
+    // The pixel face's digits smear: the numbers are drawn as pixel art, the sign as text.
+    expect(host.querySelectorAll('.sv-grow .sv-toast__title svg')).toHaveLength(2);
     const c = createCheerToasts({ host });
     const handle = c.show({ head: '<b>x</b>', title: 'Mochi', blurb: 'hi' });
     expect(host.querySelector('.sv-grow--cheer b')).toBeNull();
     expect(host.querySelector('.sv-grow--cheer .sv-toast__head')!.textContent).toBe('<b>x</b>');
     handle.update({ head: 'h', title: 'Mochi', blurb: 'hello again' });
     expect(host.querySelector('.sv-grow--cheer .sv-toast__blurb')!.textContent).toBe('hello again');
+    handle.update({ head: 'h', title: '+25 beans', blurb: 'hello again' });
+    expect(host.querySelector('.sv-grow--cheer .sv-toast__title')!.textContent).toBe('+25 beans');
+    expect(host.querySelectorAll('.sv-grow--cheer .sv-toast__title svg')).toHaveLength(1);
     vi.advanceTimersByTime(6000);
     handle.update({ head: 'late', title: 'late', blurb: 'late' });
     expect(host.querySelector('.sv-grow--cheer')).toBeNull();
