@@ -5,7 +5,7 @@
 import { formatNumber, translate } from '../../core/i18n';
 import { currentLocale } from '../../core/i18n/locale';
 import type { CatDef, FurnitureDef } from '../../game/content/catalog';
-import { createDoneButton, isCoarsePointer } from '../modalStack';
+import { isCoarsePointer } from '../modalStack';
 import type { PlacedItem } from '../../game/save';
 import { itemFacing } from '../../game/rules/placement/geometry';
 import { ensureStyle, focusQuietly, make, makeButton, setAttr, setClass, setHidden, setText } from '../dom';
@@ -13,7 +13,7 @@ import { buildCard } from './cards';
 import { isSyntheticPointer, makeDrawerMovable, setChevron, wireSheetHandle, type MovableDrawer } from './frame';
 import { desktopSizing, sheetRows, sheetTargetHeight } from './frameRules';
 import { buildGrowthSection } from './growth';
-import { magnifierIcon, turnIcon } from './icons';
+import { turnIcon } from './icons';
 import {
   escapeAction,
   facingText,
@@ -41,6 +41,7 @@ import {
   type ShopPrefs,
 } from './rules';
 import { BUILD_CSS } from './shopStyle';
+import { buildDrawerSkeleton, TAB_LABEL } from './drawerSkeleton';
 import { createWardrobe, type WardrobeHandle, type WardrobeOptions } from './wardrobe';
 
 export interface ShopEngineView {
@@ -136,13 +137,6 @@ export interface BuildMenuHandle {
   destroy(): void;
 }
 
-const TAB_LABEL = (tab: BuildTab): string => translate(`buildMenu.tab.${tab}`);
-const SORT_LABEL: Record<(typeof SORTS)[number], string> = {
-  'price-asc': 'buildMenu.sort.priceAsc',
-  'price-desc': 'buildMenu.sort.priceDesc',
-  name: 'buildMenu.sort.name',
-};
-
 // The pointer type of the last press anywhere; before any, whether the page loaded on a coarse pointer.
 let lastPointerTouch: boolean | null = null;
 function touchNow(): boolean {
@@ -190,151 +184,59 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
   let layoutFrame = 0;
   const offs: Array<() => void> = [trackPointer(doc)];
 
-  // ---- skeleton ----
-  const wrap = make(doc, 'div', 'sv-build-wrap');
-  setClass(wrap, 'is-sheet', sheet);
-  const panel = make(doc, 'div', 'sv-build');
-  panel.setAttribute('role', 'dialog');
-  panel.setAttribute('aria-label', translate('buildMenu.title'));
-  wrap.appendChild(panel);
-  // The rise-in plays once; a drag's end must not replay it.
-  panel.addEventListener('animationend', (e) => {
-    if (e.target === panel) wrap.classList.add('is-settled');
-  });
-
-  const handle = sheet ? makeButton(doc, 'sv-build__handle') : null;
-  if (handle) {
-    handle.appendChild(make(doc, 'span', 'sv-build__handleBar'));
-    panel.appendChild(handle);
-  }
-
-  const head = make(doc, 'div', 'sv-build__head');
-  const title = make(doc, 'h2', 'sv-build__title', translate('buildMenu.title'));
-  const beansPill = make(doc, 'span', 'sv-build__beans');
-  const beansNum = make(doc, 'span', 'sv-build__beansNum');
-  beansPill.appendChild(beansNum);
-  head.append(title, beansPill, make(doc, 'span', 'sv-build__spacer'));
-  const headLink = (key: string, titleKey: string, fn: () => void) => {
-    const b = makeButton(doc, 'sv-build__link', translate(key));
-    b.title = translate(titleKey);
-    b.addEventListener('click', fn);
-    head.appendChild(b);
-    return b;
-  };
-  const links: HTMLButtonElement[] = [];
-  if (o.onStyle) links.push(headLink('buildMenu.style', 'buildMenu.styleTitle', o.onStyle));
-  if (o.onCodex) links.push(headLink('buildMenu.cats', 'buildMenu.catsTitle', o.onCodex));
-  const expand = sheet ? makeButton(doc, 'sv-build__expand') : null;
-  if (expand) head.appendChild(expand);
-  const done = createDoneButton(undefined, translate('buildMenu.close'));
-  done.addEventListener('click', () => o.onClose());
-  head.appendChild(done);
-  panel.appendChild(head);
-
-  const tabRowEl = make(doc, 'div', 'sv-build__tabs');
-  tabRowEl.setAttribute('role', 'tablist');
-  tabRowEl.setAttribute('aria-label', translate('buildMenu.shelvesAria'));
-  const tabButtons = new Map<BuildTab, { btn: HTMLButtonElement; count: HTMLElement }>();
-  for (const t of tabs) {
-    const btn = makeButton(doc, 'sv-build__tab');
-    btn.setAttribute('role', 'tab');
-    btn.dataset.tab = t;
-    btn.appendChild(make(doc, 'span', 'sv-build__tabLabel', TAB_LABEL(t)));
-    const count = make(doc, 'span', 'sv-build__count');
-    if (isCardTab(t)) btn.appendChild(count);
-    btn.addEventListener('click', () => {
-      if (sheet && peek) setPeek(false, true);
-      switchTab(t, true);
-    });
-    tabRowEl.appendChild(btn);
-    tabButtons.set(t, { btn, count });
-  }
-  const filterBtn = sheet ? makeButton(doc, 'sv-build__filter') : null;
-  if (filterBtn) {
-    filterBtn.appendChild(magnifierIcon(doc));
-    filterBtn.title = translate('buildMenu.filter');
-    filterBtn.setAttribute('aria-label', translate('buildMenu.filter'));
-    filterBtn.addEventListener('click', () => setFilterOpen(!filterOpen));
-    tabRowEl.appendChild(filterBtn);
-  }
-  panel.appendChild(tabRowEl);
-
-  const tools = make(doc, 'div', 'sv-build__tools');
-  const searchInput = make(doc, 'input', 'sv-build__search');
-  searchInput.type = 'search';
-  searchInput.placeholder = translate('buildMenu.searchPlaceholder');
-  searchInput.setAttribute('aria-label', translate('buildMenu.searchAria'));
-  const sortSelect = make(doc, 'select', 'sv-build__sort');
-  sortSelect.setAttribute('aria-label', translate('buildMenu.sortAria'));
-  for (const s of SORTS) {
-    const opt = make(doc, 'option', undefined, translate(SORT_LABEL[s]));
-    opt.value = s;
-    sortSelect.appendChild(opt);
-  }
-  sortSelect.value = prefs.sort;
-  const affordLabel = make(doc, 'label', 'sv-build__afford');
-  affordLabel.title = translate('buildMenu.affordableTitle');
-  const affordBox = make(doc, 'input');
-  affordBox.type = 'checkbox';
-  affordBox.checked = prefs.affordableOnly;
-  affordLabel.append(affordBox, make(doc, 'span', undefined, translate('buildMenu.affordable')));
-  tools.append(searchInput, sortSelect, affordLabel);
-  panel.appendChild(tools);
-
-  const body = make(doc, 'div', 'sv-build__body');
-  const grid = make(doc, 'div', 'sv-store');
-  grid.setAttribute('role', 'list');
-  const utility = make(doc, 'div', 'sv-build__utility');
-  body.append(grid, utility);
-  panel.appendChild(body);
-
-  const foot = make(doc, 'div', 'sv-build__foot');
-  const hint = make(doc, 'p', 'sv-build__hint');
-  hint.setAttribute('aria-live', 'polite');
-  const footButtons = make(doc, 'div', 'sv-build__actions');
-  const footBtn = (cls: string, label: string, titleKey: string | null, fn: () => void) => {
-    const b = makeButton(doc, `sv-build__btn ${cls}`, label);
-    if (titleKey) b.title = translate(titleKey);
-    b.addEventListener('click', () => {
-      if (b.getAttribute('aria-disabled') === 'true') return;
-      fn();
-    });
-    footButtons.appendChild(b);
-    return b;
-  };
-  const turnBtn = footBtn('sv-build__turn', '', 'buildMenu.turnTitle', () => room.turnCurrent(1));
-  turnBtn.setAttribute('aria-keyshortcuts', 'R Shift+R');
-  const putAwayBtn = footBtn('sv-build__putaway', translate('buildMenu.putAway'), 'buildMenu.putAwayTitle', () =>
-    room.removeSelected(),
+  const {
+    wrap,
+    panel,
+    handle,
+    head,
+    title,
+    beansPill,
+    beansNum,
+    expand,
+    done,
+    tabRowEl,
+    tabButtons,
+    filterBtn,
+    tools,
+    searchInput,
+    sortSelect,
+    affordBox,
+    body,
+    grid,
+    utility,
+    foot,
+    hint,
+    turnBtn,
+    putAwayBtn,
+    keepBtn,
+    undoBtn,
+    placeBtn,
+    cancelBtn,
+    ghostBar,
+    ghostPlace,
+  } = buildDrawerSkeleton(
+    doc,
+    { sheet, tabs, prefs },
+    {
+      close: () => o.onClose(),
+      style: o.onStyle,
+      codex: o.onCodex,
+      tab: (t) => {
+        if (sheet && peek) setPeek(false, true);
+        switchTab(t, true);
+      },
+      toggleFilter: () => setFilterOpen(!filterOpen),
+      turn: () => room.turnCurrent(1),
+      putAway: () => room.removeSelected(),
+      toggleKeep: () => {
+        o.settings?.onChange({ keepPlacing: !o.settings.get().keepPlacing });
+        updateFooter();
+      },
+      undo: () => room.undo(),
+      place: () => room.confirmPlacement(),
+      cancel: () => room.cancelPlacement(),
+    },
   );
-  const keepBtn = footBtn('sv-build__keep', '', 'buildMenu.keepPlacingTitle', () => {
-    o.settings?.onChange({ keepPlacing: !o.settings.get().keepPlacing });
-    updateFooter();
-  });
-  keepBtn.append(make(doc, 'span', 'sv-build__box'), make(doc, 'span', undefined, translate('buildMenu.keepPlacing')));
-  const undoBtn = footBtn('sv-build__undo', translate('buildMenu.undo'), 'buildMenu.undoTitle', () => room.undo());
-  undoBtn.setAttribute('aria-keyshortcuts', 'Control+Z');
-  const placeBtn = sheet ? footBtn('sv-build__place', '✓', 'buildMenu.place', () => room.confirmPlacement()) : null;
-  placeBtn?.setAttribute('aria-label', translate('buildMenu.placeAria'));
-  const cancelBtn = sheet ? footBtn('sv-build__cancel', translate('buildMenu.cancel'), null, () => room.cancelPlacement()) : null;
-  foot.append(hint, footButtons);
-  panel.appendChild(foot);
-
-  const ghostBar = make(doc, 'div', 'sv-build-ghostbar');
-  ghostBar.dataset.hitSolid = '';
-  ghostBar.setAttribute('role', 'toolbar');
-  const ghostTurn = makeButton(doc, 'sv-build__btn');
-  ghostTurn.appendChild(turnIcon(doc));
-  ghostTurn.setAttribute('aria-label', translate('buildMenu.turnAria'));
-  ghostTurn.addEventListener('click', () => room.turnCurrent(1));
-  const ghostPlace = makeButton(doc, 'sv-build__btn sv-build__place', '✓');
-  ghostPlace.setAttribute('aria-label', translate('buildMenu.placeAria'));
-  ghostPlace.addEventListener('click', () => {
-    if (ghostPlace.getAttribute('aria-disabled') !== 'true') room.confirmPlacement();
-  });
-  ghostBar.append(ghostTurn, ghostPlace);
-  ghostBar.hidden = true;
-  doc.body.appendChild(ghostBar);
 
   // ---- data ----
   const defById = (id: string) => engine.content.furniture.find((f) => f.id === id);
