@@ -12,7 +12,6 @@ import { ensureStyle, focusQuietly, make, makeButton, setAttr, setClass, setHidd
 import { buildCard } from './cards';
 import { isSyntheticPointer, makeDrawerMovable, setChevron, wireSheetHandle, type MovableDrawer } from './frame';
 import { desktopSizing, sheetRows, sheetTargetHeight } from './frameRules';
-import { buildGrowthSection } from './growth';
 import { turnIcon } from './icons';
 import {
   escapeAction,
@@ -42,7 +41,8 @@ import {
 } from './rules';
 import { BUILD_CSS } from './shopStyle';
 import { buildDrawerSkeleton, TAB_LABEL } from './drawerSkeleton';
-import { createWardrobe, type WardrobeHandle, type WardrobeOptions } from './wardrobe';
+import type { WardrobeOptions } from './wardrobe';
+import { createUtilityArea } from './utilityArea';
 
 export interface ShopEngineView {
   readonly save: {
@@ -177,8 +177,6 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
   let infoUntil = 0;
   let lastSheetHeight = -1;
   let overlap = 0;
-  let wardrobe: WardrobeHandle | null = null;
-  let settingsPanel: SettingsPanelHandle | null = null;
   let ghost: GhostInfo | null = null;
   let movable: MovableDrawer | null = null;
   let layoutFrame = 0;
@@ -237,6 +235,8 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
       cancel: () => room.cancelPlacement(),
     },
   );
+
+  const utilityArea = createUtilityArea({ ...o, doc, utility });
 
   // ---- data ----
   const defById = (id: string) => engine.content.furniture.find((f) => f.id === id);
@@ -552,50 +552,6 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
     infoUntil = Date.now() + 700;
   }
 
-  function renderUtility(t: BuildTab): void {
-    if (t !== 'wardrobe' && wardrobe) {
-      wardrobe.destroy();
-      wardrobe = null;
-    }
-    if (t === 'wardrobe' && o.wardrobe) {
-      if (!wardrobe) {
-        utility.replaceChildren();
-        wardrobe = createWardrobe(doc, o.wardrobe);
-        utility.appendChild(wardrobe.el);
-      } else wardrobe.refresh();
-      return;
-    }
-    if (t === 'more') renderMore();
-  }
-
-  function renderMore(): void {
-    if (o.settings?.createPanel && !settingsPanel) settingsPanel = o.settings.createPanel();
-    const parts: HTMLElement[] = [];
-    if (settingsPanel?.moveCard) parts.push(settingsPanel.moveCard);
-    if (o.onHistory) {
-      const b = makeButton(doc, 'sv-build__btn sv-build__history', translate('buildMenu.history'));
-      b.title = translate('buildMenu.historyTitle');
-      b.addEventListener('click', () => o.onHistory?.());
-      parts.push(b);
-    }
-    const growth = o.growth ? o.growth() : engine.nextGrowth;
-    parts.push(
-      buildGrowthSection(
-        doc,
-        engine.save.cafe.size,
-        growth,
-        o.sizes?.map((s) => s.size),
-      ),
-    );
-    if (settingsPanel) {
-      settingsPanel.refresh();
-      parts.push(settingsPanel.el);
-    }
-    const hadFocus = utility.contains(doc.activeElement) ? doc.activeElement : null;
-    utility.replaceChildren(...parts);
-    if (hadFocus && utility.contains(hadFocus)) focusQuietly(hadFocus as HTMLElement);
-  }
-
   function render(): void {
     if (destroyed) return;
     setText(beansNum, formatNumber(engine.save.beans));
@@ -612,7 +568,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
       setAttr(filterBtn, 'aria-expanded', String(filterOpen));
     }
     if (isCardTab(tab)) renderGrid(tab);
-    renderUtility(tab);
+    utilityArea.render(tab);
     const tabName = sheet && util ? TAB_LABEL(tab) : translate('buildMenu.title');
     setText(title, tabName);
     setAttr(panel, 'aria-label', tabName);
@@ -929,8 +885,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
       if (placing) room.cancelPlacement(true);
       placing = false;
       room.setEditMode(false);
-      settingsPanel?.destroy();
-      wardrobe?.destroy();
+      utilityArea.destroy();
       wrap.remove();
     },
   };
