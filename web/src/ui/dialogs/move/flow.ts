@@ -1,6 +1,7 @@
 // The move dialog's flow without the page: which view comes first, where Back
 // leads, which work still belongs to the view on screen, and the short code's
 // countdown on an injected clock.
+import { browserIntervals, type IntervalTimers } from '../../../core/timers';
 import type { CafeSummary } from '../../../game/persistence/cafeCode';
 
 export type MoveView = 'home' | 'shortExport' | 'longExport' | 'import' | 'confirm' | 'moved' | 'undone' | 'arrived';
@@ -32,23 +33,13 @@ export function mmss(seconds: number): string {
 /** A short code read out one character at a time, the dash as a pause. */
 export const spelled = (code: string): string => [...code.replace('-', ',')].join(' ');
 
-export interface IntervalTimers {
-  every(fn: () => void, ms: number): unknown;
-  cancel(handle: unknown): void;
-}
-
-const intervalTimers: IntervalTimers = {
-  every: (fn, ms) => setInterval(fn, ms),
-  cancel: (handle) => clearInterval(handle as ReturnType<typeof setInterval>),
-};
-
 /** Counts whole seconds down to a deadline, once a second, until it passes or is stopped. */
 export class Countdown {
   private handle: unknown = null;
 
   constructor(
     private readonly now: () => number,
-    private readonly timers: IntervalTimers = intervalTimers,
+    private readonly timers: IntervalTimers = browserIntervals,
   ) {}
 
   start(seconds: number, tick: (remaining: number) => void, expired: () => void): void {
@@ -65,11 +56,11 @@ export class Countdown {
       expired();
       return false;
     };
-    if (step()) this.handle = this.timers.every(step, 1_000);
+    if (step()) this.handle = this.timers.setInterval(step, 1_000);
   }
 
   stop(): void {
-    if (this.handle !== null) this.timers.cancel(this.handle);
+    if (this.handle !== null) this.timers.clearInterval(this.handle);
     this.handle = null;
   }
 }

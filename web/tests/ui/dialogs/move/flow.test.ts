@@ -1,16 +1,17 @@
 import { describe, expect, it } from 'vitest';
-import { MoveFlow, initialView, type IntervalTimers, type MoveView } from '../../../../src/ui/dialogs/move/flow';
+import type { IntervalTimers } from '../../../../src/core/timers';
+import { MoveFlow, initialView, type MoveView } from '../../../../src/ui/dialogs/move/flow';
 
 /** Interval timers run by hand: `fire()` is one second passing. */
 function manualTimers() {
   const live = new Map<number, () => void>();
   let next = 0;
   const timers: IntervalTimers = {
-    every: (fn) => {
+    setInterval: (fn) => {
       live.set(++next, fn);
       return next;
     },
-    cancel: (handle) => live.delete(handle as number),
+    clearInterval: (handle) => live.delete(handle as number),
   };
   return { timers, running: () => live.size, fire: () => [...live.values()].forEach((fn) => fn()) };
 }
