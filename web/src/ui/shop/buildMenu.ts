@@ -11,7 +11,6 @@ import { itemFacing } from '../../game/rules/placement/geometry';
 import { ensureStyle, focusQuietly, make, makeButton, setAttr, setClass, setHidden, setText } from '../dom';
 import { buildCard } from './cards';
 import { isSyntheticPointer, makeDrawerMovable, setChevron, wireSheetHandle, type MovableDrawer } from './frame';
-import { desktopSizing, sheetRows, sheetTargetHeight } from './frameRules';
 import { turnIcon } from './icons';
 import {
   escapeAction,
@@ -43,6 +42,7 @@ import { BUILD_CSS } from './shopStyle';
 import { buildDrawerSkeleton, TAB_LABEL } from './drawerSkeleton';
 import type { WardrobeOptions } from './wardrobe';
 import { createUtilityArea } from './utilityArea';
+import { DrawerLayout } from './drawerLayout';
 
 export interface ShopEngineView {
   readonly save: {
@@ -175,11 +175,8 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
   let hintTimer = 0;
   let messageUp = false;
   let infoUntil = 0;
-  let lastSheetHeight = -1;
-  let overlap = 0;
   let ghost: GhostInfo | null = null;
   let movable: MovableDrawer | null = null;
-  let layoutFrame = 0;
   const offs: Array<() => void> = [trackPointer(doc)];
 
   const {
@@ -237,6 +234,23 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
   );
 
   const utilityArea = createUtilityArea({ ...o, doc, utility });
+  const drawerLayout = new DrawerLayout({
+    win,
+    host,
+    wrap,
+    panel,
+    body,
+    tools,
+    grid,
+    sheet,
+    peek: () => peek,
+    filterOpen: () => filterOpen,
+    tab: () => tab,
+    movable: () => movable,
+    destroyed: () => destroyed,
+    afterLayout: () => placeGhostBar(),
+  });
+  const layoutSoon = () => drawerLayout.soon();
 
   // ---- data ----
   const defById = (id: string) => engine.content.furniture.find((f) => f.id === id);
@@ -684,7 +698,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
     const i = picks.indexOf(doc.activeElement as HTMLButtonElement);
     if (i < 0) return;
     const firstTop = picks[0]!.offsetTop;
-    const cols = sheet ? sheetRowCount() : Math.max(1, picks.filter((p) => p.offsetTop === firstTop).length);
+    const cols = sheet ? drawerLayout.sheetRowCount() : Math.max(1, picks.filter((p) => p.offsetTop === firstTop).length);
     const to = gridKeyTarget(e.key, i, picks.length, cols, sheet);
     if (to === null) return;
     e.preventDefault();
@@ -697,7 +711,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
     focusQuietly(picks[to]);
     picks[to]!.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
   });
-  grid.addEventListener('scroll', () => updateHasMore(), { passive: true });
+  grid.addEventListener('scroll', () => drawerLayout.updateHasMore(), { passive: true });
 
   // ---- sheet: peek, filter pop-over ----
   function setPeek(on: boolean, byPlayer: boolean): void {
@@ -752,95 +766,6 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
     setPeek(false, false);
   }
 
-  // ---- layout ----
-  function layoutSoon(): void {
-    if (layoutFrame || destroyed) return;
-    layoutFrame = win.requestAnimationFrame(() => {
-      layoutFrame = 0;
-      layout();
-    });
-  }
-  function otherHeight(): number {
-    const style = win.getComputedStyle(panel);
-    const pad =
-      parseFloat(style.paddingTop) +
-      parseFloat(style.paddingBottom) +
-      parseFloat(style.borderTopWidth) +
-      parseFloat(style.borderBottomWidth);
-    const gap = parseFloat(style.rowGap) || 0;
-    const visible = [...panel.children].filter(
-      (c) => c !== body && !(c as HTMLElement).hidden && (c as HTMLElement).offsetParent !== null,
-    ) as HTMLElement[];
-    const poppedTools = sheet && filterOpen ? tools : null;
-    const parts = visible.filter((c) => c !== poppedTools);
-    return pad + parts.reduce((s, c) => s + c.offsetHeight, 0) + gap * parts.length;
-  }
-  function sheetRowCount(): number {
-    return Number(wrap.style.getPropertyValue('--sv-rows')) || 1;
-  }
-  function layout(): void {
-    if (destroyed) return;
-    if (sheet) layoutSheet();
-    else layoutDesktop();
-    updateHasMore();
-    placeGhostBar();
-  }
-  function layoutDesktop(): void {
-    const r = wrap.getBoundingClientRect();
-    const off = movable?.offset() ?? { x: 0, y: 0 };
-    const hostH = win.getComputedStyle(wrap).position === 'absolute' ? host.getBoundingClientRect().height : 0;
-    const nav = parseFloat(win.getComputedStyle(host).getPropertyValue('--sv-nav-h')) || 0;
-    const size = desktopSizing({
-      bottom: r.bottom - off.y,
-      right: r.right - off.x,
-      overlap,
-      hasNav: nav > 0,
-      hostH,
-      pageW: win.innerWidth,
-    });
-    if (!size) return;
-    if (size.overlap !== overlap) {
-      overlap = size.overlap;
-      wrap.style.bottom = overlap ? `calc(100% + 4px + var(--sv-nav-h, 0px) / var(--sv-text-scale, 1) - ${overlap}px)` : '';
-    }
-    wrap.style.setProperty('--sv-build-max-h', `${size.maxH}px`);
-    wrap.style.maxWidth = `${size.maxW}px`;
-    setClass(wrap, 'is-compact', size.compact);
-    body.style.maxHeight = `${Math.max(64, size.maxH - otherHeight())}px`;
-    movable?.clamp();
-  }
-  function layoutSheet(): void {
-    const target = sheetTargetHeight(win.innerHeight, isUtilityTab(tab));
-    wrap.style.setProperty('--sv-build-max-h', `${target}px`);
-    if (!peek) {
-      const area = Math.max(64, target - otherHeight());
-      body.style.height = `${area}px`;
-      wrap.style.setProperty('--sv-rows', String(sheetRows(area)));
-    } else body.style.height = '';
-    const height = Math.ceil(panel.getBoundingClientRect().height);
-    if (height !== lastSheetHeight) {
-      lastSheetHeight = height;
-      host.dispatchEvent(new win.CustomEvent('sv-build-sheet', { bubbles: true, detail: { height } }));
-    }
-  }
-  function updateHasMore(): void {
-    if (!sheet) return;
-    setClass(grid, 'has-more', grid.scrollWidth - grid.scrollLeft - grid.clientWidth > 2);
-  }
-  const onResize = () => {
-    if (!sheet && overlap) {
-      overlap = 0;
-      wrap.style.bottom = '';
-    }
-    layout();
-  };
-  win.addEventListener('resize', onResize);
-  offs.push(() => win.removeEventListener('resize', onResize));
-  const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(() => layoutSoon()) : null;
-  observer?.observe(host);
-  if (sheet) observer?.observe(panel);
-  offs.push(() => observer?.disconnect());
-
   // ---- start ----
   host.appendChild(wrap);
   if (!sheet)
@@ -850,7 +775,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
   render();
   win.requestAnimationFrame(() => {
     if (destroyed) return;
-    layout();
+    drawerLayout.now();
     tabButtons.get(tab)?.btn.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
   });
   focusQuietly(done);
@@ -877,7 +802,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
       if (destroyed) return;
       destroyed = true;
       win.clearTimeout(hintTimer);
-      if (layoutFrame) win.cancelAnimationFrame(layoutFrame);
+      drawerLayout.destroy();
       for (const off of offs.splice(0)) off();
       movable?.destroy();
       if (sheet) host.dispatchEvent(new win.CustomEvent('sv-build-sheet', { bubbles: true, detail: { height: 0 } }));
