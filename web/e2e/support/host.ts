@@ -171,6 +171,15 @@ export async function stripWindowId(pid: number): Promise<string> {
   throw new Error(`no strip window among ${ids.join(', ')}`);
 }
 
+/** The box of the strip window of the process pid, once it has a size. */
+export async function stripWindowBox(pid: number): Promise<Geometry> {
+  const id = await stripWindowId(pid);
+  return waitFor('the strip window', async () => {
+    const box = await windowGeometry(id);
+    return box.w > 0 && box.h > 0 ? box : undefined;
+  });
+}
+
 /** "IsViewable", "IsUnMapped" or "IsUnviewable". */
 export async function mapState(windowId: string): Promise<string> {
   const info = await xtool('xwininfo', ['-id', windowId]);

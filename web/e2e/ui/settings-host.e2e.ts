@@ -10,10 +10,9 @@ import {
   HostSession,
   hostAvailable,
   sleep,
-  stripWindowId,
+  stripWindowBox,
   waitFor,
   waitForElement,
-  windowGeometry,
   xtool,
   type Geometry,
 } from '../support/host';
@@ -36,11 +35,7 @@ describe.skipIf(!hostAvailable() && !process.env.CI)('settings panel in the real
       const invoke = shell.invoke.bind(shell);
       window.__sent = [];
       shell.invoke = (command, args) => { window.__sent.push(command); return invoke(command, args); };`);
-    const id = await stripWindowId(host.pid);
-    win = await waitFor('the strip window', async () => {
-      const box = await windowGeometry(id);
-      return box.w > 0 && box.h > 0 ? box : undefined;
-    });
+    win = await stripWindowBox(host.pid);
   }, 90_000);
 
   afterAll(async () => {

@@ -7,17 +7,7 @@ import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
-import {
-  HostSession,
-  hostAvailable,
-  makeDirs,
-  sleep,
-  stripWindowId,
-  waitFor,
-  windowGeometry,
-  xtool,
-  type Geometry,
-} from '../support/host';
+import { HostSession, hostAvailable, makeDirs, sleep, stripWindowBox, waitFor, xtool, type Geometry } from '../support/host';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
 
@@ -63,11 +53,7 @@ describe.skipIf(!hostAvailable() && process.env.CI !== 'true')('shop in the real
       30_000,
     );
     await host.execute('window.__taps = []; window.__sorvaneSfxTap = (n) => window.__taps.push(n);');
-    const id = await stripWindowId(host.pid);
-    win = await waitFor('the strip window', async () => {
-      const box = await windowGeometry(id);
-      return box.w > 0 && box.h > 0 ? box : undefined;
-    });
+    win = await stripWindowBox(host.pid);
   }, 90_000);
 
   afterAll(async () => {

@@ -4,17 +4,8 @@
 // does no audio work per frame, and a stalled page skips ahead instead of
 // catching up with a burst of notes.
 import { LofiArranger, type Bar, type Instrument, type NoteEvent } from './arranger';
+import { browserIntervals, type IntervalTimers } from '../core/timers';
 import { renderVinyl, SAMPLE_RATE, sampleFor } from './instruments';
-
-export interface IntervalTimers {
-  setInterval(fn: () => void, ms: number): unknown;
-  clearInterval(handle: unknown): void;
-}
-
-const browserIntervals: IntervalTimers = {
-  setInterval: (fn, ms) => setInterval(fn, ms),
-  clearInterval: (h) => clearInterval(h as ReturnType<typeof setInterval>),
-};
 
 export const MIX = {
   levels: { keys: 0.42, lead: 0.3, bass: 0.36, kick: 0.5, snare: 0.62, hat: 0.95, ohat: 0.5 } as Record<Instrument, number>,

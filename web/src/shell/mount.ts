@@ -4,176 +4,50 @@
 // the page suspends, debugs and finally starts the game. What is decided here
 // is the order and the gates (suspension, blocking dialogs); the rest is wiring.
 import { createActivitySource, FocusTracker, SimulatedActivitySource, type ActivitySource } from '../core/activity';
-import { setLocale, translate, type LocaleChoice } from '../core/i18n';
+import { setLocale, type LocaleChoice } from '../core/i18n';
 import { isDesktopShell } from '../core/desktopShell';
+import type { FirstRunCopy } from '../ui';
 import { openSaveBackend } from '../storage/openBackend';
 import type { StorageBackend } from '../storage/backends';
 import { SaveScheduler } from '../storage/scheduler';
 import { contentText } from '../core/i18n/port';
-import { catDisplayName, contentCatalog, describeCoat, isOwnCatId, outfitById, ownCatArrivalToast } from '../game/content';
-import {
-  foundingOfferOpen,
-  GameEngine,
-  markFounding,
-  PresenceDirector,
-  BeanPopThrottle,
-  beanPopFeedback,
-  mergeBrewEvents,
-  roomCapacity,
-  type BrewPayload,
-  type ArrivalKind,
-} from '../game/rules';
-import { fnv1a32 } from '../game/rules/random';
+import { contentCatalog, outfitById } from '../game/content';
+import { foundingOfferOpen, GameEngine, markFounding } from '../game/rules';
 import type { SaveData, SaveLoadResult } from '../game/save';
-import { CatActor } from '../stage/catActor';
-import type { CatSheet } from '../stage/catSheet';
-import { loadCatSheets, spriteImageUrls } from '../stage/catSheets';
-import { createOwnCatSheets, framePng, frameRect, sheetImage, type OwnCatSheets } from '../stage/ownCatSheets';
+import { loadCatSheets } from '../stage/catSheets';
 import { outfitImageUrl } from '../stage/outfitLayer';
 import { registerBundledOutfitImages } from '../stage/outfitPictures';
-import { catEvents } from '../stage/catEvents';
 import { mulberry32 } from '../stage/random';
 import type { Stage } from '../stage/stage';
 import { isAndroidHost, wireSteam } from './external';
 import { uiElements } from './hitMask';
 import { createStreamGuests, type StreamGuests } from '../stream/scene';
-import type { StreamSession } from '../stream/session';
 import { streamSettingsSection } from '../stream/settingsSection';
 import { wireInterface, type InterfaceWiring } from './wiring/interface';
 import { wirePictures } from './wiring/pictures';
 import { modalStack } from '../ui/modalStack';
 import { shopPanels } from './wiring/shop';
-import { outfitSpriteKeys } from '../ui/shop';
 import { wireMoreTab, type MoreTab } from './wiring/moreTab';
 import { createHostSettingsPanel } from './settingsRows';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
 import { wireErrandsUi, type ErrandsUi } from './wiring/errands';
-import { openCoatDesigner } from './wiring/coatDesigner';
-import { createCodex } from '../ui/codex';
-import { announcements } from '../ui/a11y';
 import { souvenirIcon } from '../room/textures';
-import { visitRewardKind, type FirstRunCopy, type HudState } from '../ui';
 import { showSaveNotice } from '../ui/saveNotice';
-import { createRoom, type IsoRoom } from '../room/room';
+import { createRoom } from '../room/room';
 import { SfxBank } from '../audio/sfx';
 import { wireMusic, type MusicWiring } from './wiring/music';
 import { createSnapshotWriter, pickWidgetSink } from './wiring/widget';
-import type { MusicPlayer } from '../audio/player';
+import type { GameHandle, MountOptions, Mounted } from './mountTypes';
+import { wireCatLooks, wireCats, type CatLooks, type Cats } from './wiring/cats';
+import { wireCodex } from './wiring/codexPanel';
+import { wireBrewFeedback, wireSuspension } from './wiring/suspension';
+export type { GameHandle, MountOptions } from './mountTypes';
 
-export const DIRECTOR_SYNC_MS = 2000;
 export const ROOM_SEED = 51838;
-export const DIRECTOR_SEED = 5370206;
-
-export interface MountOptions {
-  stage: Stage;
-  host: HTMLElement;
-  activity?: ActivitySource;
-  hiddenIsIdle?: boolean;
-  simulated?: boolean;
-  autoFocus?: boolean;
-  streamMode?: boolean;
-  desktopNav?: boolean;
-  /** The procedural music and its button (the strip has none). */
-  music?: boolean;
-  musicButtonParent?: HTMLElement;
-  musicButtonClass?: string;
-  /** The peek bar stays open while no panel is open. */
-  peekPinned?: boolean;
-  /** Phone wording and phone reward cues. */
-  phoneCopy?: boolean;
-  /** Home-screen widget pictures on the back of save writes. */
-  widgetSnapshots?: boolean;
-  /** What the coach marks point at. */
-  coachTargets?: { edit?: () => Element | null; cats?: () => Element | null };
-  onCatsChanged?: () => void;
-  onUiChanged?: () => void;
-  onRoomChanged?: () => void;
-  onHud?: (state: HudState) => void;
-  /** Where the save lives; the page's default choice when left out. */
-  backend?: StorageBackend;
-}
-
-export interface GameHandle {
-  engine: GameEngine;
-  director: PresenceDirector;
-  scheduler: SaveScheduler;
-  backend: StorageBackend;
-  /** How the save loaded, so the page can tell when the stored one is protected. */
-  loadStatus: SaveLoadResult['status'];
-  sim: SimulatedActivitySource | null;
-  room: IsoRoom;
-  actors: Map<string, CatActor>;
-  sheetErrors: string[];
-  schedule(): void;
-  setSuspended(on: boolean): void;
-  setDebug(on: boolean): void;
-  uiElements(): Element[];
-  resetSave(): Promise<void>;
-  hud(): HudState;
-  needsAttention(): boolean;
-  readonly suspended: boolean;
-  togglePanel(name: string): void;
-  closeTopPanel(): boolean;
-  openBuild(): void;
-  closeBuild(): void;
-  buildOpen(): boolean;
-  openStyle(): void;
-  closeStyle(): void;
-  styleOpen(): boolean;
-  /** The browser focus tracker when it is the activity source, else null. */
-  activity: ActivitySource | null;
-  /** The music player, on pages that mount music. */
-  music: MusicPlayer | null;
-  regular: RoomLife['regular'] | null;
-  seasons: RoomLife['seasons'] | null;
-  /** The chat guests' session when stream mode is offered (the settings section drives it). */
-  stream: StreamSession | null;
-  /** The player's own cats and their recoloured sheets. */
-  ownCats: OwnCatSheets;
-  /** Errands on screen; `receiptRows` and `collected` serve the welcome-back receipt. */
-  errands: ErrandsUi;
-  sheetForCat(catId: string): CatSheet | undefined;
-  /** A cat's portrait as a PNG data address, empty when it cannot be cut. */
-  catPortrait(catId: string): string;
-  catFrame(catId: string, clip?: string): CatFrame | null;
-  setMusicAllowed(on: boolean): void;
-  start(): void;
-}
-
-export interface CatFrame {
-  src: string;
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-}
-
-export const catSeed = (id: string) => (2654435761 ^ fnv1a32(id)) >>> 0;
 
 /** Whether the host's back end is keeping a stored save it must not overwrite. */
 export function protectsStoredSave(backend: StorageBackend): boolean {
   return (backend as { protectingNewer?: unknown }).protectingNewer === true;
-}
-
-/** What the mount's stages share once the save, engine, sounds and room exist. */
-interface Mounted {
-  options: MountOptions;
-  stage: Stage;
-  host: HTMLElement;
-  backend: StorageBackend;
-  scheduler: SaveScheduler;
-  engine: GameEngine;
-  sfx: SfxBank;
-  room: IsoRoom;
-  sheets: CatSheet[];
-  uiChanged: () => void;
-  /**
-   * Suspension and debug state, read by every reaction; `wardrobeCat` is the
-   * cat the codex asked to dress, which the wardrobe opens on once.
-   */
-  live: { suspended: boolean; debug: boolean; resetting: boolean; wardrobeCat: string | null };
-  /** The interface, once wired (room reactions fire only after start). */
-  ui: () => InterfaceWiring;
 }
 
 /** The save from its back end, and the scheduler that writes it back. */
@@ -241,52 +115,6 @@ async function buildRoom(stage: Stage, engine: GameEngine) {
   return { room, sheets, sheetErrors };
 }
 
-/**
- * A cat's looks: an own cat's recoloured sheet, its catalogue sheet, else the
- * first; and the portraits and still frames the panels cut from them.
- */
-function wireCatLooks(m: Mounted) {
-  const { engine, scheduler, sheets } = m;
-  const sheetByName = new Map(sheets.map((s) => [s.name, s]));
-  const ownCats = createOwnCatSheets({ engine, sheetByName });
-  if (ownCats.reconcile(engine.save)) scheduler.request(engine.save);
-  engine.on('reset', (save) => {
-    if (ownCats.reconcile(save)) scheduler.request(save);
-  });
-  const sheetFor = (id: string): CatSheet | undefined => {
-    const own = ownCats.sheetFor(id);
-    if (own) return own;
-    const def = contentCatalog.cats.find((c) => c.id === id);
-    return (def && sheetByName.get(def.sheet)) ?? sheets[0];
-  };
-  const firstClipFrame = (sheet: CatSheet, clip: string) =>
-    frameRect(sheet, sheet.clips.has(clip) || sheet.clips.has('idle') ? clip : ([...sheet.clips.keys()][0] ?? clip), 0);
-  const portraits = new Map<string, string>();
-  const catPortrait = (id: string): string => {
-    if (isOwnCatId(id)) return ownCats.portrait(id);
-    const known = portraits.get(id);
-    if (known !== undefined) return known;
-    const sheet = sheetFor(id);
-    const image = sheet ? sheetImage(sheet) : null;
-    const url = sheet && image ? framePng(image, firstClipFrame(sheet, 'idle')) : '';
-    portraits.set(id, url);
-    return url;
-  };
-  const catFrame = (id: string, clip = 'sit'): CatFrame | null => {
-    const sheet = sheetFor(id);
-    const rect = sheet ? firstClipFrame(sheet, clip) : null;
-    if (!sheet || !rect) return null;
-    const image = sheetImage(sheet);
-    const src =
-      image instanceof HTMLCanvasElement
-        ? image.toDataURL('image/png')
-        : (spriteImageUrls[`/assets/sprites/${sheet.name}/${sheet.name}.png`] ?? '');
-    return { src, x: rect.x, y: rect.y, w: rect.w, h: rect.h };
-  };
-  return { ownCats, sheetFor, catPortrait, catFrame };
-}
-type CatLooks = ReturnType<typeof wireCatLooks>;
-
 /** Edits in the room reach the save (the engine has the last word) and play their sounds. */
 function wireRoomEdits(m: Mounted): void {
   const { room, engine, sfx, options, stage } = m;
@@ -320,199 +148,6 @@ function wireRoomEdits(m: Mounted): void {
     stage.requestRender();
   });
 }
-
-/**
- * Brews pop beans in the room and growth grows it. A brew while suspended is
- * held as a summary and shown once the café is back on screen.
- */
-function wireBrewFeedback(m: Mounted) {
-  const { engine, room, sfx, stage, options, live } = m;
-  let heldBrew: BrewPayload | null = null;
-  const popThrottle = new BeanPopThrottle();
-  const brewFeedback = (brew: BrewPayload) => {
-    const feedback = beanPopFeedback(brew, engine.save.settings, popThrottle, engine.now());
-    if (feedback.pop > 0) room.popBeans(feedback.pop);
-    if (feedback.sparkle) room.sparkle();
-    if (feedback.sound) sfx.play(feedback.sound);
-  };
-  engine.on('brew', (brew) => {
-    if (live.suspended) {
-      heldBrew = mergeBrewEvents(heldBrew, { ...brew, stepUp: false, milestone: false, summary: true });
-      return;
-    }
-    brewFeedback(brew);
-  });
-  engine.on('brewMilestone', () => {
-    if (!live.suspended && engine.save.settings.beanPopAnimation) room.sparkle();
-  });
-  engine.on('expand', (size) => {
-    room.setSize(size);
-    stage.setBaseSize(room.baseWidth, room.baseHeight);
-    options.onRoomChanged?.();
-  });
-  return {
-    /** Shows what was brewed while the café was away. */
-    releaseHeld() {
-      const held = heldBrew;
-      heldBrew = null;
-      if (held && held.beans > 0) brewFeedback(held);
-    },
-    dropHeld() {
-      heldBrew = null;
-    },
-  };
-}
-
-/** Who is in the room: the presence director's arrivals and departures as cat actors. */
-function wireCats(m: Mounted, looks: CatLooks, dropHeldBrew: () => void) {
-  const { engine, room, stage, options, live, sfx } = m;
-  const { sheetFor } = looks;
-  const actors = new Map<string, CatActor>();
-  // Hearts over a cat that was just met or moved in; a cat not on stage yet
-  // gets them when it arrives (unless the game is suspended then).
-  const pendingCheers = new Map<string, CheerKind>();
-  engine.on('reset', () => {
-    dropHeldBrew();
-    pendingCheers.clear();
-  });
-  const schedule = () => {
-    if (live.suspended) stage.setAnimating(false);
-    else stage.setAnimating(true);
-  };
-  const nameOf = (id: string) =>
-    contentCatalog.cats.find((c) => c.id === id)?.name ?? (engine.save.cats[id]?.name || catDisplayName(id));
-  const cheer = (id: string, kind: CheerKind) => {
-    room.cheerCat(id, kind === 'newCat' ? 3 : 5, () => {
-      actors.get(id)?.say(translate(kind === 'newCat' ? 'mountGame.sayHello' : 'mountGame.sayHomeNow'), 3000);
-      if (kind !== 'ownCat') return m.ui().visitCheered(id, kind);
-      const name = nameOf(id);
-      m.ui().cheer(ownCatArrivalToast(name), { key: `ownCat:${id}`, cue: 'movedIn', say: announcements.ownCat(name) });
-    });
-  };
-  // The codex redraws its picks whenever somebody walks in or out.
-  const presenceWatchers = new Set<() => void>();
-  const dressOf = (id: string) => {
-    const cat = Object.hasOwn(engine.save.cats, id) ? engine.save.cats[id] : undefined;
-    return cat ? outfitSpriteKeys(cat.outfit, cat.outfitColors) : {};
-  };
-  // Outfit changes re-dress the cat on stage.
-  engine.on('outfit', ({ catId }) => {
-    actors.get(catId)?.setOutfit(dressOf(catId));
-    stage.requestRender();
-  });
-  const changed = () => {
-    options.onCatsChanged?.();
-    for (const w of [...presenceWatchers]) w();
-    schedule();
-    stage.requestRender();
-  };
-  const arrive = (id: string, reason: ArrivalKind) => {
-    const sheet = sheetFor(id);
-    if (!sheet) return;
-    const starter = contentCatalog.cats.find((c) => c.id === id)?.starter === true;
-    const initial = reason === 'load' ? (engine.needsFirstRun && starter ? 'sleep' : 'idle') : 'walk';
-    const actor = new CatActor(sheet, {
-      rng: mulberry32(catSeed(id)),
-      minX: 0,
-      maxX: room.baseWidth,
-      initial,
-      id,
-      displayName: nameOf(id),
-      stage,
-    });
-    actor.setDebug(live.debug);
-    actor.setOutfit(dressOf(id));
-    actors.set(id, actor);
-    room.addCat(actor, { enter: reason === 'load' ? 'spawn' : 'door' });
-    const pending = pendingCheers.get(id);
-    if (pending) {
-      pendingCheers.delete(id);
-      if (reason !== 'load' && !live.suspended) cheer(id, pending);
-    }
-    changed();
-  };
-  const depart = (id: string) => {
-    const actor = actors.get(id);
-    actors.delete(id);
-    room.removeCat(id, {
-      exit: live.resetting || live.suspended ? undefined : 'door',
-      onGone: () => {
-        actor?.destroy();
-        changed();
-      },
-    });
-    changed();
-  };
-  const director = new PresenceDirector({ rng: mulberry32(DIRECTOR_SEED), onArrive: arrive, onDepart: depart });
-  const syncDirector = () => director.sync(engine.save, engine.now());
-  engine.on('visit', (visit) => {
-    const kind = visitRewardKind(visit);
-    if (kind && actors.has(visit.catId)) {
-      if (!live.suspended) cheer(visit.catId, kind);
-    } else if (kind) pendingCheers.set(visit.catId, kind);
-    if (visit.reason !== 'offline') director.addVisitor(visit.catId, engine.now());
-    syncDirector();
-  });
-  // The stretch nudge.
-  engine.on('nudge', () => {
-    const present = [...actors.values()];
-    const cat = present[Math.floor(Math.random() * present.length)];
-    if (!cat) return;
-    cat.play('stretch', 2500);
-    cat.say(translate('mountGame.sayStretch'), 2500);
-    schedule();
-  });
-  engine.on('reset', () => {
-    live.resetting = true;
-    director.reset();
-    live.resetting = false;
-    syncDirector();
-  });
-  // Pets and play.
-  catEvents.on('pet', ({ catId }) => {
-    sfx.play('purr');
-    engine.pet(catId);
-  });
-  catEvents.on('play', ({ catId }) => {
-    if (engine.playBond(catId)) room.heartCat(catId);
-  });
-  const feed = () => {
-    if (!engine.feed(director.presentIds)) return;
-    sfx.play('purr');
-    for (const a of actors.values()) a.play('sit', 1600);
-    const present = [...actors.values()];
-    present[Math.floor(Math.random() * present.length)]?.say(translate('mountGame.sayYum'), 1800);
-    stage.requestRender();
-  };
-  /** A new own cat walks in with hearts, invited ahead of the others. */
-  const welcomeOwnCat = (id: string) => {
-    pendingCheers.set(id, 'ownCat');
-    syncDirector();
-    if (director.presentIds.includes(id)) return;
-    engine.featureCat(id);
-    const featured = engine.save.cafe.featured ?? [];
-    engine.save.cafe.featured = [id, ...featured.filter((f) => f !== id)];
-    engine.touch();
-    syncDirector();
-  };
-  /** An own cat's new name and coat reach the cat on stage. */
-  const restyleOwnCat = (id: string) => {
-    const actor = actors.get(id);
-    if (actor) {
-      actor.displayName = nameOf(id);
-      actor.setOutfit(dressOf(id));
-    }
-    m.ui().refreshHud();
-    stage.requestRender();
-  };
-  const watchPresence = (fn: () => void) => {
-    presenceWatchers.add(fn);
-    return () => presenceWatchers.delete(fn);
-  };
-  return { actors, director, syncDirector, schedule, nameOf, feed, sheetFor, welcomeOwnCat, restyleOwnCat, watchPresence };
-}
-type Cats = ReturnType<typeof wireCats>;
-type CheerKind = 'newCat' | 'movedIn' | 'ownCat';
 
 /** Stages wired after the interface that the interface reads back lazily. */
 interface LaterStages {
@@ -632,146 +267,6 @@ function wireErrands(m: Mounted, cats: Cats, wiring: InterfaceWiring): ErrandsUi
       }),
   });
   return errands;
-}
-
-/** The coat designer over the codex: it opens from the codex and goes back to it when cancelled. */
-function wireCoatDesigner(m: Mounted, cats: Cats, looks: CatLooks, wiring: InterfaceWiring) {
-  const { host, engine } = m;
-  let closeDesigner: (() => void) | null = null;
-  let designerResetting = false;
-  engine.on('reset', () => {
-    designerResetting = true;
-    closeDesigner?.();
-    designerResetting = false;
-  });
-  return (catId?: string) => {
-    if (closeDesigner || wiring.blocked()) return;
-    wiring.closeCodex();
-    closeDesigner = openCoatDesigner({
-      host,
-      ownCats: looks.ownCats,
-      catId,
-      onSaved: (id, isNew) => (isNew ? cats.welcomeOwnCat(id) : cats.restyleOwnCat(id)),
-      onDone: (saved) => {
-        closeDesigner = null;
-        if (!saved && !designerResetting) wiring.togglePanel('codex');
-        m.uiChanged();
-      },
-    });
-    m.uiChanged();
-  };
-}
-
-/** The codex panel: every cat, the picks for the room, own cats, souvenirs and the season cards. */
-function wireCodex(m: Mounted, cats: Cats, looks: CatLooks, wiring: InterfaceWiring, life: RoomLife, errands: ErrandsUi) {
-  const { host, engine } = m;
-  const { director, syncDirector } = cats;
-  const openDesigner = wireCoatDesigner(m, cats, looks, wiring);
-  return (onClose: () => void): (() => void) =>
-    createCodex({
-      host,
-      save: () => engine.save,
-      content: contentCatalog,
-      portrait: looks.catPortrait,
-      lureTags: () => engine.lureTags(),
-      errandOf: (id) => errands.cardLine(id),
-      souvenirs: errands.codexShelf,
-      seasons: life.seasons.codex,
-      picks: {
-        featured: () => engine.save.cafe.featured ?? [],
-        away: () => engine.save.cafe.away ?? [],
-        present: () => director.presentIds,
-        cap: () => roomCapacity(engine.save.cafe.size),
-        invite: (id) => {
-          engine.featureCat(id);
-          syncDirector();
-        },
-        uninvite: (id) => {
-          engine.unfeatureCat(id);
-          director.endVisit(id);
-          syncDirector();
-        },
-        auto: () => {
-          engine.clearFeatured();
-          syncDirector();
-        },
-        dressUp: (id) => {
-          m.live.wardrobeCat = id;
-          wiring.closeCodex();
-          wiring.closeBuild();
-          wiring.openBuild('wardrobe');
-        },
-        watch: cats.watchPresence,
-      },
-      regular: { id: () => life.regular.id(), line: (id) => life.regular.line(id), choose: (id) => life.regular.choose(id) },
-      own: {
-        list: () => looks.ownCats.list().map((c) => ({ id: c.id, name: c.name, coat: describeCoat(c.coat) })),
-        canAdd: () => looks.ownCats.canAdd(),
-        add: () => openDesigner(),
-        edit: (id) => openDesigner(id),
-      },
-      onClose,
-    });
-}
-
-/**
- * Suspension: the host hides the strip, or the page is hidden or frozen. Sounds,
- * the room and the presence sync stop; coming back shows what was brewed.
- */
-function wireSuspension(m: Mounted, cats: Cats, brews: ReturnType<typeof wireBrewFeedback>) {
-  const { sfx, room, scheduler, stage, live } = m;
-  let hostSuspended = false;
-  let pageHidden = false;
-  let pageFrozen = false;
-  let syncTimer: ReturnType<typeof setInterval> | null = setInterval(cats.syncDirector, DIRECTOR_SYNC_MS);
-  const evaluate = () => {
-    const next = hostSuspended || pageHidden || pageFrozen;
-    if (next !== live.suspended) {
-      live.suspended = next;
-      if (live.suspended) {
-        sfx.setSuspended(true);
-        room.setSuspended(true);
-        if (syncTimer !== null) clearInterval(syncTimer);
-        syncTimer = null;
-        if (pageHidden || pageFrozen) void scheduler.flush();
-      } else {
-        sfx.setSuspended(false);
-        room.setSuspended(false);
-        syncTimer ??= setInterval(cats.syncDirector, DIRECTOR_SYNC_MS);
-        cats.syncDirector();
-        m.ui().refreshHud();
-        stage.requestRender();
-        brews.releaseHeld();
-      }
-    }
-    cats.schedule();
-  };
-  document.addEventListener('visibilitychange', () => {
-    pageHidden = document.visibilityState === 'hidden';
-    evaluate();
-  });
-  window.addEventListener('pagehide', () => {
-    pageHidden = true;
-    evaluate();
-  });
-  window.addEventListener('pageshow', () => {
-    pageHidden = document.visibilityState === 'hidden';
-    evaluate();
-  });
-  document.addEventListener('freeze', () => {
-    pageFrozen = true;
-    evaluate();
-  });
-  document.addEventListener('resume', () => {
-    pageFrozen = false;
-    evaluate();
-  });
-  pageHidden = document.visibilityState === 'hidden';
-  evaluate();
-  return (on: boolean) => {
-    hostSuspended = on;
-    evaluate();
-  };
 }
 
 /** Active seconds reach the engine, the regular cat and the HUD. */

@@ -3,7 +3,7 @@
 // can keep nothing at all.
 import { translate } from '../core/i18n';
 import { parseSaveText, type SaveData, type SaveLoadResult } from '../game/save';
-import type { SchedulerTimers } from './scheduler';
+import { SaveScheduler, type SaveWriter, type SchedulerTimers } from './scheduler';
 
 const TAG = '[hosted save]';
 
@@ -74,44 +74,21 @@ export function pickNewerSave(local: SaveData, remote: SaveData): 'remote' | 'lo
   return rt > lt ? 'remote' : 'local';
 }
 
-export interface HostedSyncOptions {
-  intervalMs?: number;
-  now?: () => number;
-  wallNow?: () => number;
-  timers?: SchedulerTimers;
-}
+export const HOSTED_SAVE_INTERVAL_MS = 15_000;
 
-export class HostedSaveSync {
-  private readonly intervalMs: number;
-  private readonly now: () => number;
-  private readonly wallNow: () => number;
-  private readonly timers: SchedulerTimers;
-  private pending: SaveData | null = null;
+/**
+ * Writes the save into the hosted document, skipping a text the document
+ * already holds. A failed write rejects, so the scheduler keeps the save and
+ * tries again; a fatal platform code turns the copy off for good instead.
+ */
+export class HostedSaveBackend implements SaveWriter {
   private lastJson: string | null = null;
-  private inFlight: Promise<void> | null = null;
-  private timer: unknown = null;
-  private lastWrite = -Infinity;
   disabled = false;
 
   constructor(
     private readonly doc: HostedDocHandle,
-    options: HostedSyncOptions = {},
-  ) {
-    this.intervalMs = options.intervalMs ?? 15_000;
-    this.now = options.now ?? (() => performance.now());
-    this.wallNow = options.wallNow ?? Date.now;
-    this.timers = options.timers ?? {
-      set: (fn, ms) => setTimeout(fn, ms),
-      clear: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
-    };
-  }
-
-  private fail(what: string, err: unknown): string {
-    const code = errorCode(err);
-    console.warn(TAG, what, err);
-    if (FATAL_CODES.has(code)) this.disabled = true;
-    return code;
-  }
+    private readonly wallNow: () => number = Date.now,
+  ) {}
 
   async loadRemote(): Promise<SaveLoadResult | null> {
     try {
@@ -124,35 +101,14 @@ export class HostedSaveSync {
       this.lastJson = record.json;
       return parsed;
     } catch (err) {
-      this.fail('load failed', err);
+      console.warn(TAG, 'load failed', err);
+      this.disableOnFatal(err);
       return null;
     }
   }
 
-  request(save: SaveData): void {
+  async save(save: SaveData): Promise<void> {
     if (this.disabled) return;
-    this.pending = save;
-    if (this.timer !== null) return;
-    const wait = Math.max(0, this.lastWrite + this.intervalMs - this.now());
-    this.timer = this.timers.set(() => {
-      this.timer = null;
-      void this.flush();
-    }, wait);
-  }
-
-  async flush(): Promise<void> {
-    if (this.timer !== null) {
-      this.timers.clear(this.timer);
-      this.timer = null;
-    }
-    if (this.inFlight) {
-      const running = this.inFlight;
-      await running;
-      if (this.inFlight !== null && this.inFlight !== running) return this.inFlight;
-    }
-    const save = this.pending;
-    this.pending = null;
-    if (!save || this.disabled) return;
     const json = JSON.stringify(save);
     if (json === this.lastJson) return;
     const record: HostedSaveRecord = {
@@ -162,42 +118,47 @@ export class HostedSaveSync {
       lastSeenAt: save.lastSeenAt,
       savedAt: new Date(this.wallNow()).toISOString(),
     };
-    this.lastWrite = this.now();
-    const write = (async () => {
-      try {
-        await this.doc.set(record);
-        this.lastJson = json;
-      } catch (err) {
-        const code = errorCode(err);
-        this.fail(`save failed (${code})`, err);
-        if (!this.disabled && this.pending === null) {
-          this.pending = save;
-          // Retried one interval after this attempt, or at the next request or flush.
-          this.request(save);
-        }
-      } finally {
-        this.inFlight = null;
-      }
-    })();
-    this.inFlight = write;
-    return write;
+    try {
+      await this.doc.set(record);
+      this.lastJson = json;
+    } catch (err) {
+      if (!this.disableOnFatal(err)) throw err;
+      console.warn(TAG, `save failed (${errorCode(err)}); the hosted copy stops`, err);
+    }
   }
 
-  attachLifecycle(
-    win: Pick<Window, 'addEventListener' | 'removeEventListener'>,
-    doc: Pick<Document, 'addEventListener' | 'removeEventListener' | 'visibilityState'>,
-  ): () => void {
-    const flush = (): void => void this.flush();
-    const onVisibility = (): void => {
-      if (doc.visibilityState === 'hidden') flush();
-    };
-    win.addEventListener('pagehide', flush);
-    doc.addEventListener('visibilitychange', onVisibility);
-    return () => {
-      win.removeEventListener('pagehide', flush);
-      doc.removeEventListener('visibilitychange', onVisibility);
-    };
+  private disableOnFatal(err: unknown): boolean {
+    if (FATAL_CODES.has(errorCode(err))) this.disabled = true;
+    return this.disabled;
   }
+}
+
+export interface HostedSyncOptions {
+  intervalMs?: number;
+  /** Monotonic milliseconds, for the write interval. */
+  now?: () => number;
+  /** Wall-clock milliseconds, for the record's time stamps and migrations. */
+  wallNow?: () => number;
+  timers?: SchedulerTimers;
+}
+
+/**
+ * The hosted copy behind the one save scheduler: at most one write per
+ * interval, one write at a time in order, a failed one kept and retried, and
+ * a write at once when the page goes away (`attachUnload`).
+ */
+export function hostedSaveScheduler(
+  doc: HostedDocHandle,
+  options: HostedSyncOptions = {},
+): { backend: HostedSaveBackend; scheduler: SaveScheduler } {
+  const backend = new HostedSaveBackend(doc, options.wallNow);
+  const scheduler = new SaveScheduler(backend, {
+    intervalMs: options.intervalMs ?? HOSTED_SAVE_INTERVAL_MS,
+    now: options.now,
+    timers: options.timers,
+    log: (...args: unknown[]) => console.warn(TAG, ...args),
+  });
+  return { backend, scheduler };
 }
 
 const NOTICE_STYLE_ID = 'sv-store-note-style';

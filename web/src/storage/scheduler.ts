@@ -17,6 +17,9 @@ export interface SchedulerOptions {
   log?: (...args: unknown[]) => void;
 }
 
+/** Where the scheduler writes: a storage back end, or any other copy of the save. */
+export type SaveWriter = Pick<StorageBackend, 'save'>;
+
 interface SyncBackend {
   saveSync(save: SaveData): boolean;
 }
@@ -49,7 +52,7 @@ export class SaveScheduler {
   private epoch = 0;
 
   constructor(
-    private readonly backend: StorageBackend,
+    private readonly backend: SaveWriter,
     options: SchedulerOptions = {},
   ) {
     this.intervalMs = options.intervalMs ?? 10_000;

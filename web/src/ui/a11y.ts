@@ -444,40 +444,7 @@ export function wireAccessibility(o: AccessibilityOptions): AccessibilityWiring 
 
   const apply = (): void => applyAccessibilityClasses(o.engine.save.settings, root);
   apply();
-  const offs: (() => void)[] = [];
-  let lastIntention = o.engine.save.settings.intentionMinutes;
-  offs.push(
-    o.engine.on('settings', (s) => {
-      apply();
-      if (s.intentionMinutes !== lastIntention) {
-        lastIntention = s.intentionMinutes;
-        const save = o.engine.save;
-        if (intentionJustMet(save)) {
-          markIntentionMet(save);
-          o.persist();
-        }
-      }
-    }),
-  );
-  offs.push(
-    o.engine.on('reset', (save) => {
-      lastIntention = save.settings.intentionMinutes;
-      apply();
-    }),
-  );
-  offs.push(
-    o.engine.on('change', (save) => {
-      if (o.isSuspended() || o.isBlocked()) return;
-      if (!intentionJustMet(save)) return;
-      markIntentionMet(save);
-      o.persist();
-      o.toast(intentionToast(save.settings.intentionMinutes), {
-        key: 'intention',
-        onShow: () => o.reward('intention'),
-        say: announcements.intention(),
-      });
-    }),
-  );
+  const offs = watchSettingsAndIntention(o, apply);
   let contrastQuery: MediaQueryList | null = null;
   try {
     contrastQuery = win?.matchMedia?.('(prefers-contrast: more)') ?? null;
@@ -585,4 +552,47 @@ export function wireAccessibility(o: AccessibilityOptions): AccessibilityWiring 
       removeHelpEntry = null;
     },
   };
+}
+
+/**
+ * Settings changes re-apply the page's classes; the day's intention, once met,
+ * is marked, saved and cheered with a toast (or only marked when the player
+ * lowered the goal below today's focus).
+ */
+function watchSettingsAndIntention(o: AccessibilityOptions, apply: () => void): (() => void)[] {
+  const offs: (() => void)[] = [];
+  let lastIntention = o.engine.save.settings.intentionMinutes;
+  offs.push(
+    o.engine.on('settings', (s) => {
+      apply();
+      if (s.intentionMinutes !== lastIntention) {
+        lastIntention = s.intentionMinutes;
+        const save = o.engine.save;
+        if (intentionJustMet(save)) {
+          markIntentionMet(save);
+          o.persist();
+        }
+      }
+    }),
+  );
+  offs.push(
+    o.engine.on('reset', (save) => {
+      lastIntention = save.settings.intentionMinutes;
+      apply();
+    }),
+  );
+  offs.push(
+    o.engine.on('change', (save) => {
+      if (o.isSuspended() || o.isBlocked()) return;
+      if (!intentionJustMet(save)) return;
+      markIntentionMet(save);
+      o.persist();
+      o.toast(intentionToast(save.settings.intentionMinutes), {
+        key: 'intention',
+        onShow: () => o.reward('intention'),
+        say: announcements.intention(),
+      });
+    }),
+  );
+  return offs;
 }

@@ -1,21 +1,18 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { inflateSync } from 'node:zlib';
 import { describe, expect, it } from 'vitest';
 import { FURNITURE_DIR, FURNITURE_MODULE, furnitureModule, furniturePngs, twoSided } from '../../../tools/art/furniture';
 import { furnitureImageUrls } from '../../src/room/furnitureImages';
 import { furnitureManifest, validateFurnitureManifest } from '../../src/room/manifest';
 import { buildSpriteLibrary } from '../../src/room/sprites';
 import { PixelBuffer } from '../../src/stage/pixelBuffer';
+import { decodePng } from '../support/png';
 
-/** Decodes the pictures our own PNG writer makes (RGBA, unfiltered rows). */
-function decodeOwnPng(dataUrl: string): PixelBuffer {
-  const png = Buffer.from(dataUrl.slice(dataUrl.indexOf(',') + 1), 'base64');
-  const w = png.readUInt32BE(16);
-  const h = png.readUInt32BE(20);
-  const raw = inflateSync(png.subarray(41, png.length - 16));
+/** Decodes a bundled picture's data URL into the pixels the sprite library reads. */
+function decodeDataUrl(dataUrl: string): PixelBuffer {
+  const { w, h, rgba } = decodePng(Buffer.from(dataUrl.slice(dataUrl.indexOf(',') + 1), 'base64'));
   const out = new PixelBuffer(w, h);
-  for (let y = 0; y < h; y++) out.data.set(raw.subarray(y * (w * 4 + 1) + 1, (y + 1) * (w * 4 + 1)), y * w * 4);
+  out.data.set(rgba);
   return out;
 }
 
@@ -32,17 +29,13 @@ describe('furniture art', () => {
 
   it('draws each piece at its manifest size, with every frame and side, none of them empty', () => {
     for (const def of items) {
-      const png = pngs.get(def.id)!;
-      const w = png.readUInt32BE(16);
-      const h = png.readUInt32BE(20);
+      const { w, h, alpha } = decodePng(pngs.get(def.id)!);
       const frames = def.frames * (twoSided(def) ? 2 : 1);
       expect([def.id, w, h]).toEqual([def.id, def.w * frames, def.h]);
-      // Unfiltered rows from our own writer: count opaque pixels per frame.
-      const raw = inflateSync(png.subarray(41, png.length - 16));
+      // Count opaque pixels per frame.
       for (let f = 0; f < frames; f++) {
         let opaque = 0;
-        for (let y = 0; y < h; y++)
-          for (let x = f * def.w; x < (f + 1) * def.w; x++) if (raw[y * (w * 4 + 1) + 1 + x * 4 + 3]! > 0) opaque++;
+        for (let y = 0; y < h; y++) for (let x = f * def.w; x < (f + 1) * def.w; x++) if (alpha(x, y) > 0) opaque++;
         expect([def.id, f, opaque > 20]).toEqual([def.id, f, true]);
       }
     }
@@ -53,7 +46,7 @@ describe('furniture art', () => {
   });
 
   it('loads every bundled picture into the sprite library with no placeholder and no warning', async () => {
-    const lib = await buildSpriteLibrary({ decode: async (src) => decodeOwnPng(src), log: () => {} });
+    const lib = await buildSpriteLibrary({ decode: async (src) => decodeDataUrl(src), log: () => {} });
     expect(lib.errors).toEqual([]);
     expect(lib.defs.filter((e) => e.placeholder).map((e) => e.def.id)).toEqual([]);
     expect(lib.defs).toHaveLength(48);

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { newSave, type SaveData } from '../../src/game/save';
 import {
-  HostedSaveSync,
+  hostedSaveScheduler,
   openHostedSaveDoc,
   pickNewerSave,
   type HostedDocHandle,
@@ -41,8 +41,8 @@ function setup() {
   const clock = new FakeClock();
   const doc = new FakeDoc();
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-  const sync = new HostedSaveSync(doc, { now: clock.now, timers: clock, wallNow: () => T });
-  return { clock, doc, sync };
+  const { backend, scheduler } = hostedSaveScheduler(doc, { now: clock.now, timers: clock, wallNow: () => T });
+  return { clock, doc, backend, scheduler };
 }
 
 describe('pickNewerSave', () => {
@@ -56,30 +56,30 @@ describe('pickNewerSave', () => {
   });
 });
 
-describe('HostedSaveSync', () => {
+describe('the hosted copy behind the save scheduler', () => {
   it('reads the stored save and skips writing the same text back', async () => {
-    const { doc, sync } = setup();
+    const { doc, backend, scheduler } = setup();
     const remote = save(30, '2026-03-01T10:00:00.000Z', 9);
     doc.stored = { format: 1, json: JSON.stringify(remote), focusSeconds: 30, lastSeenAt: remote.lastSeenAt, savedAt: '' };
-    expect((await sync.loadRemote())?.save).toEqual(remote);
-    sync.request(remote);
-    await sync.flush();
+    expect((await backend.loadRemote())?.save).toEqual(remote);
+    scheduler.request(remote);
+    await scheduler.flush();
     expect(doc.sets).toHaveLength(0);
   });
 
   it('treats a missing, textless or unreadable record as no remote save', async () => {
-    const { doc, sync } = setup();
-    expect(await sync.loadRemote()).toBeNull();
+    const { doc, backend } = setup();
+    expect(await backend.loadRemote()).toBeNull();
     doc.stored = { format: 1, json: '{nope', focusSeconds: 0, lastSeenAt: '', savedAt: '' };
-    expect(await sync.loadRemote()).toBeNull();
+    expect(await backend.loadRemote()).toBeNull();
     doc.failWith = { code: 'unavailable' };
-    expect(await sync.loadRemote()).toBeNull();
-    expect(sync.disabled).toBe(false);
+    expect(await backend.loadRemote()).toBeNull();
+    expect(backend.disabled).toBe(false);
   });
 
   it('writes at most once per 15 s; a request during a write goes after it', async () => {
-    const { clock, doc, sync } = setup();
-    sync.request(save(1, '2026-03-01T10:00:00.000Z', 1));
+    const { clock, doc, scheduler } = setup();
+    scheduler.request(save(1, '2026-03-01T10:00:00.000Z', 1));
     await clock.advanceTo(0);
     expect(doc.sets.map((r) => JSON.parse(r.json).beans)).toEqual([1]);
     expect(doc.sets[0]).toMatchObject({
@@ -89,9 +89,9 @@ describe('HostedSaveSync', () => {
       savedAt: new Date(T).toISOString(),
     });
     doc.hold = true;
-    sync.request(save(2, '2026-03-01T10:00:00.000Z', 2));
+    scheduler.request(save(2, '2026-03-01T10:00:00.000Z', 2));
     await clock.advanceTo(15_000);
-    sync.request(save(3, '2026-03-01T10:00:00.000Z', 3));
+    scheduler.request(save(3, '2026-03-01T10:00:00.000Z', 3));
     await clock.advanceTo(20_000);
     expect(doc.holds).toHaveLength(1);
     doc.hold = false;
@@ -103,19 +103,19 @@ describe('HostedSaveSync', () => {
   });
 
   it('keeps a failed save pending, and stops for good on a fatal code', async () => {
-    const { clock, doc, sync } = setup();
+    const { clock, doc, backend, scheduler } = setup();
     doc.failWith = { code: 'deadline_exceeded' };
-    sync.request(save(1, '2026-03-01T10:00:00.000Z', 1));
+    scheduler.request(save(1, '2026-03-01T10:00:00.000Z', 1));
     await clock.advanceTo(0);
     doc.failWith = null;
     await clock.advanceTo(15_000);
     expect(doc.stored && JSON.parse(doc.stored.json).beans).toBe(1);
     doc.failWith = { code: 'quota_exceeded' };
-    sync.request(save(2, '2026-03-01T10:00:00.000Z', 2));
+    scheduler.request(save(2, '2026-03-01T10:00:00.000Z', 2));
     await clock.advanceTo(30_000);
-    expect(sync.disabled).toBe(true);
+    expect(backend.disabled).toBe(true);
     doc.failWith = null;
-    sync.request(save(3, '2026-03-01T10:00:00.000Z', 3));
+    scheduler.request(save(3, '2026-03-01T10:00:00.000Z', 3));
     await clock.advanceTo(60_000);
     expect(doc.sets).toHaveLength(3);
   });

@@ -1,8 +1,8 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { inflateSync } from 'node:zlib';
 import { describe, expect, it } from 'vitest';
 import { ICON_DIR, ICON_SIZES, iconPngs } from '../../../tools/art/icon';
+import { decodePng } from '../support/png';
 
 const PNG_SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
@@ -24,15 +24,14 @@ describe('application icon', () => {
     const size = name === '128x128@2x.png' ? 256 : Number(name.split('x')[0]);
     expect(png.subarray(0, 8).equals(PNG_SIGNATURE)).toBe(true);
     expect([png.readUInt32BE(16), png.readUInt32BE(20), png[24], png[25]]).toEqual([size, size, 8, 6]);
-    // Our own writer: one IDAT of unfiltered rows.
-    const raw = inflateSync(png.subarray(41, png.length - 16));
+    const { alpha } = decodePng(png);
     let opaque = 0;
     let partial = 0;
     for (let y = 0; y < size; y++) {
       for (let x = 0; x < size; x++) {
-        const alpha = raw[y * (size * 4 + 1) + 1 + x * 4 + 3]!;
-        if (alpha === 255) opaque++;
-        else if (alpha !== 0) partial++;
+        const a = alpha(x, y);
+        if (a === 255) opaque++;
+        else if (a !== 0) partial++;
       }
     }
     expect(partial).toBe(0);

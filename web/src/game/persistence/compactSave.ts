@@ -356,43 +356,12 @@ export function fromCompactSave(value: unknown): Obj {
     lastHour.setUTCMinutes(0, 0, 0);
     out.hourBucket = { hourStartIso: lastHour.toISOString(), beansThisHour: 0 };
   }
-  if (isObj(o.f)) {
-    const f = o.f;
-    const cafe: Obj = { ...objOr(f.x) };
-    cafe.size = f.s ?? 6;
-    cafe.placed = readPlaced(f.p);
-    if (Array.isArray(f.t) && f.t.length > 0) {
-      cafe.theme = { wallColor: f.t[0], wallpaper: f.t[1], floor: f.t[2], trim: f.t[3] };
-    }
-    cafe.featured = listOr(f.f);
-    cafe.away = listOr(f.a);
-    out.cafe = cafe;
-  }
+  if (isObj(o.f)) out.cafe = readCafe(o.f);
   out.ownedFurniture = objOr(o.o);
   out.purchased = objOr(o.u);
   out.ownedThemes = listOr(o.T);
   out.ownedOutfits = listOr(o.O);
-  if (Array.isArray(o.C)) {
-    const cats: Obj = {};
-    for (const entry of o.C) {
-      if (!Array.isArray(entry) || !isText(entry[0])) continue;
-      const [id, status, visits, bond, name, outfit, colours, more] = entry as [string, ...Json[]];
-      const cat: Obj = { ...objOr(more) };
-      cat.status = isNum(status) ? (STATUSES[status] ?? 'seen') : 'resident';
-      cat.visits = visits ?? 0;
-      cat.bond = bond ?? 0;
-      cat.name = isText(name) ? name : capitalized(id);
-      const worn: Obj = {};
-      const slots = listOr(outfit);
-      (['head', 'neck', 'face'] as const).forEach((slot, i) => {
-        if (isText(slots[i])) worn[slot] = slots[i];
-      });
-      cat.outfit = worn;
-      if (isObj(colours)) cat.outfitColors = colours;
-      cats[id] = cat;
-    }
-    out.cats = cats;
-  }
+  if (Array.isArray(o.C)) out.cats = readCats(o.C);
   out.settings = { ...defaultSettings, ...objOr(o.S) };
   const A = listOr(o.A);
   out.achievements = A;
@@ -425,20 +394,7 @@ export function fromCompactSave(value: unknown): Obj {
   if (Array.isArray(o.B) && o.B.length > 0) {
     out.brewStreak = { seconds: o.B[0] ?? 0, lastActiveIso: relIso(o.B[1], c), gifts: o.B[2] ?? 0 };
   }
-  if (isObj(o.R)) {
-    const R = o.R;
-    const regular: Obj = { ...objOr(R.x) };
-    if (R.k !== undefined) regular.catId = R.k;
-    regular.shifts = objOr(R.s);
-    if (R.d !== undefined) regular.day = R.d;
-    const clockIn = relIso(R.i, c);
-    if (clockIn !== undefined) regular.clockInIso = clockIn;
-    if (R.c !== undefined) regular.clockInCat = R.c;
-    const lastActive = relIso(R.a, c);
-    if (lastActive !== undefined) regular.lastActiveIso = lastActive;
-    regular.phase = isNum(R.p) ? (PHASES[R.p] ?? 'off') : 'off';
-    out.regular = regular;
-  }
+  if (isObj(o.R)) out.regular = readRegular(o.R, c);
   if (Array.isArray(o.K)) {
     out.customCats = o.K.filter(Array.isArray).map((k: Json[]) => {
       const coat = listOr(k[2]);
@@ -450,31 +406,7 @@ export function fromCompactSave(value: unknown): Obj {
       };
     });
   }
-  if (isObj(o.E)) {
-    const E = o.E;
-    const found: Obj = {};
-    for (const entry of listOr(E.f)) {
-      if (!Array.isArray(entry) || !isText(entry[0])) continue;
-      found[entry[0]] = { at: relIso(entry[1], c), by: entry[2], n: isNum(entry[3]) && entry[3] !== 0 ? entry[3] : 1 };
-    }
-    out.errands = {
-      ...objOr(E.x),
-      out: listOr(E.o)
-        .filter(Array.isArray)
-        .map((e: Json[]) => ({
-          catId: e[0],
-          place: e[1],
-          startIso: relIso(e[2], c),
-          dueFocus: e[3] ?? 0,
-          dueIso: relIso(e[4], c),
-          seed: e[5] ?? 0,
-        })),
-      nextAtFocus: E.n ?? 0,
-      count: E.c ?? 0,
-      found,
-      unseen: [],
-    };
-  }
+  if (isObj(o.E)) out.errands = readErrands(o.E, c);
   if (Array.isArray(o.F)) {
     const founding: Obj = { sinceIso: relIso(o.F[0], c) };
     if (o.F.length > 1) founding.seen = o.F[1] === 1;
@@ -491,4 +423,77 @@ export function fromCompactSave(value: unknown): Obj {
     out.seasons = { ...objOr(o.Z.x), greeted: listOr(o.Z.g), kept: listOr(o.Z.k) };
   }
   return out;
+}
+
+function readCafe(f: Obj): Obj {
+  const cafe: Obj = { ...objOr(f.x) };
+  cafe.size = f.s ?? 6;
+  cafe.placed = readPlaced(f.p);
+  if (Array.isArray(f.t) && f.t.length > 0) {
+    cafe.theme = { wallColor: f.t[0], wallpaper: f.t[1], floor: f.t[2], trim: f.t[3] };
+  }
+  cafe.featured = listOr(f.f);
+  cafe.away = listOr(f.a);
+  return cafe;
+}
+
+function readCats(list: Json[]): Obj {
+  const cats: Obj = {};
+  for (const entry of list) {
+    if (!Array.isArray(entry) || !isText(entry[0])) continue;
+    const [id, status, visits, bond, name, outfit, colours, more] = entry as [string, ...Json[]];
+    const cat: Obj = { ...objOr(more) };
+    cat.status = isNum(status) ? (STATUSES[status] ?? 'seen') : 'resident';
+    cat.visits = visits ?? 0;
+    cat.bond = bond ?? 0;
+    cat.name = isText(name) ? name : capitalized(id);
+    const worn: Obj = {};
+    const slots = listOr(outfit);
+    (['head', 'neck', 'face'] as const).forEach((slot, i) => {
+      if (isText(slots[i])) worn[slot] = slots[i];
+    });
+    cat.outfit = worn;
+    if (isObj(colours)) cat.outfitColors = colours;
+    cats[id] = cat;
+  }
+  return cats;
+}
+
+function readRegular(R: Obj, c: number): Obj {
+  const regular: Obj = { ...objOr(R.x) };
+  if (R.k !== undefined) regular.catId = R.k;
+  regular.shifts = objOr(R.s);
+  if (R.d !== undefined) regular.day = R.d;
+  const clockIn = relIso(R.i, c);
+  if (clockIn !== undefined) regular.clockInIso = clockIn;
+  if (R.c !== undefined) regular.clockInCat = R.c;
+  const lastActive = relIso(R.a, c);
+  if (lastActive !== undefined) regular.lastActiveIso = lastActive;
+  regular.phase = isNum(R.p) ? (PHASES[R.p] ?? 'off') : 'off';
+  return regular;
+}
+
+function readErrands(E: Obj, c: number): Obj {
+  const found: Obj = {};
+  for (const entry of listOr(E.f)) {
+    if (!Array.isArray(entry) || !isText(entry[0])) continue;
+    found[entry[0]] = { at: relIso(entry[1], c), by: entry[2], n: isNum(entry[3]) && entry[3] !== 0 ? entry[3] : 1 };
+  }
+  return {
+    ...objOr(E.x),
+    out: listOr(E.o)
+      .filter(Array.isArray)
+      .map((e: Json[]) => ({
+        catId: e[0],
+        place: e[1],
+        startIso: relIso(e[2], c),
+        dueFocus: e[3] ?? 0,
+        dueIso: relIso(e[4], c),
+        seed: e[5] ?? 0,
+      })),
+    nextAtFocus: E.n ?? 0,
+    count: E.c ?? 0,
+    found,
+    unseen: [],
+  };
 }

@@ -110,32 +110,8 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
   };
 
   // ---- the shelf dialog ----
-  let shelf: { close(): void; refresh(): void } | null = null;
-  let removeShelf: (() => void) | null = null;
-  const closeShelf = (): void => {
-    const s = shelf;
-    shelf = null;
-    s?.close();
-    removeShelf?.();
-    removeShelf = null;
-    if (s) o.uiChanged();
-  };
-  const residents = (): number => Object.values(engine.save.cats).filter((c) => c.status === 'resident').length;
-  const openShelf = (): void => {
-    if (shelf || o.isBlocked()) return;
-    o.closeCodex();
-    shelf = createSouvenirShelf({
-      host: o.host,
-      entries: () => souvenirShelfEntries(engine.save),
-      nameOf: catName,
-      status: () => errandsHudLine(engine.save, o.nameOf),
-      intro: () => translate(residents() < 2 ? 'errandsUi.introFewCats' : 'errandsUi.intro'),
-      icon: (id, scale) => souvenirIcon(id, { scale }),
-      onClose: closeShelf,
-    });
-    removeShelf = modals.push({ id: 'souvenirs', scrim: true, close: closeShelf });
-    o.uiChanged();
-  };
+  const shelf = souvenirShelfDialog(o, modals, catName);
+  const closeShelf = shelf.close;
 
   // ---- returns ----
   const shown = new Set<string>();
@@ -159,7 +135,7 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
       else show();
       o.actors.get(r.catId)?.say(translate(r.dup ? 'errandsUi.sayAnother' : 'errandsUi.sayForYou'), SOUVENIR_SAY_MS);
       engine.seeArrivals((x) => x.catId === r.catId && x.atIso === r.atIso && x.souvenir === r.souvenir);
-      shelf?.refresh();
+      shelf.refresh();
       done();
     };
     if (live && o.actors.has(r.catId)) {
@@ -201,7 +177,7 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
           for (const r of returned) showReturn(r, false);
         });
       }
-      shelf?.refresh();
+      shelf.refresh();
     }),
     engine.on('change', flushWaiting),
     engine.on('reset', () => {
@@ -213,7 +189,7 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
       closeShelf();
     }),
     modals.onChange(() => {
-      if (shelf && modals.top()?.id !== 'souvenirs') closeShelf();
+      if (shelf.isOpen() && modals.top()?.id !== 'souvenirs') closeShelf();
     }),
   ];
   repaintWallShelf();
@@ -226,7 +202,7 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
     cardLine: (catId) => errandCardLine(engine.save, catId),
     codexShelf: {
       count: () => ({ found: foundSouvenirCount(engine.save), total: souvenirCatalog.souvenirs.length }),
-      open: openShelf,
+      open: shelf.open,
     },
     receiptRows: () =>
       awayErrandReturns(engine.save).map((r) => ({
@@ -248,4 +224,36 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
       engine.errandPresence = () => [];
     },
   };
+}
+
+/** The souvenir shelf as a dialog on the modal stack, one at a time, opened from the codex. */
+function souvenirShelfDialog(o: ErrandsUiOptions, modals: ModalStack, catName: (id: string) => string) {
+  const { engine } = o;
+  let shelf: { close(): void; refresh(): void } | null = null;
+  let removeShelf: (() => void) | null = null;
+  const close = (): void => {
+    const s = shelf;
+    shelf = null;
+    s?.close();
+    removeShelf?.();
+    removeShelf = null;
+    if (s) o.uiChanged();
+  };
+  const residents = (): number => Object.values(engine.save.cats).filter((c) => c.status === 'resident').length;
+  const open = (): void => {
+    if (shelf || o.isBlocked()) return;
+    o.closeCodex();
+    shelf = createSouvenirShelf({
+      host: o.host,
+      entries: () => souvenirShelfEntries(engine.save),
+      nameOf: catName,
+      status: () => errandsHudLine(engine.save, o.nameOf),
+      intro: () => translate(residents() < 2 ? 'errandsUi.introFewCats' : 'errandsUi.intro'),
+      icon: (id, scale) => souvenirIcon(id, { scale }),
+      onClose: close,
+    });
+    removeShelf = modals.push({ id: 'souvenirs', scrim: true, close });
+    o.uiChanged();
+  };
+  return { open, close, refresh: () => shelf?.refresh(), isOpen: () => shelf !== null };
 }

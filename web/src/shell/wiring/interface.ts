@@ -31,6 +31,7 @@ import { wireCelebrations } from './celebrations';
 import { watchLanguage, type LanguageWatchOptions } from './language';
 import { SHORTCUT_PANEL, wireNavigation, type PanelName, type PanelSlots } from './navigation';
 import { wireOnboarding } from './onboarding';
+import { wireReceipt, type ReceiptSlot } from './receipt';
 import type { Closable } from './panelSlot';
 
 export type { Closable };
@@ -124,12 +125,12 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
   const modals = o.modals ?? pageModalStack();
   const panels = o.panels ?? {};
   const offs: (() => void)[] = [];
-  let receipt: Closable | null = null;
-  let removeReceipt: (() => void) | null = null;
   let started = false;
+  // Wired below, after the panels, so its listener runs after theirs; asked before that, nothing is up.
+  let receipt: ReceiptSlot | null = null;
   // `navigation` and `onboarding` are built below; the closures that use them run only later.
 
-  const blocked = (): boolean => receipt !== null || onboarding.firstRunOpen();
+  const blocked = (): boolean => receipt?.open() === true || onboarding.firstRunOpen();
 
   // ---- HUD ----
   let nav: NavBar | null = null;
@@ -226,13 +227,7 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
       closeHistory();
       navigation.closeCodex();
       closeBuild();
-      if (receipt) {
-        const r = receipt;
-        receipt = null;
-        r.close();
-        removeReceipt?.();
-        removeReceipt = null;
-      }
+      receipt?.dismiss();
       onboarding.showFirstRunIfNeeded();
       refreshHud();
     }),
@@ -269,64 +264,18 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
   });
 
   // ---- receipt ----
-  offs.push(
-    engine.on('receipt', (r) => {
-      if (receipt) {
-        const old = receipt;
-        receipt = null;
-        old.close();
-        removeReceipt?.();
-      }
-      closeBuild();
-      o.play('clink');
-      if (!panels.receipt) return;
-      let collected = false;
-      const collect = (): void => {
-        if (collected) return;
-        collected = true;
-        engine.collect();
-        receipt = null;
-        removeReceipt?.();
-        removeReceipt = null;
-        refreshHud();
-        o.uiChanged();
-      };
-      receipt = panels.receipt({
-        receipt: r,
-        onCollect: collect,
-        onClose: () => {
-          receipt = null;
-          removeReceipt?.();
-          removeReceipt = null;
-          o.uiChanged();
-        },
-      });
-      removeReceipt = modals.push({
-        id: 'receipt',
-        close: () => {
-          const shown = receipt;
-          collect();
-          shown?.close();
-        },
-      });
-      refreshHud();
-      o.uiChanged();
-    }),
-  );
+  receipt = wireReceipt({
+    engine,
+    modals,
+    panels,
+    play: o.play,
+    closeBuild,
+    refreshHud,
+    uiChanged: o.uiChanged,
+  });
+  offs.push(receipt.off);
 
-  // ---- calmer motion for the room ----
-  let motionQuery: MediaQueryList | null = null;
-  const applyMotion = (): void => o.setReducedMotion?.(calmMotionOn(prefersReducedMotion(win), engine.save.settings));
-  if (o.setReducedMotion) {
-    applyMotion();
-    offs.push(engine.on('settings', applyMotion), engine.on('reset', applyMotion));
-    try {
-      motionQuery = win.matchMedia?.('(prefers-reduced-motion: reduce)') ?? null;
-    } catch {
-      motionQuery = null;
-    }
-    motionQuery?.addEventListener?.('change', applyMotion);
-  }
+  if (o.setReducedMotion) offs.push(watchCalmMotion(win, engine, o.setReducedMotion));
 
   if (o.storage) offs.push(watchLanguage({ engine, ...o.storage }));
 
@@ -380,10 +329,27 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
       if (pokeTimer) clearTimeout(pokeTimer);
       navigation.destroy();
       onboarding.destroy();
-      motionQuery?.removeEventListener?.('change', applyMotion);
       a11y?.destroy();
       celebrations.destroy();
       peek.destroy();
     },
+  };
+}
+
+/** Calmer motion for the room: the system's reduced-motion wish or the player's setting, kept current. */
+function watchCalmMotion(win: Window, engine: GameEngine, set: (on: boolean) => void): () => void {
+  const apply = (): void => set(calmMotionOn(prefersReducedMotion(win), engine.save.settings));
+  apply();
+  const offs = [engine.on('settings', apply), engine.on('reset', apply)];
+  let query: MediaQueryList | null = null;
+  try {
+    query = win.matchMedia?.('(prefers-reduced-motion: reduce)') ?? null;
+  } catch {
+    query = null;
+  }
+  query?.addEventListener?.('change', apply);
+  return () => {
+    for (const off of offs) off();
+    query?.removeEventListener?.('change', apply);
   };
 }

@@ -81,8 +81,7 @@ export interface Navigation {
 }
 
 export function wireNavigation(o: NavigationOptions): Navigation {
-  const { host, engine, modals, panels, peek, nav, blocked } = o;
-  const win = host.ownerDocument.defaultView!;
+  const { host, modals, panels, peek, nav, blocked } = o;
   const closedByPanel = (): void => o.uiChanged();
   const styleSlot = new PanelSlot<Closable>({ id: 'style', modals, closedByPanel });
   const codexSlot = new PanelSlot<Closable>({ id: 'codex', modals, scrim: true, closedByPanel });
@@ -116,22 +115,7 @@ export function wireNavigation(o: NavigationOptions): Navigation {
   function toggleHistory(): void {
     if (historySlot.close()) return o.uiChanged();
     if (blocked()) return;
-    const save = engine.save;
-    historySlot.show((onClose) => ({
-      close: createHistoryPanel(
-        host,
-        {
-          transactions: save.transactions ?? { hourly: [], daily: [], entries: [], lifetimeSpent: 0, lifetimeRefunded: 0 },
-          lifetimeBeansEarned: save.lifetime.beansEarned,
-        },
-        {
-          now: () => engine.now(),
-          onShare: o.pictures ? () => o.pictures?.shareToday() : undefined,
-          paper: o.pictures?.paper(),
-          onClose,
-        },
-      ),
-    }));
+    historySlot.show((onClose) => ({ close: openHistoryPanel(o, onClose) }));
     o.uiChanged();
   }
   function closeBuild(): void {
@@ -210,19 +194,10 @@ export function wireNavigation(o: NavigationOptions): Navigation {
   });
   // Panels built by other modules change their own tabs; a structural change
   // under the host re-marks the navigation and tells the page.
-  let domFrame = 0;
-  const observer =
-    typeof win.MutationObserver === 'function'
-      ? new win.MutationObserver(() => {
-          if (domFrame) return;
-          domFrame = win.requestAnimationFrame(() => {
-            domFrame = 0;
-            markNav();
-            o.uiChanged();
-          });
-        })
-      : null;
-  observer?.observe(host, { childList: true, subtree: true });
+  const offHostChanges = watchStructure(host, () => {
+    markNav();
+    o.uiChanged();
+  });
 
   return {
     togglePanel,
@@ -239,8 +214,46 @@ export function wireNavigation(o: NavigationOptions): Navigation {
     closeCodex,
     destroy() {
       offModals();
-      observer?.disconnect();
-      if (domFrame) win.cancelAnimationFrame(domFrame);
+      offHostChanges();
     },
+  };
+}
+
+/** The bean history over the save's ledger, with today's card and the paper when the page offers pictures. */
+function openHistoryPanel({ host, engine, pictures }: NavigationOptions, onClose: () => void): () => void {
+  const save = engine.save;
+  return createHistoryPanel(
+    host,
+    {
+      transactions: save.transactions ?? { hourly: [], daily: [], entries: [], lifetimeSpent: 0, lifetimeRefunded: 0 },
+      lifetimeBeansEarned: save.lifetime.beansEarned,
+    },
+    {
+      now: () => engine.now(),
+      onShare: pictures ? () => pictures.shareToday() : undefined,
+      paper: pictures?.paper(),
+      onClose,
+    },
+  );
+}
+
+/** Calls `changed` once a frame at most while elements come and go under `host`; answers the way to stop. */
+function watchStructure(host: HTMLElement, changed: () => void): () => void {
+  const win = host.ownerDocument.defaultView!;
+  let frame = 0;
+  const observer =
+    typeof win.MutationObserver === 'function'
+      ? new win.MutationObserver(() => {
+          if (frame) return;
+          frame = win.requestAnimationFrame(() => {
+            frame = 0;
+            changed();
+          });
+        })
+      : null;
+  observer?.observe(host, { childList: true, subtree: true });
+  return () => {
+    observer?.disconnect();
+    if (frame) win.cancelAnimationFrame(frame);
   };
 }

@@ -79,7 +79,6 @@ export function createRegularDirector(o: RegularDirectorOptions): RegularDirecto
     rhythm = learnWorkRhythm(hourly, o.engine.now());
   };
   const awake = (): boolean => !o.isSuspended();
-  const sleepy = (a: RegularActor): boolean => (a.state === 'sleep' || a.state === 'sprawl') && !a.forced;
 
   function seat(catId: string | null): void {
     if (catId === seated) return;
@@ -137,40 +136,19 @@ export function createRegularDirector(o: RegularDirectorOptions): RegularDirecto
   }
 
   function handle(event: ShiftEvent, now: number): void {
-    const actor = o.actors.get(event.catId);
-    const bubbles = regularBubbles();
-    switch (event.kind) {
-      case 'clockIn':
-        learn();
-        seat(event.catId);
-        pending = { event, at: now };
-        tryCheer();
-        break;
-      case 'return':
-        seat(event.catId);
-        if (awake() && !o.isCovered()) actor?.say(bubbles.return, 2500);
-        break;
-      case 'break':
-        if (!awake() || !actor || actor.forced) break;
-        if (event.usual) {
-          actor.play('yawn', 2000);
-          actor.say(bubbles.nap, 2500);
-        } else {
-          actor.play('stretch', 2200);
-        }
-        break;
-      case 'back':
-        if (awake() && actor && sleepy(actor)) actor.play('stretch', 1500);
-        break;
-      case 'goodbye':
-        pending = null;
-        if (event.seen && awake() && actor && !actor.forced) {
-          actor.play('stretch', 1800);
-          actor.say(bubbles.goodbye, 3000);
-        }
-        seat(null);
-        break;
+    if (event.kind === 'clockIn') {
+      learn();
+      seat(event.catId);
+      pending = { event, at: now };
+      tryCheer();
+      return;
     }
+    // The actor as it stands before the seat changes.
+    const actor = o.actors.get(event.catId);
+    if (event.kind === 'return') seat(event.catId);
+    if (event.kind === 'goodbye') pending = null;
+    showShiftOnActor(event, actor, awake(), o.isCovered());
+    if (event.kind === 'goodbye') seat(null);
   }
 
   reload();
@@ -217,4 +195,34 @@ export function createRegularDirector(o: RegularDirectorOptions): RegularDirecto
     reload,
     rhythm: () => rhythm,
   };
+}
+
+const sleepy = (a: RegularActor): boolean => (a.state === 'sleep' || a.state === 'sprawl') && !a.forced;
+
+/** How the regular on stage shows a shift event other than clocking in: a bubble, a yawn, a stretch. */
+function showShiftOnActor(event: ShiftEvent, actor: RegularActor | undefined, awake: boolean, covered: boolean): void {
+  const bubbles = regularBubbles();
+  switch (event.kind) {
+    case 'return':
+      if (awake && !covered) actor?.say(bubbles.return, 2500);
+      break;
+    case 'break':
+      if (!awake || !actor || actor.forced) break;
+      if (event.usual) {
+        actor.play('yawn', 2000);
+        actor.say(bubbles.nap, 2500);
+      } else {
+        actor.play('stretch', 2200);
+      }
+      break;
+    case 'back':
+      if (awake && actor && sleepy(actor)) actor.play('stretch', 1500);
+      break;
+    case 'goodbye':
+      if (event.seen && awake && actor && !actor.forced) {
+        actor.play('stretch', 1800);
+        actor.say(bubbles.goodbye, 3000);
+      }
+      break;
+  }
 }

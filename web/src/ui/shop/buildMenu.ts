@@ -5,15 +5,13 @@
 import { formatNumber, translate } from '../../core/i18n';
 import { currentLocale } from '../../core/i18n/locale';
 import type { CatDef, FurnitureDef } from '../../game/content/catalog';
-import { createDoneButton, isCoarsePointer } from '../modalStack';
+import { isCoarsePointer } from '../modalStack';
 import type { PlacedItem } from '../../game/save';
 import { itemFacing } from '../../game/rules/placement/geometry';
 import { ensureStyle, focusQuietly, make, makeButton, setAttr, setClass, setHidden, setText } from '../dom';
 import { buildCard } from './cards';
 import { isSyntheticPointer, makeDrawerMovable, setChevron, wireSheetHandle, type MovableDrawer } from './frame';
-import { desktopSizing, sheetRows, sheetTargetHeight } from './frameRules';
-import { buildGrowthSection } from './growth';
-import { magnifierIcon, turnIcon } from './icons';
+import { turnIcon } from './icons';
 import {
   escapeAction,
   facingText,
@@ -41,7 +39,10 @@ import {
   type ShopPrefs,
 } from './rules';
 import { BUILD_CSS } from './shopStyle';
-import { createWardrobe, type WardrobeHandle, type WardrobeOptions } from './wardrobe';
+import { buildDrawerSkeleton, TAB_LABEL } from './drawerSkeleton';
+import type { WardrobeOptions } from './wardrobe';
+import { createUtilityArea } from './utilityArea';
+import { DrawerLayout } from './drawerLayout';
 
 export interface ShopEngineView {
   readonly save: {
@@ -136,13 +137,6 @@ export interface BuildMenuHandle {
   destroy(): void;
 }
 
-const TAB_LABEL = (tab: BuildTab): string => translate(`buildMenu.tab.${tab}`);
-const SORT_LABEL: Record<(typeof SORTS)[number], string> = {
-  'price-asc': 'buildMenu.sort.priceAsc',
-  'price-desc': 'buildMenu.sort.priceDesc',
-  name: 'buildMenu.sort.name',
-};
-
 // The pointer type of the last press anywhere; before any, whether the page loaded on a coarse pointer.
 let lastPointerTouch: boolean | null = null;
 function touchNow(): boolean {
@@ -181,160 +175,82 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
   let hintTimer = 0;
   let messageUp = false;
   let infoUntil = 0;
-  let lastSheetHeight = -1;
-  let overlap = 0;
-  let wardrobe: WardrobeHandle | null = null;
-  let settingsPanel: SettingsPanelHandle | null = null;
   let ghost: GhostInfo | null = null;
   let movable: MovableDrawer | null = null;
-  let layoutFrame = 0;
   const offs: Array<() => void> = [trackPointer(doc)];
 
-  // ---- skeleton ----
-  const wrap = make(doc, 'div', 'sv-build-wrap');
-  setClass(wrap, 'is-sheet', sheet);
-  const panel = make(doc, 'div', 'sv-build');
-  panel.setAttribute('role', 'dialog');
-  panel.setAttribute('aria-label', translate('buildMenu.title'));
-  wrap.appendChild(panel);
-  // The rise-in plays once; a drag's end must not replay it.
-  panel.addEventListener('animationend', (e) => {
-    if (e.target === panel) wrap.classList.add('is-settled');
-  });
-
-  const handle = sheet ? makeButton(doc, 'sv-build__handle') : null;
-  if (handle) {
-    handle.appendChild(make(doc, 'span', 'sv-build__handleBar'));
-    panel.appendChild(handle);
-  }
-
-  const head = make(doc, 'div', 'sv-build__head');
-  const title = make(doc, 'h2', 'sv-build__title', translate('buildMenu.title'));
-  const beansPill = make(doc, 'span', 'sv-build__beans');
-  const beansNum = make(doc, 'span', 'sv-build__beansNum');
-  beansPill.appendChild(beansNum);
-  head.append(title, beansPill, make(doc, 'span', 'sv-build__spacer'));
-  const headLink = (key: string, titleKey: string, fn: () => void) => {
-    const b = makeButton(doc, 'sv-build__link', translate(key));
-    b.title = translate(titleKey);
-    b.addEventListener('click', fn);
-    head.appendChild(b);
-    return b;
-  };
-  const links: HTMLButtonElement[] = [];
-  if (o.onStyle) links.push(headLink('buildMenu.style', 'buildMenu.styleTitle', o.onStyle));
-  if (o.onCodex) links.push(headLink('buildMenu.cats', 'buildMenu.catsTitle', o.onCodex));
-  const expand = sheet ? makeButton(doc, 'sv-build__expand') : null;
-  if (expand) head.appendChild(expand);
-  const done = createDoneButton(undefined, translate('buildMenu.close'));
-  done.addEventListener('click', () => o.onClose());
-  head.appendChild(done);
-  panel.appendChild(head);
-
-  const tabRowEl = make(doc, 'div', 'sv-build__tabs');
-  tabRowEl.setAttribute('role', 'tablist');
-  tabRowEl.setAttribute('aria-label', translate('buildMenu.shelvesAria'));
-  const tabButtons = new Map<BuildTab, { btn: HTMLButtonElement; count: HTMLElement }>();
-  for (const t of tabs) {
-    const btn = makeButton(doc, 'sv-build__tab');
-    btn.setAttribute('role', 'tab');
-    btn.dataset.tab = t;
-    btn.appendChild(make(doc, 'span', 'sv-build__tabLabel', TAB_LABEL(t)));
-    const count = make(doc, 'span', 'sv-build__count');
-    if (isCardTab(t)) btn.appendChild(count);
-    btn.addEventListener('click', () => {
-      if (sheet && peek) setPeek(false, true);
-      switchTab(t, true);
-    });
-    tabRowEl.appendChild(btn);
-    tabButtons.set(t, { btn, count });
-  }
-  const filterBtn = sheet ? makeButton(doc, 'sv-build__filter') : null;
-  if (filterBtn) {
-    filterBtn.appendChild(magnifierIcon(doc));
-    filterBtn.title = translate('buildMenu.filter');
-    filterBtn.setAttribute('aria-label', translate('buildMenu.filter'));
-    filterBtn.addEventListener('click', () => setFilterOpen(!filterOpen));
-    tabRowEl.appendChild(filterBtn);
-  }
-  panel.appendChild(tabRowEl);
-
-  const tools = make(doc, 'div', 'sv-build__tools');
-  const searchInput = make(doc, 'input', 'sv-build__search');
-  searchInput.type = 'search';
-  searchInput.placeholder = translate('buildMenu.searchPlaceholder');
-  searchInput.setAttribute('aria-label', translate('buildMenu.searchAria'));
-  const sortSelect = make(doc, 'select', 'sv-build__sort');
-  sortSelect.setAttribute('aria-label', translate('buildMenu.sortAria'));
-  for (const s of SORTS) {
-    const opt = make(doc, 'option', undefined, translate(SORT_LABEL[s]));
-    opt.value = s;
-    sortSelect.appendChild(opt);
-  }
-  sortSelect.value = prefs.sort;
-  const affordLabel = make(doc, 'label', 'sv-build__afford');
-  affordLabel.title = translate('buildMenu.affordableTitle');
-  const affordBox = make(doc, 'input');
-  affordBox.type = 'checkbox';
-  affordBox.checked = prefs.affordableOnly;
-  affordLabel.append(affordBox, make(doc, 'span', undefined, translate('buildMenu.affordable')));
-  tools.append(searchInput, sortSelect, affordLabel);
-  panel.appendChild(tools);
-
-  const body = make(doc, 'div', 'sv-build__body');
-  const grid = make(doc, 'div', 'sv-store');
-  grid.setAttribute('role', 'list');
-  const utility = make(doc, 'div', 'sv-build__utility');
-  body.append(grid, utility);
-  panel.appendChild(body);
-
-  const foot = make(doc, 'div', 'sv-build__foot');
-  const hint = make(doc, 'p', 'sv-build__hint');
-  hint.setAttribute('aria-live', 'polite');
-  const footButtons = make(doc, 'div', 'sv-build__actions');
-  const footBtn = (cls: string, label: string, titleKey: string | null, fn: () => void) => {
-    const b = makeButton(doc, `sv-build__btn ${cls}`, label);
-    if (titleKey) b.title = translate(titleKey);
-    b.addEventListener('click', () => {
-      if (b.getAttribute('aria-disabled') === 'true') return;
-      fn();
-    });
-    footButtons.appendChild(b);
-    return b;
-  };
-  const turnBtn = footBtn('sv-build__turn', '', 'buildMenu.turnTitle', () => room.turnCurrent(1));
-  turnBtn.setAttribute('aria-keyshortcuts', 'R Shift+R');
-  const putAwayBtn = footBtn('sv-build__putaway', translate('buildMenu.putAway'), 'buildMenu.putAwayTitle', () =>
-    room.removeSelected(),
+  const {
+    wrap,
+    panel,
+    handle,
+    head,
+    title,
+    beansPill,
+    beansNum,
+    expand,
+    done,
+    tabRowEl,
+    tabButtons,
+    filterBtn,
+    tools,
+    searchInput,
+    sortSelect,
+    affordBox,
+    body,
+    grid,
+    utility,
+    foot,
+    hint,
+    turnBtn,
+    putAwayBtn,
+    keepBtn,
+    undoBtn,
+    placeBtn,
+    cancelBtn,
+    ghostBar,
+    ghostPlace,
+  } = buildDrawerSkeleton(
+    doc,
+    { sheet, tabs, prefs },
+    {
+      close: () => o.onClose(),
+      style: o.onStyle,
+      codex: o.onCodex,
+      tab: (t) => {
+        if (sheet && peek) setPeek(false, true);
+        switchTab(t, true);
+      },
+      toggleFilter: () => setFilterOpen(!filterOpen),
+      turn: () => room.turnCurrent(1),
+      putAway: () => room.removeSelected(),
+      toggleKeep: () => {
+        o.settings?.onChange({ keepPlacing: !o.settings.get().keepPlacing });
+        updateFooter();
+      },
+      undo: () => room.undo(),
+      place: () => room.confirmPlacement(),
+      cancel: () => room.cancelPlacement(),
+    },
   );
-  const keepBtn = footBtn('sv-build__keep', '', 'buildMenu.keepPlacingTitle', () => {
-    o.settings?.onChange({ keepPlacing: !o.settings.get().keepPlacing });
-    updateFooter();
-  });
-  keepBtn.append(make(doc, 'span', 'sv-build__box'), make(doc, 'span', undefined, translate('buildMenu.keepPlacing')));
-  const undoBtn = footBtn('sv-build__undo', translate('buildMenu.undo'), 'buildMenu.undoTitle', () => room.undo());
-  undoBtn.setAttribute('aria-keyshortcuts', 'Control+Z');
-  const placeBtn = sheet ? footBtn('sv-build__place', '✓', 'buildMenu.place', () => room.confirmPlacement()) : null;
-  placeBtn?.setAttribute('aria-label', translate('buildMenu.placeAria'));
-  const cancelBtn = sheet ? footBtn('sv-build__cancel', translate('buildMenu.cancel'), null, () => room.cancelPlacement()) : null;
-  foot.append(hint, footButtons);
-  panel.appendChild(foot);
 
-  const ghostBar = make(doc, 'div', 'sv-build-ghostbar');
-  ghostBar.dataset.hitSolid = '';
-  ghostBar.setAttribute('role', 'toolbar');
-  const ghostTurn = makeButton(doc, 'sv-build__btn');
-  ghostTurn.appendChild(turnIcon(doc));
-  ghostTurn.setAttribute('aria-label', translate('buildMenu.turnAria'));
-  ghostTurn.addEventListener('click', () => room.turnCurrent(1));
-  const ghostPlace = makeButton(doc, 'sv-build__btn sv-build__place', '✓');
-  ghostPlace.setAttribute('aria-label', translate('buildMenu.placeAria'));
-  ghostPlace.addEventListener('click', () => {
-    if (ghostPlace.getAttribute('aria-disabled') !== 'true') room.confirmPlacement();
+  const utilityArea = createUtilityArea({ ...o, doc, utility });
+  const drawerLayout = new DrawerLayout({
+    win,
+    host,
+    wrap,
+    panel,
+    body,
+    tools,
+    grid,
+    sheet,
+    peek: () => peek,
+    filterOpen: () => filterOpen,
+    tab: () => tab,
+    movable: () => movable,
+    destroyed: () => destroyed,
+    afterLayout: () => placeGhostBar(),
   });
-  ghostBar.append(ghostTurn, ghostPlace);
-  ghostBar.hidden = true;
-  doc.body.appendChild(ghostBar);
+  const layoutSoon = () => drawerLayout.soon();
 
   // ---- data ----
   const defById = (id: string) => engine.content.furniture.find((f) => f.id === id);
@@ -650,50 +566,6 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
     infoUntil = Date.now() + 700;
   }
 
-  function renderUtility(t: BuildTab): void {
-    if (t !== 'wardrobe' && wardrobe) {
-      wardrobe.destroy();
-      wardrobe = null;
-    }
-    if (t === 'wardrobe' && o.wardrobe) {
-      if (!wardrobe) {
-        utility.replaceChildren();
-        wardrobe = createWardrobe(doc, o.wardrobe);
-        utility.appendChild(wardrobe.el);
-      } else wardrobe.refresh();
-      return;
-    }
-    if (t === 'more') renderMore();
-  }
-
-  function renderMore(): void {
-    if (o.settings?.createPanel && !settingsPanel) settingsPanel = o.settings.createPanel();
-    const parts: HTMLElement[] = [];
-    if (settingsPanel?.moveCard) parts.push(settingsPanel.moveCard);
-    if (o.onHistory) {
-      const b = makeButton(doc, 'sv-build__btn sv-build__history', translate('buildMenu.history'));
-      b.title = translate('buildMenu.historyTitle');
-      b.addEventListener('click', () => o.onHistory?.());
-      parts.push(b);
-    }
-    const growth = o.growth ? o.growth() : engine.nextGrowth;
-    parts.push(
-      buildGrowthSection(
-        doc,
-        engine.save.cafe.size,
-        growth,
-        o.sizes?.map((s) => s.size),
-      ),
-    );
-    if (settingsPanel) {
-      settingsPanel.refresh();
-      parts.push(settingsPanel.el);
-    }
-    const hadFocus = utility.contains(doc.activeElement) ? doc.activeElement : null;
-    utility.replaceChildren(...parts);
-    if (hadFocus && utility.contains(hadFocus)) focusQuietly(hadFocus as HTMLElement);
-  }
-
   function render(): void {
     if (destroyed) return;
     setText(beansNum, formatNumber(engine.save.beans));
@@ -710,7 +582,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
       setAttr(filterBtn, 'aria-expanded', String(filterOpen));
     }
     if (isCardTab(tab)) renderGrid(tab);
-    renderUtility(tab);
+    utilityArea.render(tab);
     const tabName = sheet && util ? TAB_LABEL(tab) : translate('buildMenu.title');
     setText(title, tabName);
     setAttr(panel, 'aria-label', tabName);
@@ -826,7 +698,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
     const i = picks.indexOf(doc.activeElement as HTMLButtonElement);
     if (i < 0) return;
     const firstTop = picks[0]!.offsetTop;
-    const cols = sheet ? sheetRowCount() : Math.max(1, picks.filter((p) => p.offsetTop === firstTop).length);
+    const cols = sheet ? drawerLayout.sheetRowCount() : Math.max(1, picks.filter((p) => p.offsetTop === firstTop).length);
     const to = gridKeyTarget(e.key, i, picks.length, cols, sheet);
     if (to === null) return;
     e.preventDefault();
@@ -839,7 +711,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
     focusQuietly(picks[to]);
     picks[to]!.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
   });
-  grid.addEventListener('scroll', () => updateHasMore(), { passive: true });
+  grid.addEventListener('scroll', () => drawerLayout.updateHasMore(), { passive: true });
 
   // ---- sheet: peek, filter pop-over ----
   function setPeek(on: boolean, byPlayer: boolean): void {
@@ -894,95 +766,6 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
     setPeek(false, false);
   }
 
-  // ---- layout ----
-  function layoutSoon(): void {
-    if (layoutFrame || destroyed) return;
-    layoutFrame = win.requestAnimationFrame(() => {
-      layoutFrame = 0;
-      layout();
-    });
-  }
-  function otherHeight(): number {
-    const style = win.getComputedStyle(panel);
-    const pad =
-      parseFloat(style.paddingTop) +
-      parseFloat(style.paddingBottom) +
-      parseFloat(style.borderTopWidth) +
-      parseFloat(style.borderBottomWidth);
-    const gap = parseFloat(style.rowGap) || 0;
-    const visible = [...panel.children].filter(
-      (c) => c !== body && !(c as HTMLElement).hidden && (c as HTMLElement).offsetParent !== null,
-    ) as HTMLElement[];
-    const poppedTools = sheet && filterOpen ? tools : null;
-    const parts = visible.filter((c) => c !== poppedTools);
-    return pad + parts.reduce((s, c) => s + c.offsetHeight, 0) + gap * parts.length;
-  }
-  function sheetRowCount(): number {
-    return Number(wrap.style.getPropertyValue('--sv-rows')) || 1;
-  }
-  function layout(): void {
-    if (destroyed) return;
-    if (sheet) layoutSheet();
-    else layoutDesktop();
-    updateHasMore();
-    placeGhostBar();
-  }
-  function layoutDesktop(): void {
-    const r = wrap.getBoundingClientRect();
-    const off = movable?.offset() ?? { x: 0, y: 0 };
-    const hostH = win.getComputedStyle(wrap).position === 'absolute' ? host.getBoundingClientRect().height : 0;
-    const nav = parseFloat(win.getComputedStyle(host).getPropertyValue('--sv-nav-h')) || 0;
-    const size = desktopSizing({
-      bottom: r.bottom - off.y,
-      right: r.right - off.x,
-      overlap,
-      hasNav: nav > 0,
-      hostH,
-      pageW: win.innerWidth,
-    });
-    if (!size) return;
-    if (size.overlap !== overlap) {
-      overlap = size.overlap;
-      wrap.style.bottom = overlap ? `calc(100% + 4px + var(--sv-nav-h, 0px) / var(--sv-text-scale, 1) - ${overlap}px)` : '';
-    }
-    wrap.style.setProperty('--sv-build-max-h', `${size.maxH}px`);
-    wrap.style.maxWidth = `${size.maxW}px`;
-    setClass(wrap, 'is-compact', size.compact);
-    body.style.maxHeight = `${Math.max(64, size.maxH - otherHeight())}px`;
-    movable?.clamp();
-  }
-  function layoutSheet(): void {
-    const target = sheetTargetHeight(win.innerHeight, isUtilityTab(tab));
-    wrap.style.setProperty('--sv-build-max-h', `${target}px`);
-    if (!peek) {
-      const area = Math.max(64, target - otherHeight());
-      body.style.height = `${area}px`;
-      wrap.style.setProperty('--sv-rows', String(sheetRows(area)));
-    } else body.style.height = '';
-    const height = Math.ceil(panel.getBoundingClientRect().height);
-    if (height !== lastSheetHeight) {
-      lastSheetHeight = height;
-      host.dispatchEvent(new win.CustomEvent('sv-build-sheet', { bubbles: true, detail: { height } }));
-    }
-  }
-  function updateHasMore(): void {
-    if (!sheet) return;
-    setClass(grid, 'has-more', grid.scrollWidth - grid.scrollLeft - grid.clientWidth > 2);
-  }
-  const onResize = () => {
-    if (!sheet && overlap) {
-      overlap = 0;
-      wrap.style.bottom = '';
-    }
-    layout();
-  };
-  win.addEventListener('resize', onResize);
-  offs.push(() => win.removeEventListener('resize', onResize));
-  const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(() => layoutSoon()) : null;
-  observer?.observe(host);
-  if (sheet) observer?.observe(panel);
-  offs.push(() => observer?.disconnect());
-
   // ---- start ----
   host.appendChild(wrap);
   if (!sheet)
@@ -992,7 +775,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
   render();
   win.requestAnimationFrame(() => {
     if (destroyed) return;
-    layout();
+    drawerLayout.now();
     tabButtons.get(tab)?.btn.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
   });
   focusQuietly(done);
@@ -1019,7 +802,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
       if (destroyed) return;
       destroyed = true;
       win.clearTimeout(hintTimer);
-      if (layoutFrame) win.cancelAnimationFrame(layoutFrame);
+      drawerLayout.destroy();
       for (const off of offs.splice(0)) off();
       movable?.destroy();
       if (sheet) host.dispatchEvent(new win.CustomEvent('sv-build-sheet', { bubbles: true, detail: { height: 0 } }));
@@ -1027,8 +810,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
       if (placing) room.cancelPlacement(true);
       placing = false;
       room.setEditMode(false);
-      settingsPanel?.destroy();
-      wardrobe?.destroy();
+      utilityArea.destroy();
       wrap.remove();
     },
   };

@@ -1,15 +1,7 @@
 // @vitest-environment happy-dom
 import { describe, expect, it } from 'vitest';
 import { stageSize } from '../../src/stage/scale';
-import {
-  classifyPress,
-  stripHeadroom,
-  stripScaleLimit,
-  stripScaleOverride,
-  stripWindowSize,
-  syncHostSettings,
-  type HostSettings,
-} from '../../src/shell/strip';
+import { stripHeadroom, stripScaleLimit, stripScaleOverride, stripWindowSize } from '../../src/shell/stripSizing';
 
 describe('strip sizing', () => {
   // work area in physical pixels, as the host answers it
@@ -76,45 +68,5 @@ describe('strip sizing', () => {
   it('headroom without a work area is the most', () => {
     expect(stripHeadroom(null, 558, 1)).toBe(310);
     expect(stripHeadroom(0, 558, 1)).toBe(310);
-  });
-});
-
-describe('host settings check', () => {
-  const base: HostSettings = { trackingEnabled: false, hideOnFullscreen: true, startWithOS: false };
-  const run = (previous: string, settings: HostSettings) => {
-    const sent: string[] = [];
-    const key = syncHostSettings(previous, settings, (command, enabled) => sent.push(`${command}=${enabled}`));
-    return { key, sent };
-  };
-
-  it('the first check sends all three; an unchanged one sends nothing', () => {
-    const first = run('', base);
-    expect(first.sent).toEqual(['set_tracking=false', 'set_hide_on_fullscreen=true', 'set_start_with_os=false']);
-    expect(run(first.key, { ...base }).sent).toEqual([]);
-  });
-
-  it('changing only start-with-OS sends all three; changing only tracking sends the first two', () => {
-    const { key } = run('', base);
-    expect(run(key, { ...base, startWithOS: true }).sent).toEqual([
-      'set_tracking=false',
-      'set_hide_on_fullscreen=true',
-      'set_start_with_os=true',
-    ]);
-    expect(run(key, { ...base, trackingEnabled: true }).sent).toEqual(['set_tracking=true', 'set_hide_on_fullscreen=true']);
-  });
-});
-
-describe('counter press', () => {
-  const room = (editMode = false) => ({ editMode, opaqueRects: () => [{ x: 10, y: 10, w: 20, h: 10 }] });
-  const cat = [{ x: 60, y: 30, width: 30, height: 30 }];
-  it.each([
-    ['on the room', 31, 31, false, 'counter'],
-    ['left and top edges are inside', 30, 30, false, 'counter'],
-    ['right edge is outside', 90, 31, false, null],
-    ['on a cat (the cat takes it)', 70, 40, false, 'cat'],
-    ['outside everything', 5, 5, false, null],
-    ['in edit mode, nothing', 31, 31, true, null],
-  ] as const)('%s', (_name, x, y, edit, want) => {
-    expect(classifyPress(x, y, room(edit), cat, 3)).toBe(want);
   });
 });

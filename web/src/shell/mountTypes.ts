@@ -1,0 +1,123 @@
+// What a page gives `mountGame` and gets back, and the record its stages share.
+import type { SimulatedActivitySource, ActivitySource } from '../core/activity';
+import type { StorageBackend } from '../storage/backends';
+import type { SaveScheduler } from '../storage/scheduler';
+import type { GameEngine, PresenceDirector } from '../game/rules';
+import type { SaveLoadResult } from '../game/save';
+import type { CatActor } from '../stage/catActor';
+import type { CatSheet } from '../stage/catSheet';
+import type { OwnCatSheets } from '../stage/ownCatSheets';
+import type { Stage } from '../stage/stage';
+import type { StreamSession } from '../stream/session';
+import type { InterfaceWiring } from './wiring/interface';
+import type { RoomLife } from './wiring/roomLife';
+import type { ErrandsUi } from './wiring/errands';
+import type { HudState } from '../ui';
+import type { IsoRoom } from '../room/room';
+import type { SfxBank } from '../audio/sfx';
+import type { MusicPlayer } from '../audio/player';
+
+export interface MountOptions {
+  stage: Stage;
+  host: HTMLElement;
+  activity?: ActivitySource;
+  hiddenIsIdle?: boolean;
+  simulated?: boolean;
+  autoFocus?: boolean;
+  streamMode?: boolean;
+  desktopNav?: boolean;
+  /** The procedural music and its button (the strip has none). */
+  music?: boolean;
+  musicButtonParent?: HTMLElement;
+  musicButtonClass?: string;
+  /** The peek bar stays open while no panel is open. */
+  peekPinned?: boolean;
+  /** Phone wording and phone reward cues. */
+  phoneCopy?: boolean;
+  /** Home-screen widget pictures on the back of save writes. */
+  widgetSnapshots?: boolean;
+  /** What the coach marks point at. */
+  coachTargets?: { edit?: () => Element | null; cats?: () => Element | null };
+  onCatsChanged?: () => void;
+  onUiChanged?: () => void;
+  onRoomChanged?: () => void;
+  onHud?: (state: HudState) => void;
+  /** Where the save lives; the page's default choice when left out. */
+  backend?: StorageBackend;
+}
+
+export interface GameHandle {
+  engine: GameEngine;
+  director: PresenceDirector;
+  scheduler: SaveScheduler;
+  backend: StorageBackend;
+  /** How the save loaded, so the page can tell when the stored one is protected. */
+  loadStatus: SaveLoadResult['status'];
+  sim: SimulatedActivitySource | null;
+  room: IsoRoom;
+  actors: Map<string, CatActor>;
+  sheetErrors: string[];
+  schedule(): void;
+  setSuspended(on: boolean): void;
+  setDebug(on: boolean): void;
+  uiElements(): Element[];
+  resetSave(): Promise<void>;
+  hud(): HudState;
+  needsAttention(): boolean;
+  readonly suspended: boolean;
+  togglePanel(name: string): void;
+  closeTopPanel(): boolean;
+  openBuild(): void;
+  closeBuild(): void;
+  buildOpen(): boolean;
+  openStyle(): void;
+  closeStyle(): void;
+  styleOpen(): boolean;
+  /** The browser focus tracker when it is the activity source, else null. */
+  activity: ActivitySource | null;
+  /** The music player, on pages that mount music. */
+  music: MusicPlayer | null;
+  regular: RoomLife['regular'] | null;
+  seasons: RoomLife['seasons'] | null;
+  /** The chat guests' session when stream mode is offered (the settings section drives it). */
+  stream: StreamSession | null;
+  /** The player's own cats and their recoloured sheets. */
+  ownCats: OwnCatSheets;
+  /** Errands on screen; `receiptRows` and `collected` serve the welcome-back receipt. */
+  errands: ErrandsUi;
+  sheetForCat(catId: string): CatSheet | undefined;
+  /** A cat's portrait as a PNG data address, empty when it cannot be cut. */
+  catPortrait(catId: string): string;
+  catFrame(catId: string, clip?: string): CatFrame | null;
+  setMusicAllowed(on: boolean): void;
+  start(): void;
+}
+
+export interface CatFrame {
+  src: string;
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+/** What the mount's stages share once the save, engine, sounds and room exist. */
+export interface Mounted {
+  options: MountOptions;
+  stage: Stage;
+  host: HTMLElement;
+  backend: StorageBackend;
+  scheduler: SaveScheduler;
+  engine: GameEngine;
+  sfx: SfxBank;
+  room: IsoRoom;
+  sheets: CatSheet[];
+  uiChanged: () => void;
+  /**
+   * Suspension and debug state, read by every reaction; `wardrobeCat` is the
+   * cat the codex asked to dress, which the wardrobe opens on once.
+   */
+  live: { suspended: boolean; debug: boolean; resetting: boolean; wardrobeCat: string | null };
+  /** The interface, once wired (room reactions fire only after start). */
+  ui: () => InterfaceWiring;
+}

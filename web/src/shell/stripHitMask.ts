@@ -1,0 +1,79 @@
+// The strip's click-through mask: what of the window catches the mouse (the
+// room's opaque shapes or, while editing, the whole stage; the cats; the
+// visible interface; the whole window while a piece is dragged from the shop),
+// kept current on every frame, animation, transition and DOM change.
+import type { Stage } from '../stage/stage';
+import { HitMaskSender, collectUiRects, toPhysical, type CanvasInfo, type MaskPiece } from './hitMask';
+import { setHitMask } from './hostBridge';
+import type { GameHandle } from './mount';
+import { catCanvasBounds } from './counterDrag';
+import { pageDpr } from './stripSizing';
+
+/** What starts a mask check besides the stage's own ticks. */
+const LAYOUT_EVENTS = [
+  'animationstart',
+  'animationend',
+  'animationcancel',
+  'transitionrun',
+  'transitionend',
+  'transitioncancel',
+] as const;
+
+/** The client area in physical pixels; the strip's canvas sits at its origin. */
+function stripCanvasInfo(stage: Stage): CanvasInfo {
+  const dpr = pageDpr();
+  return {
+    width: Math.round(innerWidth * dpr),
+    height: Math.round(innerHeight * dpr),
+    offsetX: 0,
+    offsetY: 0,
+    dpr,
+    scale: stage.size.scale,
+  };
+}
+
+/** Every rectangle that must catch the mouse, in physical pixels of the client area. */
+function collectStripHitRects(stage: Stage, handle: Pick<GameHandle, 'room' | 'actors'>, strip: HTMLElement): MaskPiece[] {
+  const dpr = pageDpr();
+  const scale = stage.size.scale;
+  const out: MaskPiece[] = [];
+  if (handle.room.editMode) out.push({ x: 0, y: 0, w: stage.size.physicalWidth, h: stage.size.physicalHeight });
+  else for (const r of handle.room.opaqueRects()) out.push({ x: r.x * scale, y: r.y * scale, w: r.w * scale, h: r.h * scale });
+  for (const actor of handle.actors.values()) {
+    const b = catCanvasBounds(actor, scale);
+    if (b) out.push({ x: b.x, y: b.y, w: b.width, h: b.height });
+  }
+  const box = stage.canvas.getBoundingClientRect();
+  const dx = box.left * dpr;
+  const dy = box.top * dpr;
+  for (const r of out) {
+    r.x += dx;
+    r.y += dy;
+  }
+  for (const r of collectUiRects(document)) out.push(toPhysical(r, dpr));
+  if (strip.querySelector('.sv-build-wrap.is-dragging')) {
+    const c = stripCanvasInfo(stage);
+    out.push({ x: 0, y: 0, w: c.width, h: c.height, hitOnly: true });
+  }
+  return out;
+}
+
+/** Starts the mask sender for the running game and the checks that keep it current. */
+export function startStripHitMask(stage: Stage, handle: Pick<GameHandle, 'room' | 'actors'>, strip: HTMLElement): HitMaskSender {
+  const sender = new HitMaskSender({
+    collect: () => collectStripHitRects(stage, handle, strip),
+    canvas: () => stripCanvasInfo(stage),
+    send: (mask) => void setHitMask(mask),
+  });
+  const tick = () => sender.tick();
+  stage.onTick(tick);
+  for (const type of LAYOUT_EVENTS) document.addEventListener(type, tick, true);
+  new MutationObserver(tick).observe(document.body, {
+    subtree: true,
+    childList: true,
+    attributes: true,
+    attributeFilter: ['class', 'hidden', 'style', 'open', 'aria-hidden'],
+  });
+  window.addEventListener('resize', () => sender.layoutChanged());
+  return sender;
+}
