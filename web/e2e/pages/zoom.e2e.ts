@@ -3,7 +3,10 @@
 // and the 24 px limit when dragging a zoomed café.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, CDPSession, Page } from 'playwright-core';
+import { join } from 'node:path';
 import { launchChromium, serveStatic, type StaticServer } from '../support/browser';
+
+const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
 describe('pocket zoom', () => {
   let browser: Browser;
@@ -36,6 +39,9 @@ describe('pocket zoom', () => {
     );
     return { tab, cdp: await ctx.newCDPSession(tab) };
   }
+  const shot = async (tab: Page, name: string) => {
+    if (SHOTS) await tab.screenshot({ path: join(SHOTS, `zoom-${name}.png`) });
+  };
   const zoom = (tab: Page) =>
     tab.evaluate(() => {
       const z = (window.__sorvane as { zoom: { steps(): number; maxSteps(): number } }).zoom;
@@ -107,6 +113,28 @@ describe('pocket zoom', () => {
     const after = await canvasBox(tab);
     expect(after.x).toBeGreaterThan(0);
     expect(after.x).toBeLessThanOrEqual(24.5);
+    await tab.context().close();
+  });
+  it('zooms out fully for the style panel, makes room below it, and puts the zoom back when it closes', async () => {
+    const { tab } = await openFull();
+    await tab.locator('.pk-zoom__in').click();
+    await tab.locator('.pk-zoom__in').click();
+    await expect.poll(async () => (await zoom(tab)).steps).toBe(2);
+    await tab.locator('.pk-nav .sv-nav__btn[data-panel="style"]').click();
+    await tab.locator('.sv-style-wrap').waitFor();
+    await expect.poll(async () => (await zoom(tab)).steps).toBe(0);
+    const styleBottom = await tab.locator('.sv-style-wrap').evaluate((w) => Math.ceil(w.getBoundingClientRect().bottom));
+    expect(
+      await tab.locator('.pk').evaluate((f) => [f.classList.contains('has-top'), f.style.getPropertyValue('--pk-top-h')]),
+    ).toEqual([true, `${styleBottom}px`]);
+    // The café sits wholly below the panel.
+    await expect.poll(async () => (await canvasBox(tab)).y).toBeGreaterThanOrEqual(styleBottom);
+    await shot(tab, 'style-open');
+    await tab.keyboard.press('Escape');
+    await tab.locator('.sv-style-wrap').waitFor({ state: 'detached' });
+    await expect.poll(async () => (await zoom(tab)).steps).toBe(2);
+    expect(await tab.locator('.pk.has-top').count()).toBe(0);
+    expect(await tab.evaluate(() => localStorage.getItem('sorvane.pocketZoom'))).toBe('2');
     await tab.context().close();
   });
 });

@@ -47,6 +47,46 @@ function storeView(view: PocketView): void {
   }
 }
 
+interface StyleWatchOptions {
+  full(): boolean;
+  landscape(): boolean;
+  changed(top: number, side: number): void;
+}
+
+/**
+ * Where the café style panel takes the screen in the full view: its bottom
+ * edge when it sits at the top, its right edge when it sits at the side (a
+ * landscape phone), else 0; measured again whenever the panel changes size.
+ */
+function watchStylePanel(doc: Document, o: StyleWatchOptions): { observe(): void; measure(): void } {
+  let last = { top: 0, side: 0 };
+  let watched: Element | null = null;
+  const measure = () => {
+    const panel = doc.querySelector<HTMLElement>('.sv-style-wrap');
+    const fixed = o.full() && panel?.isConnected && getComputedStyle(panel).position === 'fixed';
+    const r = fixed ? panel.getBoundingClientRect() : null;
+    const shown = r !== null && r.width > 0 && r.height > 0;
+    const top = shown && !o.landscape() ? Math.ceil(r.bottom) : 0;
+    const side = shown && o.landscape() ? Math.ceil(r.right) : 0;
+    if (top === last.top && side === last.side) return;
+    last = { top, side };
+    o.changed(top, side);
+  };
+  const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(() => measure()) : null;
+  return {
+    observe() {
+      const panel = doc.querySelector('.sv-style-wrap');
+      if (panel !== watched) {
+        observer?.disconnect();
+        if (panel) observer?.observe(panel);
+        watched = panel;
+      }
+      measure();
+    },
+    measure,
+  };
+}
+
 interface Frame {
   frame: HTMLElement;
   card: HTMLElement;
@@ -111,7 +151,14 @@ export async function startPocket(root: HTMLElement): Promise<void> {
   });
   f.frame.append(nav.el);
 
-  const layout = { view: initialPocketView(location.search, readStoredView()), sheet: 0, peekBottom: 0, peekRight: 0 };
+  const layout = {
+    view: initialPocketView(location.search, readStoredView()),
+    sheet: 0,
+    peekBottom: 0,
+    peekRight: 0,
+    styleTop: 0,
+    styleSide: 0,
+  };
   f.frame.dataset.view = layout.view;
   f.frame.classList.add('is-booting');
   root.append(f.frame);
@@ -123,8 +170,8 @@ export async function startPocket(root: HTMLElement): Promise<void> {
       view: layout.view,
       pageW: doc.documentElement.clientWidth,
       winH: innerHeight,
-      styleSide: 0,
-      styleTop: 0,
+      styleSide: layout.styleSide,
+      styleTop: layout.styleTop,
       sheet: layout.sheet,
       landscape: landscape.matches,
       peekBottom: layout.peekBottom,
@@ -136,7 +183,7 @@ export async function startPocket(root: HTMLElement): Promise<void> {
   /** What the zoomed café may fill: below the peek bar and corner, above the sheet or the navigation. */
   const viewport = (): Box => {
     const cornerBottom = Math.ceil(f.corner.getBoundingClientRect().bottom);
-    const top = Math.max(layout.peekBottom, cornerBottom) || 56;
+    const top = layout.styleTop || Math.max(layout.peekBottom, cornerBottom) || 56;
     const navTop = nav.el.offsetParent ? nav.el.getBoundingClientRect().top : innerHeight;
     const bottom = layout.sheet > 0 ? innerHeight - layout.sheet : navTop > 0 && navTop <= innerHeight ? navTop : innerHeight;
     return { left: 0, right: doc.documentElement.clientWidth, top, bottom: Math.max(bottom, top + 96) };
@@ -167,7 +214,10 @@ export async function startPocket(root: HTMLElement): Promise<void> {
     if (modalStack().top()?.scrim) f.host.append(scrim);
     else scrim.remove();
     refit();
-    requestAnimationFrame(measurePeek);
+    requestAnimationFrame(() => {
+      styleWatch.observe();
+      measurePeek();
+    });
   });
   const measurePeek = () => {
     const peek = doc.querySelector<HTMLElement>('.sv-peek');
@@ -181,6 +231,37 @@ export async function startPocket(root: HTMLElement): Promise<void> {
     f.frame.style.setProperty('--pk-peek-top', `${bottom}px`);
     f.frame.style.setProperty('--pk-peek-right', `${right}px`);
     refit();
+  };
+
+  const styleWatch = watchStylePanel(doc, {
+    full: () => layout.view === 'full',
+    landscape: () => landscape.matches,
+    changed: (top, side) => {
+      const shownBefore = layout.styleTop > 0 || layout.styleSide > 0;
+      layout.styleTop = top;
+      layout.styleSide = side;
+      f.frame.classList.toggle('has-top', top > 0);
+      f.frame.classList.toggle('has-side', side > 0);
+      f.frame.style.setProperty('--pk-top-h', `${top}px`);
+      f.frame.style.setProperty('--pk-side-w', `${side}px`);
+      refit();
+      const shown = top > 0 || side > 0;
+      if (shown !== shownBefore) zoomAside.panel(shown);
+    },
+  });
+  // The style panel wants the whole café in view; the zoom comes back once it goes.
+  const zoomAside = {
+    saved: 0,
+    panel(shown: boolean) {
+      if (!zoom) return;
+      if (shown && zoom.steps() > 0) {
+        this.saved = zoom.steps();
+        zoom.setSteps(0);
+      } else if (!shown && this.saved > 0) {
+        zoom.setSteps(this.saved);
+        this.saved = 0;
+      }
+    },
   };
 
   const native = phone
@@ -228,7 +309,10 @@ export async function startPocket(root: HTMLElement): Promise<void> {
     zoom?.setEnabled(view === 'full');
     refit();
     applyProfile();
-    requestAnimationFrame(measurePeek);
+    requestAnimationFrame(() => {
+      styleWatch.measure();
+      measurePeek();
+    });
     stage.requestRender();
     if (moveFocus) focusQuietly(view === 'full' ? f.fold : f.open);
     if (view === 'full') musicRule('shown');
