@@ -7,8 +7,9 @@ import './pocket.css';
 import { createNativeActivity } from '../core/activity/native';
 import { formatNumber, translate } from '../core/i18n';
 import { formatFocusTime } from '../game/rules/economy';
-import { isAndroidHost, tellPhoneHost } from '../shell/external';
+import { androidBridge, tellPhoneHost } from '../shell/external';
 import { mountGame, type GameHandle } from '../shell/mount';
+import { pushUpdateNotify, showAndroidUpdateDock, type NotifySetting } from '../shell/updater';
 import { cancelAllPresses } from '../stage/catActor';
 import { Stage } from '../stage/stage';
 import { el, focusQuietly, make, makeButton, setAttr, setHidden, setText } from '../ui/dom';
@@ -134,8 +135,8 @@ export async function startPocket(root: HTMLElement): Promise<void> {
   const doc = root.ownerDocument;
   doc.documentElement.classList.add('pk-page');
   const f = buildFrame(doc);
-  const phone = isAndroidHost();
-  if (typeof (window as { SorvaneAndroid?: { floatCafe?: unknown } }).SorvaneAndroid?.floatCafe === 'function') {
+  const phone = androidBridge() !== null;
+  if (typeof androidBridge()?.floatCafe === 'function') {
     const float = makeButton(doc, 'pk-float', translate('pocket.float'));
     float.setAttribute('aria-label', translate('pocket.floatAria'));
     float.addEventListener('click', () => tellPhoneHost('floatCafe'));
@@ -359,6 +360,17 @@ export async function startPocket(root: HTMLElement): Promise<void> {
   if (game.needsAttention() && layout.view === 'card') setView('full', false);
   updateCard(game.hud());
   tellPhoneHost('onReady', 'full');
+  if (phone) {
+    // The phone host raises its own app-update notification: it gets the choice once now, and asks
+    // the question in a dock card when it has an update and the player never answered.
+    const engine = game.engine;
+    const notify: NotifySetting = {
+      get: () => engine.save.settings.updateNotify,
+      set: (on) => void engine.updateSettings({ updateNotify: on }),
+    };
+    void pushUpdateNotify(notify.get(), false);
+    void showAndroidUpdateDock(notify);
+  }
   const sunk = getComputedStyle(doc.documentElement).getPropertyValue('--surface-sunk').trim();
   doc.querySelector('meta[name="theme-color"]')?.setAttribute('content', sunk || '#E8D29C');
   const handle = game;
