@@ -38,6 +38,24 @@ type TestWindow = Window & {
 };
 const game = `window.__sorvaneStrip.handle`;
 
+/** The strip page past its first-run card and tour. */
+async function openPastFirstRun(initScripts: (() => void)[] = []): Promise<StripPage> {
+  if (SHOTS) mkdirSync(SHOTS, { recursive: true });
+  const strip = await openStrip({ initScripts });
+  await strip.page.locator('.sv-firstrun__ok').click();
+  await strip.page.locator('.sv-coach__skip').click();
+  return strip;
+}
+
+async function openCodexOn(page: Page): Promise<void> {
+  // The navigation shows with the peek bar, which opens when the pointer comes over the café
+  // (from outside: a dialog that closed under the pointer leaves it inside).
+  await page.mouse.move(5, 5);
+  await page.hover('#strip > canvas');
+  await page.locator('.sv-nav__btn[data-panel="codex"]').click();
+  await page.waitForSelector('.sv-codex-wrap .sv-codex');
+}
+
 describe('cats codex, own cats and errands on the strip page', () => {
   let strip: StripPage;
   let page: Page;
@@ -48,14 +66,7 @@ describe('cats codex, own cats and errands on the strip page', () => {
   };
   const text = (sel: string) => page.locator(sel).first().textContent();
   const run = <T>(body: string): Promise<T> => page.evaluate(`(() => { const h = ${game}; ${body} })()`) as Promise<T>;
-  const openCodex = async () => {
-    // The navigation shows with the peek bar, which opens when the pointer comes over the café
-    // (from outside: a dialog that closed under the pointer leaves it inside).
-    await page.mouse.move(5, 5);
-    await page.hover('#strip canvas');
-    await page.locator('.sv-nav__btn[data-panel="codex"]').click();
-    await page.waitForSelector('.sv-codex-wrap .sv-codex');
-  };
+  const openCodex = () => openCodexOn(page);
   const closeCodex = async () => {
     await page.keyboard.press('Escape');
     await page.waitForSelector('.sv-codex-wrap', { state: 'detached' });
@@ -68,11 +79,8 @@ describe('cats codex, own cats and errands on the strip page', () => {
     }, n);
 
   beforeAll(async () => {
-    if (SHOTS) mkdirSync(SHOTS, { recursive: true });
-    strip = await openStrip({ initScripts: [watchToastsAndBubbles] });
+    strip = await openPastFirstRun([watchToastsAndBubbles]);
     ({ page, errors } = strip);
-    await page.locator('.sv-firstrun__ok').click();
-    await page.locator('.sv-coach__skip').click();
   }, 120_000);
 
   afterAll(async () => {
@@ -340,19 +348,10 @@ describe('the coat designer at the strip headroom', () => {
   const shot = async (name: string) => {
     if (SHOTS) await page.screenshot({ path: join(SHOTS, `codex-${name}.png`) });
   };
-  const openCodex = async () => {
-    await page.mouse.move(5, 5);
-    await page.hover('#strip > canvas');
-    await page.locator('.sv-nav__btn[data-panel="codex"]').click();
-    await page.waitForSelector('.sv-codex-wrap .sv-codex');
-  };
 
   beforeAll(async () => {
-    if (SHOTS) mkdirSync(SHOTS, { recursive: true });
-    strip = await openStrip();
+    strip = await openPastFirstRun();
     page = strip.page;
-    await page.locator('.sv-firstrun__ok').click();
-    await page.locator('.sv-coach__skip').click();
   }, 120_000);
 
   afterAll(async () => {
@@ -379,7 +378,7 @@ describe('the coat designer at the strip headroom', () => {
           patternsShown: body.querySelector('.sv-coat__opt--pattern')!.getBoundingClientRect().bottom <= bottom + 1,
         };
       });
-    await openCodex();
+    await openCodexOn(page);
     await page.locator('.sv-codex__add button').click();
     await page.waitForSelector('.sv-coat');
     expect(await edge()).toEqual({ cut: 0, more: 'More options below', saveShown: true, patternsShown: true });
