@@ -51,6 +51,37 @@ describe('phone pages', () => {
     await tab.context().close();
   });
 
+  it('hands the phone host the update-notification choice once and asks the question when it has an update', async () => {
+    const host = `${RECORDING_HOST}
+      Object.assign(window.SorvaneAndroid, {
+        setUpdateNotify: (...args) => window.__calls.push(['setUpdateNotify', ...args]),
+        updateAvailable: () => false,
+      });`;
+    const tab = await open('/index.html?view=full', host);
+    const pushes = async () => (await calls(tab)).filter((c) => c[0] === 'setUpdateNotify');
+    await expect
+      .poll(pushes)
+      .toEqual([
+        ['setUpdateNotify', false, false, 'A new Sorvane app is ready', 'Tap to download {version}. Your café and save stay.'],
+      ]);
+    // No update yet: no question. The host then reports one.
+    expect(await tab.locator('.sv-update-wrap--dock').count()).toBe(0);
+    await tab.evaluate(() => dispatchEvent(new Event('sorvane:update-available')));
+    const dock = tab.getByRole('dialog', { name: 'Want a heads-up next time an update is ready?' });
+    await dock.getByRole('button', { name: 'Yes' }).click();
+    expect((await pushes()).at(-1)).toEqual(['setUpdateNotify', true, true, 'A new Sorvane app is ready', expect.any(String)]);
+    expect(
+      await tab.evaluate(
+        () => (window.__sorvane!.engine as { save: { settings: { updateNotify?: boolean } } }).save.settings.updateNotify,
+      ),
+    ).toBe(true);
+    await dock.waitFor({ state: 'detached' });
+    // Answered: a later update asks nothing.
+    await tab.evaluate(() => dispatchEvent(new Event('sorvane:update-available')));
+    expect(await tab.locator('.sv-update-wrap--dock').count()).toBe(0);
+    await tab.context().close();
+  });
+
   it('shows a new café as a card that asks to be opened, without a float button outside the phone host', async () => {
     const ctx = await browser.newContext(PHONE);
     const tab = await ctx.newPage();

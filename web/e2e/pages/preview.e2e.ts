@@ -134,9 +134,25 @@ describe('index page', () => {
     const tools = await open('/index.html?tools=1');
     await tools.waitForFunction(() => window.__sorvane?.game);
     const panel = tools.getByRole('complementary', { name: 'Preview controls' });
-    expect(await panel.locator('.pv-btn').allTextContents()).toEqual(
-      expect.arrayContaining(['Auto', '2×', '3×', '4×', '+10 min', 'Reset save']),
-    );
+    expect(await panel.locator('.pv-btn').allTextContents()).toEqual([
+      'Auto',
+      '2×',
+      '3×',
+      '4×',
+      '+10 min',
+      '+60 min',
+      'Away 2 h',
+      '+500 beans',
+      'Reset save',
+    ]);
+    const beans = () => tools.evaluate(() => (window.__sorvane!.engine as { save: { beans: number } }).save.beans);
+    const before = await beans();
+    await panel.getByRole('button', { name: '+500 beans' }).click();
+    expect(await beans()).toBe(before + 500);
+    await expect
+      .poll(() => panel.locator('.sv-dev dt', { hasText: 'beans' }).locator('xpath=following-sibling::dd[1]').textContent())
+      .toBe(String(before + 500));
+    expect(await panel.locator('.sv-dev dt').allTextContents()).toEqual(expect.arrayContaining(['today', 'Mochi']));
     await panel.getByRole('button', { name: '3×' }).click();
     await expect.poll(() => tools.evaluate(() => (window.__sorvane!.stage as { size: { scale: number } }).size.scale)).toBe(3);
     const reset = panel.getByRole('button', { name: 'Reset save' });

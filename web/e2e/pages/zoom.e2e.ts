@@ -3,7 +3,10 @@
 // and the 24 px limit when dragging a zoomed café.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, CDPSession, Page } from 'playwright-core';
+import { join } from 'node:path';
 import { launchChromium, serveStatic, type StaticServer } from '../support/browser';
+
+const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
 describe('pocket zoom', () => {
   let browser: Browser;
@@ -36,6 +39,9 @@ describe('pocket zoom', () => {
     );
     return { tab, cdp: await ctx.newCDPSession(tab) };
   }
+  const shot = async (tab: Page, name: string) => {
+    if (SHOTS) await tab.screenshot({ path: join(SHOTS, `zoom-${name}.png`) });
+  };
   const zoom = (tab: Page) =>
     tab.evaluate(() => {
       const z = (window.__sorvane as { zoom: { steps(): number; maxSteps(): number } }).zoom;
@@ -107,6 +113,134 @@ describe('pocket zoom', () => {
     const after = await canvasBox(tab);
     expect(after.x).toBeGreaterThan(0);
     expect(after.x).toBeLessThanOrEqual(24.5);
+    await tab.context().close();
+  });
+  it('zooms out fully for the style panel, makes room below it, and puts the zoom back when it closes', async () => {
+    const { tab } = await openFull();
+    await tab.locator('.pk-zoom__in').click();
+    await tab.locator('.pk-zoom__in').click();
+    await expect.poll(async () => (await zoom(tab)).steps).toBe(2);
+    await tab.locator('.pk-nav .sv-nav__btn[data-panel="style"]').click();
+    await tab.locator('.sv-style-wrap').waitFor();
+    await expect.poll(async () => (await zoom(tab)).steps).toBe(0);
+    const styleBottom = await tab.locator('.sv-style-wrap').evaluate((w) => Math.ceil(w.getBoundingClientRect().bottom));
+    expect(
+      await tab.locator('.pk').evaluate((f) => [f.classList.contains('has-top'), f.style.getPropertyValue('--pk-top-h')]),
+    ).toEqual([true, `${styleBottom}px`]);
+    // The café sits wholly below the panel.
+    await expect.poll(async () => (await canvasBox(tab)).y).toBeGreaterThanOrEqual(styleBottom);
+    await shot(tab, 'style-open');
+    await tab.keyboard.press('Escape');
+    await tab.locator('.sv-style-wrap').waitFor({ state: 'detached' });
+    await expect.poll(async () => (await zoom(tab)).steps).toBe(2);
+    expect(await tab.locator('.pk.has-top').count()).toBe(0);
+    expect(await tab.evaluate(() => localStorage.getItem('sorvane.pocketZoom'))).toBe('2');
+    await tab.context().close();
+  });
+  it('a double tap on a cat leaves the zoom alone', async () => {
+    const { tab } = await openFull();
+    // Find a point over the resting cat and tap it twice, in one task so the cat cannot walk off between.
+    const tapped = await tab.evaluate(() => {
+      const s = window.__sorvane as unknown as {
+        stage: { app: { renderer: { events: EventsLike } } };
+        game: { room: { catIds: string[]; catHead(id: string): Point | null; clientPoint(x: number, y: number): Point } };
+      };
+      type Point = { x: number; y: number };
+      type EventsLike = {
+        mapPositionToPoint(p: Point, x: number, y: number): void;
+        rootBoundary: { hitTest(x: number, y: number): unknown };
+      };
+      const { room } = s.game;
+      const events = s.stage.app.renderer.events;
+      const canvas = document.querySelector('.pk-host canvas')!;
+      const head = room.catHead(room.catIds[0]!);
+      if (!head) return false;
+      for (let dy = 0; dy <= 20; dy += 2)
+        for (let dx = -10; dx <= 10; dx += 2) {
+          const c = room.clientPoint(head.x + dx, head.y + dy);
+          const p = { x: 0, y: 0 };
+          events.mapPositionToPoint(p, c.x, c.y);
+          if (!events.rootBoundary.hitTest(p.x, p.y) || document.elementFromPoint(c.x, c.y) !== canvas) continue;
+          for (let i = 0; i < 2; i++)
+            for (const type of ['pointerdown', 'pointerup'])
+              canvas.dispatchEvent(
+                new PointerEvent(type, {
+                  bubbles: true,
+                  clientX: c.x,
+                  clientY: c.y,
+                  pointerId: 9,
+                  pointerType: 'touch',
+                  isPrimary: true,
+                }),
+              );
+          return true;
+        }
+      return false;
+    });
+    expect(tapped).toBe(true);
+    expect((await zoom(tab)).steps).toBe(0);
+    await tab.context().close();
+  });
+
+  it('in edit mode a touch on a piece reaches the room at release or after the hold; a drag pans on the floor and moves a piece', async () => {
+    const { tab, cdp } = await openFull();
+    await tab.locator('.pk-zoom__in').click();
+    await tab.locator('.pk-zoom__in').click();
+    await expect.poll(async () => (await zoom(tab)).steps).toBe(2);
+    await tab.evaluate(() => (window.__sorvane!.game as { room: { setEditMode(on: boolean): void } }).room.setEditMode(true));
+    type Room = {
+      selection: string | null;
+      dragging: boolean;
+      clearSelection(): void;
+      pieceAtClient(x: number, y: number): boolean;
+    };
+    const selection = () => tab.evaluate(() => (window.__sorvane!.game as { room: Room }).room.selection);
+    const clearSelection = () => tab.evaluate(() => (window.__sorvane!.game as { room: Room }).room.clearSelection());
+    /** A point on the canvas near the middle of the screen that is (or is not) on a piece. */
+    const spot = (onPiece: boolean) =>
+      tab.evaluate((wanted) => {
+        const room = (window.__sorvane!.game as { room: Room }).room;
+        const canvas = document.querySelector('.pk-host canvas')!;
+        const points: { x: number; y: number }[] = [];
+        for (let y = 200; y < 600; y += 6) for (let x = 60; x < 300; x += 6) points.push({ x, y });
+        points.sort((a, b) => Math.hypot(a.x - 180, a.y - 400) - Math.hypot(b.x - 180, b.y - 400));
+        return (
+          points.find((p) => document.elementFromPoint(p.x, p.y) === canvas && room.pieceAtClient(p.x, p.y) === wanted) ?? null
+        );
+      }, onPiece);
+
+    // A quick tap on a piece is held back, then reaches the room at release.
+    const piece = (await spot(true))!;
+    expect(piece).not.toBeNull();
+    await touch(cdp, 'touchStart', [piece]);
+    await touch(cdp, 'touchEnd', []);
+    await expect.poll(selection).not.toBeNull();
+    await clearSelection();
+    // A press that stays reaches the room once the hold runs out, finger still down.
+    await touch(cdp, 'touchStart', [piece]);
+    await expect.poll(selection).not.toBeNull();
+    await touch(cdp, 'touchEnd', []);
+    await clearSelection();
+
+    // A drag on the floor pans the zoomed café and selects nothing.
+    const floor = (await spot(false))!;
+    const before = await canvasBox(tab);
+    await touch(cdp, 'touchStart', [floor]);
+    for (let d = 10; d <= 40; d += 10) await touch(cdp, 'touchMove', [{ x: floor.x + d, y: floor.y + d }]);
+    await touch(cdp, 'touchEnd', []);
+    const after = await canvasBox(tab);
+    // Down and to the right, as far as the café may go.
+    expect(after.x - before.x + (after.y - before.y)).toBeGreaterThan(20);
+    expect(await selection()).toBeNull();
+
+    // A drag on a piece moves the piece, not the café.
+    const grab = (await spot(true))!;
+    const still = await canvasBox(tab);
+    await touch(cdp, 'touchStart', [grab]);
+    for (let dx = 6; dx <= 24; dx += 6) await touch(cdp, 'touchMove', [{ x: grab.x + dx, y: grab.y + dx / 2 }]);
+    expect(await tab.evaluate(() => (window.__sorvane!.game as { room: Room }).room.dragging)).toBe(true);
+    await touch(cdp, 'touchEnd', []);
+    expect(await canvasBox(tab)).toMatchObject({ x: still.x, y: still.y });
     await tab.context().close();
   });
 });

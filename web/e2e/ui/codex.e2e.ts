@@ -38,6 +38,24 @@ type TestWindow = Window & {
 };
 const game = `window.__sorvaneStrip.handle`;
 
+/** The strip page past its first-run card and tour. */
+async function openPastFirstRun(initScripts: (() => void)[] = []): Promise<StripPage> {
+  if (SHOTS) mkdirSync(SHOTS, { recursive: true });
+  const strip = await openStrip({ initScripts });
+  await strip.page.locator('.sv-firstrun__ok').click();
+  await strip.page.locator('.sv-coach__skip').click();
+  return strip;
+}
+
+async function openCodexOn(page: Page): Promise<void> {
+  // The navigation shows with the peek bar, which opens when the pointer comes over the café
+  // (from outside: a dialog that closed under the pointer leaves it inside).
+  await page.mouse.move(5, 5);
+  await page.hover('#strip > canvas');
+  await page.locator('.sv-nav__btn[data-panel="codex"]').click();
+  await page.waitForSelector('.sv-codex-wrap .sv-codex');
+}
+
 describe('cats codex, own cats and errands on the strip page', () => {
   let strip: StripPage;
   let page: Page;
@@ -48,14 +66,7 @@ describe('cats codex, own cats and errands on the strip page', () => {
   };
   const text = (sel: string) => page.locator(sel).first().textContent();
   const run = <T>(body: string): Promise<T> => page.evaluate(`(() => { const h = ${game}; ${body} })()`) as Promise<T>;
-  const openCodex = async () => {
-    // The navigation shows with the peek bar, which opens when the pointer comes over the café
-    // (from outside: a dialog that closed under the pointer leaves it inside).
-    await page.mouse.move(5, 5);
-    await page.hover('#strip canvas');
-    await page.locator('.sv-nav__btn[data-panel="codex"]').click();
-    await page.waitForSelector('.sv-codex-wrap .sv-codex');
-  };
+  const openCodex = () => openCodexOn(page);
   const closeCodex = async () => {
     await page.keyboard.press('Escape');
     await page.waitForSelector('.sv-codex-wrap', { state: 'detached' });
@@ -68,11 +79,8 @@ describe('cats codex, own cats and errands on the strip page', () => {
     }, n);
 
   beforeAll(async () => {
-    if (SHOTS) mkdirSync(SHOTS, { recursive: true });
-    strip = await openStrip({ initScripts: [watchToastsAndBubbles] });
+    strip = await openPastFirstRun([watchToastsAndBubbles]);
     ({ page, errors } = strip);
-    await page.locator('.sv-firstrun__ok').click();
-    await page.locator('.sv-coach__skip').click();
   }, 120_000);
 
   afterAll(async () => {
@@ -330,5 +338,81 @@ describe('cats codex, own cats and errands on the strip page', () => {
     await shot('three-own');
     await closeCodex();
     expect(errors).toEqual([]);
+  });
+});
+
+// Its own page: the headroom changes here stay away from the errands above.
+describe('the coat designer at the strip headroom', () => {
+  let strip: StripPage;
+  let page: Page;
+  const shot = async (name: string) => {
+    if (SHOTS) await page.screenshot({ path: join(SHOTS, `codex-${name}.png`) });
+  };
+
+  beforeAll(async () => {
+    strip = await openPastFirstRun();
+    page = strip.page;
+  }, 120_000);
+
+  afterAll(async () => {
+    await strip?.close();
+  });
+
+  it('the designer ends its options on a whole row at the strip headroom and says when more lie below', async () => {
+    // Rows of the option list that the scroller's lower edge cuts through, and whether the hint shows.
+    const edge = () =>
+      page.evaluate(() => {
+        const body = document.querySelector<HTMLElement>('.sv-coat__body')!;
+        const { top, bottom } = body.getBoundingClientRect();
+        const rows = [body.querySelector('.sv-coat__hero')!, ...body.querySelectorAll('.sv-coat__opt')];
+        const cut = rows.filter((r) => {
+          const box = r.getBoundingClientRect();
+          return box.top < bottom - 1 && box.bottom > bottom + 1 && box.top >= top - 1;
+        }).length;
+        const more = document.querySelector<HTMLElement>('.sv-coat__more')!;
+        const save = document.querySelector('.sv-coat__save')!.getBoundingClientRect();
+        return {
+          cut,
+          more: getComputedStyle(more).visibility === 'visible' ? more.textContent : null,
+          saveShown: save.top >= 0 && save.bottom <= innerHeight,
+          patternsShown: body.querySelector('.sv-coat__opt--pattern')!.getBoundingClientRect().bottom <= bottom + 1,
+        };
+      });
+    await openCodexOn(page);
+    await page.locator('.sv-codex__add button').click();
+    await page.waitForSelector('.sv-coat');
+    expect(await edge()).toEqual({ cut: 0, more: 'More options below', saveShown: true, patternsShown: true });
+    await shot('designer-headroom');
+    // The hint brings the next group up; at the end it goes.
+    await page.locator('.sv-coat__more').click();
+    await expect.poll(() => page.locator('.sv-coat__body').evaluate((b) => b.scrollTop)).toBeGreaterThan(100);
+    await page.locator('.sv-coat__body').evaluate((b) => b.scrollTo({ top: b.scrollHeight }));
+    await expect.poll(async () => (await edge()).more).toBe(null);
+
+    // A work area that leaves the café window the least headroom: the panel comes down over
+    // the navigation and the café to keep a row of patterns whole above its button.
+    const workArea = (h: number) =>
+      page.evaluate((height) => {
+        const w = window as unknown as {
+          __SORVANE_SHELL__: { invoke(c: string, a?: unknown): Promise<unknown> };
+          __emit: (e: string, p: unknown) => void;
+        };
+        const real = w.__SORVANE_SHELL__.invoke;
+        w.__SORVANE_SHELL__.invoke = (c, a) =>
+          c === 'host_work_area' ? Promise.resolve({ x: 0, y: 0, w: 1920, h: height }) : real(c, a);
+        w.__emit('window://drag-settled', {});
+      }, h);
+    const stageHeight = await page.locator('#strip > canvas').evaluate((c) => Math.round(c.getBoundingClientRect().height));
+    await workArea(stageHeight + 170);
+    await expect
+      .poll(() => page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--sv-headroom')))
+      .toBe('170px');
+    await page.evaluate(() => dispatchEvent(new Event('resize')));
+    await page.locator('.sv-coat__body').evaluate((b) => b.scrollTo({ top: 0 }));
+    expect(await edge()).toEqual({ cut: 0, more: 'More options below', saveShown: true, patternsShown: true });
+    expect(await page.locator('.sv-coat-wrap').evaluate((w) => w.getBoundingClientRect().bottom)).toBeGreaterThan(
+      await page.locator('.sv-nav').evaluate((n) => n.getBoundingClientRect().top),
+    );
+    await shot('designer-least-headroom');
   });
 });

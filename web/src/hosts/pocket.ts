@@ -7,8 +7,9 @@ import './pocket.css';
 import { createNativeActivity } from '../core/activity/native';
 import { formatNumber, translate } from '../core/i18n';
 import { formatFocusTime } from '../game/rules/economy';
-import { isAndroidHost, tellPhoneHost } from '../shell/external';
+import { androidBridge, tellPhoneHost } from '../shell/external';
 import { mountGame, type GameHandle } from '../shell/mount';
+import { pushUpdateNotify, showAndroidUpdateDock, type NotifySetting } from '../shell/updater';
 import { cancelAllPresses } from '../stage/catActor';
 import { Stage } from '../stage/stage';
 import { el, focusQuietly, make, makeButton, setAttr, setHidden, setText } from '../ui/dom';
@@ -45,6 +46,46 @@ function storeView(view: PocketView): void {
   } catch {
     // Storage refused: the view is simply not remembered.
   }
+}
+
+interface StyleWatchOptions {
+  full(): boolean;
+  landscape(): boolean;
+  changed(top: number, side: number): void;
+}
+
+/**
+ * Where the café style panel takes the screen in the full view: its bottom
+ * edge when it sits at the top, its right edge when it sits at the side (a
+ * landscape phone), else 0; measured again whenever the panel changes size.
+ */
+function watchStylePanel(doc: Document, o: StyleWatchOptions): { observe(): void; measure(): void } {
+  let last = { top: 0, side: 0 };
+  let watched: Element | null = null;
+  const measure = () => {
+    const panel = doc.querySelector<HTMLElement>('.sv-style-wrap');
+    const fixed = o.full() && panel?.isConnected && getComputedStyle(panel).position === 'fixed';
+    const r = fixed ? panel.getBoundingClientRect() : null;
+    const shown = r !== null && r.width > 0 && r.height > 0;
+    const top = shown && !o.landscape() ? Math.ceil(r.bottom) : 0;
+    const side = shown && o.landscape() ? Math.ceil(r.right) : 0;
+    if (top === last.top && side === last.side) return;
+    last = { top, side };
+    o.changed(top, side);
+  };
+  const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(() => measure()) : null;
+  return {
+    observe() {
+      const panel = doc.querySelector('.sv-style-wrap');
+      if (panel !== watched) {
+        observer?.disconnect();
+        if (panel) observer?.observe(panel);
+        watched = panel;
+      }
+      measure();
+    },
+    measure,
+  };
 }
 
 interface Frame {
@@ -94,8 +135,8 @@ export async function startPocket(root: HTMLElement): Promise<void> {
   const doc = root.ownerDocument;
   doc.documentElement.classList.add('pk-page');
   const f = buildFrame(doc);
-  const phone = isAndroidHost();
-  if (typeof (window as { SorvaneAndroid?: { floatCafe?: unknown } }).SorvaneAndroid?.floatCafe === 'function') {
+  const phone = androidBridge() !== null;
+  if (typeof androidBridge()?.floatCafe === 'function') {
     const float = makeButton(doc, 'pk-float', translate('pocket.float'));
     float.setAttribute('aria-label', translate('pocket.floatAria'));
     float.addEventListener('click', () => tellPhoneHost('floatCafe'));
@@ -111,7 +152,14 @@ export async function startPocket(root: HTMLElement): Promise<void> {
   });
   f.frame.append(nav.el);
 
-  const layout = { view: initialPocketView(location.search, readStoredView()), sheet: 0, peekBottom: 0, peekRight: 0 };
+  const layout = {
+    view: initialPocketView(location.search, readStoredView()),
+    sheet: 0,
+    peekBottom: 0,
+    peekRight: 0,
+    styleTop: 0,
+    styleSide: 0,
+  };
   f.frame.dataset.view = layout.view;
   f.frame.classList.add('is-booting');
   root.append(f.frame);
@@ -123,8 +171,8 @@ export async function startPocket(root: HTMLElement): Promise<void> {
       view: layout.view,
       pageW: doc.documentElement.clientWidth,
       winH: innerHeight,
-      styleSide: 0,
-      styleTop: 0,
+      styleSide: layout.styleSide,
+      styleTop: layout.styleTop,
       sheet: layout.sheet,
       landscape: landscape.matches,
       peekBottom: layout.peekBottom,
@@ -136,7 +184,7 @@ export async function startPocket(root: HTMLElement): Promise<void> {
   /** What the zoomed café may fill: below the peek bar and corner, above the sheet or the navigation. */
   const viewport = (): Box => {
     const cornerBottom = Math.ceil(f.corner.getBoundingClientRect().bottom);
-    const top = Math.max(layout.peekBottom, cornerBottom) || 56;
+    const top = layout.styleTop || Math.max(layout.peekBottom, cornerBottom) || 56;
     const navTop = nav.el.offsetParent ? nav.el.getBoundingClientRect().top : innerHeight;
     const bottom = layout.sheet > 0 ? innerHeight - layout.sheet : navTop > 0 && navTop <= innerHeight ? navTop : innerHeight;
     return { left: 0, right: doc.documentElement.clientWidth, top, bottom: Math.max(bottom, top + 96) };
@@ -167,7 +215,10 @@ export async function startPocket(root: HTMLElement): Promise<void> {
     if (modalStack().top()?.scrim) f.host.append(scrim);
     else scrim.remove();
     refit();
-    requestAnimationFrame(measurePeek);
+    requestAnimationFrame(() => {
+      styleWatch.observe();
+      measurePeek();
+    });
   });
   const measurePeek = () => {
     const peek = doc.querySelector<HTMLElement>('.sv-peek');
@@ -181,6 +232,37 @@ export async function startPocket(root: HTMLElement): Promise<void> {
     f.frame.style.setProperty('--pk-peek-top', `${bottom}px`);
     f.frame.style.setProperty('--pk-peek-right', `${right}px`);
     refit();
+  };
+
+  const styleWatch = watchStylePanel(doc, {
+    full: () => layout.view === 'full',
+    landscape: () => landscape.matches,
+    changed: (top, side) => {
+      const shownBefore = layout.styleTop > 0 || layout.styleSide > 0;
+      layout.styleTop = top;
+      layout.styleSide = side;
+      f.frame.classList.toggle('has-top', top > 0);
+      f.frame.classList.toggle('has-side', side > 0);
+      f.frame.style.setProperty('--pk-top-h', `${top}px`);
+      f.frame.style.setProperty('--pk-side-w', `${side}px`);
+      refit();
+      const shown = top > 0 || side > 0;
+      if (shown !== shownBefore) zoomAside.panel(shown);
+    },
+  });
+  // The style panel wants the whole café in view; the zoom comes back once it goes.
+  const zoomAside = {
+    saved: 0,
+    panel(shown: boolean) {
+      if (!zoom) return;
+      if (shown && zoom.steps() > 0) {
+        this.saved = zoom.steps();
+        zoom.setSteps(0);
+      } else if (!shown && this.saved > 0) {
+        zoom.setSteps(this.saved);
+        this.saved = 0;
+      }
+    },
   };
 
   const native = phone
@@ -228,7 +310,10 @@ export async function startPocket(root: HTMLElement): Promise<void> {
     zoom?.setEnabled(view === 'full');
     refit();
     applyProfile();
-    requestAnimationFrame(measurePeek);
+    requestAnimationFrame(() => {
+      styleWatch.measure();
+      measurePeek();
+    });
     stage.requestRender();
     if (moveFocus) focusQuietly(view === 'full' ? f.fold : f.open);
     if (view === 'full') musicRule('shown');
@@ -275,6 +360,17 @@ export async function startPocket(root: HTMLElement): Promise<void> {
   if (game.needsAttention() && layout.view === 'card') setView('full', false);
   updateCard(game.hud());
   tellPhoneHost('onReady', 'full');
+  if (phone) {
+    // The phone host raises its own app-update notification: it gets the choice once now, and asks
+    // the question in a dock card when it has an update and the player never answered.
+    const engine = game.engine;
+    const notify: NotifySetting = {
+      get: () => engine.save.settings.updateNotify,
+      set: (on) => void engine.updateSettings({ updateNotify: on }),
+    };
+    void pushUpdateNotify(notify.get(), false);
+    void showAndroidUpdateDock(notify);
+  }
   const sunk = getComputedStyle(doc.documentElement).getPropertyValue('--surface-sunk').trim();
   doc.querySelector('meta[name="theme-color"]')?.setAttribute('content', sunk || '#E8D29C');
   const handle = game;

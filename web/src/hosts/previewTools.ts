@@ -10,6 +10,7 @@ import { el, ensureStyle, make, makeButton, setText } from '../ui/dom';
 const READOUT_MS = 250;
 const DEV_PANEL_MS = 500;
 export const RESET_CONFIRM_MS = 3000;
+const TEST_GRANT = 500;
 const FORCEABLE = ['idle', 'walk', 'sit', 'sleep', 'stretch'] as const;
 
 export interface ToolsDrawer {
@@ -161,6 +162,29 @@ export function confirmingButton(doc: Document, label: string, act: () => void):
   return b;
 }
 
+/** The dev panel's state list: the focus loop's figures, then every catalogue cat as the save knows it. */
+export function devStateRows(game: Pick<GameHandle, 'engine' | 'actors'>): [string, string][] {
+  const { engine } = game;
+  const { save } = engine;
+  const roll = Math.max(0, Math.round(engine.secondsUntilRoll));
+  const cats = engine.content.cats.map((def): [string, string] => {
+    const cat = save.cats[def.id];
+    const seen = `${cat?.status ?? 'unknown'} v${cat?.visits ?? 0} b${cat?.bond ?? 0}`;
+    return [def.name, game.actors.has(def.id) ? `${seen} ●` : seen];
+  });
+  return [
+    ['beans', String(save.beans)],
+    ['this hour', `${save.hourBucket.beansThisHour}/150`],
+    ['focus', formatFocusTime(save.lifetime.focusSeconds)],
+    ['today', formatFocusTime(save.progress.todayFocusSeconds)],
+    ['mult', `${engine.multiplier.toFixed(2)}×`],
+    ['next roll', `${Math.floor(roll / 60)}:${String(roll % 60).padStart(2, '0')}`],
+    ['tracking', save.settings.trackingEnabled ? 'on' : 'off'],
+    ['receipt', save.pendingReceipt ? 'pending' : '—'],
+    ...cats,
+  ];
+}
+
 function devFocusLoop(doc: Document, game: GameHandle): HTMLElement {
   ensureStyle(doc, 'sv-dev-style', DEV_CSS);
   const sim = game.sim!;
@@ -176,23 +200,12 @@ function devFocusLoop(doc: Document, game: GameHandle): HTMLElement {
     action('+10 min', () => sim.advance(600)),
     action('+60 min', () => sim.advance(3600)),
     action('Away 2 h', () => sim.resume(7200)),
+    action('+500 beans', () => game.engine.addBeansForTesting(TEST_GRANT)),
     confirmingButton(doc, 'Reset save', () => void game.resetSave()),
   );
   const state = readoutList(doc, '');
   box.append(row, state.el);
-  const refresh = () => {
-    const { save } = game.engine;
-    const roll = Math.max(0, Math.round(game.engine.secondsUntilRoll));
-    state.write([
-      ['beans', String(save.beans)],
-      ['this hour', `${save.hourBucket.beansThisHour}/150`],
-      ['focus', formatFocusTime(save.lifetime.focusSeconds)],
-      ['mult', `${game.engine.multiplier.toFixed(2)}×`],
-      ['next roll', `${Math.floor(roll / 60)}:${String(roll % 60).padStart(2, '0')}`],
-      ['tracking', save.settings.trackingEnabled ? 'on' : 'off'],
-      ['receipt', save.pendingReceipt ? 'pending' : '—'],
-    ]);
-  };
+  const refresh = () => state.write(devStateRows(game));
   refresh();
   setInterval(refresh, DEV_PANEL_MS);
   return box;

@@ -40,6 +40,8 @@ export interface ZoomController {
   setEnabled(on: boolean): void;
   refresh(): void;
   zoomBy(delta: number, point?: { x: number; y: number }): void;
+  /** Goes to a whole level about the view's centre and keeps it, also while disabled (shown once enabled). */
+  setSteps(steps: number): void;
   steps(): number;
   maxSteps(): number;
   destroy(): void;
@@ -404,6 +406,10 @@ export function createZoomController(o: ZoomInputs): ZoomController {
     },
     refresh,
     zoomBy,
+    setSteps(steps) {
+      zoomTo(Math.round(steps), null, enabled);
+      storeLevel(level);
+    },
     steps: whole,
     maxSteps: () => range().steps,
     destroy() {

@@ -51,6 +51,12 @@ export interface CoatDesignerOptions {
 
 export const PREVIEW_POSES = ['idle', 'walk', 'sit', 'play', 'stretch', 'sleep'] as const;
 export const POSE_MS = 2600;
+const FULL_BODY_PX = 380;
+const FLOOR_BODY_PX = 96;
+/** Below this the preview shrinks to half size, the coat line is left to screen readers and the note goes. */
+const SHORT_BODY_PX = 240;
+/** The least height that shows the name, the preview and a row of patterns. */
+const MIN_PANEL_PX = 247;
 
 const COAT_CSS = `
 .sv-coat__close { margin-left: auto; }
@@ -86,6 +92,16 @@ const COAT_CSS = `
 .sv-coat__opt--eye { width: 44px; height: 44px; justify-content: center; box-sizing: border-box; }
 .sv-coat__opt--white { min-height: 28px; padding: 2px 8px; justify-content: center; border-color: var(--surface-sunk); }
 .sv-coat__foot { display: flex; flex-direction: column; gap: 3px; }
+.sv-coat__more { align-self: center; display: flex; align-items: center; gap: 4px; margin: -2px 0; padding: 0 6px; border: 0; background: none;
+  color: var(--on-surface-muted); font: 500 11px/14px var(--font-pixel); cursor: pointer; }
+.sv-coat__more::before { content: ""; width: 7px; height: 4px; background: currentColor; clip-path: polygon(0 0, 100% 0, 50% 100%); }
+.sv-coat__more.is-spent { visibility: hidden; }
+.sv-coat.is-short .sv-coat__preview { width: 68px; height: 68px; }
+.sv-coat.is-short .sv-coat__preview canvas { width: 64px; height: 64px; }
+.sv-coat.is-short { gap: 4px; }
+.sv-coat.is-short .sv-coat__close { min-height: 22px; }
+.sv-coat.is-short .sv-coat__note, .sv-coat.is-short .sv-coat__opt--pattern .sv-coat__optText { display: none; }
+.sv-coat.is-short .sv-coat__desc { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%); white-space: nowrap; }
 .sv-coat__note { color: var(--on-surface-muted); font-size: 11px; }
 `;
 
@@ -109,7 +125,11 @@ export function createCoatDesigner(o: CoatDesignerOptions): { el: HTMLElement; d
   head.appendChild(close);
 
   const body = make(doc, 'div', 'sv-coat__body');
-  panel.appendChild(body);
+  // Shown while options lie below the scroller's edge; screen readers reach them anyway.
+  const more = makeButton(doc, 'sv-coat__more', translate('coatDesigner.more'));
+  more.tabIndex = -1;
+  more.setAttribute('aria-hidden', 'true');
+  panel.append(body, more);
 
   // Hero: preview and name.
   const hero = make(doc, 'div', 'sv-coat__hero');
@@ -215,7 +235,9 @@ export function createCoatDesigner(o: CoatDesignerOptions): { el: HTMLElement; d
     const g = groups;
     g.pattern.opts.replaceChildren(
       ...coatPatterns.map((p) =>
-        option('pattern', p, coat.pattern === p, coatPatternName(p), patternThumb(p), 'sv-coat__opt--pattern'),
+        Object.assign(option('pattern', p, coat.pattern === p, coatPatternName(p), patternThumb(p), 'sv-coat__opt--pattern'), {
+          title: coatPatternName(p),
+        }),
       ),
     );
     setText(g.pattern.value, coatPatternName(coat.pattern));
@@ -366,10 +388,70 @@ export function createCoatDesigner(o: CoatDesignerOptions): { el: HTMLElement; d
   doc.addEventListener('visibilitychange', onVisibility);
   motionQuery?.addEventListener?.('change', onVisibility);
 
+  /** Every row a cut may fall under: the hero, each line of options, each group's end. */
+  const rows = (): Element[] => [hero, ...body.querySelectorAll('.sv-coat__group:not([hidden]), .sv-coat__opt')];
+  function fitPanel(): { refit(): void; stop(): void } {
+    const inner = fitScroller(panel, body, FULL_BODY_PX, FLOOR_BODY_PX, rows);
+    const refit = (): void => {
+      panel.classList.remove('is-short');
+      lowerIntoCafe();
+      inner.refit();
+      // Little headroom: a smaller preview leaves the options more of it.
+      if (body.clientHeight < SHORT_BODY_PX) {
+        panel.classList.add('is-short');
+        inner.refit();
+      }
+      showMore();
+    };
+    const win = doc.defaultView;
+    win?.addEventListener('resize', refit);
+    return {
+      refit,
+      stop() {
+        inner.stop();
+        win?.removeEventListener('resize', refit);
+      },
+    };
+  }
+  /**
+   * Above a short café window the headroom may not hold the preview and a row
+   * of options; the panel then comes down over the navigation and the top of
+   * the café (at most 45 % of it), as the shop drawer does.
+   */
+  function lowerIntoCafe(): void {
+    const win = doc.defaultView;
+    wrap.style.removeProperty('bottom');
+    wrap.style.removeProperty('max-height');
+    if (!win || win.getComputedStyle(wrap).position !== 'absolute') return;
+    const limit = parseFloat(win.getComputedStyle(wrap).maxHeight);
+    const room = Math.floor(Math.min(Number.isFinite(limit) ? limit : Infinity, wrap.getBoundingClientRect().bottom - 4));
+    const overlap = Math.max(0, Math.min(MIN_PANEL_PX - room, Math.floor(o.host.getBoundingClientRect().height * 0.45)));
+    if (overlap === 0) return;
+    wrap.style.bottom = `calc(100% + 4px + var(--sv-nav-h, 0px) / var(--sv-text-scale, 1) - ${overlap}px)`;
+    wrap.style.maxHeight = `${room + overlap}px`;
+  }
+  const showMore = (): void => {
+    more.classList.toggle('is-spent', body.scrollHeight - body.scrollTop - body.clientHeight <= 2);
+  };
+  body.addEventListener('scroll', showMore, { passive: true });
+  // One press brings the first row cut at the lower edge (with its group's title) to the top.
+  more.addEventListener('click', () => {
+    const origin = body.getBoundingClientRect().top - body.scrollTop;
+    const edge = body.scrollTop + body.clientHeight;
+    const next = [hero, ...body.querySelectorAll<HTMLElement>('.sv-coat__opt')].find(
+      (row) => row.getBoundingClientRect().bottom - origin > edge + 1,
+    );
+    if (!next) return;
+    const group = next.closest('.sv-coat__group');
+    const first = group?.querySelector('.sv-coat__opt') === next ? group! : next;
+    const top = [first, next].map((row) => row.getBoundingClientRect().top - origin).find((t) => t > body.scrollTop + 1);
+    body.scrollTo({ top: top ?? edge, behavior: prefersReducedMotion(win) ? 'auto' : 'smooth' });
+  });
+
   renderGroups();
   renderTexts();
   o.host.appendChild(wrap);
-  const fit = fitScroller(panel, body, 380, 96);
+  const fit = fitPanel();
   fit.refit();
   restartPreview(false);
   if (o.mode === 'create') focusUnlessTouch(input);

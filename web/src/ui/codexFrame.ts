@@ -55,13 +55,16 @@ export function replaceStyle(doc: Document, id: string, css: string): void {
  * Keeps the whole panel in view by shrinking its scrolling part: when its top
  * lies above 4 px from the page top, or the wrap (held to the window's
  * headroom on the strip) is shorter than the panel, the scroller loses the
- * overflow, down to `floorPx`; again on every resize.
+ * overflow, down to `floorPx`; again on every resize. With `rows`, a shrunk
+ * scroller ends on the bottom of the last row that still fits whole, so no
+ * row shows cut in half at its lower edge.
  */
 export function fitScroller(
   panel: HTMLElement,
   scroller: HTMLElement,
   fullPx: number,
   floorPx: number,
+  rows?: () => Iterable<Element>,
 ): { refit(): void; stop(): void } {
   const win = panel.ownerDocument.defaultView;
   const refit = (): void => {
@@ -70,8 +73,21 @@ export function fitScroller(
     const wrap = panel.parentElement;
     const clipped = wrap ? panel.offsetHeight - wrap.clientHeight : 0;
     const over = Math.max(Number.isFinite(top) ? Math.ceil(4 - top) : 0, clipped);
-    if (over > 0) scroller.style.maxHeight = `${Math.max(floorPx, Math.min(fullPx, scroller.offsetHeight) - over)}px`;
+    if (over <= 0) return;
+    const room = Math.max(floorPx, Math.min(fullPx, scroller.offsetHeight) - over);
+    scroller.style.maxHeight = `${rows ? lastWholeRow(scroller, rows(), room) : room}px`;
   };
   win?.addEventListener('resize', refit);
   return { refit, stop: () => win?.removeEventListener('resize', refit) };
+}
+
+/** The largest row bottom (from the scroller's content top) within `room`; `room` itself when not even the first row fits. */
+function lastWholeRow(scroller: HTMLElement, rows: Iterable<Element>, room: number): number {
+  const origin = scroller.getBoundingClientRect().top - scroller.scrollTop;
+  let best = 0;
+  for (const row of rows) {
+    const bottom = Math.ceil(row.getBoundingClientRect().bottom - origin);
+    if (bottom <= room && bottom > best) best = bottom;
+  }
+  return best > 0 ? best : room;
 }

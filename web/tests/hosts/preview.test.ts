@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { confirmingButton } from '../../src/hosts/previewTools';
+import { confirmingButton, devStateRows } from '../../src/hosts/previewTools';
+import { makeEngine } from '../game/rules/fixtures';
 
 vi.mock('pixi.js', () => ({ Graphics: class {} }));
 vi.mock('../../src/stage/stage', () => ({ Stage: class {} }));
@@ -40,5 +41,23 @@ describe('reset save button', () => {
     expect(b.textContent).toBe('Reset save');
     vi.advanceTimersByTime(5000);
     expect(b.textContent).toBe('Reset save');
+  });
+});
+
+describe('dev focus-loop state list', () => {
+  it('shows today beside lifetime focus, then every catalogue cat with status, visits, bond and "●" on the strip', () => {
+    const { engine } = makeEngine();
+    engine.addBeansForTesting(500);
+    engine.save.lifetime.focusSeconds = 7200;
+    engine.save.progress.todayFocusSeconds = 1500;
+    const [first, second] = engine.content.cats;
+    Object.assign(engine.save.cats[first!.id]!, { status: 'resident', visits: 4, bond: 12 });
+    delete engine.save.cats[second!.id];
+    const rows = new Map(devStateRows({ engine, actors: new Map([[first!.id, {}]]) } as never));
+    expect(rows.get('beans')).toBe('500');
+    expect([rows.get('focus'), rows.get('today')]).toEqual(['2h 0m', '25m']);
+    expect(rows.get(first!.name)).toBe('resident v4 b12 ●');
+    expect(rows.get(second!.name)).toBe('unknown v0 b0');
+    expect([...rows.keys()].slice(-engine.content.cats.length)).toEqual(engine.content.cats.map((c) => c.name));
   });
 });

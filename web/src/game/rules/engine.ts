@@ -444,6 +444,20 @@ export class GameEngine {
     this.changed();
   }
 
+  /**
+   * The developer tools' grant: whole, not negative, never past the largest
+   * safe count, marked in the ledger so it never counts as earned; always a change.
+   */
+  addBeansForTesting(n: number): void {
+    const save = this.save;
+    const amount = Number.isFinite(n) ? Math.min(Number.MAX_SAFE_INTEGER - save.beans, Math.max(0, Math.floor(n))) : 0;
+    if (amount > 0) {
+      save.beans += amount;
+      this.logTx({ kind: 'grant', label: 'Dev beans', amount, dev: true });
+    }
+    this.changed();
+  }
+
   runErrands(wall: number, live: boolean): void {
     const regular = pickRegularCat(this.save.regular, this.save.cats, this.catOrder);
     const step = stepErrands(this.save, wall, {

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { isoOf } from '../../../src/game/rules/time';
-import { addBeansForTesting, freshSave, makeEngine, names, runTicks, scripted, T0 } from './fixtures';
+import { freshSave, makeEngine, names, runTicks, scripted, T0 } from './fixtures';
 
 const DAY = 86_400_000;
 
@@ -529,9 +529,9 @@ describe('ids and amounts from outside', () => {
     expect(engine.featureCat('toString')).toBe(false);
     expect(engine.setOutfit('hasOwnProperty', 'head', null)).toBe(false);
     expect(({} as Record<string, unknown>).bond).toBeUndefined();
-    addBeansForTesting(engine, Number.POSITIVE_INFINITY);
+    engine.addBeansForTesting(Number.POSITIVE_INFINITY);
     expect(engine.save.beans).toBe(50);
-    addBeansForTesting(engine, 500.9);
+    engine.addBeansForTesting(500.9);
     expect(engine.save.beans).toBe(550);
     expect(engine.save.transactions.entries.at(-1)).toMatchObject({ kind: 'grant', label: 'Dev beans', amount: 500, dev: true });
     expect(names(log)).toEqual(['change', 'change']);

@@ -152,17 +152,3 @@ export function runTicks(engine: GameEngine, n: number, from: number): number {
   for (let i = 0; i < n; i++, t += 1000) engine.tick(true, t);
   return t;
 }
-
-/**
- * Developer beans for tests and test pages: whole, non-negative, never past
- * the largest safe count, logged as a "Dev beans" grant; always a change.
- */
-export function addBeansForTesting(engine: GameEngine, n: number): void {
-  const save = engine.save;
-  const amount = Number.isFinite(n) ? Math.min(Number.MAX_SAFE_INTEGER - save.beans, Math.max(0, Math.floor(n))) : 0;
-  if (amount > 0) {
-    save.beans += amount;
-    engine.logTx({ kind: 'grant', label: 'Dev beans', amount, dev: true });
-  }
-  engine.touch();
-}

@@ -394,6 +394,7 @@ const table: TranslationTable = {
     'coatDesigner.previewAria': 'Vorschau deiner Katze, Pose: {pose}. Tippe für die nächste Pose.',
     'coatDesigner.desc': '{name}: {coat}',
     'coatDesigner.descFallback': 'Deine Katze',
+    'coatDesigner.more': 'Weitere Optionen weiter unten',
     // coat
     'coat.pattern.tabby': 'Getigert',
     'coat.pattern.tuxedo': 'Smoking',

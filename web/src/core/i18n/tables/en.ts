@@ -393,6 +393,7 @@ export const en: Readonly<Record<string, string>> = {
   'coatDesigner.previewAria': 'Preview of your cat, {pose} pose. Tap for the next pose.',
   'coatDesigner.desc': '{name}: {coat}',
   'coatDesigner.descFallback': 'Your cat',
+  'coatDesigner.more': 'More options below',
   // coat
   'coat.pattern.tabby': 'Tabby',
   'coat.pattern.tuxedo': 'Tuxedo',

@@ -394,6 +394,7 @@ const table: TranslationTable = {
     'coatDesigner.previewAria': 'Vista previa de tu gato, pose: {pose}. Toca para la siguiente pose.',
     'coatDesigner.desc': '{name}: {coat}',
     'coatDesigner.descFallback': 'Tu gato',
+    'coatDesigner.more': 'Más opciones abajo',
     // coat
     'coat.pattern.tabby': 'Atigrado',
     'coat.pattern.tuxedo': 'Esmoquin',

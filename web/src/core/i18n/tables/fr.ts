@@ -394,6 +394,7 @@ const table: TranslationTable = {
     'coatDesigner.previewAria': 'Aperçu de ton chat, pose : {pose}. Touche pour la pose suivante.',
     'coatDesigner.desc': '{name} : {coat}',
     'coatDesigner.descFallback': 'Ton chat',
+    'coatDesigner.more': 'D’autres options plus bas',
     // coat
     'coat.pattern.tabby': 'Tigré',
     'coat.pattern.tuxedo': 'Smoking',

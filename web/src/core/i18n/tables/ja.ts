@@ -394,6 +394,7 @@ const table: TranslationTable = {
     'coatDesigner.previewAria': 'あなたのネコのプレビュー、{pose}のポーズ。タップで次のポーズへ。',
     'coatDesigner.desc': '{name}：{coat}',
     'coatDesigner.descFallback': 'あなたのネコ',
+    'coatDesigner.more': '下にほかの選択肢があります',
     // coat
     'coat.pattern.tabby': 'トラ',
     'coat.pattern.tuxedo': 'ハチワレ',

@@ -394,6 +394,7 @@ const table: TranslationTable = {
     'coatDesigner.previewAria': '내 고양이 미리보기, {pose} 자세. 탭하면 다음 자세.',
     'coatDesigner.desc': '{name}: {coat}',
     'coatDesigner.descFallback': '내 고양이',
+    'coatDesigner.more': '아래에 옵션이 더 있어요',
     // coat
     'coat.pattern.tabby': '태비',
     'coat.pattern.tuxedo': '턱시도',

@@ -394,6 +394,7 @@ const table: TranslationTable = {
     'coatDesigner.previewAria': 'Prévia do seu gato, pose: {pose}. Toque para a próxima pose.',
     'coatDesigner.desc': '{name}: {coat}',
     'coatDesigner.descFallback': 'Seu gato',
+    'coatDesigner.more': 'Mais opções abaixo',
     // coat
     'coat.pattern.tabby': 'Tigrado',
     'coat.pattern.tuxedo': 'Frajola',

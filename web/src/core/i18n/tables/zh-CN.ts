@@ -394,6 +394,7 @@ const table: TranslationTable = {
     'coatDesigner.previewAria': '你的猫的预览，{pose}姿势。点按切换下一个姿势。',
     'coatDesigner.desc': '{name}：{coat}',
     'coatDesigner.descFallback': '你的猫',
+    'coatDesigner.more': '下方还有更多选项',
     // coat
     'coat.pattern.tabby': '虎斑',
     'coat.pattern.tuxedo': '奶牛',
