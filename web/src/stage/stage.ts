@@ -214,9 +214,11 @@ export class Stage {
    */
   private queueFrame(): void {
     if (this.frameTimer !== null || !this.animating || this.destroyed) return;
-    const ticker = this.app.ticker as unknown as { _lastFrame: number; maxFPS: number };
-    const due = ticker._lastFrame + 1000 / ticker.maxFPS;
-    this.frameTimer = setTimeout(this.stepFrame, Math.max(0, Math.ceil(due - now())) + 1);
+    const ticker = this.app.ticker as unknown as { _lastFrame?: number; maxFPS: number };
+    const interval = 1000 / ticker.maxFPS;
+    const due = (ticker._lastFrame ?? now()) + interval;
+    const wait = Number.isFinite(due) ? Math.max(0, Math.ceil(due - now())) : Math.ceil(interval);
+    this.frameTimer = setTimeout(this.stepFrame, wait + 1);
   }
 
   private readonly stepFrame = (): void => {
