@@ -1,7 +1,9 @@
 // The strip page in another language, in Chromium with a stand-in desktop
 // shell: German reaches the first-run card, the navigation, the season's
-// greeting (content text) and the settings' language row with its review
-// note; Korean marks the root for CJK and draws its text with a real font.
+// greeting (content text), the settings' language row with its review note,
+// the codex's own-cat coat and the souvenir shelf's errand place, and the
+// browser page's game as well; Korean marks the root for CJK and draws its
+// text with a real font.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
@@ -9,6 +11,8 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import de from '../../src/core/i18n/tables/de';
 import ko from '../../src/core/i18n/tables/ko';
 import { launchChromium, openStripPage, serveStatic, type StaticServer } from '../support/browser';
+
+type OwnCats = { create(coat: Record<string, string>, name: string): string | null };
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 // A winter day, so the season's greeting is known whatever day the tests run.
@@ -46,7 +50,7 @@ function drawsRealGlyphs(page: Page, text: string): Promise<boolean> {
   }, text);
 }
 
-describe('the strip page in German and Korean', () => {
+describe('the pages in German and Korean', () => {
   let server: StaticServer;
   let browser: Browser;
   const text = (page: Page, selector: string) => page.locator(selector).first().textContent();
@@ -88,6 +92,49 @@ describe('the strip page in German and Korean', () => {
     expect(await text(page, '.sv-set__lang .sv-set__note')).toBe(m['lang.reviewNote']);
     await shot(page, 'de-more');
     expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  it("?lang=de: the codex describes an own cat's coat and the shelf names an errand place in German", async () => {
+    const { page, errors } = await openStripPage(browser, server.url, installFakeShell, '.sv-firstrun__ok', {
+      query: '?lang=de',
+    });
+    await page.locator('.sv-firstrun__ok').click();
+    await page.locator('.sv-coach__skip').click();
+    await page.evaluate(() =>
+      (window as unknown as { __sorvaneStrip: { handle: { ownCats: OwnCats } } }).__sorvaneStrip.handle.ownCats.create(
+        { pattern: 'tabby', color: 'ginger', white: 'some', eyes: 'green' },
+        'Biscotti',
+      ),
+    );
+    await page.mouse.move(5, 5);
+    await page.hover('#strip canvas');
+    await page.locator('.sv-nav__btn[data-panel="codex"]').click();
+    await page.waitForSelector('.sv-codex__card.is-own');
+    expect(await text(page, '.sv-codex__card.is-own .sv-codex__text')).toBe(
+      'Wohnt hier. Von dir gestaltet: rot getigert mit weißer Brust.',
+    );
+    await shot(page, 'de-codex');
+    await page.locator('.sv-codex__souvenirs').click();
+    await page.locator('.sv-souv__card[data-souvenir="sardine_tin"]').click();
+    expect(await text(page, '.sv-souv__detailText span')).toBe('Taucht vielleicht auf dem Fischmarkt auf.');
+    await shot(page, 'de-shelf');
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  it('index.html?lang=de: the browser page hands the game German texts too', async () => {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    await page.clock.install({ time: WINTER_DAY });
+    await page.goto(`${server.url}/index.html?lang=de`);
+    // A browser page counts its own focus: the card says so, and that pausing lives in Settings.
+    expect(await text(page, '.sv-firstrun__text')).toBe(de.messages['firstRun.web']!.replace(/<\/?em>/g, ''));
+    await page.locator('.sv-firstrun__ok').click();
+    await page.locator('.sv-coach__skip').click();
+    await expect
+      .poll(() => page.locator('.sv-toast__title').allTextContents(), { timeout: 10_000 })
+      .toContain(de.content['season.winter.greeting.title']);
+    await shot(page, 'de-index');
     await page.close();
   });
 

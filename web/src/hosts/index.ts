@@ -1,6 +1,6 @@
 // Page entry: index.html. Picks the page for this browser and starts it.
 import { installErrorBoundary } from '../core/errorBoundary';
-import { initLocale } from '../core/i18n';
+import { initLocale, installPageText } from '../core/i18n';
 import { registerServiceWorker } from '../core/serviceWorker';
 import { bootPage, pageMode, POCKET_QUERY, type PageMode, type StartPage } from './boot';
 
@@ -18,4 +18,7 @@ const mode = pageMode({
   pocketMatches: () => matchMedia(POCKET_QUERY).matches,
 });
 document.documentElement.dataset.mode = mode;
-void bootPage({ doc: document, mode, initLocale, registerServiceWorker, loadPage: (m) => pages[m]() });
+// The game's rules and content take their texts from the page's catalogue once the
+// locale is known (English when it could not be loaded).
+const startLocale = () => initLocale().finally(installPageText);
+void bootPage({ doc: document, mode, initLocale: startLocale, registerServiceWorker, loadPage: (m) => pages[m]() });

@@ -5,6 +5,7 @@
 // is the order and the gates (suspension, blocking dialogs); the rest is wiring.
 import { createActivitySource, FocusTracker, SimulatedActivitySource, type ActivitySource } from '../core/activity';
 import { setLocale, translate, type LocaleChoice } from '../core/i18n';
+import { isDesktopShell } from '../core/desktopShell';
 import { openSaveBackend } from '../storage/openBackend';
 import type { StorageBackend } from '../storage/backends';
 import { SaveScheduler } from '../storage/scheduler';
@@ -51,7 +52,7 @@ import { openCoatDesigner } from './wiring/coatDesigner';
 import { createCodex } from '../ui/codex';
 import { announcements } from '../ui/a11y';
 import { souvenirIcon } from '../room/textures';
-import { visitRewardKind, type HudState } from '../ui';
+import { visitRewardKind, type FirstRunCopy, type HudState } from '../ui';
 import { showSaveNotice } from '../ui/saveNotice';
 import { createRoom, type IsoRoom } from '../room/room';
 import { SfxBank } from '../audio/sfx';
@@ -557,6 +558,7 @@ function wirePanels(m: Mounted, cats: Cats, later: LaterStages, more: MoreTab, g
     desktopNav: options.desktopNav,
     peekPinned: options.peekPinned,
     phone: options.phoneCopy,
+    copy: firstRunCopy(options),
     coachTargets: options.coachTargets,
     editing: () => room.editMode,
     roomCheersVisits: true,
@@ -795,6 +797,16 @@ function wireWidgetSnapshots(m: Mounted): void {
   if (!sink) return;
   const write = createSnapshotWriter({ content: contentCatalog, render: () => m.stage.snapshot(1), sink });
   m.scheduler.onWrite((save) => void write(save));
+}
+
+/**
+ * The first-run wording: the phone's, the browser page's while it counts its
+ * own focus (paused from Settings), else the desktop's (paused from the tray).
+ */
+function firstRunCopy(o: MountOptions): FirstRunCopy {
+  if (o.phoneCopy) return 'phone';
+  const tracksPage = o.activity ? o.activity instanceof FocusTracker : !isDesktopShell();
+  return tracksPage && !o.autoFocus ? 'web' : 'desktop';
 }
 
 export async function mountGame(options: MountOptions): Promise<GameHandle> {

@@ -4,6 +4,7 @@ import { describe, expect, it } from 'vitest';
 import { argumentNames, parseMessage, pluralSelectors } from '../../../src/core/i18n/format';
 import { localesWithoutOne, tableLoaders, type TranslatedLocale } from '../../../src/core/i18n/locale';
 import { en } from '../../../src/core/i18n/tables/en';
+import { contentEnglish } from '../../support/contentTexts';
 
 const KEY = /^[A-Za-z0-9_]+(\.[A-Za-z0-9_]+){1,3}$/;
 const CONTENT_KEYS = 368;
@@ -58,6 +59,85 @@ function parityProblems(code: TranslatedLocale, messages: Readonly<Record<string
   return problems;
 }
 
+// Texts that rightly read as in English: the product's name and its receipt
+// letterhead, key caps, "OK", and words the language shares with English.
+// Texts with nothing but arguments, numbers and signs never need a place here.
+const SAME_AS_ENGLISH: Readonly<Record<TranslatedLocale | 'all', readonly string[]>> = {
+  all: ['help.version', 'update.version', 'receipt.head', 'help.escKey', 'saveNotice.dismiss'],
+  de: [
+    'buildMenu.sort.name',
+    'coatDesigner.name',
+    'coat.eye.gold',
+    'history.kind.outfit',
+    'history.kind.dev',
+    'history.kindDevLower',
+    'preview.animation',
+    'preview.stateFallback',
+    'update.label',
+    'zoom.group',
+    'outfit.rose_hat.variant.gold',
+    'outfit.flower_collar.variant.gold',
+    'outfit.party_hat.variant.gold',
+    'outfit.tiny_crown.variant.gold',
+    'outfit.bow_tie.variant.gold',
+    'outfit.pearl_necklace.variant.gold',
+    'outfit.round_glasses.variant.gold',
+    'season.winter.name',
+  ],
+  'es-419': [
+    'coat.color.colourpoint.brown',
+    'codex.focusHours',
+    'codex.focusMin',
+    'peekBar.minutes',
+    'history.when.date',
+    'history.when.year',
+    'coreHistory.dayTitle',
+    'zoom.group',
+  ],
+  fr: [
+    'buildMenu.cat.tables',
+    'buildMenu.style',
+    'pocket.navStyle',
+    'codex.souvenirs',
+    'souvenirShelf.title',
+    'receipt.souvenirs',
+    'saveCode.rowSouvenirs',
+    'errands.souvenir',
+    'help.questions',
+    'settings.volume',
+    'preview.animation',
+    'preview.stateFallback',
+    'history.when.year',
+    'coreHistory.dayTitle',
+    'zoom.group',
+  ],
+  ja: ['preview.stateFallback', 'streamSettings.channelPlaceholder'],
+  ko: ['preview.stateFallback', 'streamSettings.channelPlaceholder'],
+  'pt-BR': [
+    'coat.color.colourpoint.brown',
+    'codex.focusHours',
+    'codex.focusMin',
+    'peekBar.minutes',
+    'settings.volume',
+    'zoom.group',
+  ],
+  'zh-CN': ['streamSettings.channelPlaceholder'],
+};
+
+/** Keys of one table whose text is still the English one, where the language has a word of its own. */
+function untranslated(
+  code: TranslatedLocale,
+  messages: Readonly<Record<string, string>>,
+  content: Readonly<Record<string, string>>,
+): string[] {
+  const allowed = new Set([...SAME_AS_ENGLISH.all, ...SAME_AS_ENGLISH[code]]);
+  const contentEn = contentEnglish();
+  const words = (text: string) => /\p{L}/u.test(text.replace(/\{\w+\}/g, ''));
+  const same = (english: Readonly<Record<string, string>>, texts: Readonly<Record<string, string>>) =>
+    Object.entries(texts).filter(([key, text]) => text === english[key] && words(text) && !allowed.has(key));
+  return [...same(en, messages), ...same(contentEn, content)].map(([key]) => `${code}: ${key}`);
+}
+
 describe('translated tables', () => {
   const codes = Object.keys(tableLoaders) as TranslatedLocale[];
 
@@ -70,7 +150,23 @@ describe('translated tables', () => {
     if (content.length > 0) {
       expect(content).toHaveLength(CONTENT_KEYS);
       expect(content.filter(([, text]) => parseMessage(text) === null)).toEqual([]);
+      expect(Object.keys(table.content).sort()).toEqual(Object.keys(contentEnglish()).sort());
     }
+  });
+
+  it.each(codes)('%s leaves no text in English but those that read the same in the language', async (code) => {
+    const table = (await tableLoaders[code]()).default;
+    expect(untranslated(code, table.messages, table.content)).toEqual([]);
+  });
+
+  it('catches texts left in English', () => {
+    const messages = {
+      'common.done': en['common.done']!,
+      'saveCode.sizeValue': en['saveCode.sizeValue']!,
+      'saveNotice.dismiss': 'OK',
+    };
+    const content = { 'place.park.name': 'the park', 'season.winter.name': 'Winter' };
+    expect(untranslated('de', messages, content)).toEqual(['de: common.done', 'de: place.park.name']);
   });
 
   it('catches the faults it is there for', () => {

@@ -238,7 +238,7 @@ const table: TranslationTable = {
     'pocket.float': 'Café schweben lassen',
     'pocket.floatAria': 'Café über anderen Apps schweben lassen',
     'pocket.welcomeBack': 'Willkommen zurück · zum Abholen tippen',
-    'pocket.tapToOpen': 'Tippe, um dein Café zu öffnen',
+    'pocket.tapToOpen': 'Zum Öffnen antippen',
     'pocket.welcomeBackAria': 'Willkommen zurück: Öffne das Café, um deine Geschenke abzuholen',
     // swRegister
     'swRegister.updateBar': 'Neue Version · Zum Aktualisieren tippen',
@@ -417,7 +417,7 @@ const table: TranslationTable = {
     'coat.color.colourpoint.silver': 'Lila',
     'coat.color.colourpoint.ginger': 'Rot',
     'coat.color.colourpoint.cream': 'Creme',
-    'coat.white.none': 'Kein',
+    'coat.white.none': 'Ohne',
     'coat.white.some': 'Brust',
     'coat.white.lots': 'Brust & Pfoten',
     'coat.eye.green': 'Grün',

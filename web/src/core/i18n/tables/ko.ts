@@ -411,7 +411,7 @@ const table: TranslationTable = {
     'coat.color.calico.black': '검정과 치즈',
     'coat.color.calico.grey': '블루와 크림',
     'coat.color.calico.brown': '갈색과 치즈',
-    'coat.color.colourpoint.black': '실',
+    'coat.color.colourpoint.black': '씰',
     'coat.color.colourpoint.brown': '초콜릿',
     'coat.color.colourpoint.grey': '블루',
     'coat.color.colourpoint.silver': '라일락',

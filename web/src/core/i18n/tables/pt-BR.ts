@@ -211,7 +211,7 @@ const table: TranslationTable = {
     'preview.scaleN': '{n}×',
     'preview.animation': 'Animação',
     'preview.noCats': 'Nenhum gato no café. Os gatos aparecem quando uma folha de sprites é exportada para assets/sprites/.',
-    'preview.stateAuto': 'auto',
+    'preview.stateAuto': 'automático',
     'preview.stateFallback': '{state} (→ parado)',
     'preview.debug': 'Depuração: âncoras + áreas de clique',
     // pocket
@@ -283,7 +283,7 @@ const table: TranslationTable = {
     'codex.filter.seen': 'Vistos',
     'codex.filter.unknown': 'A conhecer',
     'codex.filter.season': 'Estações',
-    'codex.auto': 'Auto',
+    'codex.auto': 'Automático',
     'codex.autoTitle': 'Deixe o café escolher quem entra',
     'codex.autoAria': 'Deixe o café escolher quais gatos ficam na sala',
     'codex.spots': '{n} de {cap, plural, one {# lugar} other {# lugares}}',
