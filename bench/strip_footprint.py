@@ -48,19 +48,25 @@ VARIANTS = {
 }
 
 # What the page reports: renders counted at the renderer and the time the
-# stage's ticker runs, by wrapping both the first time it is asked.
+# stage runs its ticker (between waking and sleeping), by wrapping both the
+# first time it is asked.
 STATS_JS = """
 const s = window.__sorvaneStrip && window.__sorvaneStrip.stage;
 if (!s || !s.app || !s.app.renderer) return null;
 const now = performance.now();
 let c = s.__benchCounts;
 if (!c) {
-  c = s.__benchCounts = { renders: 0, busyMs: 0, since: s.app.ticker.started ? now : null };
-  const r = s.app.renderer, t = s.app.ticker;
-  const render = r.render.bind(r), start = t.start.bind(t), stop = t.stop.bind(t);
+  c = s.__benchCounts = { renders: 0, busyMs: 0, since: s.running ? now : null };
+  const r = s.app.renderer;
+  const render = r.render.bind(r), animate = s.setAnimating.bind(s);
   r.render = (...a) => { c.renders++; return render(...a); };
-  t.start = () => { if (!t.started) c.since = performance.now(); return start(); };
-  t.stop = () => { if (t.started && c.since !== null) { c.busyMs += performance.now() - c.since; c.since = null; } return stop(); };
+  s.setAnimating = (on) => {
+    const was = s.running;
+    animate(on);
+    const t = performance.now();
+    if (!was && s.running) c.since = t;
+    if (was && !s.running && c.since !== null) { c.busyMs += t - c.since; c.since = null; }
+  };
 }
 const busy = c.busyMs + (c.since !== null ? now - c.since : 0);
 return { renders: c.renders, busyMs: busy, now, renderer: s.app.renderer.name || '' };

@@ -22,9 +22,24 @@ bool hit_mask_contains(const HitMask& mask, PointF cursor, PointI inner) {
   return false;
 }
 
+void ClickthroughPoller::pace(PointF cursor, PointI inner) {
+  bool still = last_cursor_ && *last_cursor_ == cursor;
+  last_cursor_ = cursor;
+  still_passes_ = still ? still_passes_ + (still_passes_ < kClickthroughStillPasses ? 1 : 0) : 0;
+  period_ms_ = kClickthroughPeriodMs;
+  if (still_passes_ < kClickthroughStillPasses) return;
+  auto size = app_.shell().inner_size();
+  if (!size) return;
+  double x = cursor.x - static_cast<double>(inner.x);
+  double y = cursor.y - static_cast<double>(inner.y);
+  bool over_window = x >= 0 && y >= 0 && x < static_cast<double>(size->w) && y < static_cast<double>(size->h);
+  if (!over_window) period_ms_ = kClickthroughRestPeriodMs;
+}
+
 bool ClickthroughPoller::pass() {
   Shell& shell = app_.shell();
-  shell.sleep_ms(kClickthroughPeriodMs);
+  shell.sleep_ms(period_ms_);
+  period_ms_ = kClickthroughPeriodMs;
   if (!shell.has_window("overlay")) return true;
   auto& st = app_.state();
   if (st.quitting.load()) return false;
@@ -37,6 +52,7 @@ bool ClickthroughPoller::pass() {
   if (!cursor) return true;
   auto inner = shell.inner_position();
   if (!inner) return true;
+  pace(*cursor, *inner);
 
   bool hit;
   {

@@ -1,6 +1,8 @@
 // The hit mask and the "clickthrough" thread: every 60 ms it settles a
 // finished drag and lets the mouse through the strip window everywhere but
-// over the page's hit rectangles.
+// over the page's hit rectangles. While the pointer rests away from the
+// window it looks less often: nothing there can change until the pointer
+// moves, and the first pass that sees it move is back at the full rate.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,9 @@
 namespace sorvane {
 
 inline constexpr int64_t kClickthroughPeriodMs = 60;
+inline constexpr int64_t kClickthroughRestPeriodMs = 240;
+// Passes with the pointer in one place outside the window before resting.
+inline constexpr uint32_t kClickthroughStillPasses = 8;
 
 // Cursor and inner position in physical screen pixels. Left and top edges
 // belong to a rectangle, right and bottom do not; NaN never hits.
@@ -25,6 +30,8 @@ class ClickthroughPoller {
   bool pass();
 
   uint32_t misses() const { return misses_; }
+  // The sleep that starts the next pass.
+  int64_t period_ms() const { return period_ms_; }
   // What the last successful switch applied: true = passing the mouse through.
   std::optional<bool> applied_ignore() const { return applied_ignore_; }
 
@@ -32,6 +39,12 @@ class ClickthroughPoller {
   App& app_;
   uint32_t misses_ = 0;
   std::optional<bool> applied_ignore_;
+  std::optional<PointF> last_cursor_;
+  uint32_t still_passes_ = 0;
+  int64_t period_ms_ = kClickthroughPeriodMs;
+
+  // Counts the passes the pointer stayed put and picks the next period.
+  void pace(PointF cursor, PointI inner);
 };
 
 // Runs ClickthroughPoller::pass until quitting is set.

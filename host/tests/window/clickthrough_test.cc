@@ -157,6 +157,35 @@ TEST_F(PollerTest, SleepsFirstSettlesDragsWhileHiddenAndStopsOnQuitOnlyWithAWind
   EXPECT_FALSE(poller.pass());
 }
 
+TEST_F(PollerTest, RestsWhileThePointerStaysPutAwayFromTheWindow) {
+  auto periods = [&](int n) {
+    std::vector<int64_t> out;
+    for (int i = 0; i < n; ++i) {
+      poller.pass();
+      out.push_back(poller.period_ms());
+    }
+    return out;
+  };
+  cursor_out();
+  auto still = periods(static_cast<int>(kClickthroughStillPasses) + 2);
+  EXPECT_EQ(still.front(), kClickthroughPeriodMs);
+  EXPECT_EQ(still.back(), kClickthroughRestPeriodMs);
+  EXPECT_EQ(run(), "");
+  // The first pass that sees the pointer move is back at the full rate.
+  shell.cursor = {510, 500};
+  EXPECT_EQ(periods(1), std::vector<int64_t>{kClickthroughPeriodMs});
+  // Resting still over the window (between hit rectangles) keeps the full rate.
+  shell.cursor = {300, 250};
+  auto over = periods(static_cast<int>(kClickthroughStillPasses) + 2);
+  EXPECT_EQ(over.back(), kClickthroughPeriodMs);
+  EXPECT_EQ(shell.sleeps.back(), kClickthroughPeriodMs);
+  // Hidden: the pass ends early and the next sleep is the full period again.
+  cursor_out();
+  periods(static_cast<int>(kClickthroughStillPasses) + 2);
+  shell.visible = false;
+  EXPECT_EQ(periods(1), std::vector<int64_t>{kClickthroughPeriodMs});
+}
+
 TEST(MaskReaderTest, RectsAndOrigin) {
   auto same = [](const char* text) {
     auto r = mask_rects_from_json(Json::parse(text));

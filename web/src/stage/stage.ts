@@ -4,6 +4,9 @@
 // the time it slept when woken, and otherwise draws only on request. A tick
 // that changed nothing on screen draws nothing: the picture is redrawn only
 // when the scene graph holds a change or an owner asked for a render.
+// The ticker is stepped from a timer at its own rate, never from an animation
+// frame loop: a web view asked for animation frames runs its whole rendering
+// update at the display's rate, which costs more than the stage's drawing.
 import 'pixi.js/unsafe-eval';
 import { Application, Container, loadTextures, Ticker, TextureSource } from 'pixi.js';
 import { chooseRenderer, type StageRenderer } from './rendererChoice';
@@ -46,6 +49,8 @@ export class Stage {
   private readonly ticks: TickFn[] = [];
   private readonly resizes: ResizeFn[] = [];
   private stoppedAt: number | null = null;
+  private animating = false;
+  private frameTimer: ReturnType<typeof setTimeout> | null = null;
   private frames = 0;
   private windowStart = now();
   private fps = 0;
@@ -98,6 +103,7 @@ export class Stage {
     app.ticker.maxFPS = MAX_FPS;
     app.ticker.minFPS = 1;
     // The stage renders from its own tick, and only when something changed.
+    // Neither ticker runs its own frame loop: the stage's timer steps both.
     app.ticker.remove(app.render, app);
     app.ticker.add(stage.tick, stage);
     app.ticker.stop();
@@ -128,7 +134,7 @@ export class Stage {
     return this.laidOut ? this._size.physicalWidth / this._size.cssWidth : pageDpr();
   }
   get running(): boolean {
-    return this.app.ticker.started;
+    return this.animating;
   }
   get maxFps(): number {
     return this.app.ticker.maxFPS;
@@ -190,14 +196,44 @@ export class Stage {
         // The whole slept span at once, uncapped, so everything catches up.
         this.callTicks(slept);
       }
-      this.app.ticker.start();
-      Ticker.system.start();
+      this.animating = true;
+      this.app.ticker.lastTime = now();
+      this.queueFrame();
     } else if (!on && this.running) {
-      this.app.ticker.stop();
-      Ticker.system.stop();
+      this.animating = false;
+      this.cancelFrame();
       this.stoppedAt = now();
       this.queueRender();
     }
+  }
+
+  /**
+   * The next step of the tickers: one frame interval after the capped
+   * ticker's last frame slot (it keeps its frames on a fixed grid), plus a
+   * millisecond so its whole-millisecond check never skips the step.
+   */
+  private queueFrame(): void {
+    if (this.frameTimer !== null || !this.animating || this.destroyed) return;
+    const ticker = this.app.ticker as unknown as { _lastFrame?: number; maxFPS: number };
+    const interval = 1000 / ticker.maxFPS;
+    const due = (ticker._lastFrame ?? now()) + interval;
+    const wait = Number.isFinite(due) ? Math.max(0, Math.ceil(due - now())) : Math.ceil(interval);
+    this.frameTimer = setTimeout(this.stepFrame, wait + 1);
+  }
+
+  private readonly stepFrame = (): void => {
+    this.frameTimer = null;
+    if (!this.animating || this.destroyed) return;
+    const t = now();
+    Ticker.system.update(t);
+    this.app.ticker.update(t);
+    this.queueFrame();
+  };
+
+  private cancelFrame(): void {
+    if (this.frameTimer === null) return;
+    clearTimeout(this.frameTimer);
+    this.frameTimer = null;
   }
 
   /** One render: at the next animation frame while stopped, with the next tick while running. */
@@ -250,6 +286,8 @@ export class Stage {
   destroy(): void {
     if (this.destroyed) return;
     this.destroyed = true;
+    this.animating = false;
+    this.cancelFrame();
     window.removeEventListener('resize', this.onWindowResize);
     this.mediaQuery?.removeEventListener('change', this.onMediaChange);
     this.mediaQuery = null;

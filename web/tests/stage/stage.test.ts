@@ -183,6 +183,33 @@ describe('Stage', () => {
     s.destroy();
   });
 
+  it('steps at 12 frames a second from a timer, asking for no animation frames while running', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      const s = await make();
+      const ticks: number[] = [];
+      s.onTick(() => ticks.push(clock));
+      frames = [];
+      s.setAnimating(true);
+      for (let ms = 0; ms < 1000; ms++) {
+        clock += 1;
+        vi.advanceTimersByTime(1);
+      }
+      expect(frames).toHaveLength(0);
+      expect(ticks.length).toBe(12);
+      // The timer's rounding does not add up into a slower rate.
+      expect(ticks.at(-1)! - ticks[0]!).toBeLessThanOrEqual(11 * 85);
+      s.setAnimating(false);
+      const stopped = ticks.length;
+      clock += 500;
+      vi.advanceTimersByTime(500);
+      expect(ticks.length).toBe(stopped);
+      s.destroy();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('caps the frame rate at 12 and at least 1', async () => {
     const s = await make();
     s.setMaxFps(30);

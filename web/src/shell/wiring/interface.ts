@@ -135,7 +135,10 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
   // ---- HUD ----
   let nav: NavBar | null = null;
   if (o.desktopNav) nav = createNavBar((p) => navigation.select(p), doc);
-  let hudFrame = 0;
+  // The HUD is refreshed once after each burst of engine changes, from a
+  // plain task: an animation frame asked for every second would keep the web
+  // view's display clock running while the café is otherwise still.
+  let hudTimer: number | null = null;
   const hud = (): HudState => {
     const state = buildHudState(engine, o);
     return { ...state, intention: a11y ? a11y.peekIntention() : state.intention };
@@ -147,11 +150,11 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     o.onHud?.(state);
   };
   const queueHud = (): void => {
-    if (hudFrame) return;
-    hudFrame = win.requestAnimationFrame(() => {
-      hudFrame = 0;
+    if (hudTimer !== null) return;
+    hudTimer = win.setTimeout(() => {
+      hudTimer = null;
       refreshHud();
-    });
+    }, 0);
   };
   const peek = createPeekBar({
     host,
@@ -325,7 +328,7 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     showFirstRunIfNeeded: onboarding.showFirstRunIfNeeded,
     destroy() {
       for (const off of offs) off();
-      if (hudFrame) win.cancelAnimationFrame(hudFrame);
+      if (hudTimer !== null) win.clearTimeout(hudTimer);
       if (pokeTimer) clearTimeout(pokeTimer);
       navigation.destroy();
       onboarding.destroy();
