@@ -575,6 +575,10 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
       if (on) {
         shown = false;
         closeTip();
+      } else if (hovered()) {
+        // A pointer still resting on the café when the drawer closes made no
+        // new hover: the bar opens as if it had just arrived.
+        shown = true;
       }
       apply();
     },

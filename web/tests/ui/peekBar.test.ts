@@ -101,6 +101,23 @@ describe('peek bar', () => {
     expect(bar.el.classList.contains('is-open')).toBe(true);
   });
 
+  it.each([
+    ['nav unpinned first', ['nav', 'suppress']],
+    ['suppression lifted first', ['suppress', 'nav']],
+  ])('closing the drawer with the pointer on the café leaves the bar open (%s)', (_, order) => {
+    const nav = createNavBar(() => {});
+    const bar = make({ nav: nav.el });
+    bar.setSuppressed(true);
+    bar.setNavPinned(true);
+    const hover = vi.spyOn(host, 'matches').mockImplementation((q) => q === ':hover');
+    for (const step of order)
+      if (step === 'nav') bar.setNavPinned(false);
+      else bar.setSuppressed(false);
+    expect(bar.el.classList.contains('is-open')).toBe(true);
+    expect(bar.el.classList.contains('is-nav-only')).toBe(false);
+    hover.mockRestore();
+  });
+
   it('pinning cancels compact mode without changing the stored choice', () => {
     localStorage.setItem(PEEK_COMPACT_KEY, '1');
     const bar = make();
