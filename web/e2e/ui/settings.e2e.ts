@@ -261,9 +261,10 @@ describe('settings panel on the strip page', () => {
     await expect
       .poll(async () => (await calls('set_update_notify')).slice(before))
       .toEqual([{ enabled: true, title: 'Sorvane {version} is ready', body: 'Restart the café to update.' }]);
-    const box = await card.evaluate((el) => el.getBoundingClientRect().toJSON() as DOMRect);
     await expect
       .poll(async () => {
+        // Measured on every try: the card may still be settling after its text changed.
+        const box = await card.evaluate((el) => el.getBoundingClientRect().toJSON() as DOMRect);
         const masks = (await calls('set_hit_mask')) as unknown as { rects: { x: number; y: number; w: number; h: number }[] }[];
         return masks
           .at(-1)!
