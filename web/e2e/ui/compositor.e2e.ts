@@ -1,8 +1,8 @@
 // The real strip under a compositor (xcompmgr), which shows the window's
 // clear parts: whatever the page stops drawing there must give way to the
 // desktop again, not linger as a ghost (a bubble that moved, a panel that
-// shrank). A plain box in the clear corner above the room is drawn, moved,
-// then removed, and the screen is read back at both of its places.
+// shrank). A plain box in the clear band above the first-run card is drawn,
+// moved, then removed, and the screen is read back at both of its places.
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -12,6 +12,7 @@ import {
   runCollected,
   stripWindowBox,
   waitFor,
+  waitExit,
   waitForElement,
   xtool,
   type Geometry,
@@ -87,7 +88,11 @@ describe.skipIf(!hostAvailable())('the strip under a compositor', () => {
 
   afterAll(async () => {
     await host?.close();
-    compositor?.child.kill('SIGTERM');
+    // Gone before the next file starts its host, which must find no compositor.
+    if (compositor) {
+      compositor.child.kill('SIGTERM');
+      await waitExit(compositor, 10_000);
+    }
   });
 
   // Each picture is whole: the first one that shows the box's new state
