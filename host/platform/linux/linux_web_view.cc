@@ -163,9 +163,9 @@ WebKitWebContext* make_web_context(LinuxShell::Impl* impl) {
 // Without a GPU the page's WebGL is a software rasteriser, which WebKit masks
 // from the page; this tells the stage so it can draw on Canvas 2D instead.
 // SORVANE_STAGE_RENDERER (webgl, canvas) names the back end outright.
-std::string graphics_script(Compositing mode) {
+std::string graphics_script(bool software) {
   Json info = Json::object();
-  info["softwareGl"] = mode == Compositing::kDirect;
+  info["softwareGl"] = software;
   const char* renderer = std::getenv("SORVANE_STAGE_RENDERER");
   if (renderer != nullptr && (std::strcmp(renderer, "webgl") == 0 || std::strcmp(renderer, "canvas") == 0)) {
     info["renderer"] = renderer;
@@ -173,11 +173,14 @@ std::string graphics_script(Compositing mode) {
   return "window.__SORVANE_GRAPHICS__=" + info.dump() + ";";
 }
 
-Compositing compositing_mode() {
-  return choose_compositing(std::getenv("SORVANE_COMPOSITING"), std::getenv("LIBGL_ALWAYS_SOFTWARE"), has_render_node());
+// A compositor shows the clear parts of a transparent window; without one
+// they are cut away.
+Compositing compositing_mode(bool software, bool transparent) {
+  bool shows_through = transparent && gdk_screen_is_composited(gdk_screen_get_default());
+  return choose_compositing(std::getenv("SORVANE_COMPOSITING"), software, shows_through);
 }
 
-WebKitUserContentManager* make_content_manager(LinuxShell::Impl* impl, Compositing mode) {
+WebKitUserContentManager* make_content_manager(LinuxShell::Impl* impl, bool software) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   std::string own_pages = std::string(kPageOrigin) + "/*";
   const char* allow[] = {own_pages.c_str(), nullptr};
@@ -186,7 +189,7 @@ WebKitUserContentManager* make_content_manager(LinuxShell::Impl* impl, Compositi
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
-  std::string graphics = graphics_script(mode);
+  std::string graphics = graphics_script(software);
   script = webkit_user_script_new(graphics.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content, script);
@@ -206,15 +209,16 @@ void evaluate(WebKitWebView* view, std::string_view script) {
 
 void LinuxShell::Impl::build_web_view() {
   web_context = make_web_context(this);
-  Compositing mode = compositing_mode();
-  WebKitUserContentManager* content = make_content_manager(this, mode);
+  bool software = software_gl(std::getenv("LIBGL_ALWAYS_SOFTWARE"), has_render_node());
+  Compositing mode = compositing_mode(software, context.window.transparent);
+  WebKitUserContentManager* content = make_content_manager(this, software);
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_enable_webgl(settings, TRUE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, options.automation);
-  // WebKit's own default composites; without a GPU the page paints directly.
+  // WebKit's own default composites; see web_view_mode.h for when the page paints directly.
   if (mode == Compositing::kDirect) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }

@@ -6,12 +6,16 @@
 
 namespace sorvane {
 
-Compositing choose_compositing(const char* override_value, const char* libgl_software, bool render_node) {
+bool software_gl(const char* libgl_software, bool render_node) {
+  bool forced = libgl_software != nullptr && *libgl_software != '\0' && std::strcmp(libgl_software, "0") != 0;
+  return forced || !render_node;
+}
+
+Compositing choose_compositing(const char* override_value, bool software, bool clear_shows_through) {
   std::string_view wanted = override_value ? override_value : "";
   if (wanted == "on") return Compositing::kAccelerated;
   if (wanted == "off") return Compositing::kDirect;
-  bool software = libgl_software != nullptr && *libgl_software != '\0' && std::strcmp(libgl_software, "0") != 0;
-  return software || !render_node ? Compositing::kDirect : Compositing::kAccelerated;
+  return software && !clear_shows_through ? Compositing::kDirect : Compositing::kAccelerated;
 }
 
 bool has_render_node(const std::string& dri_dir) {

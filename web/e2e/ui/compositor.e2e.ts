@@ -1,0 +1,110 @@
+// The real strip under a compositor (xcompmgr), which shows the window's
+// clear parts: whatever the page stops drawing there must give way to the
+// desktop again, not linger as a ghost (a bubble that moved, a panel that
+// shrank). A plain box in the clear band above the first-run card is drawn,
+// moved, then removed, and the screen is read back at both of its places.
+import { mkdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  HostSession,
+  hostAvailable,
+  runCollected,
+  stripWindowBox,
+  waitFor,
+  waitExit,
+  waitForElement,
+  xtool,
+  type Geometry,
+  type Running,
+} from '../support/host';
+import { decodePng } from '../../tests/support/png';
+
+const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
+const RED = '255,0,0';
+const BLUE = '0,0,255';
+
+/** Where things are probed, in CSS pixels: the clear band above the first-run card. */
+const Y = 50;
+const OLD_X = 70; // the box's first place
+const NEW_X = 210; // where it moves
+const MARK_X = 330; // a mark that appears as the box goes
+
+describe.skipIf(!hostAvailable())('the strip under a compositor', () => {
+  let compositor: Running | undefined;
+  let host: HostSession | undefined;
+  let win: Geometry;
+  let dpr = 1;
+
+  /** What the X screen shows at the probe points: a colour, or "desktop" (as just left of the window). */
+  const screen = async (name: string) => {
+    const path = join(SHOTS, `host-compositor-${name}.png`);
+    await xtool('import', ['-window', 'root', '-crop', `${win.w + 8}x${win.h}+${win.x - 8}+${win.y}`, `PNG24:${path}`]);
+    const img = decodePng(readFileSync(path));
+    const desktop = String(img.px(2, Math.round(Y * dpr)).slice(0, 3));
+    const at = (x: number) => {
+      const seen = String(img.px(8 + Math.round(x * dpr), Math.round(Y * dpr)).slice(0, 3));
+      return seen === desktop ? 'desktop' : seen;
+    };
+    return { old: at(OLD_X), new: at(NEW_X), mark: at(MARK_X) };
+  };
+  /** The first picture on screen in which `ready` holds. */
+  const firstShot = (name: string, ready: (shot: Awaited<ReturnType<typeof screen>>) => boolean) =>
+    waitFor(name, async () => {
+      const shot = await screen(name);
+      return ready(shot) ? shot : undefined;
+    });
+  /** A plain block in the page, fixed in the clear band; a null left removes it. */
+  const place = (id: string, color: string, left: number | null) =>
+    host!.execute(
+      `let box = document.getElementById(arguments[0]);
+       if (arguments[2] === null) { box?.remove(); return true; }
+       if (!box) {
+         box = document.createElement('div');
+         box.id = arguments[0];
+         box.style.cssText = 'position:fixed;top:20px;width:100px;height:60px;z-index:2147483647;pointer-events:none';
+         box.style.background = arguments[1];
+         document.body.append(box);
+       }
+       box.style.left = arguments[2] + 'px';
+       return true;`,
+      id,
+      color,
+      left,
+    );
+
+  beforeAll(async () => {
+    mkdirSync(SHOTS, { recursive: true });
+    // The host reads whether a compositor runs as it builds its web view.
+    compositor = runCollected('xcompmgr', [], process.env);
+    await waitFor('the compositor', async () =>
+      (await xtool('xdotool', ['search', '--name', '^xcompmgr$']).catch(() => '')).trim() ? true : undefined,
+    );
+    host = await HostSession.start();
+    await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
+    win = await stripWindowBox(host.pid);
+    dpr = await host.execute<number>('return window.devicePixelRatio || 1');
+  }, 90_000);
+
+  afterAll(async () => {
+    await host?.close();
+    // Gone before the next file starts its host, which must find no compositor.
+    if (compositor) {
+      compositor.child.kill('SIGTERM');
+      await waitExit(compositor, 10_000);
+    }
+  });
+
+  // Each picture is whole: the first one that shows the box's new state
+  // already shows the desktop where it no longer is.
+  it('a box drawn, moved and removed over the clear band leaves the desktop behind', async () => {
+    expect(await firstShot('before', (s) => s.old === 'desktop')).toEqual({ old: 'desktop', new: 'desktop', mark: 'desktop' });
+    await place('probe-box', '#f00', OLD_X - 50);
+    await firstShot('drawn', (s) => s.old === RED);
+    await place('probe-box', '#f00', NEW_X - 50);
+    expect(await firstShot('moved', (s) => s.new === RED)).toEqual({ old: 'desktop', new: RED, mark: 'desktop' });
+    await place('probe-box', '#f00', null);
+    await place('probe-mark', '#00f', MARK_X - 50);
+    expect(await firstShot('removed', (s) => s.mark === BLUE)).toEqual({ old: 'desktop', new: 'desktop', mark: BLUE });
+  });
+});
