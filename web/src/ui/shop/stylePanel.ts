@@ -83,24 +83,48 @@ export function styleFooter(
 
 // ---- panel ----
 
+/** What changes while the panel is open. */
+interface StyleState {
+  slot: StyleSlot;
+  /** The look on trial: picked parts, bought or not. */
+  trial: CafeStyle;
+  /** The chip under the mouse or focus, shown on the room over the trial. */
+  candidate: { slot: StyleSlot; key: string } | null;
+  /** The look last handed to the room. */
+  handed: CafeStyle | null;
+  closed: boolean;
+  gridSig: string;
+}
+
+/** The open panel: what it was given, its elements and its state. */
+interface StylePanel {
+  readonly o: StylePanelOptions;
+  readonly doc: Document;
+  readonly win: Window & typeof globalThis;
+  readonly ui: ReturnType<typeof buildStyleSkeleton>;
+  readonly s: StyleState;
+  /** Undoes the listeners and timers outside the panel's own elements. */
+  readonly offs: Array<() => void>;
+}
+
 export function createStylePanel(o: StylePanelOptions): StylePanelHandle {
   const doc = o.host.ownerDocument;
   const win = doc.defaultView!;
   ensureStyle(doc, 'sv-style-style', STYLE_CSS);
-  let slot: StyleSlot = 'wallColor';
-  let trial: CafeStyle = { ...o.theme() };
-  let candidate: { slot: StyleSlot; key: string } | null = null;
-  let handed: CafeStyle | null = null;
-  let closed = false;
-  let gridSig = '';
-  const listFormat = (items: string[]) => {
-    try {
-      return new Intl.ListFormat(doc.documentElement.lang || undefined, { type: 'unit' }).format(items);
-    } catch {
-      return items.join(', ');
-    }
-  };
+  const s: StyleState = { slot: 'wallColor', trial: { ...o.theme() }, candidate: null, handed: null, closed: false, gridSig: '' };
+  const p: StylePanel = { o, doc, win, ui: buildStyleSkeleton(doc), s, offs: [] };
+  wirePanel(p);
+  wireFit(p);
+  o.host.appendChild(p.ui.wrap);
+  render(p);
+  fit(p);
+  win.requestAnimationFrame(() => {
+    if (!s.closed) focusQuietly(p.ui.panel);
+  });
+  return { el: p.ui.wrap, refresh: () => render(p), close: () => close(p) };
+}
 
+function buildStyleSkeleton(doc: Document) {
   const wrap = make(doc, 'div', 'sv-style-wrap');
   const panel = make(doc, 'div', 'sv-style');
   panel.setAttribute('role', 'dialog');
@@ -110,7 +134,6 @@ export function createStylePanel(o: StylePanelOptions): StylePanelHandle {
   const head = make(doc, 'div', 'sv-style__head');
   const beans = make(doc, 'span', 'sv-style__beans');
   const done = createDoneButton(undefined, translate('cafeStyle.close'));
-  done.addEventListener('click', () => close());
   head.append(make(doc, 'h2', 'sv-style__title', translate('cafeStyle.title')), beans, done);
   const tabs = make(doc, 'div', 'sv-style__tabs');
   tabs.setAttribute('role', 'tablist');
@@ -119,12 +142,6 @@ export function createStylePanel(o: StylePanelOptions): StylePanelHandle {
   for (const s of styleSlots) {
     const b = makeButton(doc, 'sv-style__tab', translate(`cafeStyle.tab.${s}`));
     b.setAttribute('role', 'tab');
-    b.addEventListener('click', () => {
-      slot = s;
-      candidate = null;
-      render();
-      showLook();
-    });
     tabs.appendChild(b);
     tabButtons.set(s, b);
   }
@@ -136,116 +153,156 @@ export function createStylePanel(o: StylePanelOptions): StylePanelHandle {
   const action = makeButton(doc, 'sv-style__action');
   foot.append(status, action);
   panel.append(head, tabs, grid, foot);
+  return { wrap, panel, beans, done, tabs, tabButtons, grid, status, action };
+}
 
-  const shownLook = (): CafeStyle => (candidate ? { ...trial, [candidate.slot]: candidate.key } : trial);
-  function showLook(): void {
-    const look = shownLook();
-    if (handed && sameStyle(handed, look)) return;
-    handed = { ...look };
-    o.preview(handed);
+const listFormat = (doc: Document) => (items: string[]) => {
+  try {
+    return new Intl.ListFormat(doc.documentElement.lang || undefined, { type: 'unit' }).format(items);
+  } catch {
+    return items.join(', ');
   }
+};
 
-  function buildGrid(applied: CafeStyle): void {
-    const styles = stylesForSlot(slot);
-    const sig = [slot, ...styleSlots.map((s) => applied[s]), trial[slot], ...styles.map((d) => (o.owns(d.id) ? 1 : 0))].join('|');
-    if (sig === gridSig) return;
-    gridSig = sig;
-    const hadFocus = grid.contains(doc.activeElement);
-    grid.replaceChildren();
-    grid.setAttribute('aria-label', slotName(slot));
-    for (const d of styles) {
-      const chip = makeButton(doc, 'sv-style__chip');
-      chip.setAttribute('role', 'option');
-      chip.dataset.key = d.key;
-      const inUse = applied[slot] === d.key;
-      const owned = o.owns(d.id);
-      chip.setAttribute('aria-selected', String(trial[slot] === d.key));
-      setClass(chip, 'is-inuse', inUse);
-      chip.title = styleBlurb(d);
-      const img = make(doc, 'img', 'sv-style__swatch');
-      img.alt = '';
-      img.src = styleSwatch(d, applied.wallColor, doc);
-      const tagText = inUse
-        ? translate('cafeStyle.tag.inUse')
-        : owned
-          ? translate(d.price === 0 ? 'cafeStyle.tag.free' : 'cafeStyle.tag.owned')
-          : formatNumber(d.price);
-      const tag = make(doc, 'span', 'sv-style__tag', tagText);
-      setClass(tag, 'is-muted', owned);
-      if (!owned && !inUse) tag.setAttribute('aria-label', translate('cafeStyle.priceAria', { n: formatNumber(d.price) }));
-      chip.append(img, make(doc, 'span', 'sv-style__name', styleName(d)), tag);
-      const name = styleName(d);
-      const blurb = styleBlurb(d);
-      chip.setAttribute(
-        'aria-label',
-        inUse
-          ? translate('cafeStyle.chipInUse', { name, blurb })
-          : owned
-            ? translate('cafeStyle.chipOwned', { name, blurb })
-            : translate('cafeStyle.chipPrice', { name, n: formatNumber(d.price), blurb }),
-      );
-      const candidateOn = () => {
-        candidate = { slot, key: d.key };
-        showLook();
-      };
-      chip.addEventListener('pointerenter', (e) => {
-        if (e.pointerType === 'mouse') candidateOn();
-      });
-      chip.addEventListener('focus', candidateOn);
-      chip.addEventListener('blur', () => {
-        if (candidate?.key === d.key && candidate.slot === slot) {
-          candidate = null;
-          showLook();
-        }
-      });
-      chip.addEventListener('click', () => {
-        trial = { ...trial, [slot]: d.key };
-        candidate = null;
-        render();
-        showLook();
-        focusQuietly(grid.querySelector<HTMLElement>('[aria-selected="true"]') ?? grid);
-      });
-      grid.appendChild(chip);
-    }
-    if (hadFocus) focusQuietly(grid.querySelector<HTMLElement>('[aria-selected="true"]'));
+/** Hands the room the look to show, unless it shows it already. */
+function showLook(p: StylePanel): void {
+  const { s } = p;
+  const look = s.candidate ? { ...s.trial, [s.candidate.slot]: s.candidate.key } : s.trial;
+  if (s.handed && sameStyle(s.handed, look)) return;
+  s.handed = { ...look };
+  p.o.preview(s.handed);
+}
+
+function selectSlot(p: StylePanel, slot: StyleSlot): void {
+  p.s.slot = slot;
+  p.s.candidate = null;
+  render(p);
+  showLook(p);
+}
+
+/** Buys the part on show when it must, then applies every owned part on trial. */
+function applyTrial(p: StylePanel): void {
+  const { o, s } = p;
+  const def = styleById(styleId(s.slot, s.trial[s.slot]));
+  if (def && !o.owns(def.id) && !o.buy(def.id)) {
+    render(p);
+    return;
   }
+  const applied = o.theme();
+  const patch: Partial<CafeStyle> = {};
+  for (const slot of styleSlots)
+    if (applied[slot] !== s.trial[slot] && o.owns(styleId(slot, s.trial[slot]))) patch[slot] = s.trial[slot];
+  if (Object.keys(patch).length) o.apply(patch);
+  render(p);
+  s.handed = null;
+  showLook(p);
+}
 
-  function render(): void {
-    if (closed) return;
-    const applied = o.theme();
-    setText(beans, translate('cafeStyle.beans', { n: formatNumber(o.beans()) }));
-    setAttr(beans, 'aria-label', translate('cafeStyle.beansAria', { n: formatNumber(o.beans()) }));
-    for (const [s, b] of tabButtons) {
-      setAttr(b, 'aria-selected', String(s === slot));
-      b.tabIndex = s === slot ? 0 : -1;
-    }
-    buildGrid(applied);
-    const f = styleFooter(applied, trial, slot, o.beans(), o.owns, listFormat);
-    setText(status, f.status);
-    setText(action, f.button);
-    action.disabled = f.disabled;
-    setClass(action, 'is-primary', f.primary);
-  }
+function buildGrid(p: StylePanel, applied: CafeStyle): void {
+  const { o, s, doc } = p;
+  const { grid } = p.ui;
+  const styles = stylesForSlot(s.slot);
+  const sig = [s.slot, ...styleSlots.map((x) => applied[x]), s.trial[s.slot], ...styles.map((d) => (o.owns(d.id) ? 1 : 0))].join(
+    '|',
+  );
+  if (sig === s.gridSig) return;
+  s.gridSig = sig;
+  const hadFocus = grid.contains(doc.activeElement);
+  grid.replaceChildren();
+  grid.setAttribute('aria-label', slotName(s.slot));
+  for (const d of styles) grid.appendChild(styleChip(p, d, applied));
+  if (hadFocus) focusQuietly(grid.querySelector<HTMLElement>('[aria-selected="true"]'));
+}
 
-  action.addEventListener('click', () => {
-    const def = styleById(styleId(slot, trial[slot]));
-    if (def && !o.owns(def.id) && !o.buy(def.id)) {
-      render();
-      return;
-    }
-    const applied = o.theme();
-    const patch: Partial<CafeStyle> = {};
-    for (const s of styleSlots) if (applied[s] !== trial[s] && o.owns(styleId(s, trial[s]))) patch[s] = trial[s];
-    if (Object.keys(patch).length) o.apply(patch);
-    render();
-    handed = null;
-    showLook();
+/** One style of the slot on show: its swatch, name and price or state; hover and focus try it on. */
+function styleChip(p: StylePanel, d: StyleDef, applied: CafeStyle): HTMLElement {
+  const { o, s, doc } = p;
+  const { grid } = p.ui;
+  const { slot } = s;
+  const chip = makeButton(doc, 'sv-style__chip');
+  chip.setAttribute('role', 'option');
+  chip.dataset.key = d.key;
+  const inUse = applied[slot] === d.key;
+  const owned = o.owns(d.id);
+  chip.setAttribute('aria-selected', String(s.trial[slot] === d.key));
+  setClass(chip, 'is-inuse', inUse);
+  chip.title = styleBlurb(d);
+  const img = make(doc, 'img', 'sv-style__swatch');
+  img.alt = '';
+  img.src = styleSwatch(d, applied.wallColor, doc);
+  const tagText = inUse
+    ? translate('cafeStyle.tag.inUse')
+    : owned
+      ? translate(d.price === 0 ? 'cafeStyle.tag.free' : 'cafeStyle.tag.owned')
+      : formatNumber(d.price);
+  const tag = make(doc, 'span', 'sv-style__tag', tagText);
+  setClass(tag, 'is-muted', owned);
+  if (!owned && !inUse) tag.setAttribute('aria-label', translate('cafeStyle.priceAria', { n: formatNumber(d.price) }));
+  chip.append(img, make(doc, 'span', 'sv-style__name', styleName(d)), tag);
+  const name = styleName(d);
+  const blurb = styleBlurb(d);
+  chip.setAttribute(
+    'aria-label',
+    inUse
+      ? translate('cafeStyle.chipInUse', { name, blurb })
+      : owned
+        ? translate('cafeStyle.chipOwned', { name, blurb })
+        : translate('cafeStyle.chipPrice', { name, n: formatNumber(d.price), blurb }),
+  );
+  const candidateOn = () => {
+    s.candidate = { slot, key: d.key };
+    showLook(p);
+  };
+  chip.addEventListener('pointerenter', (e) => {
+    if (e.pointerType === 'mouse') candidateOn();
   });
+  chip.addEventListener('focus', candidateOn);
+  chip.addEventListener('blur', () => {
+    if (s.candidate?.key === d.key && s.candidate.slot === slot) {
+      s.candidate = null;
+      showLook(p);
+    }
+  });
+  chip.addEventListener('click', () => {
+    s.trial = { ...s.trial, [slot]: d.key };
+    s.candidate = null;
+    render(p);
+    showLook(p);
+    focusQuietly(grid.querySelector<HTMLElement>('[aria-selected="true"]') ?? grid);
+  });
+  return chip;
+}
 
+function render(p: StylePanel): void {
+  const { o, s } = p;
+  const { beans, tabButtons, status, action } = p.ui;
+  if (s.closed) return;
+  const applied = o.theme();
+  setText(beans, translate('cafeStyle.beans', { n: formatNumber(o.beans()) }));
+  setAttr(beans, 'aria-label', translate('cafeStyle.beansAria', { n: formatNumber(o.beans()) }));
+  for (const [slot, b] of tabButtons) {
+    setAttr(b, 'aria-selected', String(slot === s.slot));
+    b.tabIndex = slot === s.slot ? 0 : -1;
+  }
+  buildGrid(p, applied);
+  const f = styleFooter(applied, s.trial, s.slot, o.beans(), o.owns, listFormat(p.doc));
+  setText(status, f.status);
+  setText(action, f.button);
+  action.disabled = f.disabled;
+  setClass(action, 'is-primary', f.primary);
+}
+
+/** The buttons, the pointer leaving the grid, and the arrow keys on the grid and the tabs. */
+function wirePanel(p: StylePanel): void {
+  const { s, doc } = p;
+  const { done, tabs, tabButtons, grid, action } = p.ui;
+  done.addEventListener('click', () => close(p));
+  for (const [slot, b] of tabButtons) b.addEventListener('click', () => selectSlot(p, slot));
+  action.addEventListener('click', () => applyTrial(p));
   grid.addEventListener('pointerleave', () => {
-    if (!candidate) return;
-    candidate = null;
-    showLook();
+    if (!s.candidate) return;
+    s.candidate = null;
+    showLook(p);
   });
   grid.addEventListener('keydown', (e) => {
     const chips = [...grid.querySelectorAll<HTMLElement>('.sv-style__chip')];
@@ -260,57 +317,54 @@ export function createStylePanel(o: StylePanelOptions): StylePanelHandle {
   tabs.addEventListener('keydown', (e) => {
     if (e.key !== 'ArrowRight' && e.key !== 'ArrowLeft') return;
     e.preventDefault();
-    const i = styleSlots.indexOf(slot);
-    slot = styleSlots[(i + (e.key === 'ArrowRight' ? 1 : -1) + styleSlots.length) % styleSlots.length]!;
-    candidate = null;
-    render();
-    showLook();
-    focusQuietly(tabButtons.get(slot));
+    const i = styleSlots.indexOf(s.slot);
+    selectSlot(p, styleSlots[(i + (e.key === 'ArrowRight' ? 1 : -1) + styleSlots.length) % styleSlots.length]!);
+    focusQuietly(tabButtons.get(s.slot));
   });
+}
 
-  // Keeps the panel's top 4 px inside the page by shrinking the grid, never below 96 px.
-  function fit(): void {
-    if (closed) return;
-    const top = panel.getBoundingClientRect().top;
-    if (top < 4 - 0.5) {
-      const h = grid.getBoundingClientRect().height;
-      grid.style.maxHeight = `${Math.max(96, Math.floor(h - (4 - top)))}px`;
-    }
+// Keeps the panel's top 4 px inside the page by shrinking the grid, never below 96 px.
+function fit(p: StylePanel): void {
+  const { panel, grid } = p.ui;
+  if (p.s.closed) return;
+  const top = panel.getBoundingClientRect().top;
+  if (top < 4 - 0.5) {
+    const h = grid.getBoundingClientRect().height;
+    grid.style.maxHeight = `${Math.max(96, Math.floor(h - (4 - top)))}px`;
   }
+}
+
+/** Fits the panel as the page and the panel change size; Escape closes it. */
+function wireFit(p: StylePanel): void {
+  const { win, doc, offs } = p;
   const onResize = () => {
-    grid.style.maxHeight = '';
-    fit();
+    p.ui.grid.style.maxHeight = '';
+    fit(p);
   };
   const onKey = (e: KeyboardEvent) => {
     if (e.key === 'Escape' && !e.defaultPrevented) {
       e.preventDefault();
-      close();
+      close(p);
     }
   };
-  const fitTimer = win.setInterval(fit, 400);
-  const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(() => fit()) : null;
-  observer?.observe(panel);
+  const fitTimer = win.setInterval(() => fit(p), 400);
+  offs.push(() => win.clearInterval(fitTimer));
+  const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(() => fit(p)) : null;
+  observer?.observe(p.ui.panel);
+  offs.push(() => observer?.disconnect());
   win.addEventListener('resize', onResize);
+  offs.push(() => win.removeEventListener('resize', onResize));
   doc.addEventListener('keydown', onKey);
+  offs.push(() => doc.removeEventListener('keydown', onKey));
+}
 
-  function close(): void {
-    if (closed) return;
-    closed = true;
-    win.clearInterval(fitTimer);
-    observer?.disconnect();
-    win.removeEventListener('resize', onResize);
-    doc.removeEventListener('keydown', onKey);
-    wrap.remove();
-    const applied = o.theme();
-    if (!handed || !sameStyle(handed, applied)) o.preview({ ...applied });
-    o.onClose?.();
-  }
-
-  o.host.appendChild(wrap);
-  render();
-  fit();
-  win.requestAnimationFrame(() => {
-    if (!closed) focusQuietly(panel);
-  });
-  return { el: wrap, refresh: render, close };
+function close(p: StylePanel): void {
+  const { o, s } = p;
+  if (s.closed) return;
+  s.closed = true;
+  for (const off of p.offs.splice(0)) off();
+  p.ui.wrap.remove();
+  const applied = o.theme();
+  if (!s.handed || !sameStyle(s.handed, applied)) o.preview({ ...applied });
+  o.onClose?.();
 }
