@@ -4,7 +4,8 @@
 import { bench, describe } from 'vitest';
 import type { PlacedItem } from '../../web/src/game/save/cafe';
 import { depthSort, itemRect, roomLayout, isoProject, type SortBox } from '../../web/src/game/rules/placement/geometry';
-import { furnitureManifest, validateFurnitureManifest } from '../../web/src/room/manifest';
+import { furnitureManifest } from '../../web/src/room/manifest';
+import { validateFurnitureManifest } from '../../web/src/room/manifestReader';
 import { lookupOf } from '../../web/src/game/content/footprints';
 import { buildWalkGrid, findPath } from '../../web/src/game/rules/placement/walk';
 import { mulberry32 } from '../../web/src/stage/random';

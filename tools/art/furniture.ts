@@ -5,7 +5,8 @@
 // Usage (from web/): npx tsx ../tools/art/furniture.ts [--sheet /tmp/f.png]
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
-import { furnitureManifest, validateFurnitureManifest } from '../../web/src/room/manifest';
+import { furnitureManifest } from '../../web/src/room/manifest';
+import { validateFurnitureManifest } from '../../web/src/room/manifestReader';
 import type { FurnitureSpriteDef } from '../../web/src/game/content/footprints';
 import { PixelBuffer } from '../../web/src/stage/pixelBuffer';
 import { encodePng } from '../lib/png';

@@ -15,7 +15,7 @@ import { Stage } from '../stage/stage';
 import { el, focusQuietly, make, makeButton, setAttr, setHidden, setText } from '../ui/dom';
 import type { HudState } from '../ui/hud';
 import { closeTopModal, modalStack, onModalStackChange } from '../ui/modalStack';
-import { createNavBar } from '../ui/nav';
+import { createNavBar, type NavBar } from '../ui/nav';
 import { cardStatus, fitScaleLimit, perfProfile, pocketStageBox, watchPowerHints } from './phoneProfile';
 import { PREVIEW_HEIGHT as BASE_H, PREVIEW_WIDTH as BASE_W } from './preview';
 import { createZoomController, type Box, type ZoomController } from './zoom';
@@ -131,28 +131,261 @@ function buildFrame(doc: Document): Frame {
   return { frame, card, host, beans, state, focus, welcome, open, corner, fold };
 }
 
-export async function startPocket(root: HTMLElement): Promise<void> {
-  const doc = root.ownerDocument;
-  doc.documentElement.classList.add('pk-page');
+/** Where the café may draw in the page, as the panels around it come and go. */
+interface PocketLayout {
+  view: PocketView;
+  sheet: number;
+  peekBottom: number;
+  peekRight: number;
+  styleTop: number;
+  styleSide: number;
+}
+
+/** The record the pocket page's stages share. */
+interface Pocket {
+  doc: Document;
+  f: Frame;
+  nav: NavBar;
+  stage: Stage;
+  landscape: MediaQueryList;
+  layout: PocketLayout;
+  game: GameHandle | null;
+  zoom: ZoomController | null;
+  power: ReturnType<typeof watchPowerHints>;
+  styleWatch: ReturnType<typeof watchStylePanel>;
+  /** The card's last drawn state, so an unchanged HUD costs nothing. */
+  lastCardKey: string;
+  /** The zoom steps set aside while the style panel wants the whole café in view. */
+  zoomSaved: number;
+}
+
+function refit(p: Pocket): void {
+  const { layout } = p;
+  const box = pocketStageBox({
+    view: layout.view,
+    pageW: p.doc.documentElement.clientWidth,
+    winH: innerHeight,
+    styleSide: layout.styleSide,
+    styleTop: layout.styleTop,
+    sheet: layout.sheet,
+    landscape: p.landscape.matches,
+    peekBottom: layout.peekBottom,
+    peekRight: layout.peekRight,
+  });
+  p.stage.setScaleLimit((bw, bh, dpr) => fitScaleLimit(box, dpr, bw, bh));
+  requestAnimationFrame(() => p.zoom?.refresh());
+}
+
+/** What the zoomed café may fill: below the peek bar and corner, above the sheet or the navigation. */
+function zoomViewport(p: Pocket): Box {
+  const { layout, nav } = p;
+  const cornerBottom = Math.ceil(p.f.corner.getBoundingClientRect().bottom);
+  const top = layout.styleTop || Math.max(layout.peekBottom, cornerBottom) || 56;
+  const navTop = nav.el.offsetParent ? nav.el.getBoundingClientRect().top : innerHeight;
+  const bottom = layout.sheet > 0 ? innerHeight - layout.sheet : navTop > 0 && navTop <= innerHeight ? navTop : innerHeight;
+  return { left: 0, right: p.doc.documentElement.clientWidth, top, bottom: Math.max(bottom, top + 96) };
+}
+
+function applyProfile(p: Pocket): void {
+  const profile = perfProfile({ view: p.layout.view, ...p.power.get() });
+  p.stage.setMaxFps(profile.fps);
+  p.stage.setMaxDpr(profile.maxDpr);
+  p.f.frame.dataset.fps = String(profile.fps);
+  p.game?.setSuspended(profile.still);
+  p.game?.setMusicAllowed(p.layout.view === 'full');
+}
+
+function measurePeek(p: Pocket): void {
+  const { layout, landscape, f } = p;
+  const peek = p.doc.querySelector<HTMLElement>('.sv-peek');
+  const shown = layout.view === 'full' && modalStack().open().length === 0 && peek?.offsetParent;
+  const r = shown ? peek!.getBoundingClientRect() : null;
+  const bottom = r && !landscape.matches ? Math.ceil(r.bottom) : 0;
+  const right = r && landscape.matches ? Math.ceil(r.right) : 0;
+  if (bottom === layout.peekBottom && right === layout.peekRight) return;
+  layout.peekBottom = bottom;
+  layout.peekRight = right;
+  f.frame.style.setProperty('--pk-peek-top', `${bottom}px`);
+  f.frame.style.setProperty('--pk-peek-right', `${right}px`);
+  refit(p);
+}
+
+// The style panel wants the whole café in view; the zoom comes back once it goes.
+function zoomAside(p: Pocket, shown: boolean): void {
+  const { zoom } = p;
+  if (!zoom) return;
+  if (shown && zoom.steps() > 0) {
+    p.zoomSaved = zoom.steps();
+    zoom.setSteps(0);
+  } else if (!shown && p.zoomSaved > 0) {
+    zoom.setSteps(p.zoomSaved);
+    p.zoomSaved = 0;
+  }
+}
+
+function styleChanged(p: Pocket, top: number, side: number): void {
+  const { layout, f } = p;
+  const shownBefore = layout.styleTop > 0 || layout.styleSide > 0;
+  layout.styleTop = top;
+  layout.styleSide = side;
+  f.frame.classList.toggle('has-top', top > 0);
+  f.frame.classList.toggle('has-side', side > 0);
+  f.frame.style.setProperty('--pk-top-h', `${top}px`);
+  f.frame.style.setProperty('--pk-side-w', `${side}px`);
+  refit(p);
+  const shown = top > 0 || side > 0;
+  if (shown !== shownBefore) zoomAside(p, shown);
+}
+
+/** The build sheet, the panels and the window's size all move the café's box. */
+function watchPage(p: Pocket, scrim: HTMLElement): void {
+  const { doc, f, layout } = p;
+  addEventListener('resize', () => refit(p));
+  doc.addEventListener('sv-build-sheet', (e) => {
+    const height = Math.max(0, Math.round(Number((e as CustomEvent<{ height?: number }>).detail?.height) || 0));
+    layout.sheet = height;
+    f.frame.classList.toggle('has-sheet', height > 0);
+    f.frame.style.setProperty('--pk-sheet-h', `${height}px`);
+    refit(p);
+  });
+  onModalStackChange(() => {
+    const open = modalStack().open();
+    f.frame.classList.toggle(
+      'has-panel',
+      open.some((entry) => entry.id !== 'coach'),
+    );
+    if (modalStack().top()?.scrim) f.host.append(scrim);
+    else scrim.remove();
+    refit(p);
+    requestAnimationFrame(() => {
+      p.styleWatch.observe();
+      measurePeek(p);
+    });
+  });
+}
+
+function musicRule(p: Pocket, _trigger: 'boot' | 'shown'): void {
+  const { game } = p;
+  const music = game?.music;
+  if (!music || !game) return;
+  const { musicOn, musicVolume } = game.engine.save.settings;
+  if (p.layout.view === 'full' && musicOn && musicVolume > 0) music.kick();
+  else music.set({ unlocked: true });
+}
+
+function updateCard(p: Pocket, hud: HudState): void {
+  const { f, game } = p;
+  const status = cardStatus(hud);
+  const receipt = game?.engine.save.pendingReceipt != null;
+  const attention = game?.engine.needsFirstRun === true;
+  const key = [hud.beans, status.tone, status.text, hud.todayFocusSeconds, receipt, attention].join('|');
+  if (key === p.lastCardKey) return;
+  p.lastCardKey = key;
+  setText(f.beans, formatNumber(hud.beans));
+  setAttr(f.state.parentElement!, 'data-tone', status.tone);
+  setText(f.state, status.text);
+  setText(f.focus, translate('pocket.today', { time: formatFocusTime(hud.todayFocusSeconds) }));
+  setHidden(f.welcome, !(receipt || attention));
+  setText(f.welcome, translate(receipt ? 'pocket.welcomeBack' : 'pocket.tapToOpen'));
+  setAttr(f.open, 'aria-label', translate(receipt ? 'pocket.welcomeBackAria' : 'pocket.openAria'));
+}
+
+function setView(p: Pocket, view: PocketView, moveFocus = true): void {
+  const { f, layout } = p;
+  const booting = f.frame.classList.contains('is-booting');
+  if (view === 'full' && (layout.view !== 'full' || booting)) {
+    f.frame.classList.add('is-opening');
+    setTimeout(() => f.frame.classList.remove('is-opening'), OPENING_MS);
+  }
+  layout.view = view;
+  f.frame.dataset.view = view;
+  setAttr(f.card, 'aria-expanded', String(view === 'full'));
+  storeView(view);
+  p.zoom?.setEnabled(view === 'full');
+  refit(p);
+  applyProfile(p);
+  requestAnimationFrame(() => {
+    p.styleWatch.measure();
+    measurePeek(p);
+  });
+  p.stage.requestRender();
+  if (moveFocus) focusQuietly(view === 'full' ? f.fold : f.open);
+  if (view === 'full') musicRule(p, 'shown');
+}
+
+/** The frame, the float button inside the phone host, and the navigation with its scrim. */
+function buildPage(doc: Document, game: () => GameHandle | null): { f: Frame; nav: NavBar; scrim: HTMLElement } {
   const f = buildFrame(doc);
-  const phone = androidBridge() !== null;
   if (typeof androidBridge()?.floatCafe === 'function') {
     const float = makeButton(doc, 'pk-float', translate('pocket.float'));
     float.setAttribute('aria-label', translate('pocket.floatAria'));
     float.addEventListener('click', () => tellPhoneHost('floatCafe'));
     f.frame.append(float);
   }
-  let game: GameHandle | null = null;
-  let zoom: ZoomController | null = null;
-  const nav = createNavBar((panel) => game?.togglePanel(panel), doc);
+  const nav = createNavBar((panel) => game()?.togglePanel(panel), doc);
   nav.el.classList.add('pk-nav');
   const scrim = make(doc, 'div', 'pk-scrim');
   scrim.addEventListener('click', () => {
     if (modalStack().top()?.scrim) closeTopModal();
   });
   f.frame.append(nav.el);
+  return { f, nav, scrim };
+}
 
-  const layout = {
+async function mountPocketGame(p: Pocket, native: ReturnType<typeof createNativeActivity> | null): Promise<GameHandle> {
+  const { f, nav, stage } = p;
+  const game = await mountGame({
+    stage,
+    host: f.host,
+    simulated: false,
+    hiddenIsIdle: true,
+    phoneCopy: true,
+    widgetSnapshots: true,
+    ...(native ? { activity: native.activity, autoFocus: true } : {}),
+    music: true,
+    musicButtonParent: f.corner,
+    musicButtonClass: 'pk-music',
+    coachTargets: { edit: () => nav.button('build'), cats: () => nav.button('codex') },
+    onHud: (hud) => updateCard(p, hud),
+    onRoomChanged: () => refit(p),
+  });
+  p.game = game;
+  f.corner.prepend(f.corner.querySelector('.sv-music') ?? f.fold);
+  const room = game.room;
+  p.zoom = createZoomController({
+    stage,
+    holder: f.host,
+    buttonsParent: f.frame,
+    viewport: () => zoomViewport(p),
+    editing: () => room.editMode,
+    dragging: () => room.dragging,
+    cancelDrag: () => room.cancelPlacement(),
+    cancelPresses: cancelAllPresses,
+    canPanInEdit: (x, y) => !room.placing && !room.pieceAtClient(x, y),
+  });
+  return game;
+}
+
+// The phone host raises its own app-update notification: it gets the choice once now, and asks
+// the question in a dock card when it has an update and the player never answered.
+function offerPhoneUpdates(game: GameHandle): void {
+  const engine = game.engine;
+  const notify: NotifySetting = {
+    get: () => engine.save.settings.updateNotify,
+    set: (on) => void engine.updateSettings({ updateNotify: on }),
+  };
+  void pushUpdateNotify(notify.get(), false);
+  void showAndroidUpdateDock(notify);
+}
+
+export async function startPocket(root: HTMLElement): Promise<void> {
+  const doc = root.ownerDocument;
+  doc.documentElement.classList.add('pk-page');
+  const phone = androidBridge() !== null;
+  let game: GameHandle | null = null;
+  const { f, nav, scrim } = buildPage(doc, () => game);
+
+  const layout: PocketLayout = {
     view: initialPocketView(location.search, readStoredView()),
     sheet: 0,
     peekBottom: 0,
@@ -165,212 +398,51 @@ export async function startPocket(root: HTMLElement): Promise<void> {
   root.append(f.frame);
 
   const stage = await Stage.create({ parent: f.host, baseWidth: BASE_W, baseHeight: BASE_H, maxDpr: 2 });
-  const landscape = matchMedia(LANDSCAPE);
-  const refit = () => {
-    const box = pocketStageBox({
-      view: layout.view,
-      pageW: doc.documentElement.clientWidth,
-      winH: innerHeight,
-      styleSide: layout.styleSide,
-      styleTop: layout.styleTop,
-      sheet: layout.sheet,
-      landscape: landscape.matches,
-      peekBottom: layout.peekBottom,
-      peekRight: layout.peekRight,
-    });
-    stage.setScaleLimit((bw, bh, dpr) => fitScaleLimit(box, dpr, bw, bh));
-    requestAnimationFrame(() => zoom?.refresh());
+  const early: Omit<Pocket, 'power' | 'styleWatch'> = {
+    doc,
+    f,
+    nav,
+    stage,
+    landscape: matchMedia(LANDSCAPE),
+    layout,
+    game: null,
+    zoom: null,
+    lastCardKey: '',
+    zoomSaved: 0,
   };
-  /** What the zoomed café may fill: below the peek bar and corner, above the sheet or the navigation. */
-  const viewport = (): Box => {
-    const cornerBottom = Math.ceil(f.corner.getBoundingClientRect().bottom);
-    const top = layout.styleTop || Math.max(layout.peekBottom, cornerBottom) || 56;
-    const navTop = nav.el.offsetParent ? nav.el.getBoundingClientRect().top : innerHeight;
-    const bottom = layout.sheet > 0 ? innerHeight - layout.sheet : navTop > 0 && navTop <= innerHeight ? navTop : innerHeight;
-    return { left: 0, right: doc.documentElement.clientWidth, top, bottom: Math.max(bottom, top + 96) };
-  };
-  const power = watchPowerHints(() => applyProfile());
-  const applyProfile = () => {
-    const p = perfProfile({ view: layout.view, ...power.get() });
-    stage.setMaxFps(p.fps);
-    stage.setMaxDpr(p.maxDpr);
-    f.frame.dataset.fps = String(p.fps);
-    game?.setSuspended(p.still);
-    game?.setMusicAllowed(layout.view === 'full');
-  };
-  addEventListener('resize', refit);
-  doc.addEventListener('sv-build-sheet', (e) => {
-    const height = Math.max(0, Math.round(Number((e as CustomEvent<{ height?: number }>).detail?.height) || 0));
-    layout.sheet = height;
-    f.frame.classList.toggle('has-sheet', height > 0);
-    f.frame.style.setProperty('--pk-sheet-h', `${height}px`);
-    refit();
-  });
-  onModalStackChange(() => {
-    const open = modalStack().open();
-    f.frame.classList.toggle(
-      'has-panel',
-      open.some((entry) => entry.id !== 'coach'),
-    );
-    if (modalStack().top()?.scrim) f.host.append(scrim);
-    else scrim.remove();
-    refit();
-    requestAnimationFrame(() => {
-      styleWatch.observe();
-      measurePeek();
-    });
-  });
-  const measurePeek = () => {
-    const peek = doc.querySelector<HTMLElement>('.sv-peek');
-    const shown = layout.view === 'full' && modalStack().open().length === 0 && peek?.offsetParent;
-    const r = shown ? peek!.getBoundingClientRect() : null;
-    const bottom = r && !landscape.matches ? Math.ceil(r.bottom) : 0;
-    const right = r && landscape.matches ? Math.ceil(r.right) : 0;
-    if (bottom === layout.peekBottom && right === layout.peekRight) return;
-    layout.peekBottom = bottom;
-    layout.peekRight = right;
-    f.frame.style.setProperty('--pk-peek-top', `${bottom}px`);
-    f.frame.style.setProperty('--pk-peek-right', `${right}px`);
-    refit();
-  };
-
-  const styleWatch = watchStylePanel(doc, {
+  // The two watchers call back only later, once the record is whole.
+  const p = early as Pocket;
+  p.power = watchPowerHints(() => applyProfile(p));
+  watchPage(p, scrim);
+  p.styleWatch = watchStylePanel(doc, {
     full: () => layout.view === 'full',
-    landscape: () => landscape.matches,
-    changed: (top, side) => {
-      const shownBefore = layout.styleTop > 0 || layout.styleSide > 0;
-      layout.styleTop = top;
-      layout.styleSide = side;
-      f.frame.classList.toggle('has-top', top > 0);
-      f.frame.classList.toggle('has-side', side > 0);
-      f.frame.style.setProperty('--pk-top-h', `${top}px`);
-      f.frame.style.setProperty('--pk-side-w', `${side}px`);
-      refit();
-      const shown = top > 0 || side > 0;
-      if (shown !== shownBefore) zoomAside.panel(shown);
-    },
+    landscape: () => p.landscape.matches,
+    changed: (top, side) => styleChanged(p, top, side),
   });
-  // The style panel wants the whole café in view; the zoom comes back once it goes.
-  const zoomAside = {
-    saved: 0,
-    panel(shown: boolean) {
-      if (!zoom) return;
-      if (shown && zoom.steps() > 0) {
-        this.saved = zoom.steps();
-        zoom.setSteps(0);
-      } else if (!shown && this.saved > 0) {
-        zoom.setSteps(this.saved);
-        this.saved = 0;
-      }
-    },
-  };
 
   const native = phone
     ? createNativeActivity({
-        onPause: () => game?.music?.set({ pageActive: false }, { immediate: true }),
-        onResume: () => musicRule('shown'),
-        onBack: () => game?.closeTopPanel() ?? false,
+        onPause: () => p.game?.music?.set({ pageActive: false }, { immediate: true }),
+        onResume: () => musicRule(p, 'shown'),
+        onBack: () => p.game?.closeTopPanel() ?? false,
       })
     : null;
-  const musicRule = (_trigger: 'boot' | 'shown') => {
-    const music = game?.music;
-    if (!music || !game) return;
-    const { musicOn, musicVolume } = game.engine.save.settings;
-    if (layout.view === 'full' && musicOn && musicVolume > 0) music.kick();
-    else music.set({ unlocked: true });
-  };
-
-  let lastKey = '';
-  const updateCard = (hud: HudState) => {
-    const status = cardStatus(hud);
-    const receipt = game?.engine.save.pendingReceipt != null;
-    const attention = game?.engine.needsFirstRun === true;
-    const key = [hud.beans, status.tone, status.text, hud.todayFocusSeconds, receipt, attention].join('|');
-    if (key === lastKey) return;
-    lastKey = key;
-    setText(f.beans, formatNumber(hud.beans));
-    setAttr(f.state.parentElement!, 'data-tone', status.tone);
-    setText(f.state, status.text);
-    setText(f.focus, translate('pocket.today', { time: formatFocusTime(hud.todayFocusSeconds) }));
-    setHidden(f.welcome, !(receipt || attention));
-    setText(f.welcome, translate(receipt ? 'pocket.welcomeBack' : 'pocket.tapToOpen'));
-    setAttr(f.open, 'aria-label', translate(receipt ? 'pocket.welcomeBackAria' : 'pocket.openAria'));
-  };
-
-  const setView = (view: PocketView, moveFocus = true) => {
-    const booting = f.frame.classList.contains('is-booting');
-    if (view === 'full' && (layout.view !== 'full' || booting)) {
-      f.frame.classList.add('is-opening');
-      setTimeout(() => f.frame.classList.remove('is-opening'), OPENING_MS);
-    }
-    layout.view = view;
-    f.frame.dataset.view = view;
-    setAttr(f.card, 'aria-expanded', String(view === 'full'));
-    storeView(view);
-    zoom?.setEnabled(view === 'full');
-    refit();
-    applyProfile();
-    requestAnimationFrame(() => {
-      styleWatch.measure();
-      measurePeek();
-    });
-    stage.requestRender();
-    if (moveFocus) focusQuietly(view === 'full' ? f.fold : f.open);
-    if (view === 'full') musicRule('shown');
-  };
-  f.open.addEventListener('click', () => setView('full'));
+  f.open.addEventListener('click', () => setView(p, 'full'));
   f.fold.addEventListener('click', () => {
-    game?.closeBuild();
-    game?.closeStyle();
-    setView('card');
+    p.game?.closeBuild();
+    p.game?.closeStyle();
+    setView(p, 'card');
   });
 
-  game = await mountGame({
-    stage,
-    host: f.host,
-    simulated: false,
-    hiddenIsIdle: true,
-    phoneCopy: true,
-    widgetSnapshots: true,
-    ...(native ? { activity: native.activity, autoFocus: true } : {}),
-    music: true,
-    musicButtonParent: f.corner,
-    musicButtonClass: 'pk-music',
-    coachTargets: { edit: () => nav.button('build'), cats: () => nav.button('codex') },
-    onHud: updateCard,
-    onRoomChanged: refit,
-  });
-  f.corner.prepend(f.corner.querySelector('.sv-music') ?? f.fold);
-  const room = game.room;
-  zoom = createZoomController({
-    stage,
-    holder: f.host,
-    buttonsParent: f.frame,
-    viewport,
-    editing: () => room.editMode,
-    dragging: () => room.dragging,
-    cancelDrag: () => room.cancelPlacement(),
-    cancelPresses: cancelAllPresses,
-    canPanInEdit: (x, y) => !room.placing && !room.pieceAtClient(x, y),
-  });
-  setView(layout.view, false);
+  game = await mountPocketGame(p, native);
+  setView(p, layout.view, false);
   f.frame.classList.remove('is-booting');
   game.start();
-  if (phone) musicRule('boot');
-  if (game.needsAttention() && layout.view === 'card') setView('full', false);
-  updateCard(game.hud());
+  if (phone) musicRule(p, 'boot');
+  if (game.needsAttention() && layout.view === 'card') setView(p, 'full', false);
+  updateCard(p, game.hud());
   tellPhoneHost('onReady', 'full');
-  if (phone) {
-    // The phone host raises its own app-update notification: it gets the choice once now, and asks
-    // the question in a dock card when it has an update and the player never answered.
-    const engine = game.engine;
-    const notify: NotifySetting = {
-      get: () => engine.save.settings.updateNotify,
-      set: (on) => void engine.updateSettings({ updateNotify: on }),
-    };
-    void pushUpdateNotify(notify.get(), false);
-    void showAndroidUpdateDock(notify);
-  }
+  if (phone) offerPhoneUpdates(game);
   const sunk = getComputedStyle(doc.documentElement).getPropertyValue('--surface-sunk').trim();
   doc.querySelector('meta[name="theme-color"]')?.setAttribute('content', sunk || '#E8D29C');
   const handle = game;
@@ -379,10 +451,10 @@ export async function startPocket(root: HTMLElement): Promise<void> {
     stage,
     game: handle,
     engine: handle.engine,
-    zoom,
+    zoom: p.zoom,
     get view() {
       return layout.view;
     },
-    setView,
+    setView: (view: PocketView, moveFocus?: boolean) => setView(p, view, moveFocus),
   };
 }

@@ -8,7 +8,8 @@ import { souvenirIconArt, souvenirIconLetters } from '../game/content/souvenirIc
 import { namedColour, paletteColour, spritePalette } from '../stage/palette';
 import { PixelBuffer } from '../stage/pixelBuffer';
 import { furnitureImageUrls } from './furnitureImages';
-import { furnitureManifest, validateFurnitureManifest } from './manifest';
+import { furnitureManifest } from './manifest';
+import { validateFurnitureManifest } from './manifestReader';
 import type { FurnitureSpriteDef } from '../game/content/footprints';
 
 export const RING_COLOUR = 0xf2f1f4;

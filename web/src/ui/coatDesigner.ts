@@ -3,27 +3,13 @@
 // Every choice is merged into the coat and normalised, so the four groups
 // only ever offer what the current pattern and colour allow.
 import { translate } from '../core/i18n';
-import {
-  catNameMaxCodePoints,
-  coatColourName,
-  coatColoursByPattern,
-  coatEyeName,
-  coatPatternName,
-  coatPatterns,
-  coatPatternShortName,
-  coatSwatch,
-  coatWhiteName,
-  describeCoat,
-  eyeColours,
-  eyePaletteColours,
-  normalizeCoat,
-  sanitizeCatName,
-  whiteOptions,
-  type Coat,
-} from '../game/content';
+import { catNameMaxCodePoints, describeCoat, normalizeCoat, sanitizeCatName, type Coat } from '../game/content';
 import { focusUnlessTouch } from './modalStack';
-import { codexFrame, fitScroller } from './codexFrame';
-import { ensureStyle, focusQuietly, make, makeButton, prefersReducedMotion, setText } from './dom';
+import { codexFrame } from './codexFrame';
+import { ensureStyle, focusQuietly, make, makeButton, setText } from './dom';
+import { fitCoatPanel, wireCoatMore } from './coatDesigner/fit';
+import { buildGroups, renderGroups, type Group, type GroupKit } from './coatDesigner/groups';
+import { createCoatPreview } from './coatDesigner/preview';
 
 export interface CoatLookFrame {
   x: number;
@@ -48,15 +34,6 @@ export interface CoatDesignerOptions {
   onSave: (coat: Coat, name: string) => void;
   onClose: () => void;
 }
-
-export const PREVIEW_POSES = ['idle', 'walk', 'sit', 'play', 'stretch', 'sleep'] as const;
-export const POSE_MS = 2600;
-const FULL_BODY_PX = 380;
-const FLOOR_BODY_PX = 96;
-/** Below this the preview shrinks to half size, the coat line is left to screen readers and the note goes. */
-const SHORT_BODY_PX = 240;
-/** The least height that shows the name, the preview and a row of patterns. */
-const MIN_PANEL_PX = 247;
 
 const COAT_CSS = `
 .sv-coat__close { margin-left: auto; }
@@ -107,31 +84,8 @@ const COAT_CSS = `
 
 let dialogCount = 0;
 
-type Group = 'pattern' | 'colour' | 'white' | 'eyes';
-
-export function createCoatDesigner(o: CoatDesignerOptions): { el: HTMLElement; destroy(): void } {
-  const doc = o.host.ownerDocument;
-  const win = doc.defaultView;
-  ensureStyle(doc, 'sv-coat-style', COAT_CSS);
-  const uid = `sv-coat-${++dialogCount}`;
-  let coat = normalizeCoat(o.design);
-  let look = o.look(coat);
-
-  const title = translate(o.mode === 'edit' ? 'coatDesigner.title.edit' : 'coatDesigner.title.create');
-  const { wrap, panel, head } = codexFrame(doc, { kind: 'coat', title, aria: title });
-  const close = makeButton(doc, 'sv-codex__btn sv-coat__close', translate('common.close'));
-  close.setAttribute('aria-label', translate('coatDesigner.closeAria'));
-  close.addEventListener('click', () => o.onClose());
-  head.appendChild(close);
-
-  const body = make(doc, 'div', 'sv-coat__body');
-  // Shown while options lie below the scroller's edge; screen readers reach them anyway.
-  const more = makeButton(doc, 'sv-coat__more', translate('coatDesigner.more'));
-  more.tabIndex = -1;
-  more.setAttribute('aria-hidden', 'true');
-  panel.append(body, more);
-
-  // Hero: preview and name.
+/** The hero: the preview button and the name with its hint and the coat's description. */
+function buildHero(doc: Document, uid: string, name: string) {
   const hero = make(doc, 'div', 'sv-coat__hero');
   const previewBtn = makeButton(doc, 'sv-coat__preview');
   const preview = make(doc, 'canvas');
@@ -148,7 +102,7 @@ export function createCoatDesigner(o: CoatDesignerOptions): { el: HTMLElement; d
   input.autocomplete = 'off';
   input.spellcheck = false;
   input.setAttribute('enterkeyhint', 'done');
-  input.value = o.name;
+  input.value = name;
   const hint = make(doc, 'div', 'sv-coat__hint', translate('coatDesigner.nameHint', { n: catNameMaxCodePoints }));
   hint.id = `${uid}-hint`;
   input.setAttribute('aria-describedby', hint.id);
@@ -156,27 +110,27 @@ export function createCoatDesigner(o: CoatDesignerOptions): { el: HTMLElement; d
   desc.setAttribute('aria-live', 'polite');
   who.append(label, input, hint, desc);
   hero.append(previewBtn, who);
-  body.appendChild(hero);
+  return { hero, previewBtn, preview, input, hint, desc };
+}
 
-  // The four option groups.
-  const groups: Record<Group, { set: HTMLFieldSetElement; value: HTMLElement; opts: HTMLElement }> = {
-    pattern: makeGroup('pattern', 'coatDesigner.pattern'),
-    colour: makeGroup('colour', 'coatDesigner.colour'),
-    white: makeGroup('white', 'coatDesigner.white'),
-    eyes: makeGroup('eyes', 'coatDesigner.eyes'),
-  };
-  function makeGroup(group: Group, key: string) {
-    const set = make(doc, 'fieldset', `sv-coat__group sv-coat__group--${group}`);
-    const legend = make(doc, 'legend', 'sv-coat__legend', `${translate(key)} · `);
-    const value = make(doc, 'span', 'sv-coat__value');
-    legend.appendChild(value);
-    const opts = make(doc, 'div', `sv-coat__opts sv-coat__opts--${group}`);
-    set.append(legend, opts);
-    body.appendChild(set);
-    return { set, value, opts };
-  }
+function buildView(doc: Document, o: CoatDesignerOptions, uid: string) {
+  const title = translate(o.mode === 'edit' ? 'coatDesigner.title.edit' : 'coatDesigner.title.create');
+  const { wrap, panel, head } = codexFrame(doc, { kind: 'coat', title, aria: title });
+  const close = makeButton(doc, 'sv-codex__btn sv-coat__close', translate('common.close'));
+  close.setAttribute('aria-label', translate('coatDesigner.closeAria'));
+  close.addEventListener('click', () => o.onClose());
+  head.appendChild(close);
 
-  // Foot.
+  const body = make(doc, 'div', 'sv-coat__body');
+  // Shown while options lie below the scroller's edge; screen readers reach them anyway.
+  const more = makeButton(doc, 'sv-coat__more', translate('coatDesigner.more'));
+  more.tabIndex = -1;
+  more.setAttribute('aria-hidden', 'true');
+  panel.append(body, more);
+  const hero = buildHero(doc, uid, o.name);
+  body.appendChild(hero.hero);
+  const groups = buildGroups(doc, body);
+
   const foot = make(doc, 'div', 'sv-coat__foot');
   const save = makeButton(doc, 'sv-codex__btn sv-codex__btn--primary sv-coat__save');
   const note = make(
@@ -187,100 +141,43 @@ export function createCoatDesigner(o: CoatDesignerOptions): { el: HTMLElement; d
   );
   foot.append(save, note);
   panel.appendChild(foot);
+  return { wrap, panel, body, more, groups, save, ...hero };
+}
 
-  const option = (
-    group: Group,
-    value: string,
-    checked: boolean,
-    aria: string,
-    visual: HTMLElement,
-    cls: string,
-  ): HTMLLabelElement => {
-    const wrapEl = make(doc, 'label', `sv-coat__opt ${cls}`);
-    const radio = make(doc, 'input');
-    radio.type = 'radio';
-    radio.name = `${uid}-${group}`;
-    radio.value = value;
-    radio.checked = checked;
-    radio.setAttribute('aria-label', aria);
-    radio.addEventListener('change', () => choose(group, value));
-    wrapEl.append(radio, visual);
-    return wrapEl;
-  };
+type CoatView = ReturnType<typeof buildView>;
 
-  const patternThumb = (pattern: Coat['pattern']): HTMLElement => {
-    const box = make(doc, 'span', 'sv-coat__thumb');
-    const canvas = make(doc, 'canvas');
-    canvas.width = 24;
-    canvas.height = 24;
-    const l = o.look(normalizeCoat({ ...coat, pattern }));
-    const f = l?.frame('sit', 0);
-    const ctx = f ? canvas.getContext('2d') : null;
-    if (l && f && ctx) {
-      ctx.imageSmoothingEnabled = false;
-      ctx.drawImage(l.canvas, f.x + 4, f.y + 7, 24, 24, 0, 0, 24, 24);
-    }
-    box.append(canvas, make(doc, 'span', 'sv-coat__optText', coatPatternShortName(pattern)));
-    return box;
-  };
-
-  const chip = (names: string[]): HTMLElement => {
-    const el = make(doc, 'span', 'sv-coat__chip');
-    const [a, b] = names.map((n) => o.css(n));
-    el.style.background = b ? `linear-gradient(135deg, ${a} 0 50%, ${b} 50% 100%)` : (a ?? '');
-    return el;
-  };
-
-  function renderGroups(): void {
-    const g = groups;
-    g.pattern.opts.replaceChildren(
-      ...coatPatterns.map((p) =>
-        Object.assign(option('pattern', p, coat.pattern === p, coatPatternName(p), patternThumb(p), 'sv-coat__opt--pattern'), {
-          title: coatPatternName(p),
-        }),
-      ),
-    );
-    setText(g.pattern.value, coatPatternName(coat.pattern));
-    g.colour.opts.replaceChildren(
-      ...coatColoursByPattern[coat.pattern].map((c) => {
-        const name = coatColourName(coat.pattern, c);
-        const opt = option('colour', c, coat.color === c, name, chip(coatSwatch(coat.pattern, c)), 'sv-coat__opt--colour');
-        opt.title = name;
-        return opt;
-      }),
-    );
-    setText(g.colour.value, coatColourName(coat.pattern, coat.color));
-    const whites = whiteOptions(coat.pattern, coat.color);
-    g.white.set.hidden = whites.length === 0;
-    g.white.opts.replaceChildren(
-      ...whites.map((w) =>
-        option(
-          'white',
-          w,
-          coat.white === w,
-          translate('coatDesigner.whiteAria', { value: coatWhiteName(w) }),
-          make(doc, 'span', 'sv-coat__optText', coatWhiteName(w)),
-          'sv-coat__opt--white',
-        ),
-      ),
-    );
-    setText(g.white.value, coatWhiteName(coat.white));
-    g.eyes.opts.replaceChildren(
-      ...eyeColours.map((e) => {
-        const dot = make(doc, 'span', 'sv-coat__eye');
-        dot.style.background = o.css(eyePaletteColours[e]);
-        return option(
-          'eyes',
-          e,
-          coat.eyes === e,
-          translate('coatDesigner.eyesAria', { colour: coatEyeName(e) }),
-          dot,
-          'sv-coat__opt--eye',
-        );
-      }),
-    );
-    setText(g.eyes.value, coatEyeName(coat.eyes));
+/** The name field: its error after a refused save, cleared as soon as the name is good. */
+function wireName(view: CoatView, cleanName: () => string | undefined, refit: () => void, renderTexts: () => void) {
+  const { input, hint } = view;
+  function showNameError(): void {
+    input.setAttribute('aria-invalid', 'true');
+    hint.classList.add('is-error');
+    setText(hint, translate('coatDesigner.nameError'));
+    refit();
+    focusQuietly(input);
   }
+  function clearNameError(): void {
+    if (input.getAttribute('aria-invalid') !== 'true') return;
+    input.removeAttribute('aria-invalid');
+    hint.classList.remove('is-error');
+    setText(hint, translate('coatDesigner.nameHint', { n: catNameMaxCodePoints }));
+  }
+  input.addEventListener('input', () => {
+    renderTexts();
+    if (cleanName()) clearNameError();
+  });
+  return { showNameError };
+}
+
+export function createCoatDesigner(o: CoatDesignerOptions): { el: HTMLElement; destroy(): void } {
+  const doc = o.host.ownerDocument;
+  ensureStyle(doc, 'sv-coat-style', COAT_CSS);
+  const uid = `sv-coat-${++dialogCount}`;
+  let coat = normalizeCoat(o.design);
+  let look = o.look(coat);
+  const view = buildView(doc, o, uid);
+  const { wrap, panel, body, more, hero, input, desc, save, groups } = view;
+  const kit: GroupKit = { doc, uid, o, choose };
 
   const cleanName = (): string | undefined => sanitizeCatName(input.value);
   function renderTexts(): void {
@@ -297,35 +194,19 @@ export function createCoatDesigner(o: CoatDesignerOptions): { el: HTMLElement; d
     const key = group === 'colour' ? 'color' : group;
     coat = normalizeCoat({ ...coat, [key]: value } as Coat);
     look = o.look(coat);
-    renderGroups();
+    renderGroups(kit, groups, coat);
     renderTexts();
     fit.refit();
     focusQuietly(groups[group].opts.querySelector<HTMLInputElement>('input:checked'));
-    restartPreview(false);
+    preview.restart(false);
   }
 
-  function showNameError(): void {
-    input.setAttribute('aria-invalid', 'true');
-    hint.classList.add('is-error');
-    setText(hint, translate('coatDesigner.nameError'));
-    fit.refit();
-    focusQuietly(input);
-  }
-  function clearNameError(): void {
-    if (input.getAttribute('aria-invalid') !== 'true') return;
-    input.removeAttribute('aria-invalid');
-    hint.classList.remove('is-error');
-    setText(hint, translate('coatDesigner.nameHint', { n: catNameMaxCodePoints }));
-  }
+  const { showNameError } = wireName(view, cleanName, () => fit.refit(), renderTexts);
   function trySave(): void {
     const name = cleanName();
     if (!name) return showNameError();
     o.onSave(coat, name);
   }
-  input.addEventListener('input', () => {
-    renderTexts();
-    if (cleanName()) clearNameError();
-  });
   input.addEventListener('keydown', (e) => {
     if (e.key !== 'Enter') return;
     e.preventDefault();
@@ -333,139 +214,26 @@ export function createCoatDesigner(o: CoatDesignerOptions): { el: HTMLElement; d
   });
   save.addEventListener('click', trySave);
 
-  // The preview: poses in turn, frames by their durations; still when asked.
-  let pose = 0;
-  let frame = 0;
-  let frameTimer: ReturnType<typeof setTimeout> | null = null;
-  let poseTimer: ReturnType<typeof setInterval> | null = null;
-  let gone = false;
-  const motionQuery = win?.matchMedia?.('(prefers-reduced-motion: reduce)') ?? null;
-  const still = (): boolean => prefersReducedMotion(win) || doc.visibilityState === 'hidden';
-  const poseName = (): string => (prefersReducedMotion(win) ? 'sit' : PREVIEW_POSES[pose]!);
-  function draw(): number {
-    const ctx = preview.getContext('2d');
-    const f = look?.frame(poseName(), frame) ?? null;
-    if (!ctx) return 0;
-    ctx.clearRect(0, 0, 32, 32);
-    if (!look || !f) return 0;
-    ctx.imageSmoothingEnabled = false;
-    ctx.drawImage(look.canvas, f.x, f.y, f.w, f.h, 0, 0, 32, 32);
-    return f.duration;
-  }
-  function step(): void {
-    frameTimer = null;
-    const duration = draw();
-    if (gone || still()) return;
-    frame += 1;
-    frameTimer = setTimeout(step, Math.max(80, duration > 0 ? duration : 200));
-  }
-  function labelPreview(): void {
-    previewBtn.setAttribute(
-      'aria-label',
-      translate('coatDesigner.previewAria', { pose: translate('coatDesigner.pose', { pose: poseName() }) }),
-    );
-  }
-  function restartPreview(nextPose: boolean): void {
-    if (frameTimer) clearTimeout(frameTimer);
-    if (poseTimer) clearInterval(poseTimer);
-    frameTimer = null;
-    poseTimer = null;
-    if (nextPose) pose = (pose + 1) % PREVIEW_POSES.length;
-    frame = 0;
-    labelPreview();
-    step();
-    if (gone || still()) return;
-    poseTimer = setInterval(() => {
-      pose = (pose + 1) % PREVIEW_POSES.length;
-      frame = 0;
-      labelPreview();
-      if (frameTimer) clearTimeout(frameTimer);
-      step();
-    }, POSE_MS);
-  }
-  previewBtn.addEventListener('click', () => restartPreview(true));
-  const onVisibility = (): void => restartPreview(false);
-  doc.addEventListener('visibilitychange', onVisibility);
-  motionQuery?.addEventListener?.('change', onVisibility);
+  const preview = createCoatPreview(view.previewBtn, view.preview, () => look);
+  const fitParts = { host: o.host, wrap, panel, body, hero, more };
+  wireCoatMore(fitParts);
 
-  /** Every row a cut may fall under: the hero, each line of options, each group's end. */
-  const rows = (): Element[] => [hero, ...body.querySelectorAll('.sv-coat__group:not([hidden]), .sv-coat__opt')];
-  function fitPanel(): { refit(): void; stop(): void } {
-    const inner = fitScroller(panel, body, FULL_BODY_PX, FLOOR_BODY_PX, rows);
-    const refit = (): void => {
-      panel.classList.remove('is-short');
-      lowerIntoCafe();
-      inner.refit();
-      // Little headroom: a smaller preview leaves the options more of it.
-      if (body.clientHeight < SHORT_BODY_PX) {
-        panel.classList.add('is-short');
-        inner.refit();
-      }
-      showMore();
-    };
-    const win = doc.defaultView;
-    win?.addEventListener('resize', refit);
-    return {
-      refit,
-      stop() {
-        inner.stop();
-        win?.removeEventListener('resize', refit);
-      },
-    };
-  }
-  /**
-   * Above a short café window the headroom may not hold the preview and a row
-   * of options; the panel then comes down over the navigation and the top of
-   * the café (at most 45 % of it), as the shop drawer does.
-   */
-  function lowerIntoCafe(): void {
-    const win = doc.defaultView;
-    wrap.style.removeProperty('bottom');
-    wrap.style.removeProperty('max-height');
-    if (!win || win.getComputedStyle(wrap).position !== 'absolute') return;
-    const limit = parseFloat(win.getComputedStyle(wrap).maxHeight);
-    const room = Math.floor(Math.min(Number.isFinite(limit) ? limit : Infinity, wrap.getBoundingClientRect().bottom - 4));
-    const overlap = Math.max(0, Math.min(MIN_PANEL_PX - room, Math.floor(o.host.getBoundingClientRect().height * 0.45)));
-    if (overlap === 0) return;
-    wrap.style.bottom = `calc(100% + 4px + var(--sv-nav-h, 0px) / var(--sv-text-scale, 1) - ${overlap}px)`;
-    wrap.style.maxHeight = `${room + overlap}px`;
-  }
-  const showMore = (): void => {
-    more.classList.toggle('is-spent', body.scrollHeight - body.scrollTop - body.clientHeight <= 2);
-  };
-  body.addEventListener('scroll', showMore, { passive: true });
-  // One press brings the first row cut at the lower edge (with its group's title) to the top.
-  more.addEventListener('click', () => {
-    const origin = body.getBoundingClientRect().top - body.scrollTop;
-    const edge = body.scrollTop + body.clientHeight;
-    const next = [hero, ...body.querySelectorAll<HTMLElement>('.sv-coat__opt')].find(
-      (row) => row.getBoundingClientRect().bottom - origin > edge + 1,
-    );
-    if (!next) return;
-    const group = next.closest('.sv-coat__group');
-    const first = group?.querySelector('.sv-coat__opt') === next ? group! : next;
-    const top = [first, next].map((row) => row.getBoundingClientRect().top - origin).find((t) => t > body.scrollTop + 1);
-    body.scrollTo({ top: top ?? edge, behavior: prefersReducedMotion(win) ? 'auto' : 'smooth' });
-  });
-
-  renderGroups();
+  renderGroups(kit, groups, coat);
   renderTexts();
   o.host.appendChild(wrap);
-  const fit = fitPanel();
+  const fit = fitCoatPanel(fitParts);
   fit.refit();
-  restartPreview(false);
+  preview.restart(false);
   if (o.mode === 'create') focusUnlessTouch(input);
   if (doc.activeElement !== input) focusQuietly(panel);
 
+  let gone = false;
   return {
     el: wrap,
     destroy() {
       if (gone) return;
       gone = true;
-      if (frameTimer) clearTimeout(frameTimer);
-      if (poseTimer) clearInterval(poseTimer);
-      doc.removeEventListener('visibilitychange', onVisibility);
-      motionQuery?.removeEventListener?.('change', onVisibility);
+      preview.destroy();
       fit.stop();
       wrap.remove();
     },

@@ -121,25 +121,7 @@ const dates = {
   month: (ms: number) => formatDate(ms, { month: 'short' }),
 };
 
-export function createHistoryPanel(
-  host: HTMLElement,
-  data: { transactions: Transactions; lifetimeBeansEarned: number },
-  o: HistoryPanelOptions = {},
-): () => void {
-  const doc = host.ownerDocument;
-  const win = doc.defaultView;
-  ensureStyle(doc, 'sv-panel-style', PANEL_WRAP_CSS);
-  ensureStyle(doc, 'sv-hist-style', HIST_CSS);
-  const now = o.now ?? Date.now;
-  const tx = data.transactions;
-
-  const wrap = make(doc, 'div', 'sv-hist-wrap');
-  const panel = make(doc, 'section', 'sv-hist');
-  panel.setAttribute('role', 'dialog');
-  panel.setAttribute('aria-label', translate('history.title'));
-  panel.tabIndex = -1;
-  wrap.appendChild(panel);
-
+function buildHead(doc: Document, o: HistoryPanelOptions): { head: HTMLElement; done: HTMLButtonElement } {
   const head = make(doc, 'div', 'sv-hist__head');
   head.appendChild(make(doc, 'h2', 'sv-hist__title', translate('history.title')));
   if (o.onShare) {
@@ -150,10 +132,12 @@ export function createHistoryPanel(
   }
   const done = createDoneButton(translate('common.done'), translate('history.closeAria'));
   head.appendChild(done);
-  panel.appendChild(head);
+  return { head, done };
+}
 
-  // Totals.
-  const stats = beanStats(tx, data.lifetimeBeansEarned, now());
+/** The four totals: today, this week, earned and spent over the café's life. */
+function buildStats(doc: Document, tx: Transactions, lifetimeBeansEarned: number, now: number): HTMLElement {
+  const stats = beanStats(tx, lifetimeBeansEarned, now);
   const statsEl = make(doc, 'div', 'sv-hist__stats');
   statsEl.setAttribute('role', 'group');
   statsEl.setAttribute('aria-label', translate('history.statAria'));
@@ -183,20 +167,68 @@ export function createHistoryPanel(
     cell.append(make(doc, 'span', 'sv-hist__statLabel', label), num);
     statsEl.appendChild(cell);
   }
-  panel.appendChild(statsEl);
+  return statsEl;
+}
 
-  if (o.paper) {
-    const paper = o.paper;
-    const b = makeButton(doc, 'sv-hist__paper');
-    b.setAttribute('aria-label', translate('history.paperAria', { label: paper.label, note: paper.note }));
-    const texts = make(doc, 'span', 'sv-hist__paperText');
-    texts.append(make(doc, 'strong', undefined, paper.label), doc.createTextNode(` · ${paper.note}`));
-    b.append(make(doc, 'span', 'sv-hist__paperIcon'), texts);
-    b.addEventListener('click', () => paper.onOpen());
-    panel.appendChild(b);
+function buildPaperLink(doc: Document, paper: NonNullable<HistoryPanelOptions['paper']>): HTMLButtonElement {
+  const b = makeButton(doc, 'sv-hist__paper');
+  b.setAttribute('aria-label', translate('history.paperAria', { label: paper.label, note: paper.note }));
+  const texts = make(doc, 'span', 'sv-hist__paperText');
+  texts.append(make(doc, 'strong', undefined, paper.label), doc.createTextNode(` · ${paper.note}`));
+  b.append(make(doc, 'span', 'sv-hist__paperIcon'), texts);
+  b.addEventListener('click', () => paper.onOpen());
+  return b;
+}
+
+function ledgerRow(doc: Document, e: TxEntry, at: number): HTMLElement {
+  const row = make(doc, 'li', 'sv-hist__row');
+  const when = make(doc, 'time', 'sv-hist__when', whenText(e.ts, at));
+  when.dateTime = e.ts;
+  const what = make(doc, 'span', 'sv-hist__what');
+  what.append(make(doc, 'span', 'sv-hist__kind', kindTag(e)), doc.createTextNode(e.label));
+  const amount = amountText(e.amount);
+  const amt = make(doc, 'span', 'sv-hist__amt');
+  setPixelText(amt, amount, 1);
+  amt.dataset.dir = e.amount >= 0 ? 'in' : 'out';
+  if (e.dev) row.dataset.dev = '';
+  row.setAttribute(
+    'aria-label',
+    translate('history.rowAria', {
+      when: when.textContent ?? '',
+      kind: e.dev ? translate('history.kindDevLower') : kindTag(e),
+      label: e.label,
+      amount,
+    }),
+  );
+  row.append(when, what, amt);
+  return row;
+}
+
+function buildLedger(doc: Document, tx: Transactions, now: () => number): HTMLElement {
+  const list = make(doc, 'ul', 'sv-hist__list');
+  list.tabIndex = 0;
+  list.setAttribute('aria-label', translate('history.listAria'));
+  const entries = ledgerNewestFirst(tx);
+  if (entries.length === 0) {
+    list.appendChild(make(doc, 'li', 'sv-hist__empty', translate('history.empty')));
+  } else {
+    const at = now();
+    for (const e of entries) list.appendChild(ledgerRow(doc, e, at));
   }
+  return list;
+}
 
-  // Chart.
+interface ChartParts {
+  rangeButtons: Map<HistoryRange, HTMLButtonElement>;
+  readout: HTMLElement;
+  yTop: HTMLElement;
+  yMid: HTMLElement;
+  barsEl: HTMLElement;
+  xAxis: HTMLElement;
+  xTitle: HTMLElement;
+}
+
+function buildChart(doc: Document, panel: HTMLElement, setRange: (r: HistoryRange) => void): ChartParts {
   const chartHead = make(doc, 'div', 'sv-hist__chartHead');
   chartHead.appendChild(make(doc, 'h3', 'sv-hist__section', translate('history.brewed')));
   const rangesEl = make(doc, 'div', 'sv-hist__ranges');
@@ -232,55 +264,27 @@ export function createHistoryPanel(
   const xTitle = make(doc, 'div', 'sv-hist__xtitle');
   plot.append(yAxis, barsEl, yTitle, xAxis, xTitle);
   panel.appendChild(plot);
+  return { rangeButtons, readout, yTop, yMid, barsEl, xAxis, xTitle };
+}
 
-  // Ledger.
-  panel.appendChild(make(doc, 'h3', 'sv-hist__section', translate('history.purchases')));
-  const list = make(doc, 'ul', 'sv-hist__list');
-  list.tabIndex = 0;
-  list.setAttribute('aria-label', translate('history.listAria'));
-  const entries = ledgerNewestFirst(tx);
-  if (entries.length === 0) {
-    list.appendChild(make(doc, 'li', 'sv-hist__empty', translate('history.empty')));
-  } else {
-    const at = now();
-    for (const e of entries) {
-      const row = make(doc, 'li', 'sv-hist__row');
-      const when = make(doc, 'time', 'sv-hist__when', whenText(e.ts, at));
-      when.dateTime = e.ts;
-      const what = make(doc, 'span', 'sv-hist__what');
-      what.append(make(doc, 'span', 'sv-hist__kind', kindTag(e)), doc.createTextNode(e.label));
-      const amount = amountText(e.amount);
-      const amt = make(doc, 'span', 'sv-hist__amt');
-      setPixelText(amt, amount, 1);
-      amt.dataset.dir = e.amount >= 0 ? 'in' : 'out';
-      if (e.dev) row.dataset.dev = '';
-      row.setAttribute(
-        'aria-label',
-        translate('history.rowAria', {
-          when: when.textContent ?? '',
-          kind: e.dev ? translate('history.kindDevLower') : kindTag(e),
-          label: e.label,
-          amount,
-        }),
-      );
-      row.append(when, what, amt);
-      list.appendChild(row);
-    }
-  }
-  panel.appendChild(list);
+const describeBar = (b: HistoryBar): string =>
+  translate('history.barDescribe', {
+    title: b.title,
+    beans: translate('history.beans', { n: b.beans }),
+    focus: formatFocusTime(b.focusSeconds),
+  });
 
-  // ---- chart state ----
+/** The bar chart: a range picker, one bar per hour, day or month, and a readout of the bar in hand. */
+function mountChart(doc: Document, panel: HTMLElement, tx: Transactions, now: () => number): void {
   let range: HistoryRange = 'day';
   let bars: HistoryBar[] = [];
   let selected = -1;
   let barButtons: HTMLButtonElement[] = [];
-
-  const describe = (b: HistoryBar): string =>
-    translate('history.barDescribe', {
-      title: b.title,
-      beans: translate('history.beans', { n: b.beans }),
-      focus: formatFocusTime(b.focusSeconds),
-    });
+  const parts = buildChart(doc, panel, (r) => {
+    range = r;
+    drawChart();
+  });
+  const { readout } = parts;
 
   function showReadout(index: number): void {
     readout.textContent = '';
@@ -310,7 +314,32 @@ export function createHistoryPanel(
     showReadout(selected);
   }
 
+  function barButton(bar: HistoryBar, i: number, max: number): HTMLButtonElement {
+    const b = makeButton(doc, 'sv-hist__bar');
+    const fill = make(doc, 'span', 'sv-hist__fill');
+    fill.style.height = `${Math.min(100, (Math.max(0, bar.beans) / max) * 100)}%`;
+    if (!(bar.beans > 0)) b.dataset.zero = '';
+    const text = describeBar(bar);
+    b.setAttribute('aria-label', text);
+    b.title = text;
+    b.setAttribute('aria-pressed', 'false');
+    b.appendChild(fill);
+    const hover = (): void => {
+      if (selected < 0) showReadout(i);
+    };
+    const leave = (): void => {
+      if (selected < 0) showReadout(-1);
+    };
+    b.addEventListener('pointerenter', hover);
+    b.addEventListener('focus', hover);
+    b.addEventListener('pointerleave', leave);
+    b.addEventListener('blur', leave);
+    b.addEventListener('click', () => select(i));
+    return b;
+  }
+
   function drawChart(): void {
+    const { yTop, yMid, barsEl, xAxis, xTitle, rangeButtons } = parts;
     bars = historySeries(tx, range, now(), dates, (key, _english, params) => translate(key, params));
     const max = axisMax(Math.max(0, ...bars.map((b) => b.beans)));
     setPixelText(yTop, formatNumber(max), 1);
@@ -318,26 +347,7 @@ export function createHistoryPanel(
     barsEl.textContent = '';
     xAxis.textContent = '';
     barButtons = bars.map((bar, i) => {
-      const b = makeButton(doc, 'sv-hist__bar');
-      const fill = make(doc, 'span', 'sv-hist__fill');
-      fill.style.height = `${Math.min(100, (Math.max(0, bar.beans) / max) * 100)}%`;
-      if (!(bar.beans > 0)) b.dataset.zero = '';
-      const text = describe(bar);
-      b.setAttribute('aria-label', text);
-      b.title = text;
-      b.setAttribute('aria-pressed', 'false');
-      b.appendChild(fill);
-      const hover = (): void => {
-        if (selected < 0) showReadout(i);
-      };
-      const leave = (): void => {
-        if (selected < 0) showReadout(-1);
-      };
-      b.addEventListener('pointerenter', hover);
-      b.addEventListener('focus', hover);
-      b.addEventListener('pointerleave', leave);
-      b.addEventListener('blur', leave);
-      b.addEventListener('click', () => select(i));
+      const b = barButton(bar, i, max);
       barsEl.appendChild(b);
       const xLabel = xAxis.appendChild(make(doc, 'span'));
       if (xLabelShown(range, i, bars.length)) setPixelText(xLabel, bar.label, 1);
@@ -348,26 +358,52 @@ export function createHistoryPanel(
     for (const [r, b] of rangeButtons) setAttr(b, 'aria-checked', r === range ? 'true' : 'false');
     showReadout(-1);
   }
-
-  function setRange(r: HistoryRange): void {
-    range = r;
-    drawChart();
-  }
   drawChart();
+}
 
-  // Fitting: the panel may slide down as far as the window's bottom margin,
-  // so the ledger gives up height only when the whole panel is taller than
-  // the window, or than a cap the page sets on the wrap (the strip's).
-  // Either way the totals and the chart stay in view.
-  const fit = (): void => {
-    list.style.maxHeight = `${LIST_MAX}px`;
-    const room = (win?.innerHeight ?? Number.NaN) - 2 * FLOAT_MARGIN;
-    const height = wrap.getBoundingClientRect().height;
-    const tall = Number.isFinite(room) && Number.isFinite(height) && room > 0 ? height - room : 0;
-    const capped = wrap.scrollHeight - wrap.clientHeight;
-    const d = Math.max(tall, wrap.clientHeight > 0 && capped > 0 ? capped : 0);
-    if (d > 0) list.style.maxHeight = `${Math.max(64, LIST_MAX - d)}px`;
-  };
+// Fitting: the panel may slide down as far as the window's bottom margin,
+// so the ledger gives up height only when the whole panel is taller than
+// the window, or than a cap the page sets on the wrap (the strip's).
+// Either way the totals and the chart stay in view.
+function fitLedger(win: Window | null, wrap: HTMLElement, list: HTMLElement): void {
+  list.style.maxHeight = `${LIST_MAX}px`;
+  const room = (win?.innerHeight ?? Number.NaN) - 2 * FLOAT_MARGIN;
+  const height = wrap.getBoundingClientRect().height;
+  const tall = Number.isFinite(room) && Number.isFinite(height) && room > 0 ? height - room : 0;
+  const capped = wrap.scrollHeight - wrap.clientHeight;
+  const d = Math.max(tall, wrap.clientHeight > 0 && capped > 0 ? capped : 0);
+  if (d > 0) list.style.maxHeight = `${Math.max(64, LIST_MAX - d)}px`;
+}
+
+export function createHistoryPanel(
+  host: HTMLElement,
+  data: { transactions: Transactions; lifetimeBeansEarned: number },
+  o: HistoryPanelOptions = {},
+): () => void {
+  const doc = host.ownerDocument;
+  const win = doc.defaultView;
+  ensureStyle(doc, 'sv-panel-style', PANEL_WRAP_CSS);
+  ensureStyle(doc, 'sv-hist-style', HIST_CSS);
+  const now = o.now ?? Date.now;
+  const tx = data.transactions;
+
+  const wrap = make(doc, 'div', 'sv-hist-wrap');
+  const panel = make(doc, 'section', 'sv-hist');
+  panel.setAttribute('role', 'dialog');
+  panel.setAttribute('aria-label', translate('history.title'));
+  panel.tabIndex = -1;
+  wrap.appendChild(panel);
+
+  const { head, done } = buildHead(doc, o);
+  panel.appendChild(head);
+  panel.appendChild(buildStats(doc, tx, data.lifetimeBeansEarned, now()));
+  if (o.paper) panel.appendChild(buildPaperLink(doc, o.paper));
+  const list = buildLedger(doc, tx, now);
+  mountChart(doc, panel, tx, now);
+  panel.appendChild(make(doc, 'h3', 'sv-hist__section', translate('history.purchases')));
+  panel.appendChild(list);
+
+  const fit = (): void => fitLedger(win, wrap, list);
   win?.addEventListener('resize', fit);
 
   let closed = false;

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { perchesFor } from '../../src/game/rules/placement/geometry';
 import { EditHistory } from '../../src/room/history';
-import { furnitureManifest, validateFurnitureManifest } from '../../src/room/manifest';
+import { furnitureManifest } from '../../src/room/manifest';
+import { validateFurnitureManifest } from '../../src/room/manifestReader';
 import {
   buildSpriteLibrary,
   placeholderEntry,

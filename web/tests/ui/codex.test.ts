@@ -2,7 +2,8 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { contentCatalog, type CatDef } from '../../src/game/content';
 import { newSave } from '../../src/game/save';
-import { createCodex, focusTimeText, listText, unknownHint, type CodexOptions } from '../../src/ui/codex';
+import { createCodex, type CodexOptions } from '../../src/ui/codex';
+import { focusTimeText, listText, unknownHint } from '../../src/ui/codex/texts';
 
 const cat = (id: string) => contentCatalog.cats.find((c) => c.id === id)!;
 

@@ -61,18 +61,13 @@ function monotonic(): number {
   return typeof performance !== 'undefined' ? performance.now() : Date.now();
 }
 
-export function wireCelebrations(o: CelebrationOptions): Celebrations {
-  const { host, engine } = o;
-  const win = host.ownerDocument.defaultView!;
-  const doc = host.ownerDocument;
-  const offs: (() => void)[] = [];
-  const achievements = createAchievementToasts({ host });
-  const growth = createGrowthToast({ host });
-  const brews = createBrewToasts({ host });
-  const cheers = createCheerToasts({ host });
+// Plays a reward's cues (some after a beat) and its buzz, where the reward gate lets them through.
+function createRewardPlayer(o: CelebrationOptions): (kind: RewardKind) => void {
+  const { engine } = o;
+  const win = o.host.ownerDocument.defaultView!;
   const gate = new RewardCueGate();
   const muted = (): boolean => engine.save.settings.muted || !(engine.save.settings.volume > 0);
-  const reward = (kind: RewardKind): void => {
+  return (kind) => {
     const picked = pickRewardCues(
       kind,
       { suspended: o.isSuspended(), muted: muted(), phone: o.phone === true },
@@ -92,48 +87,47 @@ export function wireCelebrations(o: CelebrationOptions): Celebrations {
       }
     }
   };
-  const announcer = createAnnouncer({ isHidden: o.isSuspended, parent: doc.body });
-  // Moments wait while any panel, dialog or the tour is open, and toasts
-  // already up step out of sight until it closes: nothing is drawn over an
-  // open panel. Each change of the stack pokes the queue (the wiring's).
+}
+
+/** The toasts and voices every celebration shows through. */
+interface Stage {
+  o: CelebrationOptions;
+  achievements: ReturnType<typeof createAchievementToasts>;
+  growth: ReturnType<typeof createGrowthToast>;
+  brews: ReturnType<typeof createBrewToasts>;
+  cheers: ReturnType<typeof createCheerToasts>;
+  announcer: Announcer;
+  moments: MomentQueue;
+  reward: (kind: RewardKind) => void;
+  cheer: Celebrations['cheer'];
+}
+
+/** What waits to be celebrated. */
+interface Pending {
+  /** Move-in cheers on screen now; the first-cat achievement waits for them. */
+  movedInRunning: number;
+  heldFirstCat: boolean;
+  firstPieceId: string | null;
+  /** A new face or a move-in is cheered in the room first, then its toast takes its turn. */
+  waitingVisits: Map<string, 'newCat' | 'movedIn'>;
+}
+
+// Moments wait while any panel, dialog or the tour is open, and toasts
+// already up step out of sight until it closes: nothing is drawn over an
+// open panel. Each change of the stack pokes the queue (the wiring's).
+function createStage(o: CelebrationOptions, offs: (() => void)[]): Stage {
+  const { host } = o;
+  const achievements = createAchievementToasts({ host });
+  const growth = createGrowthToast({ host });
+  const brews = createBrewToasts({ host });
+  const cheers = createCheerToasts({ host });
+  const reward = createRewardPlayer(o);
+  const announcer = createAnnouncer({ isHidden: o.isSuspended, parent: host.ownerDocument.body });
   const covered = (): boolean => o.modals.open().length > 0;
   const moments = createMomentQueue({
     canShow: () => !o.isSuspended() && !(o.editing?.() ?? false) && !covered(),
   });
   offs.push(o.modals.onChange(() => setClass(toastStack(host), 'is-covered', covered())));
-  // The first-cat achievement waits until the moved-in cheer has had its minute.
-  const CHEER_MS = 6000;
-  let movedInRunning = 0;
-  let heldFirstCat = false;
-  const showAchievement = (id: string): void => {
-    const def = achievementList.find((a) => a.id === id);
-    achievements.show(def?.title ?? id, def?.blurb ?? '');
-    reward('achievement');
-  };
-  const cheerEnded = (): void => {
-    movedInRunning = Math.max(0, movedInRunning - 1);
-    if (movedInRunning === 0 && heldFirstCat) {
-      heldFirstCat = false;
-      showAchievement('FIRST_CAT');
-    }
-  };
-  let firstPieceId: string | null = null;
-  // A new face or a move-in is cheered in the room first, then its toast takes its turn.
-  const waitingVisits = new Map<string, 'newCat' | 'movedIn'>();
-  const visitToast = (id: string, kind: 'newCat' | 'movedIn'): void => {
-    {
-      const name = engine.save.cats[id]?.name ?? '';
-      cheer(catRewardToast(kind, name), {
-        cue: kind,
-        say: kind === 'movedIn' ? announcements.movedIn(name) : announcements.newCat(name),
-        onShow: kind === 'movedIn' ? () => setTimeout(cheerEnded, CHEER_MS) : undefined,
-      });
-    }
-  };
-  const celebrateVisit = (id: string, kind: 'newCat' | 'movedIn'): void => {
-    if (o.cheerCat) o.cheerCat(id, kind === 'movedIn' ? 5 : 3, () => visitToast(id, kind));
-    else visitToast(id, kind);
-  };
   const cheer: Celebrations['cheer'] = (texts, c = {}) => {
     const read = (): ToastTexts => (typeof texts === 'function' ? texts() : texts);
     const first = c.key === undefined ? read() : null;
@@ -149,42 +143,90 @@ export function wireCelebrations(o: CelebrationOptions): Celebrations {
       },
     });
   };
+  return { o, achievements, growth, brews, cheers, announcer, moments, reward, cheer };
+}
 
-  offs.push(
-    engine.on('achievement', (id) => {
-      if (id === 'FIRST_CAT' && movedInRunning > 0) {
-        heldFirstCat = true;
-        // A cheer dropped from a full queue never ends: the toast still comes.
-        setTimeout(() => {
-          if (!heldFirstCat) return;
-          movedInRunning = 1;
-          cheerEnded();
-        }, 60_000);
-        return;
-      }
-      showAchievement(id);
-    }),
+// The first-cat achievement waits until the moved-in cheer has had its minute.
+const CHEER_MS = 6000;
+
+function showAchievement(stage: Stage, id: string): void {
+  const def = achievementList.find((a) => a.id === id);
+  stage.achievements.show(def?.title ?? id, def?.blurb ?? '');
+  stage.reward('achievement');
+}
+
+function cheerEnded(stage: Stage, pending: Pending): void {
+  pending.movedInRunning = Math.max(0, pending.movedInRunning - 1);
+  if (pending.movedInRunning === 0 && pending.heldFirstCat) {
+    pending.heldFirstCat = false;
+    showAchievement(stage, 'FIRST_CAT');
+  }
+}
+
+function visitToast(stage: Stage, pending: Pending, id: string, kind: 'newCat' | 'movedIn'): void {
+  const name = stage.o.engine.save.cats[id]?.name ?? '';
+  stage.cheer(catRewardToast(kind, name), {
+    cue: kind,
+    say: kind === 'movedIn' ? announcements.movedIn(name) : announcements.newCat(name),
+    onShow: kind === 'movedIn' ? () => setTimeout(() => cheerEnded(stage, pending), CHEER_MS) : undefined,
+  });
+}
+
+function celebrateVisit(stage: Stage, pending: Pending, id: string, kind: 'newCat' | 'movedIn'): void {
+  const { cheerCat } = stage.o;
+  if (cheerCat) cheerCat(id, kind === 'movedIn' ? 5 : 3, () => visitToast(stage, pending, id, kind));
+  else visitToast(stage, pending, id, kind);
+}
+
+function onAchievement(stage: Stage, pending: Pending, id: string): void {
+  if (id === 'FIRST_CAT' && pending.movedInRunning > 0) {
+    pending.heldFirstCat = true;
+    // A cheer dropped from a full queue never ends: the toast still comes.
+    setTimeout(() => {
+      if (!pending.heldFirstCat) return;
+      pending.movedInRunning = 1;
+      cheerEnded(stage, pending);
+    }, 60_000);
+    return;
+  }
+  showAchievement(stage, id);
+}
+
+function listenToEngine(stage: Stage, pending: Pending): (() => void)[] {
+  const { o, reward } = stage;
+  const { engine } = o;
+  return [
+    engine.on('achievement', (id) => onAchievement(stage, pending, id)),
     engine.on('purchase', (p) => {
-      if (p.kind === 'furniture' && firstPieceId === null && isFirstPurchase(engine.save.purchased)) firstPieceId = p.id;
+      if (p.kind === 'furniture' && pending.firstPieceId === null && isFirstPurchase(engine.save.purchased))
+        pending.firstPieceId = p.id;
     }),
     engine.on('brewMilestone', ({ hours, beans }) => {
-      brews.show(hours, beans);
+      stage.brews.show(hours, beans);
       reward('brewMilestone');
     }),
     engine.on('expand', (size) => {
-      growth.show(size);
+      stage.growth.show(size);
       reward('grew');
     }),
     engine.on('visit', (visit) => {
       const kind = visitRewardKind(visit as { reason?: string; isNew?: boolean; becameResident?: boolean });
       if (!kind || o.isSuspended()) return;
       const id = (visit as { catId: string }).catId;
-      if (kind === 'movedIn') movedInRunning += 1;
+      if (kind === 'movedIn') pending.movedInRunning += 1;
       if (o.roomCheersVisits) return;
-      if (!o.catOnScreen || o.catOnScreen(id)) celebrateVisit(id, kind);
-      else waitingVisits.set(id, kind);
+      if (!o.catOnScreen || o.catOnScreen(id)) celebrateVisit(stage, pending, id, kind);
+      else pending.waitingVisits.set(id, kind);
     }),
-  );
+  ];
+}
+
+export function wireCelebrations(o: CelebrationOptions): Celebrations {
+  const offs: (() => void)[] = [];
+  const stage = createStage(o, offs);
+  const { moments, announcer, cheer, reward } = stage;
+  const pending: Pending = { movedInRunning: 0, heldFirstCat: false, firstPieceId: null, waitingVisits: new Map() };
+  offs.push(...listenToEngine(stage, pending));
 
   return {
     moments,
@@ -193,21 +235,21 @@ export function wireCelebrations(o: CelebrationOptions): Celebrations {
     reward,
     visitCheered(catId, kind) {
       if (o.isSuspended()) return;
-      visitToast(catId, kind);
+      visitToast(stage, pending, catId, kind);
     },
     catArrived(catId, reason) {
-      const kind = waitingVisits.get(catId);
+      const kind = pending.waitingVisits.get(catId);
       if (!kind || reason === 'load') return;
-      waitingVisits.delete(catId);
+      pending.waitingVisits.delete(catId);
       if (o.isSuspended()) {
-        if (kind === 'movedIn') cheerEnded();
+        if (kind === 'movedIn') cheerEnded(stage, pending);
         return;
       }
-      celebrateVisit(catId, kind);
+      celebrateVisit(stage, pending, catId, kind);
     },
     placed(defId, name) {
-      if (defId === firstPieceId) {
-        firstPieceId = null;
+      if (defId === pending.firstPieceId) {
+        pending.firstPieceId = null;
         cheer(firstPieceToast(name), { key: `firstPiece|${defId}`, cue: 'firstPlace', say: announcements.firstPiece(name) });
       } else {
         reward('place');
@@ -215,19 +257,19 @@ export function wireCelebrations(o: CelebrationOptions): Celebrations {
     },
     reset() {
       moments.clear();
-      waitingVisits.clear();
-      movedInRunning = 0;
-      heldFirstCat = false;
-      firstPieceId = null;
+      pending.waitingVisits.clear();
+      pending.movedInRunning = 0;
+      pending.heldFirstCat = false;
+      pending.firstPieceId = null;
     },
     destroy() {
       for (const off of offs) off();
       moments.clear();
       announcer.destroy();
-      achievements.destroy();
-      growth.destroy();
-      brews.destroy();
-      cheers.destroy();
+      stage.achievements.destroy();
+      stage.growth.destroy();
+      stage.brews.destroy();
+      stage.cheers.destroy();
     },
   };
 }

@@ -27,10 +27,10 @@ import {
 import { prefersReducedMotion } from '../../ui/dom';
 import { COMMUNITY_INVITE_URL, openExternalLink } from '../external';
 import { buildHudState, type HudSources } from './hudState';
-import { wireCelebrations } from './celebrations';
+import { wireCelebrations, type Celebrations } from './celebrations';
 import { watchLanguage, type LanguageWatchOptions } from './language';
-import { SHORTCUT_PANEL, wireNavigation, type PanelName, type PanelSlots } from './navigation';
-import { wireOnboarding } from './onboarding';
+import { SHORTCUT_PANEL, wireNavigation, type Navigation, type PanelName, type PanelSlots } from './navigation';
+import { wireOnboarding, type Onboarding } from './onboarding';
 import { wireReceipt, type ReceiptSlot } from './receipt';
 import type { Closable } from './panelSlot';
 
@@ -118,57 +118,71 @@ export interface InterfaceWiring {
   destroy(): void;
 }
 
-export function wireInterface(o: InterfaceOptions): InterfaceWiring {
-  const { host, engine } = o;
-  const doc = host.ownerDocument;
-  const win = doc.defaultView!;
-  const modals = o.modals ?? pageModalStack();
-  const panels = o.panels ?? {};
-  const offs: (() => void)[] = [];
-  let started = false;
-  // Wired below, after the panels, so its listener runs after theirs; asked before that, nothing is up.
-  let receipt: ReceiptSlot | null = null;
-  // `navigation` and `onboarding` are built below; the closures that use them run only later.
+/** The record the wiring's stages share; each stage fills in its part. */
+interface Wired {
+  o: InterfaceOptions;
+  win: Window;
+  modals: ModalStack;
+  panels: PanelSlots;
+  offs: (() => void)[];
+  started: boolean;
+  nav: NavBar | null;
+  peek: PeekBar;
+  hudTimer: number | null;
+  celebrations: Celebrations;
+  navigation: Navigation;
+  onboarding: Onboarding;
+  pokeTimer: ReturnType<typeof setTimeout> | null;
+  a11y: AccessibilityWiring | null;
+  // Wired after the panels, so its listener runs after theirs; asked before that, nothing is up.
+  receipt: ReceiptSlot | null;
+}
 
-  const blocked = (): boolean => receipt?.open() === true || onboarding.firstRunOpen();
+const blocked = (w: Wired): boolean => w.receipt?.open() === true || w.onboarding.firstRunOpen();
+const needsAttention = (w: Wired): boolean => blocked(w) || w.onboarding.coachRunning();
 
-  // ---- HUD ----
-  let nav: NavBar | null = null;
-  if (o.desktopNav) nav = createNavBar((p) => navigation.select(p), doc);
-  // The HUD is refreshed once after each burst of engine changes, from a
-  // plain task: an animation frame asked for every second would keep the web
-  // view's display clock running while the café is otherwise still.
-  let hudTimer: number | null = null;
-  const hud = (): HudState => {
-    const state = buildHudState(engine, o);
-    return { ...state, intention: a11y ? a11y.peekIntention() : state.intention };
-  };
-  const refreshHud = (): void => {
-    const state = hud();
-    peek.update(state);
-    navigation.drawer()?.refresh?.();
-    o.onHud?.(state);
-  };
-  const queueHud = (): void => {
-    if (hudTimer !== null) return;
-    hudTimer = win.setTimeout(() => {
-      hudTimer = null;
-      refreshHud();
-    }, 0);
-  };
-  const peek = createPeekBar({
-    host,
-    nav: nav?.el ?? null,
+function hudOf(w: Wired): HudState {
+  const state = buildHudState(w.o.engine, w.o);
+  return { ...state, intention: w.a11y ? w.a11y.peekIntention() : state.intention };
+}
+
+function refreshHud(w: Wired): void {
+  const state = hudOf(w);
+  w.peek.update(state);
+  w.navigation.drawer()?.refresh?.();
+  w.o.onHud?.(state);
+}
+
+// The HUD is refreshed once after each burst of engine changes, from a
+// plain task: an animation frame asked for every second would keep the web
+// view's display clock running while the café is otherwise still.
+function queueHud(w: Wired): void {
+  if (w.hudTimer !== null) return;
+  w.hudTimer = w.win.setTimeout(() => {
+    w.hudTimer = null;
+    refreshHud(w);
+  }, 0);
+}
+
+function mountHud(w: Wired): void {
+  const { o } = w;
+  const doc = o.host.ownerDocument;
+  if (o.desktopNav) w.nav = createNavBar((p) => w.navigation.select(p), doc);
+  w.peek = createPeekBar({
+    host: o.host,
+    nav: w.nav?.el ?? null,
     onFeed: () => o.feed(),
-    onEdit: () => navigation.togglePanel('build'),
-    onHistory: () => navigation.toggleHistory(),
+    onEdit: () => w.navigation.togglePanel('build'),
+    onHistory: () => w.navigation.toggleHistory(),
   });
+}
 
-  // ---- celebrations: toasts, moments, cues, announcer ----
-  const celebrations = wireCelebrations({
-    host,
-    engine,
-    modals,
+function mountCelebrations(w: Wired): void {
+  const { o } = w;
+  w.celebrations = wireCelebrations({
+    host: o.host,
+    engine: o.engine,
+    modals: w.modals,
     play: o.play,
     isSuspended: o.isSuspended,
     editing: o.editing,
@@ -177,72 +191,80 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     catOnScreen: o.catOnScreen,
     cheerCat: o.cheerCat,
   });
-  const { moments, announcer, cheer, reward } = celebrations;
+}
 
-  // ---- panels and navigation; first run, tour and founding toast ----
-  let pokeTimer: ReturnType<typeof setTimeout> | null = null;
-  const navigation = wireNavigation({
+/** The panels and their navigation; the first run, the tour and the founding toast. */
+function mountPanels(w: Wired): void {
+  const { o, modals } = w;
+  const { host, engine } = o;
+  w.navigation = wireNavigation({
     host,
     engine,
     modals,
-    panels,
-    peek,
-    nav,
-    blocked,
-    refreshHud,
+    panels: w.panels,
+    peek: w.peek,
+    nav: w.nav,
+    blocked: () => blocked(w),
+    refreshHud: () => refreshHud(w),
     uiChanged: o.uiChanged,
     pictures: o.pictures,
     stackChanged: () => {
-      onboarding.repin();
-      if (pokeTimer) clearTimeout(pokeTimer);
-      pokeTimer = setTimeout(() => {
-        pokeTimer = null;
-        moments.poke();
+      w.onboarding.repin();
+      if (w.pokeTimer) clearTimeout(w.pokeTimer);
+      w.pokeTimer = setTimeout(() => {
+        w.pokeTimer = null;
+        w.celebrations.moments.poke();
       }, 600);
     },
   });
-  const onboarding = wireOnboarding({
+  w.onboarding = wireOnboarding({
     host,
     engine,
     modals,
-    peek,
-    nav,
+    peek: w.peek,
+    nav: w.nav,
     copy: o.copy,
     coachParent: o.coachParent,
     coachTargets: o.coachTargets,
     peekPinned: o.peekPinned,
-    cheer,
+    cheer: w.celebrations.cheer,
     persist: o.persist,
     isSuspended: o.isSuspended,
-    refreshHud,
+    refreshHud: () => refreshHud(w),
     uiChanged: o.uiChanged,
-    blocked,
-    started: () => started,
+    blocked: () => blocked(w),
+    started: () => w.started,
   });
-  const { closeStyle, closeHistory, closeBuild } = navigation;
+}
 
-  offs.push(
+function listenToEngine(w: Wired): void {
+  const { engine } = w.o;
+  const { navigation, onboarding } = w;
+  w.offs.push(
     engine.on('reset', () => {
-      celebrations.reset();
+      w.celebrations.reset();
       onboarding.resetFounding();
-      closeStyle();
+      navigation.closeStyle();
       onboarding.skipCoach();
-      closeHistory();
+      navigation.closeHistory();
       navigation.closeCodex();
-      closeBuild();
-      receipt?.dismiss();
+      navigation.closeBuild();
+      w.receipt?.dismiss();
       onboarding.showFirstRunIfNeeded();
-      refreshHud();
+      refreshHud(w);
     }),
   );
-  offs.push(engine.on('change', () => refreshHud()));
-  offs.push(engine.on('settings', () => refreshHud()));
+  w.offs.push(engine.on('change', () => refreshHud(w)));
+  w.offs.push(engine.on('settings', () => refreshHud(w)));
+}
 
-  // ---- accessibility, shortcuts, help ----
-  let a11y: AccessibilityWiring | null = null;
-  a11y = wireAccessibility({
-    host,
-    engine,
+/** Accessibility, shortcuts and help. */
+function mountAccessibility(w: Wired): void {
+  const { o, navigation } = w;
+  const { cheer, reward } = w.celebrations;
+  w.a11y = wireAccessibility({
+    host: o.host,
+    engine: o.engine,
     toast: (texts, t) =>
       cheer(texts, {
         key: t?.key,
@@ -252,91 +274,124 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
     reward: (kind) => reward(kind),
     persist: o.persist,
     isSuspended: o.isSuspended,
-    isBlocked: () => blocked() || onboarding.coachRunning(),
-    isDialogBlocking: () => blocked() || onboarding.coachRunning(),
+    isBlocked: () => needsAttention(w),
+    isDialogBlocking: () => needsAttention(w),
     onShortcut: (action) => navigation.togglePanel(SHORTCUT_PANEL[action]),
     beforeHelp: () => {
-      closeHistory();
-      closeStyle();
-      closeBuild();
+      navigation.closeHistory();
+      navigation.closeStyle();
+      navigation.closeBuild();
     },
     uiChanged: o.uiChanged,
-    modals,
+    modals: w.modals,
     onCommunity: o.onCommunity ?? (() => void openExternalLink(COMMUNITY_INVITE_URL)),
     version: o.version,
   });
+}
 
-  // ---- receipt ----
-  receipt = wireReceipt({
-    engine,
-    modals,
-    panels,
+function mountReceipt(w: Wired): void {
+  const { o } = w;
+  w.receipt = wireReceipt({
+    engine: o.engine,
+    modals: w.modals,
+    panels: w.panels,
     play: o.play,
-    closeBuild,
-    refreshHud,
+    closeBuild: w.navigation.closeBuild,
+    refreshHud: () => refreshHud(w),
     uiChanged: o.uiChanged,
   });
-  offs.push(receipt.off);
+  w.offs.push(w.receipt.off);
+}
 
-  if (o.setReducedMotion) offs.push(watchCalmMotion(win, engine, o.setReducedMotion));
+function start(w: Wired): void {
+  if (w.started) return;
+  w.started = true;
+  const { engine } = w.o;
+  const first = engine.needsFirstRun;
+  if (first) w.onboarding.showFirstRunIfNeeded();
+  else engine.launch();
+  w.a11y?.afterStart(first);
+  w.onboarding.tryFounding();
+  refreshHud(w);
+}
 
-  if (o.storage) offs.push(watchLanguage({ engine, ...o.storage }));
+function destroy(w: Wired): void {
+  for (const off of w.offs) off();
+  if (w.hudTimer !== null) w.win.clearTimeout(w.hudTimer);
+  if (w.pokeTimer) clearTimeout(w.pokeTimer);
+  w.navigation.destroy();
+  w.onboarding.destroy();
+  w.a11y?.destroy();
+  w.celebrations.destroy();
+  w.peek.destroy();
+}
 
-  refreshHud();
-
+function interfaceHandle(w: Wired): InterfaceWiring {
+  const { o, navigation, onboarding, celebrations, modals } = w;
+  const { announcer } = celebrations;
   return {
-    peek,
-    nav,
-    moments,
+    peek: w.peek,
+    nav: w.nav,
+    moments: celebrations.moments,
     announcer,
-    a11y,
-    hud,
-    refreshHud,
-    queueHud,
-    cheer,
+    a11y: w.a11y!,
+    hud: () => hudOf(w),
+    refreshHud: () => refreshHud(w),
+    queueHud: () => queueHud(w),
+    cheer: celebrations.cheer,
     visitCheered: celebrations.visitCheered,
     catArrived: celebrations.catArrived,
     placed: celebrations.placed,
-    reward,
+    reward: celebrations.reward,
     say: (text) => announcer.say(text),
     togglePanel: navigation.togglePanel,
     closeTopPanel: () => modals.closeTop(),
     openBuild: navigation.openBuild,
-    closeBuild,
+    closeBuild: navigation.closeBuild,
     buildOpen: navigation.buildOpen,
     openStyle: navigation.openStyle,
-    closeStyle,
+    closeStyle: navigation.closeStyle,
     styleOpen: navigation.styleOpen,
     toggleHistory: navigation.toggleHistory,
     closeCodex: () => {
       if (navigation.closeCodex()) o.uiChanged();
     },
-    blocked,
+    blocked: () => blocked(w),
     foundingWaiting: onboarding.foundingWaiting,
     coachRunning: onboarding.coachRunning,
-    needsAttention: () => blocked() || onboarding.coachRunning(),
-    start() {
-      if (started) return;
-      started = true;
-      const first = engine.needsFirstRun;
-      if (first) onboarding.showFirstRunIfNeeded();
-      else engine.launch();
-      a11y?.afterStart(first);
-      onboarding.tryFounding();
-      refreshHud();
-    },
+    needsAttention: () => needsAttention(w),
+    start: () => start(w),
     showFirstRunIfNeeded: onboarding.showFirstRunIfNeeded,
-    destroy() {
-      for (const off of offs) off();
-      if (hudTimer !== null) win.clearTimeout(hudTimer);
-      if (pokeTimer) clearTimeout(pokeTimer);
-      navigation.destroy();
-      onboarding.destroy();
-      a11y?.destroy();
-      celebrations.destroy();
-      peek.destroy();
-    },
+    destroy: () => destroy(w),
   };
+}
+
+export function wireInterface(o: InterfaceOptions): InterfaceWiring {
+  // The stages below fill in the rest before anything can call back.
+  const early: Omit<Wired, 'peek' | 'celebrations' | 'navigation' | 'onboarding'> = {
+    o,
+    win: o.host.ownerDocument.defaultView!,
+    modals: o.modals ?? pageModalStack(),
+    panels: o.panels ?? {},
+    offs: [],
+    started: false,
+    nav: null,
+    hudTimer: null,
+    pokeTimer: null,
+    a11y: null,
+    receipt: null,
+  };
+  const w = early as Wired;
+  mountHud(w);
+  mountCelebrations(w);
+  mountPanels(w);
+  listenToEngine(w);
+  mountAccessibility(w);
+  mountReceipt(w);
+  if (o.setReducedMotion) w.offs.push(watchCalmMotion(w.win, o.engine, o.setReducedMotion));
+  if (o.storage) w.offs.push(watchLanguage({ engine: o.engine, ...o.storage }));
+  refreshHud(w);
+  return interfaceHandle(w);
 }
 
 /** Calmer motion for the room: the system's reduced-motion wish or the player's setting, kept current. */

@@ -16,7 +16,8 @@ import {
   wallBand,
   type SortBox,
 } from '../../../../src/game/rules/placement/geometry';
-import { furnitureManifest, validateFurnitureManifest } from '../../../../src/room/manifest';
+import { furnitureManifest } from '../../../../src/room/manifest';
+import { validateFurnitureManifest } from '../../../../src/room/manifestReader';
 import { lookupOf } from '../../../../src/game/content/footprints';
 
 const lookup = lookupOf(validateFurnitureManifest(furnitureManifest).items);

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { PlacedItem } from '../../../../src/game/save/cafe';
 import { usableDemoLayout } from '../../../../src/room/demoLayout';
-import { furnitureManifest, validateFurnitureManifest } from '../../../../src/room/manifest';
+import { furnitureManifest } from '../../../../src/room/manifest';
+import { validateFurnitureManifest } from '../../../../src/room/manifestReader';
 import { lookupOf } from '../../../../src/game/content/footprints';
 import {
   buildWalkGrid,

@@ -1,0 +1,48 @@
+// The one record the peek bar's parts share: its elements, where it lives,
+// and what it currently knows about pointer, focus, pins and the tip.
+import type { PeekView } from './view';
+
+export interface PeekState {
+  /** The hover or focus asked for the bar and nothing has closed it since. */
+  shown: boolean;
+  suppressed: boolean;
+  pinned: boolean;
+  navPinned: boolean;
+  compactChosen: boolean;
+  /** Whether the last input was a key rather than the pointer. */
+  keyboardLast: boolean;
+  prevBeans: number | null;
+  /** Why feeding is refused right now, or null when it is allowed. */
+  feedReason: string | null;
+  destroyed: boolean;
+  tipOpener: HTMLElement | null;
+  tipTimer: ReturnType<typeof setTimeout> | null;
+  openTimer: ReturnType<typeof setTimeout> | null;
+  closeTimer: ReturnType<typeof setTimeout> | null;
+}
+
+export interface PeekCore {
+  host: HTMLElement;
+  doc: Document;
+  win: Document['defaultView'];
+  view: PeekView;
+  state: PeekState;
+}
+
+export function newPeekState(compactChosen: boolean): PeekState {
+  return {
+    shown: false,
+    suppressed: false,
+    pinned: false,
+    navPinned: false,
+    compactChosen,
+    keyboardLast: false,
+    prevBeans: null,
+    feedReason: null,
+    destroyed: false,
+    tipOpener: null,
+    tipTimer: null,
+    openTimer: null,
+    closeTimer: null,
+  };
+}

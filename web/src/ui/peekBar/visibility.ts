@@ -1,0 +1,196 @@
+// When the peek bar is open: hover with a short delay and a grace period on
+// leaving, keyboard focus inside it, and the shell's pins and suppression.
+import { translate } from '../../core/i18n';
+import { FOCUS_RETURN_EVENT } from '../modalStack';
+import { setAttr, setClass, setText } from '../dom';
+import { snapToDevicePixels } from '../pixelText';
+import type { PeekCore } from './state';
+import { closeTip, closeTipOnPressOutside } from './tip';
+
+const OPEN_DELAY_MS = 300;
+const CLOSE_GRACE_MS = 700;
+
+export function hovered(core: PeekCore): boolean {
+  try {
+    return core.host.matches(':hover');
+  } catch {
+    return false;
+  }
+}
+
+export function focusVisibleInside(core: PeekCore): boolean {
+  const active = core.doc.activeElement;
+  if (!active || !core.view.root.contains(active)) return false;
+  try {
+    return active.matches(':focus-visible');
+  } catch {
+    return true;
+  }
+}
+
+const isOpen = (core: PeekCore): boolean => core.view.root.classList.contains('is-open');
+
+/** Puts the classes and the fold button in line with the state. */
+export function applyOpenState(core: PeekCore): void {
+  const { state, view } = core;
+  const open = state.pinned || (state.shown && !state.suppressed) || state.navPinned;
+  const navOnly = state.navPinned && !state.pinned;
+  const compact = state.compactChosen && !state.pinned;
+  const wasOpen = isOpen(core);
+  setClass(view.root, 'is-open', open);
+  setClass(view.root, 'is-nav-only', navOnly);
+  setClass(view.root, 'is-compact', compact);
+  if ((wasOpen && !open) || navOnly || compact) closeTip(core);
+  setText(view.fold, compact ? '▾' : '▴');
+  const foldLabel = translate(compact ? 'peekBar.unfold' : 'peekBar.fold');
+  setAttr(view.fold, 'title', foldLabel);
+  setAttr(view.fold, 'aria-label', foldLabel);
+  setAttr(view.fold, 'aria-expanded', compact ? 'false' : 'true');
+  snapPill(core);
+}
+
+// The bar's width follows its texts, so the pill's digits are put back on
+// the device grid whenever the bar opens or its texts change.
+export function snapPill(core: PeekCore): void {
+  const art = core.view.pillNum.querySelector('svg');
+  if (art && isOpen(core)) snapToDevicePixels(art);
+}
+
+function requestOpen(core: PeekCore): void {
+  if (core.state.suppressed && !core.state.pinned) return;
+  core.state.shown = true;
+  applyOpenState(core);
+}
+
+function requestClose(core: PeekCore): void {
+  if (core.state.pinned) return;
+  core.state.shown = false;
+  closeTip(core);
+  applyOpenState(core);
+}
+
+export function cancelTimers(core: PeekCore): void {
+  const { state } = core;
+  if (state.openTimer) clearTimeout(state.openTimer);
+  if (state.closeTimer) clearTimeout(state.closeTimer);
+  state.openTimer = state.closeTimer = null;
+}
+
+function scheduleClose(core: PeekCore): void {
+  const { state } = core;
+  if (state.openTimer) clearTimeout(state.openTimer);
+  state.openTimer = null;
+  if (state.closeTimer) clearTimeout(state.closeTimer);
+  state.closeTimer = setTimeout(() => {
+    state.closeTimer = null;
+    // Focus left behind by a click does not hold the bar open; keyboard focus does.
+    if (!hovered(core) && !focusVisibleInside(core)) requestClose(core);
+  }, CLOSE_GRACE_MS);
+}
+
+function openAfterDelay(core: PeekCore): void {
+  const { state } = core;
+  if (state.closeTimer) clearTimeout(state.closeTimer);
+  state.closeTimer = null;
+  if (isOpen(core) && state.shown) return;
+  if (state.openTimer) return;
+  state.openTimer = setTimeout(() => {
+    state.openTimer = null;
+    requestOpen(core);
+  }, OPEN_DELAY_MS);
+}
+
+function wireFocus(core: PeekCore): void {
+  const { root } = core.view;
+  const { state, doc } = core;
+  // Focus a closing panel hands back to the bar opens it only after a key,
+  // or while the pointer rests on the café.
+  const wantsFocusOpen = (): boolean => state.keyboardLast || hovered(core) || isOpen(core);
+  root.addEventListener('focusin', () => {
+    cancelTimers(core);
+    if (wantsFocusOpen()) requestOpen(core);
+  });
+  root.addEventListener('focusout', (e) => {
+    if (e.relatedTarget instanceof Node && root.contains(e.relatedTarget)) return;
+    scheduleClose(core);
+  });
+  root.addEventListener(FOCUS_RETURN_EVENT, () => {
+    if (state.keyboardLast || hovered(core)) requestOpen(core);
+  });
+  root.addEventListener('keydown', (e) => {
+    if (e.key !== 'Escape' || e.defaultPrevented || state.pinned || state.navPinned) return;
+    const active = doc.activeElement;
+    if (active instanceof HTMLElement && root.contains(active)) active.blur();
+    requestClose(core);
+  });
+}
+
+/** Hooks hover, focus and keys to the state; returns the unhooking. */
+export function wireVisibility(core: PeekCore, storeCompact: (on: boolean) => void): () => void {
+  const { host, doc, state, view } = core;
+  const onEnter = (): void => openAfterDelay(core);
+  const onLeave = (): void => scheduleClose(core);
+  host.addEventListener('pointerenter', onEnter);
+  host.addEventListener('pointerleave', onLeave);
+  wireFocus(core);
+
+  const onDocKey = (e: KeyboardEvent): void => {
+    state.keyboardLast = true;
+    if (e.key !== 'Tab' || e.defaultPrevented || state.suppressed) return;
+    if (isOpen(core)) return;
+    const active = doc.activeElement;
+    if (active && active !== doc.body) return;
+    requestOpen(core);
+  };
+  doc.addEventListener('keydown', onDocKey);
+  const onDocPointer = (e: Event): void => {
+    state.keyboardLast = false;
+    closeTipOnPressOutside(core, e);
+  };
+  doc.addEventListener('pointerdown', onDocPointer, true);
+
+  view.fold.addEventListener('click', (e) => {
+    e.stopPropagation();
+    state.compactChosen = !state.compactChosen;
+    storeCompact(state.compactChosen);
+    applyOpenState(core);
+  });
+
+  return () => {
+    doc.removeEventListener('keydown', onDocKey);
+    doc.removeEventListener('pointerdown', onDocPointer, true);
+    host.removeEventListener('pointerenter', onEnter);
+    host.removeEventListener('pointerleave', onLeave);
+  };
+}
+
+export function setSuppressed(core: PeekCore, on: boolean): void {
+  const { state } = core;
+  state.suppressed = on;
+  if (on) {
+    state.shown = false;
+    closeTip(core);
+  } else if (hovered(core)) {
+    // A pointer still resting on the café when the drawer closes made no
+    // new hover: the bar opens as if it had just arrived.
+    state.shown = true;
+  }
+  applyOpenState(core);
+}
+
+export function setPinned(core: PeekCore, on: boolean): void {
+  core.state.pinned = on;
+  if (!on && !hovered(core)) core.state.shown = false;
+  applyOpenState(core);
+}
+
+export function setNavPinned(core: PeekCore, on: boolean): void {
+  const { state } = core;
+  state.navPinned = on;
+  if (!on) {
+    const keep = !state.suppressed && (hovered(core) || focusVisibleInside(core));
+    state.shown = keep;
+    if (!keep) cancelTimers(core);
+  }
+  applyOpenState(core);
+}
