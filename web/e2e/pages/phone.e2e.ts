@@ -1,9 +1,9 @@
 // The phone pages in Chromium at phone size: the pocket card and its full
 // view, the shop sheet's room, and the floating window's pill, with the phone
 // host absent or a recording stand-in put in place before the page runs.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, BrowserContextOptions, Page } from 'playwright-core';
-import { launchChromium, serveStatic, type StaticServer } from '../support/browser';
+import { describe, expect, it } from 'vitest';
+import type { BrowserContextOptions, Page } from 'playwright-core';
+import { useStaticSiteAndBrowser } from '../support/browser';
 
 const PHONE: BrowserContextOptions = {
   viewport: { width: 360, height: 800 },
@@ -20,22 +20,13 @@ window.SorvaneAndroid = {
 };`;
 
 describe('phone pages', () => {
-  let browser: Browser;
-  let server: StaticServer;
-  beforeAll(async () => {
-    server = await serveStatic();
-    browser = await launchChromium({ webgl: true });
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const site = useStaticSiteAndBrowser();
 
   async function open(path: string, init?: string, options: BrowserContextOptions = PHONE): Promise<Page> {
-    const ctx = await browser.newContext(options);
+    const ctx = await site.browser.newContext(options);
     const tab = await ctx.newPage();
     if (init) await tab.addInitScript(init);
-    await tab.goto(`${server.url}${path}`);
+    await tab.goto(`${site.server.url}${path}`);
     await tab.waitForFunction(() => window.__sorvane?.game);
     return tab;
   }
@@ -83,11 +74,11 @@ describe('phone pages', () => {
   });
 
   it('shows a new café as a card that asks to be opened, without a float button outside the phone host', async () => {
-    const ctx = await browser.newContext(PHONE);
+    const ctx = await site.browser.newContext(PHONE);
     const tab = await ctx.newPage();
     // A stored card view: a new café's first-run card would open the full view by itself.
     await tab.addInitScript("localStorage.setItem('sorvane.pocketView', 'card')");
-    await tab.goto(`${server.url}/index.html`);
+    await tab.goto(`${site.server.url}/index.html`);
     await tab.waitForFunction(() => window.__sorvane?.game);
     expect(await tab.locator('.pk-float').count()).toBe(0);
     expect(await tab.locator('.pk').getAttribute('data-view')).toBe('full');

@@ -1,34 +1,25 @@
 // Pocket zoom in Chromium at phone size (dpr 3): the step range, double taps,
 // a pinch through the DevTools protocol's touch input settling on a whole step,
 // and the 24 px limit when dragging a zoomed café.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, CDPSession, Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import type { CDPSession, Page } from 'playwright-core';
 import { join } from 'node:path';
-import { launchChromium, serveStatic, type StaticServer } from '../support/browser';
+import { useStaticSiteAndBrowser } from '../support/browser';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
 describe('pocket zoom', () => {
-  let browser: Browser;
-  let server: StaticServer;
-  beforeAll(async () => {
-    server = await serveStatic();
-    browser = await launchChromium({ webgl: true });
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const site = useStaticSiteAndBrowser();
 
   async function openFull(): Promise<{ tab: Page; cdp: CDPSession }> {
-    const ctx = await browser.newContext({
+    const ctx = await site.browser.newContext({
       viewport: { width: 360, height: 800 },
       deviceScaleFactor: 3,
       isMobile: true,
       hasTouch: true,
     });
     const tab = await ctx.newPage();
-    await tab.goto(`${server.url}/index.html?view=full`);
+    await tab.goto(`${site.server.url}/index.html?view=full`);
     await tab.waitForFunction(() => (window.__sorvane as { zoom?: unknown } | undefined)?.zoom);
     // Past the first-run card and the coach, so taps reach the café.
     await tab.getByRole('button', { name: 'Got it' }).click();

@@ -4,10 +4,10 @@
 // chosen later re-dresses the cat.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
-import { installSaveShell, launchChromium, serveStatic, WEB, type StaticServer } from '../support/browser';
+import { installSaveShell, useStaticSiteAndBrowser, WEB } from '../support/browser';
 import { decodePng } from '../../tests/support/png';
 
 interface Box {
@@ -18,19 +18,8 @@ interface Box {
 }
 
 describe('outfits on the strip page', () => {
-  let server: StaticServer;
-  let browser: Browser;
+  const site = useStaticSiteAndBrowser();
   const errors: string[] = [];
-
-  beforeAll(async () => {
-    server = await serveStatic();
-    browser = await launchChromium({ webgl: true });
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await server?.close();
-  });
 
   it('the resident cat wears its sky beret on its head', async () => {
     const save = newSave(Date.now());
@@ -38,11 +27,11 @@ describe('outfits on the strip page', () => {
     save.ownedOutfits = ['beret'];
     save.cats.mochi = { ...save.cats.mochi!, outfit: { head: 'beret' }, outfitColors: { beret: 'sky' } };
 
-    const page: Page = await browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
+    const page: Page = await site.browser.newPage({ viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 });
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
     await page.addInitScript(installSaveShell, JSON.parse(JSON.stringify(save)));
-    await page.goto(`${server.url}/overlay.html`);
+    await page.goto(`${site.server.url}/overlay.html`);
     await page.waitForFunction(
       () => {
         const hat = window.__sorvaneStrip?.handle?.actors.get('mochi')?.outfitLayer.spriteOf('head');

@@ -3,9 +3,9 @@
 // ratios and work areas, the events it subscribes to, the hit mask and the
 // counter drag.
 import { writeFileSync } from 'node:fs';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium, serveStatic, type StaticServer } from '../support/browser';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { useStaticSiteAndBrowser } from '../support/browser';
 
 interface Call {
   command: string;
@@ -59,19 +59,8 @@ function installFakeShell(setup: {
 const STEAM = ['steam_available', 'steam_unlock_achievement', 'steam_set_rich_presence'];
 
 describe('strip page in Chromium', () => {
-  let server: StaticServer;
-  let browser: Browser;
+  const site = useStaticSiteAndBrowser();
   const errors: string[] = [];
-
-  beforeAll(async () => {
-    server = await serveStatic();
-    browser = await launchChromium({ webgl: true });
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await server?.close();
-  });
 
   async function open(
     dpr: number,
@@ -79,11 +68,11 @@ describe('strip page in Chromium', () => {
     viewport = { width: 612, height: 868 },
     extra: { failLoad?: boolean; noCanvas?: boolean } = {},
   ): Promise<Page> {
-    const page = await browser.newPage({ viewport, deviceScaleFactor: dpr });
+    const page = await site.browser.newPage({ viewport, deviceScaleFactor: dpr });
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
     await page.addInitScript(installFakeShell, { work, ...extra });
-    await page.goto(`${server.url}/overlay.html`);
+    await page.goto(`${site.server.url}/overlay.html`);
     await page.waitForFunction(() => window.__calls.some((c) => c.command === 'fit_window') || window.__sorvaneStrip?.error);
     // Let the settle-time refresh and the first checks run.
     await page.waitForTimeout(400);

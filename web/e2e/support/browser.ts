@@ -7,6 +7,7 @@ import { extname, join, normalize, resolve } from 'node:path';
 import { build } from 'vite';
 import type { AddressInfo } from 'node:net';
 import { chromium, type Browser, type Page } from 'playwright-core';
+import { afterAll, beforeAll } from 'vitest';
 
 export const DIST = resolve(import.meta.dirname, '../../dist');
 
@@ -163,4 +164,18 @@ export function installSaveShell(save: unknown): void {
       return () => {};
     },
   };
+}
+
+/** The built site served and a WebGL Chromium, opened before a suite's tests and closed after them. */
+export function useStaticSiteAndBrowser(): { readonly server: StaticServer; readonly browser: Browser } {
+  const suite = {} as { server: StaticServer; browser: Browser };
+  beforeAll(async () => {
+    suite.server = await serveStatic();
+    suite.browser = await launchChromium({ webgl: true });
+  });
+  afterAll(async () => {
+    await suite.browser?.close();
+    await suite.server?.close();
+  });
+  return suite;
 }
