@@ -221,6 +221,14 @@ describe('cats codex, own cats and errands on the strip page', () => {
 
   it('two residents and focus start an errand: bubble, peek line and "Out on an errand"', async () => {
     await ticks(1300);
+    // The bubble is said by a cat on the stage: wait until both residents are in (one may be napping out of view).
+    await page.waitForFunction(
+      () => (window as unknown as TestWindow).__sorvaneStrip.handle.director.presentIds.length >= 2,
+      null,
+      {
+        timeout: 30_000,
+      },
+    );
     const out = await run<string | null>(`
       const e = h.engine;
       for (let i = 0; i < 60 && !(e.save.errands && e.save.errands.out.length > 0); i++) {
