@@ -12,7 +12,14 @@ average, then the ratios strip / bare.
 
 Environment: FOOTPRINT_SECONDS (measured span, default 30), FOOTPRINT_SETTLE
 (wait after start, default 15), FOOTPRINT_ROUNDS (default 3),
-FOOTPRINT_VARIANTS (comma list, default all), SORVANE_HOST_BIN.
+FOOTPRINT_VARIANTS (comma list, default all), FOOTPRINT_SCENES (comma list of
+held states measured after the free rest, default idle,walk,sleep; empty for
+none), SORVANE_HOST_BIN.
+
+Scenes hold every cat on the strip in one state for the whole span, so runs
+compare like with like: "idle" (each idle clip turns its frames), "walk" (one
+cat walks, the others idle) and "sleep" (nothing moves). The bare web view has
+no cats to hold and is measured at rest only.
 """
 import http.client
 import json
@@ -36,6 +43,7 @@ DIST = os.environ.get('FOOTPRINT_DIST', os.path.join(ROOT, 'web/dist'))
 SPAN = float(os.environ.get('FOOTPRINT_SECONDS', '30'))
 SETTLE = float(os.environ.get('FOOTPRINT_SETTLE', '15'))
 ROUNDS = int(os.environ.get('FOOTPRINT_ROUNDS', '3'))
+SCENES = [x for x in os.environ.get('FOOTPRINT_SCENES', 'idle,walk,sleep').split(',') if x]
 HZ = os.sysconf('SC_CLK_TCK')
 
 # label -> (program, extra environment)
@@ -70,6 +78,19 @@ if (!c) {
 }
 const busy = c.busyMs + (c.since !== null ? now - c.since : 0);
 return { renders: c.renders, busyMs: busy, now, renderer: s.app.renderer.name || '' };
+"""
+# Holds the cats on the stage in one state: "walk" walks the first, the rest idle.
+SCENE_JS = """
+const h = window.__sorvaneStrip && window.__sorvaneStrip.handle;
+if (!h || !h.actors) return 0;
+const present = new Set(h.director.presentIds);
+let n = 0;
+for (const a of h.actors.values()) {
+  if (!present.has(a.id)) continue;
+  a.setForced(arguments[0] === 'walk' && n > 0 ? 'idle' : arguments[0]);
+  n++;
+}
+return n;
 """
 DISMISS_JS = """
 for (const sel of ['.sv-firstrun__ok', '.sv-coach__skip']) document.querySelector(sel)?.click();
@@ -167,8 +188,8 @@ class Driver:
         value = self.call('POST', '/session', caps, timeout=120)
         self.session = value['sessionId']
 
-    def run(self, script):
-        return self.call('POST', f'/session/{self.session}/execute/sync', {'script': script, 'args': []})
+    def run(self, script, *args):
+        return self.call('POST', f'/session/{self.session}/execute/sync', {'script': script, 'args': list(args)})
 
     def navigate(self, url):
         return self.call('POST', f'/session/{self.session}/url', {'url': url})
@@ -292,7 +313,12 @@ def one_run(label, work):
         time.sleep(SETTLE)
         rest = sample(app, xpid, drv, SPAN)
         moving = sample(app, xpid, drv, SPAN / 2, window) if window else {}
-        return {'first': first, 'rest': rest, 'moving': moving}
+        held = {}
+        for scene in SCENES if kind != 'bare' else []:
+            cats = drv.run(SCENE_JS, scene)
+            time.sleep(2)
+            held[scene] = dict(sample(app, xpid, drv, SPAN), cats=cats)
+        return {'first': first, 'rest': rest, 'moving': moving, 'scenes': held}
     finally:
         drv.close()
         for pid in tree(app) if app else []:
@@ -358,6 +384,19 @@ def main():
         print(f'{label:<18}{fmt(row["pss"]):>8}{fmt(row["cpu"]):>7}{fmt(row["x"]):>6}{fmt(row["sum"]):>7}'
               f'{fmt(row["rps"]):>7}{fmt(row["busy"], ".0f"):>7}{fmt(row["mcpu"]):>11}{fmt(row["mx"]):>9}'
               f'{fmt(row["first"], ".2f"):>8}  {row["renderer"]}')
+    if SCENES:
+        print(f'held scenes, {SPAN:.0f} s each: app % + X % = sum % at renders/s (cats held)')
+        for label in wanted:
+            cells = []
+            for scene in SCENES:
+                runs = [x['scenes'][scene] for x in results[label] if scene in x.get('scenes', {})]
+                if not runs:
+                    continue
+                cpu, xs = med([x['cpu'] for x in runs]), med([x['x'] for x in runs])
+                cells.append(f'{scene} {fmt(cpu)} + {fmt(xs)} = {fmt(cpu + xs)} at {fmt(med([x.get("rps") for x in runs]))}'
+                             f' ({runs[-1].get("cats")})')
+            if cells:
+                print(f'{label:<18}' + ' | '.join(cells))
     ratio = lambda a, c: f'{a / c:.2f}' if a is not None and c else 'n/a'
     for other in ('bare', 'before'):
         if 'strip' in table and other in table:

@@ -159,6 +159,59 @@ describe('diorama page in Chromium', () => {
     expect(ids.slice(2).map((id) => id.split('-').pop())).toEqual(['2', '3', '4']);
   });
 
+  it('cats held idle: the stage draws only the ticks that turn a frame, and every frame lasts its time', async () => {
+    const got = await page.evaluate(async () => {
+      const stage = window.stage!;
+      const cats = window.cats!;
+      for (const c of cats) c.setForced('idle');
+      const renderer = stage.app.renderer;
+      const render = renderer.render.bind(renderer);
+      let renders = 0;
+      renderer.render = ((...args: Parameters<typeof render>) => (renders++, render(...args))) as typeof render;
+      // Stage time, summed from the ticks, so a slow machine cannot blur the frame times.
+      let clock = 0;
+      let longestTick = 0;
+      let turnTicks = 0;
+      const shown = new Map<string, unknown>();
+      const turns = new Map<string, Array<{ at: number; frame: number }>>();
+      const inside = (c: (typeof cats)[number]) => c as unknown as { sprite: { texture: unknown }; frame: number };
+      const sprite = (c: (typeof cats)[number]) => inside(c).sprite.texture;
+      const off = stage.onTick((ms) => {
+        clock += ms;
+        longestTick = Math.max(longestTick, ms);
+        let turned = false;
+        for (const c of cats) {
+          if (shown.has(c.id) && shown.get(c.id) !== sprite(c)) {
+            turns.set(c.id, [...(turns.get(c.id) ?? []), { at: clock, frame: inside(c).frame }]);
+            turned = true;
+          }
+          shown.set(c.id, sprite(c));
+        }
+        if (turned) turnTicks++;
+      });
+      const start = renders;
+      const enough = () => cats.every((c) => (turns.get(c.id)?.length ?? 0) >= 7);
+      for (let waited = 0; !enough() && waited < 20_000; waited += 100) await new Promise((ok) => setTimeout(ok, 100));
+      off();
+      renderer.render = render;
+      for (const c of cats) c.setForced(null);
+      const idle = cats.map((c) => c.sheet.clips.get('idle')!.durations);
+      return { renders: renders - start, turnTicks, longestTick, turns: cats.map((c) => turns.get(c.id) ?? []), idle };
+    });
+    expect(got.turns.every((t) => t.length >= 7)).toBe(true);
+    // One render per tick that turned a frame (and one for the held pose), none for the ticks between.
+    expect(got.renders).toBeGreaterThan(0);
+    expect(got.renders).toBeLessThanOrEqual(got.turnTicks + got.turns.length);
+    // From a cat's first turn to its last, the frames shown in between ran their durations, to within one tick.
+    got.turns.forEach((t, i) => {
+      const durations = got.idle[i]!;
+      let expected = 0;
+      for (let k = 0; k + 1 < t.length; k++)
+        for (let f = t[k]!.frame; f !== t[k + 1]!.frame; f = (f + 1) % durations.length) expected += durations[f]!;
+      expect(Math.abs(t.at(-1)!.at - t[0]!.at - expected)).toBeLessThanOrEqual(got.longestTick + 1);
+    });
+  });
+
   it('the stage sleeps once nothing moves: no cats left, no effects running', async () => {
     await page.evaluate(() => {
       for (const c of window.cats!) window.room!.removeCat(c.id);

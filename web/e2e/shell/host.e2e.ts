@@ -111,6 +111,41 @@ describe.skipIf(!hostAvailable())('strip in the real host', () => {
     expect(drawn).toBeGreaterThan(1000);
   });
 
+  it('while a cat walks and the others idle, the page shows exactly what the stage draws off the page', async () => {
+    // Without a graphics card the stage draws on Canvas 2D off the page and
+    // copies only the damaged tiles; any tile it missed would differ here.
+    const got = await host!.execute<{ offPage: boolean; samples: number; differing: number[]; cats: number }>(`
+      return (async () => {
+      const s = window.__sorvaneStrip.stage, h = window.__sorvaneStrip.handle;
+      const present = new Set(h.director.presentIds);
+      const cats = [...h.actors.values()].filter((a) => present.has(a.id));
+      cats.forEach((a, i) => a.setForced(i === 0 ? 'walk' : 'idle'));
+      const pixels = (c) => {
+        const k = document.createElement('canvas');
+        k.width = c.width; k.height = c.height;
+        const x = k.getContext('2d');
+        x.drawImage(c, 0, 0);
+        return new Uint32Array(x.getImageData(0, 0, c.width, c.height).data.buffer);
+      };
+      const differing = [];
+      let samples = 0;
+      for (let i = 0; i < 25; i++) {
+        await new Promise((ok) => setTimeout(ok, 97));
+        const a = pixels(s.canvas), b = pixels(s.app.canvas);
+        let n = 0;
+        for (let p = 0; p < a.length; p++) if (a[p] !== b[p]) n++;
+        if (n > 0) differing.push(n);
+        samples++;
+      }
+      cats.forEach((a) => a.setForced(null));
+      return { offPage: s.canvas !== s.app.canvas, samples, differing, cats: cats.length };
+      })();`);
+    expect(got.offPage).toBe(true);
+    expect(got.cats).toBeGreaterThan(0);
+    expect(got.samples).toBe(25);
+    expect(got.differing).toEqual([]);
+  });
+
   it('a change lands in save.json within ten seconds and the café comes back after a restart', async () => {
     const h = host!;
     const before = await h.execute<{ beans: number; firstRun: boolean }>(

@@ -21,7 +21,10 @@ function watchToastsAndBubbles(): void {
   new MutationObserver((records) => {
     for (const r of records) {
       const target = r.target as HTMLElement;
-      if (target.classList?.contains('sv-tooltip')) says.push(target.textContent ?? '');
+      // The text nodes as they were added: two cats speaking in one task
+      // leave only the last text on the shared bubble by the time this runs.
+      if (target.classList?.contains('sv-tooltip'))
+        for (const n of Array.from(r.addedNodes)) if (n.nodeType === Node.TEXT_NODE) says.push(n.textContent ?? '');
       for (const n of Array.from(r.addedNodes))
         if (n instanceof HTMLElement && n.classList.contains('sv-grow--souv'))
           seen.push(n.querySelector('.sv-toast__head')?.textContent ?? '');
@@ -34,7 +37,9 @@ type TestWindow = Window & {
   __souvenirToasts: string[];
   __says: string[];
   __shelfPaints: number;
-  __sorvaneStrip: { handle: { director: { presentIds: string[] } } };
+  __sorvaneStrip: {
+    handle: { director: { presentIds: string[] }; engine: { save: { cats: Record<string, { status: string }> } } };
+  };
 };
 const game = `window.__sorvaneStrip.handle`;
 
@@ -221,13 +226,21 @@ describe('cats codex, own cats and errands on the strip page', () => {
 
   it('two residents and focus start an errand: bubble, peek line and "Out on an errand"', async () => {
     await ticks(1300);
-    // The bubble is said by a cat on the stage: wait until both residents are in (one may be napping out of view).
+    // The bubble is said by a cat on the stage, and a cat off it leaves without a word. Visitors take
+    // seats before residents, so send them home and wait until every resident is in.
+    await run(`
+      for (const id of [...h.director.presentIds])
+        if (h.engine.save.cats[id]?.status !== 'resident') h.director.endVisit(id);
+      h.director.sync(h.engine.save, h.engine.now());
+    `);
     await page.waitForFunction(
-      () => (window as unknown as TestWindow).__sorvaneStrip.handle.director.presentIds.length >= 2,
-      null,
-      {
-        timeout: 30_000,
+      () => {
+        const h = (window as unknown as TestWindow).__sorvaneStrip.handle;
+        const residents = Object.keys(h.engine.save.cats).filter((id) => h.engine.save.cats[id]!.status === 'resident');
+        return residents.length >= 2 && residents.every((id) => h.director.presentIds.includes(id));
       },
+      null,
+      { timeout: 30_000 },
     );
     const out = await run<string | null>(`
       const e = h.engine;

@@ -23,6 +23,7 @@ import type { Stage } from '../stage/stage';
 import { CatPopulation } from './catPopulation';
 import { RoomState } from './context';
 import { drawDebug } from './debugOverlay';
+import { drawDebugMarks } from '../stage/debugMarks';
 import { EditController } from './editController';
 import { EditMarks } from './editMarks';
 import type { RoomEvent, RoomEventMap } from './events';
@@ -464,9 +465,10 @@ export class IsoRoom {
   }
 
   private drawDebug(): void {
-    const g = this.debugG;
-    g.clear();
-    if (!this.debug) return;
+    drawDebugMarks(this.debugG, this.debug, (g) => this.drawDebugOverlay(g));
+  }
+
+  private drawDebugOverlay(g: Graphics): void {
     const { layout, size, colours } = this.room;
     const furniture = this.furniture;
     drawDebug(g, {

@@ -7,6 +7,7 @@ import { behaviourTableFor, catQuirksOf, meetingAction, type MeetingBody } from 
 import { CatBehaviour, freeInterval, walkStep } from './catBehaviour';
 import { isLowPose, isLyingState } from '../game/content/catBehaviourTable';
 import { catEvents } from './catEvents';
+import { drawDebugMarks } from './debugMarks';
 import { heartPuffDoc, heartPuffImageUrl } from './catSheetData';
 import { loadImageSource, type ImageLoader } from './catSheets';
 import { sheetTextures, type CatClip, type CatSheet } from './catSheet';
@@ -578,9 +579,11 @@ export class CatActor {
   // ----------------------------------------------------------- debug
 
   private drawDebug(): void {
-    const g = this.debugMarks;
-    g.clear();
-    if (!this.debug) return;
+    drawDebugMarks(this.debugMarks, this.debug, (g) => this.drawMarks(g));
+  }
+
+  /** The cell's frame, the hit area's corners and the outfit anchors of the frame shown. */
+  private drawMarks(g: Graphics): void {
     const { w, h } = this.sheet.cell;
     const left = -Math.floor(w / 2);
     g.rect(left, -h, w, h).stroke({ color: actorColours.rose, alpha: 0.8, width: 1, alignment: 1 });

@@ -12,6 +12,8 @@ import { Application, Container, loadTextures, Ticker, TextureSource } from 'pix
 import { chooseRenderer, type StageRenderer } from './rendererChoice';
 import { DEFAULT_TILES, layoutSize, type ScaleLimit, type StageSize } from './scale';
 import { scenePending } from './sceneChanges';
+import { SceneDamage } from './sceneDamage';
+import { ScreenCopy } from './screenCopy';
 
 export { defaultStageScale, type StageSize, type ScaleLimit } from './scale';
 
@@ -37,6 +39,13 @@ type ResizeFn = (size: StageSize) => void;
 const pageDpr = () => (typeof window !== 'undefined' && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1);
 const now = () => performance.now();
 
+/** The canvas the library draws on, off the page; parts of it are copied each render, so it stays in memory rather than on a graphics card. */
+function offPageCanvas(): HTMLCanvasElement {
+  const canvas = document.createElement('canvas');
+  canvas.getContext('2d', { alpha: true, willReadFrequently: true });
+  return canvas;
+}
+
 export class Stage {
   readonly app: Application;
   readonly world: Container;
@@ -61,9 +70,13 @@ export class Stage {
   private readonly onWindowResize = () => this.layout();
   private laidOut = false;
   private destroyed = false;
+  /** With the Canvas 2D back end the library draws off the page and this shows the changes. */
+  private readonly screen: ScreenCopy | null;
+  private readonly damage = new SceneDamage();
 
-  private constructor(app: Application, opts: StageOptions, first: StageSize) {
+  private constructor(app: Application, opts: StageOptions, first: StageSize, screen: ScreenCopy | null) {
     this.app = app;
+    this.screen = screen;
     this.world = new Container({ label: 'world' });
     this._size = first;
     this.base =
@@ -85,8 +98,11 @@ export class Stage {
     // plain image elements upload correctly everywhere. Set before any
     // picture of any page is loaded through the stage's renderer.
     if (loadTextures.config) loadTextures.config.preferCreateImageBitmap = false;
+    const renderer = opts.renderer ?? chooseRenderer();
+    const offPage = renderer === 'canvas' ? offPageCanvas() : undefined;
     const app = new Application();
     await app.init({
+      canvas: offPage,
       width: first.physicalWidth,
       height: first.physicalHeight,
       backgroundAlpha: 0,
@@ -96,9 +112,10 @@ export class Stage {
       autoDensity: false,
       autoStart: false,
       sharedTicker: false,
-      preference: opts.renderer ?? chooseRenderer(),
+      preference: renderer,
     });
-    const stage = new Stage(app, opts, first);
+    const screen = offPage ? new ScreenCopy() : null;
+    const stage = new Stage(app, opts, first, screen);
     app.stage.addChild(stage.world);
     app.ticker.maxFPS = MAX_FPS;
     app.ticker.minFPS = 1;
@@ -109,7 +126,8 @@ export class Stage {
     app.ticker.stop();
     Ticker.system.autoStart = false;
     Ticker.system.stop();
-    const canvas = app.canvas;
+    if (screen) app.renderer.events.setTargetElement(screen.canvas);
+    const canvas = stage.canvas;
     canvas.style.imageRendering = 'pixelated';
     canvas.style.display = 'block';
     opts.parent.appendChild(canvas);
@@ -118,8 +136,9 @@ export class Stage {
     return stage;
   }
 
+  /** The canvas on the page: pointer events, size and pixels are read from it. */
   get canvas(): HTMLCanvasElement {
-    return this.app.canvas;
+    return this.screen?.canvas ?? this.app.canvas;
   }
   get size(): StageSize {
     return this._size;
@@ -292,6 +311,7 @@ export class Stage {
     this.mediaQuery?.removeEventListener('change', this.onMediaChange);
     this.mediaQuery = null;
     this.app.destroy({ removeView: true }, { children: true });
+    this.screen?.canvas.remove();
   }
 
   private tick(ticker: Ticker): void {
@@ -304,6 +324,13 @@ export class Stage {
   private render(): void {
     this.renderDue = false;
     this.app.render();
+    if (this.screen) this.screen.present(this.app.canvas, this.damage.collect(this.app.stage));
+  }
+
+  /** Draws the whole scene again and shows all of it, changed or not. */
+  repaint(): void {
+    this.damage.reset();
+    this.render();
   }
 
   private callTicks(ms: number): void {
@@ -323,6 +350,8 @@ export class Stage {
     this._size = size;
     this.laidOut = true;
     this.app.renderer.resize(size.physicalWidth, size.physicalHeight, 1);
+    this.screen?.resize(size.physicalWidth, size.physicalHeight);
+    this.damage.reset();
     this.world.scale.set(size.scale);
     this.world.position.set(0, 0);
     this.canvas.style.width = `${size.cssWidth}px`;

@@ -13,6 +13,7 @@ vi.mock('pixi.js', async (importOriginal) => {
     canvas = document.createElement('canvas');
     renderer = {
       name: 'fake',
+      events: { target: null as HTMLElement | null, setTargetElement: (el: HTMLElement) => (this.renderer.events.target = el) },
       resize: (w: number, hh: number) => {
         this.canvas.width = w;
         this.canvas.height = hh;
@@ -20,6 +21,7 @@ vi.mock('pixi.js', async (importOriginal) => {
     };
     async init(opts: Record<string, unknown>) {
       h.inits.push(opts);
+      if (opts.canvas instanceof HTMLCanvasElement) this.canvas = opts.canvas;
       this.ticker.autoStart = false;
       this.ticker.stop();
     }
@@ -93,7 +95,16 @@ describe('Stage', () => {
   it('draws on Canvas 2D by default where the page has no WebGL', async () => {
     const s = await make();
     expect(h.inits[0]).toMatchObject({ preference: 'canvas' });
+    // The library draws off the page; the page shows a copy that takes the pointer.
+    const app = s.app as unknown as { canvas: HTMLCanvasElement; renderer: { events: { target: unknown } } };
+    expect(h.inits[0]!.canvas).toBe(app.canvas);
+    expect(app.canvas.isConnected).toBe(false);
+    expect(s.canvas).not.toBe(app.canvas);
+    expect(s.canvas.parentElement).toBe(document.body);
+    expect(app.renderer.events.target).toBe(s.canvas);
+    expect([s.canvas.width, s.canvas.height]).toEqual([app.canvas.width, app.canvas.height]);
     s.destroy();
+    expect(s.canvas.isConnected).toBe(false);
   });
 
   it('a tick redraws only when the scene changed or an owner asked', async () => {
