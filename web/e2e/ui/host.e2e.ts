@@ -239,6 +239,50 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
       await xtool('xsetroot', ['-solid', 'black']);
     }
   });
+
+  it('without a compositor a toast that lets the mouse through is drawn whole, over the clear band too', async () => {
+    // A toast as the game shows one, lifted into the clear band above the room, with the peek bar shut.
+    await xtool('xdotool', ['mousemove', '5', '5']);
+    await waitFor('the peek bar shut', async () =>
+      (await host.execute<boolean>(`return !document.querySelector('.sv-peek.is-open')`)) ? true : undefined,
+    );
+    const toast = await host.execute<{ x: number; y: number; w: number; h: number; room: number } | null>(
+      `const stack = document.querySelector('.sv-toasts');
+       if (!stack) return null;
+       const el = document.createElement('div');
+       el.className = 'sv-grow';
+       el.id = 'test-toast';
+       el.style.position = 'relative';
+       el.innerHTML = '<div class="sv-toast__head">Test</div><div class="sv-toast__title">A whole card</div>' +
+         '<div class="sv-toast__blurb">Drawn over the clear band above the room.</div>';
+       stack.append(el);
+       const roomTop = window.__sorvaneStrip.stage.canvas.getBoundingClientRect().top;
+       el.style.top = -Math.ceil(el.getBoundingClientRect().bottom - roomTop + 12) + 'px';
+       return new Promise((ok) => setTimeout(() => {
+         const r = el.getBoundingClientRect(), d = devicePixelRatio;
+         const room = window.__sorvaneStrip.stage.canvas.getBoundingClientRect().top * d;
+         ok({ x: Math.round(r.left * d), y: Math.round(r.top * d), w: Math.round(r.width * d), h: Math.round(r.height * d), room });
+       }, 400));`,
+    );
+    expect(toast, 'the toast stack').not.toBeNull();
+    const t = toast!;
+    expect(t.y + t.h, 'the toast sits above the room').toBeLessThan(t.room);
+    await xtool('xsetroot', ['-solid', '#3366aa']);
+    try {
+      await sleep(800);
+      const path = join(SHOTS, 'host-hud-toast.png');
+      await xtool('import', ['-window', 'root', '-crop', `${t.w}x${t.h}+${win.x + t.x}+${win.y + t.y}`, `PNG24:${path}`]);
+      const img = decodePng(readFileSync(path));
+      // Inside the card, clear of its notched corners, no desktop shows.
+      let desktop = 0;
+      for (let y = 3; y < img.h - 3; y++)
+        for (let x = 3; x < img.w - 3; x++) if (img.px(x, y).slice(0, 3).join() === '51,102,170') desktop++;
+      expect(desktop).toBe(0);
+    } finally {
+      await xtool('xsetroot', ['-solid', 'black']);
+      await host.execute(`document.getElementById('test-toast')?.remove(); return true;`);
+    }
+  });
 });
 
 describe.skipIf(!hostAvailable())('HUD in the real host at GDK scale 2', () => {

@@ -48,6 +48,8 @@ export interface MaskPiece extends HitRect {
   pad?: number;
   /** Catches the mouse but draws nothing (a bridge over a gap, the whole window during a drag). */
   hitOnly?: boolean;
+  /** Draws but lets the mouse through (a cheer toast that never takes a click). */
+  drawnOnly?: boolean;
 }
 
 function running(el: Element): boolean {
@@ -55,24 +57,35 @@ function running(el: Element): boolean {
   return anims.some((a) => a.playState === 'running' || a.pending);
 }
 
-/** Whether an element counts for the mask: laid out, shown, touchable, not faded out at rest. */
-export function isHitVisible(el: Element): boolean {
+/** Whether an element is on screen: laid out, shown, not faded out at rest. */
+function isShown(el: Element): boolean {
   if (el.classList.contains('sv-peek') && !el.classList.contains('is-open')) return false;
   const r = el.getBoundingClientRect();
   if (!(r.width > 0) || !(r.height > 0)) return false;
   const style = getComputedStyle(el);
   if (style.display === 'none' || style.visibility === 'hidden' || style.visibility === 'collapse') return false;
-  if (style.pointerEvents === 'none') return false;
   const opacity = Number.parseFloat(style.opacity);
   if (Number.isFinite(opacity) && opacity <= 0) return running(el);
   return true;
 }
 
-/** The visible solid interface elements, in document order. */
-export function uiElements(doc: Document = document): Element[] {
+const takesPointer = (el: Element): boolean => getComputedStyle(el).pointerEvents !== 'none';
+
+/** Whether an element counts for the hit mask: on screen and touchable. */
+export function isHitVisible(el: Element): boolean {
+  return isShown(el) && takesPointer(el);
+}
+
+/** The solid interface elements on screen, in document order. */
+function shownElements(doc: Document): Element[] {
   const found = new Set<Element>();
   for (const el of doc.querySelectorAll(SOLID_SELECTORS.join(','))) found.add(el);
-  return [...found].filter(isHitVisible);
+  return [...found].filter(isShown);
+}
+
+/** The visible solid interface elements that catch the mouse, in document order. */
+export function uiElements(doc: Document = document): Element[] {
+  return shownElements(doc).filter(takesPointer);
 }
 
 const grow = (r: HitRect, m: number): HitRect => ({ x: r.x - m, y: r.y - m, w: r.w + 2 * m, h: r.h + 2 * m });
@@ -88,10 +101,18 @@ function join(a: DOMRect, b: DOMRect): HitRect {
   return { x, y, w: Math.max(a.right, b.right) - x, h: Math.max(a.bottom, b.bottom) - y };
 }
 
-/** Page-pixel rectangles of the visible solid interface, each catching the mouse a margin beyond its edges. */
+/**
+ * Page-pixel rectangles of the visible solid interface, each catching the
+ * mouse a margin beyond its edges. What lets the mouse through is still
+ * drawn, so it stays in the window's cut without catching anything.
+ */
 export function collectUiRects(doc: Document = document, margin = HIT_MARGIN): MaskPiece[] {
   const out: MaskPiece[] = [];
-  for (const el of uiElements(doc)) {
+  for (const el of shownElements(doc)) {
+    if (!takesPointer(el)) {
+      for (const p of paintedBoxes(el)) out.push({ ...boxOf(p), drawnOnly: true });
+      continue;
+    }
     const r = el.getBoundingClientRect();
     const parent = el.parentElement;
     const painted = paintedBoxes(el);
@@ -117,6 +138,7 @@ export function toPhysical(piece: MaskPiece, dpr: number): MaskPiece {
   const out: MaskPiece = { x: piece.x * dpr, y: piece.y * dpr, w: piece.w * dpr, h: piece.h * dpr };
   if (piece.pad) out.pad = piece.pad * dpr;
   if (piece.hitOnly) out.hitOnly = true;
+  if (piece.drawnOnly) out.drawnOnly = true;
   return out;
 }
 
@@ -128,7 +150,7 @@ export function toPhysical(piece: MaskPiece, dpr: number): MaskPiece {
 export function buildMask(pieces: readonly MaskPiece[], canvas: CanvasInfo): HitMask {
   return {
     rects: snapRects(
-      pieces.map((p) => (p.pad ? grow(p, p.pad) : p)),
+      pieces.filter((p) => !p.drawnOnly).map((p) => (p.pad ? grow(p, p.pad) : p)),
       canvas,
     ),
     shape: snapRects(

@@ -161,10 +161,21 @@ describe('solid interface rectangles', () => {
   it.each([
     ['display none', 'display: none'],
     ['visibility hidden', 'visibility: hidden'],
-    ['pointer events none', 'pointer-events: none'],
   ])('%s is not solid', (_name, style) => {
     placed(`<div data-hit-solid style="${style}"></div>`, { x: 10, y: 10, w: 50, h: 50 });
     expect(collectUiRects(document)).toEqual([]);
+  });
+
+  it('a toast that lets the mouse through catches nothing but stays in the drawn shape', () => {
+    const toasts = placed('<div class="sv-toasts"></div>', { x: 0, y: 0, w: 612, h: 200 });
+    placed('<div style="pointer-events: none; background: #fbf1d3"></div>', { x: 176, y: 118, w: 260, h: 81 }, toasts);
+    placed('<div data-hit-solid></div>', { x: 10, y: 20, w: 30, h: 40 });
+    const mask = buildMask(collectUiRects(document), canvas);
+    expect(mask.rects).toEqual([{ x: 4, y: 14, w: 42, h: 52 }]);
+    expect(mask.shape).toEqual([
+      { x: 176, y: 118, w: 260, h: 81 },
+      { x: 10, y: 20, w: 30, h: 40 },
+    ]);
   });
 });
 
