@@ -23,7 +23,7 @@ import {
   whatsNewToast,
   type ChangelogEntry,
 } from './changelog';
-import { ensureStyle, focusQuietly, make, makeButton, NOTCH_2 } from './dom';
+import { dialogPanel, ensureStyle, focusQuietly, make, makeButton, NOTCH_2 } from './dom';
 import { keepInViewport } from './firstRun';
 import { PANEL_WRAP_CSS } from './history';
 import { setPixelText } from './pixelText';
@@ -306,14 +306,9 @@ export function openHelpPanel(host: HTMLElement, o: HelpPanelOptions): () => voi
   ensureStyle(doc, 'sv-panel-style', PANEL_WRAP_CSS);
   ensureStyle(doc, 'sv-help-style', HELP_CSS);
   const version = o.version ?? buildVersion();
-  const wrap = make(doc, 'div', 'sv-help-wrap');
+  const { wrap, panel } = dialogPanel(doc, { wrap: 'sv-help-wrap', panel: 'sv-help', label: translate('help.label') });
   // Not one of the strip's panel classes: the hit mask needs the mark to catch it.
   wrap.setAttribute('data-hit-solid', '');
-  const panel = make(doc, 'section', 'sv-help');
-  panel.setAttribute('role', 'dialog');
-  panel.setAttribute('aria-label', translate('help.label'));
-  panel.tabIndex = -1;
-  wrap.appendChild(panel);
 
   const head = make(doc, 'div', 'sv-help__head');
   head.appendChild(make(doc, 'h2', 'sv-help__title', translate('help.title')));

@@ -2,7 +2,7 @@
 // a 360 px panel anchored above the host's bottom-right corner, notched
 // corners, a head with title, and a fit that shrinks one scrolling part
 // when the panel would rise above the top of the page.
-import { ensureStyle, make, NOTCH_2 } from './dom';
+import { dialogPanel, ensureStyle, make, NOTCH_2 } from './dom';
 
 export const CODEX_FRAME_CSS = `
 .sv-codex-wrap { position: absolute; right: 0; bottom: calc(100% + 4px + var(--sv-nav-h, 0px) / var(--sv-text-scale, 1)); z-index: 21;
@@ -33,15 +33,14 @@ export interface CodexFrame {
 export function codexFrame(doc: Document, o: { kind: string; title: string; aria: string }): CodexFrame {
   ensureStyle(doc, 'sv-codex-frame-style', CODEX_FRAME_CSS);
   const own = o.kind === 'codex' ? '' : ` sv-${o.kind}`;
-  const wrap = make(doc, 'div', `sv-codex-wrap${own ? `${own}-wrap` : ''}`);
-  const panel = make(doc, 'section', `sv-codex${own}`);
-  panel.setAttribute('role', 'dialog');
-  panel.setAttribute('aria-label', o.aria);
-  panel.tabIndex = -1;
+  const { wrap, panel } = dialogPanel(doc, {
+    wrap: `sv-codex-wrap${own ? `${own}-wrap` : ''}`,
+    panel: `sv-codex${own}`,
+    label: o.aria,
+  });
   const head = make(doc, 'div', 'sv-codex__head');
   head.appendChild(make(doc, 'h2', 'sv-codex__title', o.title));
   panel.appendChild(head);
-  wrap.appendChild(panel);
   return { wrap, panel, head };
 }
 

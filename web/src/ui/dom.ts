@@ -40,6 +40,23 @@ export function make<K extends keyof HTMLElementTagNameMap>(
   return el(doc, tag, { className: className ?? '', ...(text !== undefined ? { text } : {}) });
 }
 
+/**
+ * A panel's outer wrap holding its labelled dialog box (focusable, so focus
+ * can rest on the panel itself); the caller fills the box and places the wrap.
+ */
+export function dialogPanel(
+  doc: Document,
+  o: { wrap: string; panel: string; label: string; tag?: 'div' | 'section' },
+): { wrap: HTMLDivElement; panel: HTMLElement } {
+  const wrap = make(doc, 'div', o.wrap);
+  const panel = make(doc, o.tag ?? 'section', o.panel);
+  panel.setAttribute('role', 'dialog');
+  panel.setAttribute('aria-label', o.label);
+  panel.tabIndex = -1;
+  wrap.appendChild(panel);
+  return { wrap, panel };
+}
+
 /** A plain button (never a form submit). */
 export function makeButton(doc: Document, className: string, text?: string): HTMLButtonElement {
   return el(doc, 'button', { className, ...(text !== undefined ? { text } : {}), attrs: { type: 'button' } });

@@ -6,7 +6,7 @@ import { formatDate, formatNumber, translate } from '../core/i18n';
 import { createDoneButton } from './modalStack';
 import { axisMax, beanStats, formatFocusTime, historySeries, ledgerNewestFirst, type HistoryBar } from '../game/rules/economy';
 import type { Transactions, TxEntry } from '../game/save';
-import { ensureStyle, focusQuietly, make, makeButton, NOTCH_2, noHover, setAttr, setText } from './dom';
+import { dialogPanel, ensureStyle, focusQuietly, make, makeButton, NOTCH_2, noHover, setAttr, setText } from './dom';
 import { FLOAT_MARGIN, keepInViewport } from './firstRun';
 import { setPixelText } from './pixelText';
 
@@ -387,12 +387,7 @@ export function createHistoryPanel(
   const now = o.now ?? Date.now;
   const tx = data.transactions;
 
-  const wrap = make(doc, 'div', 'sv-hist-wrap');
-  const panel = make(doc, 'section', 'sv-hist');
-  panel.setAttribute('role', 'dialog');
-  panel.setAttribute('aria-label', translate('history.title'));
-  panel.tabIndex = -1;
-  wrap.appendChild(panel);
+  const { wrap, panel } = dialogPanel(doc, { wrap: 'sv-hist-wrap', panel: 'sv-hist', label: translate('history.title') });
 
   const { head, done } = buildHead(doc, o);
   panel.appendChild(head);

@@ -14,7 +14,7 @@ import {
 } from '../../game/content/styles';
 import { createDoneButton } from '../modalStack';
 import type { CafeStyle } from '../../game/save';
-import { ensureStyle, focusQuietly, make, makeButton, setAttr, setClass, setText } from '../dom';
+import { dialogPanel, ensureStyle, focusQuietly, make, makeButton, setAttr, setClass, setText } from '../dom';
 import { styleSwatch } from '../../room/styleSwatch';
 import { STYLE_CSS } from './shopStyle';
 
@@ -125,12 +125,12 @@ export function createStylePanel(o: StylePanelOptions): StylePanelHandle {
 }
 
 function buildStyleSkeleton(doc: Document) {
-  const wrap = make(doc, 'div', 'sv-style-wrap');
-  const panel = make(doc, 'div', 'sv-style');
-  panel.setAttribute('role', 'dialog');
-  panel.setAttribute('aria-label', translate('cafeStyle.title'));
-  panel.tabIndex = -1;
-  wrap.appendChild(panel);
+  const { wrap, panel } = dialogPanel(doc, {
+    wrap: 'sv-style-wrap',
+    panel: 'sv-style',
+    label: translate('cafeStyle.title'),
+    tag: 'div',
+  });
   const head = make(doc, 'div', 'sv-style__head');
   const beans = make(doc, 'span', 'sv-style__beans');
   const done = createDoneButton(undefined, translate('cafeStyle.close'));
