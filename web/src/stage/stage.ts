@@ -1,4 +1,4 @@
-// The pixel stage: one canvas whose picture is made of base pixels, each an
+// The pixel stage: the canvas whose picture is made of base pixels, each an
 // integer square of device pixels. It owns the renderer, runs a ticker capped
 // at 12 frames a second only while its owner asks, catches everything up on
 // the time it slept when woken, and otherwise draws only on request. A tick
@@ -7,6 +7,8 @@
 // The ticker is stepped from a timer at its own rate, never from an animation
 // frame loop: a web view asked for animation frames runs its whole rendering
 // update at the display's rate, which costs more than the stage's drawing.
+// On the Canvas 2D back end the library draws on a canvas off the page and
+// only the damaged tiles are copied to the one the page shows (ScreenCopy).
 import 'pixi.js/unsafe-eval';
 import { Application, Container, loadTextures, Ticker, TextureSource } from 'pixi.js';
 import { chooseRenderer, type StageRenderer } from './rendererChoice';
