@@ -20,7 +20,14 @@ Scenes hold every cat on the strip in one state for the whole span, so runs
 compare like with like: "idle" (each idle clip turns its frames), "walk" (one
 cat walks, the others idle) and "sleep" (nothing moves). The bare web view has
 no cats to hold and is measured at rest only.
+
+"At rest" means away: every span but the last waits until the X server has
+seen no input for longer than the host's active limit, so the strip earns
+nothing and writes no saves, as when the player has left the computer. The
+pointer-moving span comes last, because it makes the player active (earning,
+the once-a-second bean count, a save every ten seconds).
 """
+import ctypes
 import http.client
 import json
 import os
@@ -45,6 +52,8 @@ SETTLE = float(os.environ.get('FOOTPRINT_SETTLE', '15'))
 ROUNDS = int(os.environ.get('FOOTPRINT_ROUNDS', '3'))
 SCENES = [x for x in os.environ.get('FOOTPRINT_SCENES', 'idle,walk,sleep').split(',') if x]
 HZ = os.sysconf('SC_CLK_TCK')
+# The host counts the player active for 60 s after the last input; a second more to be sure.
+AWAY_MS = 61_000
 
 # label -> (program, extra environment)
 VARIANTS = {
@@ -125,6 +134,46 @@ def tree(root):
         out.append(pid)
         todo.extend(kids.get(pid, []))
     return out
+
+
+class _XssInfo(ctypes.Structure):
+    _fields_ = [('window', ctypes.c_ulong), ('state', ctypes.c_int), ('kind', ctypes.c_int),
+                ('til_or_since', ctypes.c_ulong), ('idle', ctypes.c_ulong), ('eventMask', ctypes.c_ulong)]
+
+
+def x_idle_ms():
+    """Milliseconds since the last input on DISPLAY, as the host's activity sampler reads it."""
+    x11 = ctypes.CDLL('libX11.so.6')
+    xss = ctypes.CDLL('libXss.so.1')
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    xss.XScreenSaverAllocInfo.restype = ctypes.POINTER(_XssInfo)
+    xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_XssInfo)]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        return None
+    try:
+        info = xss.XScreenSaverAllocInfo()
+        ok = xss.XScreenSaverQueryInfo(display, x11.XDefaultRootWindow(display), info)
+        idle = info.contents.idle if ok else None
+        x11.XFree(info)
+        return idle
+    finally:
+        x11.XCloseDisplay(display)
+
+
+def wait_until_away():
+    """Waits until the player counts as away (no input for longer than the host's active limit), so the
+    spans at rest measure a strip that earns nothing and writes no saves."""
+    deadline = time.monotonic() + AWAY_MS / 1000 + 30
+    while time.monotonic() < deadline:
+        idle = x_idle_ms()
+        if idle is None or idle >= AWAY_MS:
+            return
+        time.sleep(min(5.0, (AWAY_MS - idle) / 1000 + 0.1))
 
 
 def cpu_of(pid):
@@ -311,13 +360,15 @@ def one_run(label, work):
             window = viewable_window(app)
         drv.run(DISMISS_JS)
         time.sleep(SETTLE)
+        wait_until_away()
         rest = sample(app, xpid, drv, SPAN)
-        moving = sample(app, xpid, drv, SPAN / 2, window) if window else {}
         held = {}
         for scene in SCENES if kind != 'bare' else []:
             cats = drv.run(SCENE_JS, scene)
             time.sleep(2)
             held[scene] = dict(sample(app, xpid, drv, SPAN), cats=cats)
+        # Last: moving the pointer makes the player active, and the strip earns from then on.
+        moving = sample(app, xpid, drv, SPAN / 2, window) if window else {}
         return {'first': first, 'rest': rest, 'moving': moving, 'scenes': held}
     finally:
         drv.close()

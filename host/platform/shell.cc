@@ -11,6 +11,16 @@ T Shell::on_main(const std::function<T()>& fn) {
   return std::move(*out);
 }
 
+Result<WindowView> Shell::window_view() {
+  auto visible = window_visible();
+  if (!visible) return fail(visible.error());
+  auto position = inner_position();
+  if (!position) return fail(position.error());
+  auto size = inner_size();
+  if (!size) return fail(size.error());
+  return WindowView{*visible, *position, *size};
+}
+
 std::optional<size_t> Shell::tray_index(std::string_view id, bool check_only) const {
   if (!tray_) return std::nullopt;
   for (size_t i = 0; i < tray_->size(); ++i) {

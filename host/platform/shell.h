@@ -81,6 +81,13 @@ struct TrayItem {
   bool checked = false;
 };
 
+// The strip window's visibility, client-area position and size, read together.
+struct WindowView {
+  bool visible = false;
+  PointI inner_position;
+  SizeU inner_size;
+};
+
 // Events the shell reports for the strip window.
 struct WindowEvent {
   // kCompositingChanged: a compositing manager started or stopped.
@@ -121,6 +128,9 @@ class Shell {
   virtual Result<PointI> inner_position() = 0;
   virtual Result<SizeU> outer_size() = 0;
   virtual Result<SizeU> inner_size() = 0;
+  // The three reads above in one. Pollers use it: where each read is a trip
+  // to the UI thread, a shell answers all three in one trip.
+  virtual Result<WindowView> window_view();
   virtual Status set_position(PointI physical) = 0;
   virtual Status set_size(SizeU physical) = 0;
   virtual Result<double> window_scale_factor() = 0;

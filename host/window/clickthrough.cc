@@ -22,17 +22,16 @@ bool hit_mask_contains(const HitMask& mask, PointF cursor, PointI inner) {
   return false;
 }
 
-void ClickthroughPoller::pace(PointF cursor, PointI inner) {
+void ClickthroughPoller::pace(PointF cursor, const WindowView& view) {
   bool still = last_cursor_ && *last_cursor_ == cursor;
   last_cursor_ = cursor;
   still_passes_ = still ? still_passes_ + (still_passes_ < kClickthroughStillPasses ? 1 : 0) : 0;
   period_ms_ = kClickthroughPeriodMs;
   if (still_passes_ < kClickthroughStillPasses) return;
-  auto size = app_.shell().inner_size();
-  if (!size) return;
-  double x = cursor.x - static_cast<double>(inner.x);
-  double y = cursor.y - static_cast<double>(inner.y);
-  bool over_window = x >= 0 && y >= 0 && x < static_cast<double>(size->w) && y < static_cast<double>(size->h);
+  double x = cursor.x - static_cast<double>(view.inner_position.x);
+  double y = cursor.y - static_cast<double>(view.inner_position.y);
+  bool over_window = x >= 0 && y >= 0 && x < static_cast<double>(view.inner_size.w) &&
+                     y < static_cast<double>(view.inner_size.h);
   if (!over_window) period_ms_ = kClickthroughRestPeriodMs;
 }
 
@@ -46,18 +45,19 @@ bool ClickthroughPoller::pass() {
 
   settle_drag(app_);
 
-  auto visible = shell.window_visible();
-  if (!visible || !*visible) return true;
+  // One read of the window per pass: on a desktop shell each read is a trip
+  // to the UI thread, and this runs several times a second all day.
+  auto view = shell.window_view();
+  if (!view || !view->visible) return true;
   auto cursor = shell.cursor_position();
   if (!cursor) return true;
-  auto inner = shell.inner_position();
-  if (!inner) return true;
-  pace(*cursor, *inner);
+  const PointI& inner = view->inner_position;
+  pace(*cursor, *view);
 
   bool hit;
   {
     MutexLock lock(st.hit_mask_mu);
-    hit = hit_mask_contains(st.hit_mask, *cursor, *inner);
+    hit = hit_mask_contains(st.hit_mask, *cursor, inner);
   }
   bool inside;
   if (hit) {

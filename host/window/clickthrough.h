@@ -44,7 +44,7 @@ class ClickthroughPoller {
   int64_t period_ms_ = kClickthroughPeriodMs;
 
   // Counts the passes the pointer stayed put and picks the next period.
-  void pace(PointF cursor, PointI inner);
+  void pace(PointF cursor, const WindowView& view);
 };
 
 // Runs ClickthroughPoller::pass until quitting is set.

@@ -71,6 +71,7 @@ Status LinuxShell::build(const AppContext& context, ShellHandlers handlers) {
   m.page_calls = std::make_unique<PageCalls>(context.window.label, m.handlers.invoke);
   m.build_web_view();
   if (auto built = m.build_window(); !built) return built;
+  m.window_built.store(true);
 
   if (m.guard) m.knock_source = g_unix_fd_add(m.guard->listen_fd(), G_IO_IN, on_knock, &m);
   watch_quit_signals(&m);
@@ -78,9 +79,7 @@ Status LinuxShell::build(const AppContext& context, ShellHandlers handlers) {
 }
 
 bool LinuxShell::has_window(std::string_view label) {
-  bool exists = false;
-  run_on_main([&] { exists = impl_->window != nullptr && label == impl_->context.window.label; });
-  return exists;
+  return impl_->window_built.load() && label == impl_->context.window.label;
 }
 
 // --- OS ---

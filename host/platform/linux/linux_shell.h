@@ -43,6 +43,7 @@ class LinuxShell : public Shell {
   Result<PointI> inner_position() override;
   Result<SizeU> outer_size() override;
   Result<SizeU> inner_size() override;
+  Result<WindowView> window_view() override;
   Status set_position(PointI physical) override;
   Status set_size(SizeU physical) override;
   Result<double> window_scale_factor() override;

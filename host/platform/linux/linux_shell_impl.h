@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -68,6 +69,16 @@ struct LinuxShell::Impl {
   std::unique_ptr<PageCalls> page_calls;
 
   GtkWidget* window = nullptr;
+  // Set once the window is built; other threads read it without a trip to
+  // the main thread (the window then lives as long as the shell).
+  std::atomic<bool> window_built{false};
+  // The window's place, size and visibility change only through GTK, on the
+  // main thread, and every change counts up view_epoch there. A poller's
+  // window_view() is answered from the last read while the count stands, so
+  // a strip at rest costs the main thread nothing.
+  std::atomic<uint64_t> view_epoch{0};
+  std::mutex view_mu;
+  std::optional<std::pair<uint64_t, WindowView>> last_view;  // guarded by view_mu
   WebKitWebView* view = nullptr;
   WebKitWebContext* web_context = nullptr;
   std::atomic<uint32_t> xid{0};
@@ -86,6 +97,9 @@ struct LinuxShell::Impl {
 
   bool on_main() const { return std::this_thread::get_id() == main_thread; }
   int scale() const { return window ? gtk_widget_get_scale_factor(window) : 1; }
+  // Main thread only: the client area's origin and size in physical pixels.
+  PointI inner_position_now() const;
+  SizeU inner_size_now() const;
 
   // linux_web_view.cc: the web context, the page scheme and the view.
   void build_web_view();

@@ -32,6 +32,7 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
 
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
   auto* impl = impl_of(data);
+  impl->view_epoch.fetch_add(1);
   int x = 0, y = 0;
   gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
   if (impl->last_position != std::make_pair(x, y)) {
@@ -47,6 +48,7 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
 
 void on_scale_changed(GObject*, gpointer /*property*/, gpointer data) {
   auto* impl = impl_of(data);
+  impl->view_epoch.fetch_add(1);
   int s = impl->scale();
   if (s == impl->last_scale) return;
   impl->last_scale = s;
@@ -77,8 +79,17 @@ void on_composited_changed(GdkScreen*, gpointer data) {
 // comes back, so both are set again on every map.
 gboolean on_map(GtkWidget*, GdkEvent*, gpointer data) {
   auto* impl = impl_of(data);
+  impl->view_epoch.fetch_add(1);
   impl->apply_input_shape();
   impl->apply_shape();
+  return FALSE;
+}
+
+// Showing, hiding and unmapping change what window_view() answers.
+void on_view_changed(GtkWidget*, gpointer data) { impl_of(data)->view_epoch.fetch_add(1); }
+
+gboolean on_unmap(GtkWidget*, GdkEvent*, gpointer data) {
+  impl_of(data)->view_epoch.fetch_add(1);
   return FALSE;
 }
 
@@ -121,6 +132,7 @@ void LinuxShell::Impl::apply_shape() {
 }
 
 void LinuxShell::Impl::apply_size() {
+  view_epoch.fetch_add(1);
   if (!context.window.resizable) {
     GdkGeometry hints{};
     hints.min_width = hints.max_width = logical_width;
@@ -163,6 +175,9 @@ Status LinuxShell::Impl::build_window() {
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window, "notify::scale-factor", G_CALLBACK(on_scale_changed), this);
   g_signal_connect(window, "map-event", G_CALLBACK(on_map), this);
+  g_signal_connect(window, "unmap-event", G_CALLBACK(on_unmap), this);
+  g_signal_connect(window, "show", G_CALLBACK(on_view_changed), this);
+  g_signal_connect(window, "hide", G_CALLBACK(on_view_changed), this);
   // GDK watches the compositing manager's selection (_NET_WM_CM_S<n>).
   g_signal_connect(gtk_widget_get_screen(window), "composited-changed", G_CALLBACK(on_composited_changed), this);
   // Realized but not shown: the window has its X id before the first fit.
@@ -244,20 +259,45 @@ Result<PointI> LinuxShell::outer_position() {
   return p;
 }
 
+PointI LinuxShell::Impl::inner_position_now() const {
+  int x = 0, y = 0;
+  if (gtk_widget_get_mapped(window)) {
+    gdk_window_get_origin(gtk_widget_get_window(window), &x, &y);
+  } else {
+    gtk_window_get_position(GTK_WINDOW(window), &x, &y);
+  }
+  int s = scale();
+  return PointI{int64_t{x} * s, int64_t{y} * s};
+}
+
+SizeU LinuxShell::Impl::inner_size_now() const {
+  int s = scale();
+  return SizeU{static_cast<uint32_t>(logical_width * s), static_cast<uint32_t>(logical_height * s)};
+}
+
 Result<PointI> LinuxShell::inner_position() {
   PointI p;
-  run_on_main([&] {
-    GtkWidget* window = impl_->window;
-    int x = 0, y = 0;
-    if (gtk_widget_get_mapped(window)) {
-      gdk_window_get_origin(gtk_widget_get_window(window), &x, &y);
-    } else {
-      gtk_window_get_position(GTK_WINDOW(window), &x, &y);
-    }
-    int s = impl_->scale();
-    p = PointI{int64_t{x} * s, int64_t{y} * s};
-  });
+  run_on_main([&] { p = impl_->inner_position_now(); });
   return p;
+}
+
+Result<WindowView> LinuxShell::window_view() {
+  Impl& m = *impl_;
+  {
+    std::lock_guard lock(m.view_mu);
+    if (m.last_view && m.last_view->first == m.view_epoch.load()) return m.last_view->second;
+  }
+  WindowView view;
+  uint64_t epoch = 0;
+  run_on_main([&] {
+    epoch = m.view_epoch.load();  // read where it changes: the view below matches it
+    view.visible = gtk_widget_get_visible(m.window);
+    view.inner_position = m.inner_position_now();
+    view.inner_size = m.inner_size_now();
+  });
+  std::lock_guard lock(m.view_mu);
+  m.last_view.emplace(epoch, view);
+  return view;
 }
 
 Result<SizeU> LinuxShell::outer_size() {
@@ -280,15 +320,13 @@ Result<SizeU> LinuxShell::outer_size() {
 
 Result<SizeU> LinuxShell::inner_size() {
   SizeU size;
-  run_on_main([&] {
-    int s = impl_->scale();
-    size = SizeU{static_cast<uint32_t>(impl_->logical_width * s), static_cast<uint32_t>(impl_->logical_height * s)};
-  });
+  run_on_main([&] { size = impl_->inner_size_now(); });
   return size;
 }
 
 Status LinuxShell::set_position(PointI physical) {
   run_on_main([&] {
+    impl_->view_epoch.fetch_add(1);  // an unmapped window moves without a configure event
     int s = impl_->scale();
     gtk_window_move(GTK_WINDOW(impl_->window), static_cast<int>(logical_position(physical.x, s)),
                     static_cast<int>(logical_position(physical.y, s)));
