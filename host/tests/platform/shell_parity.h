@@ -71,10 +71,14 @@ inline void expect_window_parity(Shell& shell, int scale) {
   // Focusing never shows a window the visibility rule keeps hidden.
   ASSERT_TRUE(shell.focus_window());
   EXPECT_FALSE(shell.window_visible().value());
+  // window_view() answers what the single reads answer, after every change.
+  EXPECT_FALSE(shell.window_view().value().visible);
   ASSERT_TRUE(shell.show_window());
   EXPECT_TRUE(shell.window_visible().value());
+  EXPECT_TRUE(shell.window_view().value().visible);
   ASSERT_TRUE(shell.hide_window());
   EXPECT_FALSE(shell.window_visible().value());
+  EXPECT_FALSE(shell.window_view().value().visible);
 
   ASSERT_TRUE(shell.set_always_on_top(true));
   ASSERT_TRUE(shell.set_ignore_cursor_events(true));
@@ -97,6 +101,7 @@ inline void expect_window_parity(Shell& shell, int scale) {
     SCOPED_TRACE(::testing::Message() << "size " << row.request.w << "x" << row.request.h);
     ASSERT_TRUE(shell.set_size(row.request));
     EXPECT_EQ(shell.inner_size().value(), scale == 1 ? row.at_1 : row.at_2);
+    EXPECT_EQ(shell.window_view().value().inner_size, scale == 1 ? row.at_1 : row.at_2);
   }
   struct PointRow {
     PointI request, at_1, at_2;
@@ -112,6 +117,7 @@ inline void expect_window_parity(Shell& shell, int scale) {
     PointI want = scale == 1 ? row.at_1 : row.at_2;
     EXPECT_EQ(shell.outer_position().value(), want);
     EXPECT_EQ(shell.inner_position().value(), want);  // no frame
+    EXPECT_EQ(shell.window_view().value().inner_position, want);
   }
 }
 
