@@ -73,12 +73,17 @@ struct LinuxShell::Impl {
   // the main thread (the window then lives as long as the shell).
   std::atomic<bool> window_built{false};
   // The window's place, size and visibility change only through GTK, on the
-  // main thread, and every change counts up view_epoch there. A poller's
-  // window_view() is answered from the last read while the count stands, so
-  // a strip at rest costs the main thread nothing.
+  // main thread, and every change counts up view_epoch there. The pollers'
+  // reads are answered from the last geometry while the count stands, so a
+  // strip at rest costs the main thread and the X server nothing.
+  struct Geometry {
+    WindowView view;
+    PointI outer_position;
+    SizeU outer_size;
+  };
   std::atomic<uint64_t> view_epoch{0};
-  std::mutex view_mu;
-  std::optional<std::pair<uint64_t, WindowView>> last_view;  // guarded by view_mu
+  std::mutex geometry_mu;
+  std::optional<std::pair<uint64_t, Geometry>> last_geometry;  // guarded by geometry_mu
   WebKitWebView* view = nullptr;
   WebKitWebContext* web_context = nullptr;
   std::atomic<uint32_t> xid{0};
@@ -97,9 +102,10 @@ struct LinuxShell::Impl {
 
   bool on_main() const { return std::this_thread::get_id() == main_thread; }
   int scale() const { return window ? gtk_widget_get_scale_factor(window) : 1; }
-  // Main thread only: the client area's origin and size in physical pixels.
-  PointI inner_position_now() const;
-  SizeU inner_size_now() const;
+  // The window's geometry in physical pixels: geometry_now() on the main
+  // thread only, geometry() from any thread.
+  Geometry geometry_now() const;
+  Geometry geometry();
 
   // linux_web_view.cc: the web context, the page scheme and the view.
   void build_web_view();

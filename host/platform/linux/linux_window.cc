@@ -85,7 +85,7 @@ gboolean on_map(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
-// Showing, hiding and unmapping change what window_view() answers.
+// Showing, hiding and unmapping change what geometry() answers.
 void on_view_changed(GtkWidget*, gpointer data) { impl_of(data)->view_epoch.fetch_add(1); }
 
 gboolean on_unmap(GtkWidget*, GdkEvent*, gpointer data) {
@@ -242,87 +242,52 @@ Status LinuxShell::focus_window() {
   return {};
 }
 
-Result<bool> LinuxShell::window_visible() {
-  bool visible = false;
-  run_on_main([&] { visible = gtk_widget_get_visible(impl_->window); });
-  return visible;
-}
-
-Result<PointI> LinuxShell::outer_position() {
-  PointI p;
-  run_on_main([&] {
-    int x = 0, y = 0;
-    gtk_window_get_position(GTK_WINDOW(impl_->window), &x, &y);
-    int s = impl_->scale();
-    p = PointI{int64_t{x} * s, int64_t{y} * s};
-  });
-  return p;
-}
-
-PointI LinuxShell::Impl::inner_position_now() const {
+// Where the window is, read on the main thread in one go: each GDK read may
+// be a round trip to the X server.
+LinuxShell::Impl::Geometry LinuxShell::Impl::geometry_now() const {
+  Geometry g;
+  int s = scale();
+  g.view.visible = gtk_widget_get_visible(window);
   int x = 0, y = 0;
+  gtk_window_get_position(GTK_WINDOW(window), &x, &y);
+  g.outer_position = PointI{int64_t{x} * s, int64_t{y} * s};
+  int w = logical_width, h = logical_height;
+  g.view.inner_size = SizeU{static_cast<uint32_t>(w * s), static_cast<uint32_t>(h * s)};
   if (gtk_widget_get_mapped(window)) {
-    gdk_window_get_origin(gtk_widget_get_window(window), &x, &y);
-  } else {
-    gtk_window_get_position(GTK_WINDOW(window), &x, &y);
+    GdkWindow* gdk_window = gtk_widget_get_window(window);
+    gdk_window_get_origin(gdk_window, &x, &y);
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    w += std::max(0, frame.width - gdk_window_get_width(gdk_window));
+    h += std::max(0, frame.height - gdk_window_get_height(gdk_window));
   }
-  int s = scale();
-  return PointI{int64_t{x} * s, int64_t{y} * s};
+  g.view.inner_position = PointI{int64_t{x} * s, int64_t{y} * s};
+  g.outer_size = SizeU{static_cast<uint32_t>(w * s), static_cast<uint32_t>(h * s)};
+  return g;
 }
 
-SizeU LinuxShell::Impl::inner_size_now() const {
-  int s = scale();
-  return SizeU{static_cast<uint32_t>(logical_width * s), static_cast<uint32_t>(logical_height * s)};
-}
-
-Result<PointI> LinuxShell::inner_position() {
-  PointI p;
-  run_on_main([&] { p = impl_->inner_position_now(); });
-  return p;
-}
-
-Result<WindowView> LinuxShell::window_view() {
-  Impl& m = *impl_;
+LinuxShell::Impl::Geometry LinuxShell::Impl::geometry() {
   {
-    std::lock_guard lock(m.view_mu);
-    if (m.last_view && m.last_view->first == m.view_epoch.load()) return m.last_view->second;
+    std::lock_guard lock(geometry_mu);
+    if (last_geometry && last_geometry->first == view_epoch.load()) return last_geometry->second;
   }
-  WindowView view;
+  Geometry g;
   uint64_t epoch = 0;
-  run_on_main([&] {
-    epoch = m.view_epoch.load();  // read where it changes: the view below matches it
-    view.visible = gtk_widget_get_visible(m.window);
-    view.inner_position = m.inner_position_now();
-    view.inner_size = m.inner_size_now();
+  self->run_on_main([&] {
+    epoch = view_epoch.load();  // read where it changes: the geometry below matches it
+    g = geometry_now();
   });
-  std::lock_guard lock(m.view_mu);
-  m.last_view.emplace(epoch, view);
-  return view;
+  std::lock_guard lock(geometry_mu);
+  last_geometry.emplace(epoch, g);
+  return g;
 }
 
-Result<SizeU> LinuxShell::outer_size() {
-  SizeU size;
-  run_on_main([&] {
-    Impl& m = *impl_;
-    int w = m.logical_width, h = m.logical_height;
-    if (gtk_widget_get_mapped(m.window)) {
-      GdkWindow* gdk_window = gtk_widget_get_window(m.window);
-      GdkRectangle frame;
-      gdk_window_get_frame_extents(gdk_window, &frame);
-      w += std::max(0, frame.width - gdk_window_get_width(gdk_window));
-      h += std::max(0, frame.height - gdk_window_get_height(gdk_window));
-    }
-    int s = m.scale();
-    size = SizeU{static_cast<uint32_t>(w * s), static_cast<uint32_t>(h * s)};
-  });
-  return size;
-}
-
-Result<SizeU> LinuxShell::inner_size() {
-  SizeU size;
-  run_on_main([&] { size = impl_->inner_size_now(); });
-  return size;
-}
+Result<bool> LinuxShell::window_visible() { return impl_->geometry().view.visible; }
+Result<PointI> LinuxShell::outer_position() { return impl_->geometry().outer_position; }
+Result<PointI> LinuxShell::inner_position() { return impl_->geometry().view.inner_position; }
+Result<SizeU> LinuxShell::outer_size() { return impl_->geometry().outer_size; }
+Result<SizeU> LinuxShell::inner_size() { return impl_->geometry().view.inner_size; }
+Result<WindowView> LinuxShell::window_view() { return impl_->geometry().view; }
 
 Status LinuxShell::set_position(PointI physical) {
   run_on_main([&] {

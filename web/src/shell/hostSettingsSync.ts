@@ -55,8 +55,11 @@ export function startHostSettingsPush(handle: Pick<GameHandle, 'engine'>, protec
       else void invokeHost(command, { enabled });
     });
   };
-  syncNotify();
-  setInterval(syncNotify, SETTINGS_CHECK_MS);
-  syncSettings();
-  setInterval(syncSettings, SETTINGS_CHECK_MS);
+  const sync = () => {
+    syncNotify();
+    syncSettings();
+  };
+  sync();
+  // One timer for both: every wake of an idle page costs the web process.
+  setInterval(sync, SETTINGS_CHECK_MS);
 }
