@@ -14,7 +14,8 @@ Environment: FOOTPRINT_SECONDS (measured span, default 30), FOOTPRINT_SETTLE
 (wait after start, default 15), FOOTPRINT_ROUNDS (default 3),
 FOOTPRINT_VARIANTS (comma list, default all), FOOTPRINT_SCENES (comma list of
 held states measured after the free rest, default idle,walk,sleep; empty for
-none), SORVANE_HOST_BIN.
+none), FOOTPRINT_SCENE_SETTLE (wait after setting a scene, default 10),
+SORVANE_HOST_BIN.
 
 Scenes hold every cat on the strip in one state for the whole span, so runs
 compare like with like: "idle" (each idle clip turns its frames), "walk" (one
@@ -50,6 +51,9 @@ DIST = os.environ.get('FOOTPRINT_DIST', os.path.join(ROOT, 'web/dist'))
 SPAN = float(os.environ.get('FOOTPRINT_SECONDS', '30'))
 SETTLE = float(os.environ.get('FOOTPRINT_SETTLE', '15'))
 ROUNDS = int(os.environ.get('FOOTPRINT_ROUNDS', '3'))
+# Wait after a scene is set before measuring it: the change itself (the cats'
+# new clips, the garbage of the old ones) is not the scene's steady cost.
+SCENE_SETTLE = float(os.environ.get('FOOTPRINT_SCENE_SETTLE', '10'))
 SCENES = [x for x in os.environ.get('FOOTPRINT_SCENES', 'idle,walk,sleep').split(',') if x]
 HZ = os.sysconf('SC_CLK_TCK')
 # The host counts the player active for 60 s after the last input; a second more to be sure.
@@ -365,7 +369,7 @@ def one_run(label, work):
         held = {}
         for scene in SCENES if kind != 'bare' else []:
             cats = drv.run(SCENE_JS, scene)
-            time.sleep(2)
+            time.sleep(SCENE_SETTLE)
             held[scene] = dict(sample(app, xpid, drv, SPAN), cats=cats)
         # Last: moving the pointer makes the player active, and the strip earns from then on.
         moving = sample(app, xpid, drv, SPAN / 2, window) if window else {}
