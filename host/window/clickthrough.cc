@@ -48,7 +48,12 @@ bool ClickthroughPoller::pass() {
   // One read of the window per pass: on a desktop shell each read is a trip
   // to the UI thread, and this runs several times a second all day.
   auto view = shell.window_view();
-  if (!view || !view->visible) return true;
+  if (!view) return true;
+  if (!view->visible) {
+    // Nothing on a hidden window can be clicked; showing it waits one rest.
+    period_ms_ = kClickthroughRestPeriodMs;
+    return true;
+  }
   auto cursor = shell.cursor_position();
   if (!cursor) return true;
   const PointI& inner = view->inner_position;

@@ -1,8 +1,9 @@
 // The hit mask and the "clickthrough" thread: every 60 ms it settles a
 // finished drag and lets the mouse through the strip window everywhere but
 // over the page's hit rectangles. While the pointer rests away from the
-// window it looks less often: nothing there can change until the pointer
-// moves, and the first pass that sees it move is back at the full rate.
+// window, or the window is hidden, it looks less often: nothing there can
+// change until the pointer moves, and the first pass that sees it move is
+// back at the full rate.
 #pragma once
 
 #include <cstdint>

@@ -135,7 +135,7 @@ TEST_F(PollerTest, FailedSwitchIsRetriedUntilItWorksOrIsNoLongerWanted) {
   EXPECT_TRUE(shell.calls.empty());
 }
 
-TEST_F(PollerTest, SleepsFirstSettlesDragsWhileHiddenAndStopsOnQuitOnlyWithAWindow) {
+TEST_F(PollerTest, SleepsFirstRestsAndSettlesDragsWhileHiddenAndStopsOnQuitOnlyWithAWindow) {
   shell.visible = false;
   shell.size = {612, 868};
   {
@@ -147,7 +147,10 @@ TEST_F(PollerTest, SleepsFirstSettlesDragsWhileHiddenAndStopsOnQuitOnlyWithAWind
     st->last_drag_move = shell.monotonic_ms();
   }
   for (int i = 0; i < 5; ++i) poller.pass();
-  EXPECT_EQ(shell.sleeps, std::vector<int64_t>(5, 60));
+  // Hidden, the poll rests after the first pass; a drag still settles.
+  EXPECT_EQ(shell.sleeps, (std::vector<int64_t>{kClickthroughPeriodMs, kClickthroughRestPeriodMs,
+                                                kClickthroughRestPeriodMs, kClickthroughRestPeriodMs,
+                                                kClickthroughRestPeriodMs}));
   EXPECT_EQ(shell.emitted_events(), std::vector<std::string>{"window://drag-settled"});
 
   st->quitting = true;
@@ -179,10 +182,11 @@ TEST_F(PollerTest, RestsWhileThePointerStaysPutAwayFromTheWindow) {
   auto over = periods(static_cast<int>(kClickthroughStillPasses) + 2);
   EXPECT_EQ(over.back(), kClickthroughPeriodMs);
   EXPECT_EQ(shell.sleeps.back(), kClickthroughPeriodMs);
-  // Hidden: the pass ends early and the next sleep is the full period again.
-  cursor_out();
-  periods(static_cast<int>(kClickthroughStillPasses) + 2);
+  // Hidden: the pass ends early and rests, wherever the pointer is; shown
+  // again under a pointer over the window, the full rate is back at once.
   shell.visible = false;
+  EXPECT_EQ(periods(1), std::vector<int64_t>{kClickthroughRestPeriodMs});
+  shell.visible = true;
   EXPECT_EQ(periods(1), std::vector<int64_t>{kClickthroughPeriodMs});
 }
 
