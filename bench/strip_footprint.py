@@ -175,9 +175,14 @@ def wait_until_away():
     deadline = time.monotonic() + AWAY_MS / 1000 + 30
     while time.monotonic() < deadline:
         idle = x_idle_ms()
-        if idle is None or idle >= AWAY_MS:
+        if idle is None:
+            print('strip-footprint: cannot read the idle time (XScreenSaver); the rest spans may count as active',
+                  file=sys.stderr)
+            return
+        if idle >= AWAY_MS:
             return
         time.sleep(min(5.0, (AWAY_MS - idle) / 1000 + 0.1))
+    print('strip-footprint: input kept coming; the rest spans count as active', file=sys.stderr)
 
 
 def cpu_of(pid):
