@@ -207,6 +207,11 @@ class Shell {
   virtual int64_t boottime_ms() = 0;  // like monotonic_ms, but counts suspend
   virtual int64_t wall_ms() = 0;
   virtual void sleep_ms(int64_t ms) = 0;
+  // Sleeps up to ms, waking early when the window is moved, resized, shown
+  // or hidden and, given pointer_at, when the pointer is no longer there.
+  // Answers false at once, without sleeping, where the shell cannot watch
+  // for these; the caller then sleeps a fixed period instead.
+  virtual bool sleep_until_changed(int64_t /*ms*/, std::optional<PointF> /*pointer_at*/) { return false; }
 
  protected:
   // Tray hooks: called on the main thread once the arguments are known good.

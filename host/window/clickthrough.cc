@@ -35,10 +35,20 @@ void ClickthroughPoller::pace(PointF cursor, const WindowView& view) {
   if (!over_window) period_ms_ = kClickthroughRestPeriodMs;
 }
 
+void ClickthroughPoller::sleep(Shell& shell) const {
+  if (period_ms_ == kClickthroughRestPeriodMs) {
+    // Hidden, only the window showing again matters, not the pointer.
+    std::optional<PointF> pointer_at = hidden_ ? std::nullopt : last_cursor_;
+    if (shell.sleep_until_changed(kClickthroughWatchedRestMs, pointer_at)) return;
+  }
+  shell.sleep_ms(period_ms_);
+}
+
 bool ClickthroughPoller::pass() {
   Shell& shell = app_.shell();
-  shell.sleep_ms(period_ms_);
+  sleep(shell);
   period_ms_ = kClickthroughPeriodMs;
+  hidden_ = false;
   if (!shell.has_window("overlay")) return true;
   auto& st = app_.state();
   if (st.quitting.load()) return false;
@@ -50,8 +60,9 @@ bool ClickthroughPoller::pass() {
   auto view = shell.window_view();
   if (!view) return true;
   if (!view->visible) {
-    // Nothing on a hidden window can be clicked; showing it waits one rest.
+    // Nothing on a hidden window can be clicked until it shows again.
     period_ms_ = kClickthroughRestPeriodMs;
+    hidden_ = true;
     return true;
   }
   auto cursor = shell.cursor_position();

@@ -3,7 +3,8 @@
 // over the page's hit rectangles. While the pointer rests away from the
 // window, or the window is hidden, it looks less often: nothing there can
 // change until the pointer moves, and the first pass that sees it move is
-// back at the full rate.
+// back at the full rate. Where the shell can wake it when the pointer moves
+// or the window changes, such a rest lasts until then (at most 2 s).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,8 @@ namespace sorvane {
 
 inline constexpr int64_t kClickthroughPeriodMs = 60;
 inline constexpr int64_t kClickthroughRestPeriodMs = 240;
+// The longest rest when the shell wakes the poll on a change.
+inline constexpr int64_t kClickthroughWatchedRestMs = 2000;
 // Passes with the pointer in one place outside the window before resting.
 inline constexpr uint32_t kClickthroughStillPasses = 8;
 
@@ -43,9 +46,12 @@ class ClickthroughPoller {
   std::optional<PointF> last_cursor_;
   uint32_t still_passes_ = 0;
   int64_t period_ms_ = kClickthroughPeriodMs;
+  bool hidden_ = false;  // the last pass found the window hidden
 
   // Counts the passes the pointer stayed put and picks the next period.
   void pace(PointF cursor, const WindowView& view);
+  // The sleep before a pass: a rest the shell can end on a change, or the period.
+  void sleep(Shell& shell) const;
 };
 
 // Runs ClickthroughPoller::pass until quitting is set.

@@ -262,6 +262,13 @@ void FakeShell::sleep_ms(int64_t ms) {
   wall_now += ms;
 }
 
+bool FakeShell::sleep_until_changed(int64_t ms, std::optional<PointF> pointer_at) {
+  if (!watches_changes) return false;
+  watched_sleeps.push_back({ms, pointer_at});
+  sleep_ms(ms);
+  return true;
+}
+
 const TrayItem* FakeShell::tray_item(std::string_view id) const {
   auto it = std::find_if(tray_items.begin(), tray_items.end(), [&](const TrayItem& i) { return i.id == id; });
   return it == tray_items.end() ? nullptr : &*it;

@@ -47,6 +47,7 @@ class FakeShell : public Shell {
   int64_t mono_now = 0;
   int64_t boot_now = 0;
   int64_t wall_now = 1767225600000;  // 2026-01-01T00:00:00Z
+  bool watches_changes = false;      // sleep_until_changed sleeps (its whole time) instead of refusing
 
   // Failure switches: the named call fails with this text when set.
   std::map<std::string, std::string> failures;
@@ -67,6 +68,11 @@ class FakeShell : public Shell {
   std::vector<Toast> toasts;
   std::optional<int> exit_code;
   std::vector<int64_t> sleeps;
+  struct WatchedSleep {
+    int64_t ms;
+    std::optional<PointF> pointer_at;
+  };
+  std::vector<WatchedSleep> watched_sleeps;  // also counted in sleeps
 
   bool has_window(std::string_view label) override;
   Status set_always_on_top(bool on) override;
@@ -112,6 +118,7 @@ class FakeShell : public Shell {
   int64_t wall_ms() override;
   // Advances every clock instead of waiting.
   void sleep_ms(int64_t ms) override;
+  bool sleep_until_changed(int64_t ms, std::optional<PointF> pointer_at) override;
 
   // Helpers for tests.
   const TrayItem* tray_item(std::string_view id) const;

@@ -78,6 +78,7 @@ class LinuxShell : public Shell {
   int64_t boottime_ms() override;
   int64_t wall_ms() override;
   void sleep_ms(int64_t ms) override;
+  bool sleep_until_changed(int64_t ms, std::optional<PointF> pointer_at) override;
 
   struct Impl;
 

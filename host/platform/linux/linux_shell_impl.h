@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/page_calls.h"
+#include "platform/linux/change_signal.h"
 #include "platform/linux/linux_shell.h"
 #include "platform/linux/single_instance.h"
 
@@ -82,6 +83,11 @@ struct LinuxShell::Impl {
     SizeU outer_size;
   };
   std::atomic<uint64_t> view_epoch{0};
+  ChangeSignal view_signal;  // raised with every count, for the click-through rest
+  void view_changed() {
+    view_epoch.fetch_add(1);
+    view_signal.raise();
+  }
   std::mutex geometry_mu;
   std::optional<std::pair<uint64_t, Geometry>> last_geometry;  // guarded by geometry_mu
   WebKitWebView* view = nullptr;

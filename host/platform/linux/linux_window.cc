@@ -32,7 +32,7 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
 
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
   auto* impl = impl_of(data);
-  impl->view_epoch.fetch_add(1);
+  impl->view_changed();
   int x = 0, y = 0;
   gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
   if (impl->last_position != std::make_pair(x, y)) {
@@ -48,7 +48,7 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
 
 void on_scale_changed(GObject*, gpointer /*property*/, gpointer data) {
   auto* impl = impl_of(data);
-  impl->view_epoch.fetch_add(1);
+  impl->view_changed();
   int s = impl->scale();
   if (s == impl->last_scale) return;
   impl->last_scale = s;
@@ -79,17 +79,17 @@ void on_composited_changed(GdkScreen*, gpointer data) {
 // comes back, so both are set again on every map.
 gboolean on_map(GtkWidget*, GdkEvent*, gpointer data) {
   auto* impl = impl_of(data);
-  impl->view_epoch.fetch_add(1);
+  impl->view_changed();
   impl->apply_input_shape();
   impl->apply_shape();
   return FALSE;
 }
 
 // Showing, hiding and unmapping change what geometry() answers.
-void on_view_changed(GtkWidget*, gpointer data) { impl_of(data)->view_epoch.fetch_add(1); }
+void on_view_changed(GtkWidget*, gpointer data) { impl_of(data)->view_changed(); }
 
 gboolean on_unmap(GtkWidget*, GdkEvent*, gpointer data) {
-  impl_of(data)->view_epoch.fetch_add(1);
+  impl_of(data)->view_changed();
   return FALSE;
 }
 
@@ -132,7 +132,7 @@ void LinuxShell::Impl::apply_shape() {
 }
 
 void LinuxShell::Impl::apply_size() {
-  view_epoch.fetch_add(1);
+  view_changed();
   if (!context.window.resizable) {
     GdkGeometry hints{};
     hints.min_width = hints.max_width = logical_width;
@@ -289,9 +289,15 @@ Result<SizeU> LinuxShell::outer_size() { return impl_->geometry().outer_size; }
 Result<SizeU> LinuxShell::inner_size() { return impl_->geometry().view.inner_size; }
 Result<WindowView> LinuxShell::window_view() { return impl_->geometry().view; }
 
+bool LinuxShell::sleep_until_changed(int64_t ms, std::optional<PointF> pointer_at) {
+  std::optional<x11::Pointer> at;
+  if (pointer_at) at = x11::Pointer{static_cast<int64_t>(pointer_at->x), static_cast<int64_t>(pointer_at->y), false};
+  return x11::sleep_until_pointer_moves(ms, impl_->view_signal.fd(), at);
+}
+
 Status LinuxShell::set_position(PointI physical) {
   run_on_main([&] {
-    impl_->view_epoch.fetch_add(1);  // an unmapped window moves without a configure event
+    impl_->view_changed();  // an unmapped window moves without a configure event
     int s = impl_->scale();
     gtk_window_move(GTK_WINDOW(impl_->window), static_cast<int>(logical_position(physical.x, s)),
                     static_cast<int>(logical_position(physical.y, s)));

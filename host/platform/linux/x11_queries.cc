@@ -1,12 +1,18 @@
 #include "platform/linux/x11_queries.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/scrnsaver.h>
+#include <poll.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 // Xlib defines Status as a macro; ours is a type.
 #undef Status
 
+#include <chrono>
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -85,7 +91,106 @@ std::vector<uint32_t> property32(Connection* x, xcb_window_t window, xcb_atom_t 
   return std::vector<uint32_t>(data, data + count);
 }
 
+struct DisplayCloser {
+  void operator()(Display* d) const { XCloseDisplay(d); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+DisplayPtr open_display() {
+  std::string name = current_display_name();
+  return DisplayPtr(XOpenDisplay(name.empty() ? nullptr : name.c_str()));
+}
+
+// This thread's connection for watching the pointer; none when the server
+// has no XInput 2 (then it is not asked again).
+Display* motion_display() {
+  thread_local DisplayPtr display;
+  thread_local bool tried = false;
+  if (tried) return display.get();
+  tried = true;
+  DisplayPtr fresh = open_display();
+  int opcode = 0, event_base = 0, error_base = 0;
+  if (!fresh || !XQueryExtension(fresh.get(), "XInputExtension", &opcode, &event_base, &error_base)) return nullptr;
+  int major = 2, minor = 2;  // from 2.1 on, raw motion also comes while another client grabs the pointer
+  if (XIQueryVersion(fresh.get(), &major, &minor) != Success) return nullptr;
+  display = std::move(fresh);
+  return display.get();
+}
+
+void select_raw_motion(Display* d, bool on) {
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  if (on) XISetMask(bits, XI_RawMotion);
+  XIEventMask mask{XIAllDevices, on ? static_cast<int>(sizeof bits) : 0, bits};
+  XISelectEvents(d, DefaultRootWindow(d), &mask, 1);
+}
+
+// Reads what the server sent; true when it holds an event (only raw motion
+// is asked for).
+bool take_events(Display* d) {
+  bool any = false;
+  while (XPending(d) > 0) {
+    XEvent event;
+    XNextEvent(d, &event);  // unread event data is freed by the next call
+    any = true;
+  }
+  return any;
+}
+
+// Whether the pointer is somewhere other than at; the reply also means the
+// requests before it (the selection) have taken effect. A pointer on another
+// screen has no place here to compare: only its motion ends the watch.
+bool pointer_left(Display* d, const Pointer& at) {
+  Window root = 0, child = 0;
+  int x = 0, y = 0, wx = 0, wy = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask)) return false;
+  return x != at.x || y != at.y;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Polls the descriptors until one is readable or the deadline passes: 0 the
+// time is up, 1 the X connection, 2 wake_fd (its count is read off).
+int wait_readable(int x_fd, int wake_fd, Clock::time_point deadline) {
+  for (;;) {
+    // Looked at once even when the time is up, so a raised signal is read off.
+    auto left = std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    pollfd fds[2] = {{x_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    int n = poll(fds, 2, static_cast<int>(left));
+    if (n < 0 && errno == EINTR && left > 0) continue;
+    if (n <= 0) return 0;
+    if (fds[1].revents != 0) {
+      uint64_t count = 0;
+      (void)!read(wake_fd, &count, sizeof count);
+      return 2;
+    }
+    if (fds[0].revents != 0) return 1;
+  }
+}
+
 }  // namespace
+
+bool sleep_until_pointer_moves(int64_t ms, int wake_fd, std::optional<Pointer> at) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  if (!at) {
+    (void)wait_readable(-1, wake_fd, deadline);
+    return true;
+  }
+  Display* d = motion_display();
+  if (!d) return false;
+  select_raw_motion(d, true);
+  // A move between the caller's last look and the selection sends no event.
+  if (!pointer_left(d, *at)) {
+    // Any event read from the connection is motion.
+    while (!take_events(d)) {
+      if (wait_readable(ConnectionNumber(d), wake_fd, deadline) != 1) break;
+    }
+  }
+  select_raw_motion(d, false);
+  XSync(d, False);
+  (void)take_events(d);
+  return true;
+}
 
 void set_display_name(const std::string& name) {
   std::lock_guard lock(name_mu);
@@ -101,14 +206,10 @@ Result<Pointer> query_pointer() {
 }
 
 Result<uint64_t> idle_ms() {
-  struct DisplayCloser {
-    void operator()(Display* d) const { XCloseDisplay(d); }
-  };
-  thread_local std::unique_ptr<Display, DisplayCloser> display;
+  thread_local DisplayPtr display;
   thread_local std::unique_ptr<XScreenSaverInfo, decltype(&XFree)> info(nullptr, &XFree);
   if (!display) {
-    std::string name = current_display_name();
-    display.reset(XOpenDisplay(name.empty() ? nullptr : name.c_str()));
+    display = open_display();
     if (!display) return fail("cannot connect to the X server");
     int event_base = 0, error_base = 0;
     if (!XScreenSaverQueryExtension(display.get(), &event_base, &error_base)) {

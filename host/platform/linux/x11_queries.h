@@ -23,6 +23,13 @@ struct Pointer {
 };
 Result<Pointer> query_pointer();
 
+// Sleeps up to ms on this thread's own watch of the pointer (XInput 2 raw
+// motion, asked for only while it sleeps), ending early when the pointer
+// moves or leaves `at`, or when wake_fd turns readable. Without `at` only
+// wake_fd ends it. Answers false at once when the server cannot report
+// pointer motion.
+bool sleep_until_pointer_moves(int64_t ms, int wake_fd, std::optional<Pointer> at);
+
 // Milliseconds since the last keyboard or pointer input.
 Result<uint64_t> idle_ms();
 

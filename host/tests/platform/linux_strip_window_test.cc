@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -236,6 +237,30 @@ TEST_F(StripWindow, ClicksPassThroughRightAfterHideAndShow) {
   // The same spot catches the pointer once the strip wants it.
   ASSERT_TRUE(shell->set_ignore_cursor_events(false));
   EXPECT_TRUE(wait_for([] { return pointer_child() != XCB_NONE; }));
+  hide();
+}
+
+// The click-through poll rests until the window changes; showing the strip
+// must end that rest, or its clicks would wait out the whole of it.
+TEST_F(StripWindow, ShowingAndHidingEndARestOnTheWindow) {
+  show_at({200, 200});
+  for (bool showing : {false, true}) {
+    std::atomic<bool> woke{false};
+    // A signal left from the show above ends the first rest at once; the
+    // rest that matters begins after it.
+    std::thread rest([&] {
+      (void)shell->sleep_until_changed(0, std::nullopt);
+      woke = shell->sleep_until_changed(60000, std::nullopt);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (showing) {
+      show_at({200, 200});
+    } else {
+      hide();
+    }
+    EXPECT_TRUE(wait_for([&] { return woke.load(); })) << (showing ? "show" : "hide") << " left the rest asleep";
+    rest.join();
+  }
   hide();
 }
 

@@ -5,11 +5,16 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <sys/eventfd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/linux/change_signal.h"
 #include "platform/linux/x11_queries.h"
 #include "private_xvfb.h"
 
@@ -147,6 +152,59 @@ TEST_F(X11Test, AVanishedActiveWindowIsTheDesktopAndTheConnectionLives) {
   ASSERT_TRUE(fg);
   EXPECT_EQ(fg->kind, ForegroundKind::kDesktop);
   EXPECT_TRUE(x11::query_pointer());
+}
+
+// Moves the pointer there and nudges it a pixel and back as a device does
+// (XTest): the server reports raw motion for the nudge, not for the warp.
+void device_move(const std::string& display, int x, int y) {
+  std::string command = "DISPLAY=" + display + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                        " mousemove_relative 1 0 mousemove_relative -- -1 0";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+int64_t ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The click-through poll's rest: it lasts its time while nothing changes and
+// ends early (long before the 20 s here) when the pointer moves or the window
+// signals a change.
+TEST_F(X11Test, APointerWatchEndsOnMotionOrASignalAndOtherwiseRunsItsTime) {
+  device_move(display_, 40, 40);
+  auto at = x11::query_pointer();
+  ASSERT_TRUE(at) << at.error();
+  ChangeSignal signal;
+
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(x11::sleep_until_pointer_moves(300, signal.fd(), *at));
+  EXPECT_GE(ms_since(start), 300);
+
+  std::thread mover([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    device_move(display_, 400, 300);
+  });
+  start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(x11::sleep_until_pointer_moves(20000, signal.fd(), *at));
+  EXPECT_LT(ms_since(start), 10000);
+  mover.join();
+
+  // Already elsewhere: the watch ends at once.
+  start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(x11::sleep_until_pointer_moves(20000, signal.fd(), *at));
+  EXPECT_LT(ms_since(start), 10000);
+
+  // Without a place to watch, only the signal ends it; it is read off.
+  std::thread raiser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    signal.raise();
+  });
+  start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(x11::sleep_until_pointer_moves(20000, signal.fd(), std::nullopt));
+  EXPECT_LT(ms_since(start), 10000);
+  raiser.join();
+  start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(x11::sleep_until_pointer_moves(300, signal.fd(), std::nullopt));
+  EXPECT_GE(ms_since(start), 300);
 }
 
 }  // namespace

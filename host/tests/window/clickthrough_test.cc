@@ -1,5 +1,6 @@
 #include "window/clickthrough.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -188,6 +189,34 @@ TEST_F(PollerTest, RestsWhileThePointerStaysPutAwayFromTheWindow) {
   EXPECT_EQ(periods(1), std::vector<int64_t>{kClickthroughRestPeriodMs});
   shell.visible = true;
   EXPECT_EQ(periods(1), std::vector<int64_t>{kClickthroughPeriodMs});
+}
+
+TEST_F(PollerTest, AShellThatWakesOnChangesRestsUntilThenAndNeverAtFullRate) {
+  shell.watches_changes = true;
+  cursor_out();
+  for (uint32_t i = 0; i < kClickthroughStillPasses + 3; ++i) poller.pass();
+  // Only rests are watched, and a still pointer is watched from where it is.
+  ASSERT_EQ(shell.watched_sleeps.size(), 2u);
+  for (const auto& rest : shell.watched_sleeps) {
+    EXPECT_EQ(rest.ms, kClickthroughWatchedRestMs);
+    EXPECT_EQ(rest.pointer_at, std::optional<PointF>(shell.cursor));
+  }
+  EXPECT_EQ(std::count(shell.sleeps.begin(), shell.sleeps.end(), kClickthroughPeriodMs),
+            static_cast<long>(kClickthroughStillPasses + 1));
+  // Hidden, only the window's change ends the rest, wherever the pointer goes.
+  shell.watched_sleeps.clear();
+  shell.visible = false;
+  poller.pass();  // ends the rest the still pointer began
+  poller.pass();
+  ASSERT_EQ(shell.watched_sleeps.size(), 2u);
+  EXPECT_EQ(shell.watched_sleeps[1].pointer_at, std::nullopt);
+  // Over the window the pointer is never watched, only polled.
+  shell.visible = true;
+  shell.cursor = {300, 250};
+  shell.watched_sleeps.clear();
+  for (uint32_t i = 0; i < kClickthroughStillPasses + 3; ++i) poller.pass();
+  EXPECT_EQ(shell.watched_sleeps.size(), 1u);  // the rest the hidden pass asked for
+  EXPECT_EQ(poller.period_ms(), kClickthroughPeriodMs);
 }
 
 TEST(MaskReaderTest, RectsAndOrigin) {

@@ -2,7 +2,7 @@
 // every second carrying exactly {active, ts}, active after pointer input, and
 // inactive soon after tracking is switched off.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { HostSession, hostAvailable, sleep, waitFor, xtool } from '../support/host';
+import { HostSession, hostAvailable, movePointer, sleep, waitFor } from '../support/host';
 
 interface Tick {
   active: boolean;
@@ -25,9 +25,9 @@ describe.skipIf(!hostAvailable())('activity sampler (real host)', () => {
 
   // Moves the pointer somewhere new, so the X server's idle time restarts.
   let nudge = 0;
-  const movePointer = async (): Promise<void> => {
+  const nudgePointer = async (): Promise<void> => {
     nudge += 1;
-    await xtool('xdotool', ['mousemove', String(200 + (nudge % 7) * 13), String(300 + (nudge % 5) * 11)]);
+    await movePointer(200 + (nudge % 7) * 13, 300 + (nudge % 5) * 11);
   };
 
   it('ticks about once a second with exactly the keys active and ts', async () => {
@@ -57,7 +57,7 @@ describe.skipIf(!hostAvailable())('activity sampler (real host)', () => {
       'an active tick after the pointer moved',
       async () => {
         expect(await host.invoke('set_tracking', { enabled: true })).toEqual({ ok: true, value: null });
-        await movePointer();
+        await nudgePointer();
         const moved = Date.now();
         await sleep(1_500);
         return (await ticks()).some((t) => t.ts >= moved && t.active) ? true : undefined;
@@ -65,7 +65,7 @@ describe.skipIf(!hostAvailable())('activity sampler (real host)', () => {
       15_000,
     );
 
-    await movePointer();
+    await nudgePointer();
     expect(await host.invoke('set_tracking', { enabled: false })).toEqual({ ok: true, value: null });
     const off = Date.now();
     const firstInactive = await waitFor(

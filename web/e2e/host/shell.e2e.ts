@@ -18,6 +18,7 @@ import {
   waitExit,
   waitFor,
   xtool,
+  movePointer,
 } from '../support/host';
 
 const available = hostAvailable();
@@ -138,7 +139,7 @@ describe.skipIf(!available)('strip window driven through WebDriver', () => {
     const geometry = await xtool('xwininfo', ['-id', id]);
     const x = Number(/Absolute upper-left X:\s*(-?\d+)/.exec(geometry)?.[1]);
     const y = Number(/Absolute upper-left Y:\s*(-?\d+)/.exec(geometry)?.[1]);
-    await xtool('xdotool', ['mousemove', String(x + 20), String(y + 20)]);
+    await movePointer(x + 20, y + 20);
     const under = async () => /WINDOW=(\d+)/.exec(await xtool('xdotool', ['getmouselocation', '--shell']))?.[1];
     const root = /Window id: (0x[0-9a-f]+)/.exec(await xtool('xwininfo', ['-root']))?.[1];
     await host.invoke('set_hit_mask', { rects: [], scale: 1, origin: { x: 0, y: 0 } });
@@ -289,7 +290,7 @@ describe.skipIf(!available || !existsSync('/usr/bin/openbox'))('strip window und
     const [x, y] = await where();
     // Catch the pointer over the whole window, then press on it.
     await host.invoke('set_hit_mask', { rects: [{ x: 0, y: 0, w: 400, h: 100 }], scale: 1, origin: { x: 0, y: 0 } });
-    await xtool('xdotool', ['mousemove', String(x! + 50), String(y! + 50)]);
+    await movePointer(x! + 50, y! + 50);
     await sleep(300);
     expect(await host.invoke('start_drag')).toEqual({ ok: false, error: 'the left mouse button is not down' });
     await xtool('xdotool', ['mousedown', '1']);
@@ -297,7 +298,7 @@ describe.skipIf(!available || !existsSync('/usr/bin/openbox'))('strip window und
       expect(await host.invoke('start_drag')).toEqual({ ok: true, value: true });
       await sleep(200);
       for (const step of [10, 40, 80, 120]) {
-        await xtool('xdotool', ['mousemove', String(x! + 50 - step), String(y! + 50 - step)]);
+        await movePointer(x! + 50 - step, y! + 50 - step);
         await sleep(50);
       }
     } finally {

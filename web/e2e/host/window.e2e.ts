@@ -17,6 +17,7 @@ import {
   windowGeometry,
   xtool,
   type Running,
+  movePointer,
 } from '../support/host';
 
 const available = hostAvailable();
@@ -120,19 +121,19 @@ describe.skipIf(!available || !desktopTools)('strip window under a window manage
     const presses = () => below!.output().split('ButtonPress').length - 1;
     try {
       // Inside the mask the strip takes the click.
-      await xtool('xdotool', ['mousemove', String(g.x + 20), String(g.y + 20)]);
+      await movePointer(g.x + 20, g.y + 20);
       await sleep(300); // a few poller periods
       await xtool('xdotool', ['click', '1']);
       await sleep(300);
       expect(presses()).toBe(0);
 
       // Outside it, after the grace pass, the click goes through.
-      await xtool('xdotool', ['mousemove', String(g.x + 300), String(g.y + 400)]);
+      await movePointer(g.x + 300, g.y + 400);
       await sleep(300);
       await xtool('xdotool', ['click', '1']);
       await waitFor('the click below', async () => (presses() === 1 ? true : undefined), 3_000);
     } finally {
-      await xtool('xdotool', ['mousemove', '10', '10']);
+      await movePointer(10, 10);
     }
   });
 

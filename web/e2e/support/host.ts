@@ -145,6 +145,27 @@ export async function xtool(bin: string, args: string[]): Promise<string> {
   return done.output;
 }
 
+/**
+ * Moves the pointer to (x, y) as a mouse does. xdotool's absolute move is a
+ * warp, which the X server does not report as input motion, and the host's
+ * click-through poll sleeps through warps while the pointer rests: a
+ * one-pixel device nudge there and back follows.
+ */
+export async function movePointer(x: number, y: number): Promise<void> {
+  await xtool('xdotool', [
+    'mousemove',
+    String(x),
+    String(y),
+    'mousemove_relative',
+    '1',
+    '0',
+    'mousemove_relative',
+    '--',
+    '-1',
+    '0',
+  ]);
+}
+
 export interface Geometry {
   x: number;
   y: number;

@@ -6,7 +6,7 @@
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { HostSession, hostAvailable, sleep, stripWindowId, waitFor, waitForElement, xtool } from '../support/host';
+import { HostSession, hostAvailable, sleep, stripWindowId, waitFor, waitForElement, xtool, movePointer } from '../support/host';
 import { expectedArt, paperAround, screenArt } from '../support/pixelArt';
 import { decodePng } from '../../tests/support/png';
 
@@ -33,7 +33,7 @@ async function windowBox(id: string): Promise<Box> {
 async function pillDigitsOnScreen(host: HostSession, win: Box, shot: string): Promise<void> {
   await host.execute(`window.__sorvaneStrip.handle.closeBuild(); return true;`);
   if (await host.execute<boolean>(`return !!document.querySelector('.sv-coach__skip')`)) await host.click('.sv-coach__skip');
-  await xtool('xdotool', ['mousemove', String(win.x + Math.round(win.w / 2)), String(win.y + win.h - Math.round(win.h / 6))]);
+  await movePointer(win.x + Math.round(win.w / 2), win.y + win.h - Math.round(win.h / 6));
   await host.execute(`const h = window.__sorvaneStrip.handle;
      h.engine.save.beans = 9876543210;
      h.engine.touch();
@@ -177,7 +177,7 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
     await waitFor(
       'the card to take the click',
       async () => {
-        await xtool('xdotool', ['mousemove', String(cx), String(cy)]);
+        await movePointer(cx, cy);
         await sleep(300);
         await xtool('xdotool', ['click', '1']);
         await sleep(500);
@@ -196,7 +196,7 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
     const deadline = Date.now() + 45_000;
     let now = start;
     for (let i = 0; Date.now() < deadline && now <= start; i++) {
-      await xtool('xdotool', ['mousemove', String(win.x + 60 + (i % 9) * 17), String(win.y + win.h - 60 - (i % 5) * 13)]);
+      await movePointer(win.x + 60 + (i % 9) * 17, win.y + win.h - 60 - (i % 5) * 13);
       await sleep(500);
       if (i % 4 === 0) now = await beans();
     }
@@ -242,7 +242,7 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
 
   it('without a compositor a toast that lets the mouse through is drawn whole, over the clear band too', async () => {
     // A toast as the game shows one, lifted into the clear band above the room, with the peek bar shut.
-    await xtool('xdotool', ['mousemove', '5', '5']);
+    await movePointer(5, 5);
     await waitFor('the peek bar shut', async () =>
       (await host.execute<boolean>(`return !document.querySelector('.sv-peek.is-open')`)) ? true : undefined,
     );

@@ -15,6 +15,7 @@ import {
   waitForElement,
   xtool,
   type Geometry,
+  movePointer,
 } from '../support/host';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
@@ -47,21 +48,16 @@ describe.skipIf(!hostAvailable() && !process.env.CI)('settings panel in the real
     const canvas = await host.execute<DOMRect>('return document.querySelector("#strip canvas").getBoundingClientRect().toJSON()');
     const more = async () => {
       // Over the room the peek bar opens with the navigation.
-      await xtool('xdotool', [
-        'mousemove',
-        String(Math.round(win.x + (canvas.left + canvas.width / 2) * dpr)),
-        String(Math.round(win.y + (canvas.top + canvas.height * 0.8) * dpr)),
-      ]);
+      await movePointer(
+        Math.round(win.x + (canvas.left + canvas.width / 2) * dpr),
+        Math.round(win.y + (canvas.top + canvas.height * 0.8) * dpr),
+      );
       await sleep(400);
       const r = await host.execute<DOMRect | null>(
         'const b = document.querySelector(\'.sv-nav__btn[data-panel="settings"]\'); return b ? b.getBoundingClientRect().toJSON() : null',
       );
       if (!r || !(r.width > 0)) return undefined;
-      await xtool('xdotool', [
-        'mousemove',
-        String(Math.round(win.x + (r.left + r.width / 2) * dpr)),
-        String(Math.round(win.y + (r.top + r.height / 2) * dpr)),
-      ]);
+      await movePointer(Math.round(win.x + (r.left + r.width / 2) * dpr), Math.round(win.y + (r.top + r.height / 2) * dpr));
       await sleep(300);
       await xtool('xdotool', ['click', '1']);
       await sleep(500);

@@ -7,7 +7,17 @@ import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
-import { HostSession, hostAvailable, makeDirs, sleep, stripWindowBox, waitFor, xtool, type Geometry } from '../support/host';
+import {
+  HostSession,
+  hostAvailable,
+  makeDirs,
+  sleep,
+  stripWindowBox,
+  waitFor,
+  xtool,
+  type Geometry,
+  movePointer,
+} from '../support/host';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
 
@@ -29,7 +39,7 @@ describe.skipIf(!hostAvailable() && process.env.CI !== 'true')('shop in the real
        return { x: r.left + r.width / 2, y: r.top + r.height / 2, dpr: window.devicePixelRatio || 1 };`,
     );
     if (!at) return false;
-    await xtool('xdotool', ['mousemove', String(Math.round(win.x + at.x * at.dpr)), String(Math.round(win.y + at.y * at.dpr))]);
+    await movePointer(Math.round(win.x + at.x * at.dpr), Math.round(win.y + at.y * at.dpr));
     await sleep(300);
     await xtool('xdotool', ['click', '1']);
     return true;
@@ -66,7 +76,7 @@ describe.skipIf(!hostAvailable() && process.env.CI !== 'true')('shop in the real
       'the shop to open',
       async () => {
         // The navigation sits in the peek bar, which shows while the pointer is over the café.
-        await xtool('xdotool', ['mousemove', String(win.x + Math.round(win.w / 2)), String(win.y + win.h - 80)]);
+        await movePointer(win.x + Math.round(win.w / 2), win.y + win.h - 80);
         await sleep(400);
         await clickOn('.sv-nav__btn[data-panel="build"]');
         await sleep(500);
