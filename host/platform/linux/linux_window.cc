@@ -10,6 +10,7 @@
 #undef Status
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "platform/linux/linux_shell_impl.h"
@@ -290,9 +291,13 @@ Result<SizeU> LinuxShell::inner_size() { return impl_->geometry().view.inner_siz
 Result<WindowView> LinuxShell::window_view() { return impl_->geometry().view; }
 
 bool LinuxShell::sleep_until_changed(int64_t ms, std::optional<PointF> pointer_at) {
-  std::optional<x11::Pointer> at;
-  if (pointer_at) at = x11::Pointer{static_cast<int64_t>(pointer_at->x), static_cast<int64_t>(pointer_at->y), false};
-  return x11::sleep_until_pointer_moves(ms, impl_->view_signal.fd(), at);
+  const ChangeSignal& signal = impl_->view_signal;
+  if (!pointer_at) {
+    (void)signal.wait(ChangeSignal::Clock::now() + std::chrono::milliseconds(ms));
+    return true;
+  }
+  x11::Pointer at{static_cast<int64_t>(pointer_at->x), static_cast<int64_t>(pointer_at->y), false};
+  return x11::sleep_until_pointer_moves(ms, signal, at);
 }
 
 Status LinuxShell::set_position(PointI physical) {

@@ -3,16 +3,12 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/scrnsaver.h>
-#include <poll.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 // Xlib defines Status as a macro; ours is a type.
 #undef Status
 
 #include <chrono>
-#include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -147,43 +143,18 @@ bool pointer_left(Display* d, const Pointer& at) {
   return x != at.x || y != at.y;
 }
 
-using Clock = std::chrono::steady_clock;
-
-// Polls the descriptors until one is readable or the deadline passes: 0 the
-// time is up, 1 the X connection, 2 wake_fd (its count is read off).
-int wait_readable(int x_fd, int wake_fd, Clock::time_point deadline) {
-  for (;;) {
-    // Looked at once even when the time is up, so a raised signal is read off.
-    auto left = std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
-    pollfd fds[2] = {{x_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
-    int n = poll(fds, 2, static_cast<int>(left));
-    if (n < 0 && errno == EINTR && left > 0) continue;
-    if (n <= 0) return 0;
-    if (fds[1].revents != 0) {
-      uint64_t count = 0;
-      (void)!read(wake_fd, &count, sizeof count);
-      return 2;
-    }
-    if (fds[0].revents != 0) return 1;
-  }
-}
-
 }  // namespace
 
-bool sleep_until_pointer_moves(int64_t ms, int wake_fd, std::optional<Pointer> at) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-  if (!at) {
-    (void)wait_readable(-1, wake_fd, deadline);
-    return true;
-  }
+bool sleep_until_pointer_moves(int64_t ms, const ChangeSignal& signal, const Pointer& at) {
+  auto deadline = ChangeSignal::Clock::now() + std::chrono::milliseconds(ms);
   Display* d = motion_display();
   if (!d) return false;
   select_raw_motion(d, true);
   // A move between the caller's last look and the selection sends no event.
-  if (!pointer_left(d, *at)) {
+  if (!pointer_left(d, at)) {
     // Any event read from the connection is motion.
     while (!take_events(d)) {
-      if (wait_readable(ConnectionNumber(d), wake_fd, deadline) != 1) break;
+      if (signal.wait(deadline, ConnectionNumber(d)) != ChangeSignal::Woken::kOther) break;
     }
   }
   select_raw_motion(d, false);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/linux/change_signal.h"
 #include "platform/result.h"
 #include "platform/shell.h"
 
@@ -25,10 +26,9 @@ Result<Pointer> query_pointer();
 
 // Sleeps up to ms on this thread's own watch of the pointer (XInput 2 raw
 // motion, asked for only while it sleeps), ending early when the pointer
-// moves or leaves `at`, or when wake_fd turns readable. Without `at` only
-// wake_fd ends it. Answers false at once when the server cannot report
-// pointer motion.
-bool sleep_until_pointer_moves(int64_t ms, int wake_fd, std::optional<Pointer> at);
+// moves or is no longer at `at`, or when signal is raised. Answers false at
+// once when the server cannot report pointer motion.
+bool sleep_until_pointer_moves(int64_t ms, const ChangeSignal& signal, const Pointer& at);
 
 // Milliseconds since the last keyboard or pointer input.
 Result<uint64_t> idle_ms();

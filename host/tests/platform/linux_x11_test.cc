@@ -176,7 +176,7 @@ TEST_F(X11Test, APointerWatchEndsOnMotionOrASignalAndOtherwiseRunsItsTime) {
   ChangeSignal signal;
 
   auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(x11::sleep_until_pointer_moves(300, signal.fd(), *at));
+  ASSERT_TRUE(x11::sleep_until_pointer_moves(300, signal, *at));
   EXPECT_GE(ms_since(start), 300);
 
   std::thread mover([&] {
@@ -184,26 +184,26 @@ TEST_F(X11Test, APointerWatchEndsOnMotionOrASignalAndOtherwiseRunsItsTime) {
     device_move(display_, 400, 300);
   });
   start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(x11::sleep_until_pointer_moves(20000, signal.fd(), *at));
+  EXPECT_TRUE(x11::sleep_until_pointer_moves(20000, signal, *at));
   EXPECT_LT(ms_since(start), 10000);
   mover.join();
 
   // Already elsewhere: the watch ends at once.
   start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(x11::sleep_until_pointer_moves(20000, signal.fd(), *at));
+  EXPECT_TRUE(x11::sleep_until_pointer_moves(20000, signal, *at));
   EXPECT_LT(ms_since(start), 10000);
 
-  // Without a place to watch, only the signal ends it; it is read off.
+  // The window signal on its own (a hidden window's rest): it ends the wait and is read off.
   std::thread raiser([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     signal.raise();
   });
   start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(x11::sleep_until_pointer_moves(20000, signal.fd(), std::nullopt));
+  EXPECT_EQ(signal.wait(std::chrono::steady_clock::now() + std::chrono::seconds(20)), ChangeSignal::Woken::kSignal);
   EXPECT_LT(ms_since(start), 10000);
   raiser.join();
   start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(x11::sleep_until_pointer_moves(300, signal.fd(), std::nullopt));
+  EXPECT_EQ(signal.wait(std::chrono::steady_clock::now() + std::chrono::milliseconds(300)), ChangeSignal::Woken::kTimeUp);
   EXPECT_GE(ms_since(start), 300);
 }
 
