@@ -6,6 +6,7 @@
 
 #include "platform/linux/linux_shell.h"
 #include "private_xvfb.h"
+#include "scratch_dir.h"
 #include "shell_parity.h"
 
 namespace sorvane {
@@ -36,7 +37,7 @@ class LinuxShellParity : public ::testing::Test {
     auto built = shell->build(context, ShellHandlers{});
     if (!built) build_error = built.error();
   }
-  static void TearDownTestSuite() { std::filesystem::remove_all(home); }
+  static void TearDownTestSuite() { testing::remove_scratch(home); }
   void SetUp() override {
     ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start";
     ASSERT_EQ(build_error, "");

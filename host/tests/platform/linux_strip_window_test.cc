@@ -23,6 +23,7 @@
 
 #include "platform/linux/linux_shell.h"
 #include "private_xvfb.h"
+#include "scratch_dir.h"
 
 namespace sorvane {
 namespace {
@@ -91,7 +92,7 @@ class StripWindow : public ::testing::Test {
     auto built = shell->build(context, std::move(handlers));
     if (!built) build_error = built.error();
   }
-  static void TearDownTestSuite() { std::filesystem::remove_all(home); }
+  static void TearDownTestSuite() { testing::remove_scratch(home); }
   void SetUp() override {
     ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start";
     ASSERT_EQ(build_error, "");
