@@ -258,8 +258,9 @@ describe('settings panel on the strip page', () => {
     await card.getByRole('button', { name: 'Yes' }).click();
     expect((await settings()).updateNotify).toBe(true);
     expect(await card.locator('.sv-update-ask').textContent()).toBe('Got it. You can change this in More › Updates.');
+    // The answer's own push; the once-a-second settings check may send the same again.
     await expect
-      .poll(async () => (await calls('set_update_notify')).slice(before))
+      .poll(async () => (await calls('set_update_notify')).slice(before, before + 1))
       .toEqual([{ enabled: true, title: 'Sorvane {version} is ready', body: 'Restart the café to update.' }]);
     await expect
       .poll(async () => {
