@@ -11,6 +11,8 @@
 namespace sorvane {
 namespace {
 
+constexpr double kPageMemoryCheckSeconds = 120;
+
 // Holds the WebKit objects of one call until its answer is back; they are
 // touched and released only on the main thread.
 struct CallReply {
@@ -147,7 +149,15 @@ WebKitWebContext* make_web_context(LinuxShell::Impl* impl) {
   } else {
     data_manager = webkit_website_data_manager_new_ephemeral();
   }
-  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
+  // WebKit measures the page's memory by reading /proc/self/smaps, about 17 ms
+  // for this page, by default every 30 s: a twentieth of a per cent of a core,
+  // a good part of what a café at rest costs. The page's memory stays flat, so
+  // a look every two minutes is enough.
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(memory, kPageMemoryCheckSeconds);
+  auto* web_context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
+                                                      "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   g_object_unref(data_manager);
   webkit_web_context_register_uri_scheme(web_context, kPageScheme, on_scheme_request, impl, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
