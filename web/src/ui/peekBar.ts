@@ -3,6 +3,7 @@
 // the shell pins it. The bottom navigation, when the page has one, lives in
 // the same element under the panel.
 import { translate } from '../core/i18n';
+import { currentLocale } from '../core/i18n/locale';
 import type { HudState } from './hud';
 import { renderHud } from './peekBar/render';
 import { newPeekState, type PeekCore } from './peekBar/state';
@@ -125,6 +126,11 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
     el: view.root,
     update(hud) {
       if (state.destroyed) return;
+      // Every tick brings a record, and while nobody works it is the same
+      // record each second: rows written from it again would come out the same.
+      const key = `${currentLocale()}\u0000${JSON.stringify(hud)}`;
+      if (key === state.renderedKey) return;
+      state.renderedKey = key;
       renderHud(core, hud);
       snapPill(core);
     },

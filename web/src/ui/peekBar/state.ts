@@ -12,6 +12,8 @@ export interface PeekState {
   /** Whether the last input was a key rather than the pointer. */
   keyboardLast: boolean;
   prevBeans: number | null;
+  /** The language and record the rows were last written from. */
+  renderedKey: string | null;
   /** Why feeding is refused right now, or null when it is allowed. */
   feedReason: string | null;
   destroyed: boolean;
@@ -38,6 +40,7 @@ export function newPeekState(compactChosen: boolean): PeekState {
     compactChosen,
     keyboardLast: false,
     prevBeans: null,
+    renderedKey: null,
     feedReason: null,
     destroyed: false,
     tipOpener: null,
