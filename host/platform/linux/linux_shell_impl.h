@@ -90,6 +90,15 @@ struct LinuxShell::Impl {
   }
   std::mutex geometry_mu;
   std::optional<std::pair<uint64_t, Geometry>> last_geometry;  // guarded by geometry_mu
+  // The monitors likewise: RandR changes and every property change on the
+  // root window (where the work areas live) count up monitors_epoch on the
+  // main thread, and a scale change counts up view_epoch.
+  std::atomic<uint64_t> monitors_epoch{0};
+  using MonitorsKey = std::pair<uint64_t, uint64_t>;
+  MonitorsKey monitors_key() const { return {view_epoch.load(), monitors_epoch.load()}; }
+  void watch_monitors();
+  std::mutex monitors_mu;
+  std::optional<std::pair<MonitorsKey, std::vector<PlatformMonitor>>> last_monitors;  // guarded by monitors_mu
   WebKitWebView* view = nullptr;
   WebKitWebContext* web_context = nullptr;
   std::atomic<uint32_t> xid{0};

@@ -265,6 +265,34 @@ TEST_F(StripWindow, ShowingAndHidingEndARestOnTheWindow) {
   hide();
 }
 
+// The monitors are answered from the last reading while nothing changes;
+// a panel that takes a new strip of the screen must be seen at once.
+TEST_F(StripWindow, AChangedWorkAreaIsReadAfresh) {
+  auto before = shell->monitors();
+  ASSERT_TRUE(before);
+  ASSERT_EQ(before->size(), 1u);
+  const RectI old_area = before->front().work_area;
+  std::vector<uint32_t> stored = property(root, "_NET_WORKAREA");
+  ASSERT_GE(stored.size(), 4u);
+  std::vector<uint32_t> smaller = stored;
+  smaller[3] -= 40;  // a panel along the bottom, on every desktop's first rectangle
+  auto set_area = [](const std::vector<uint32_t>& values) {
+    xcb_change_property(conn, XCB_PROP_MODE_REPLACE, root, atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 32,
+                        static_cast<uint32_t>(values.size()), values.data());
+    xcb_flush(conn);
+  };
+  set_area(smaller);
+  EXPECT_TRUE(wait_for([&] {
+    auto now = shell->monitors();
+    return now && now->front().work_area.h == old_area.h - 40;
+  })) << "the work area was answered from before the change";
+  set_area(stored);
+  EXPECT_TRUE(wait_for([&] {
+    auto now = shell->monitors();
+    return now && now->front().work_area.h == old_area.h;
+  }));
+}
+
 TEST_F(StripWindow, WithoutACompositorTheDesktopShowsThroughTheCut) {
   constexpr uint32_t kDesktop = 0x3366aa;
   xcb_change_window_attributes(conn, root, XCB_CW_BACK_PIXEL, &kDesktop);
