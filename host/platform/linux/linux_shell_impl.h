@@ -54,6 +54,26 @@ void with_quit_signals(const std::function<void()>& fn);
 // Routes SIGTERM, SIGINT and SIGHUP to the quit handler on the main loop.
 void watch_quit_signals(LinuxShell::Impl* impl);
 
+// A reading taken on the main thread, kept for other threads while the count
+// it was taken under still stands.
+template <typename Count, typename Value>
+class KeptReading {
+ public:
+  std::optional<Value> at(const Count& now) {
+    std::lock_guard lock(mu_);
+    if (kept_ && kept_->first == now) return kept_->second;
+    return std::nullopt;
+  }
+  void keep(Count count, Value value) {
+    std::lock_guard lock(mu_);
+    kept_.emplace(std::move(count), std::move(value));
+  }
+
+ private:
+  std::mutex mu_;
+  std::optional<std::pair<Count, Value>> kept_;  // guarded by mu_
+};
+
 struct TrayWidget {
   GtkWidget* widget;
   gulong handler;  // 0 for a separator
@@ -88,8 +108,7 @@ struct LinuxShell::Impl {
     view_epoch.fetch_add(1);
     view_signal.raise();
   }
-  std::mutex geometry_mu;
-  std::optional<std::pair<uint64_t, Geometry>> last_geometry;  // guarded by geometry_mu
+  KeptReading<uint64_t, Geometry> kept_geometry;
   // The monitors likewise: RandR changes and every property change on the
   // root window (where the work areas live) count up monitors_epoch on the
   // main thread, and a scale change counts up view_epoch.
@@ -97,8 +116,7 @@ struct LinuxShell::Impl {
   using MonitorsKey = std::pair<uint64_t, uint64_t>;
   MonitorsKey monitors_key() const { return {view_epoch.load(), monitors_epoch.load()}; }
   void watch_monitors();
-  std::mutex monitors_mu;
-  std::optional<std::pair<MonitorsKey, std::vector<PlatformMonitor>>> last_monitors;  // guarded by monitors_mu
+  KeptReading<MonitorsKey, std::vector<PlatformMonitor>> kept_monitors;
   WebKitWebView* view = nullptr;
   WebKitWebContext* web_context = nullptr;
   std::atomic<uint32_t> xid{0};

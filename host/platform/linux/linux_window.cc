@@ -312,18 +312,14 @@ LinuxShell::Impl::Geometry LinuxShell::Impl::geometry_now() const {
 }
 
 LinuxShell::Impl::Geometry LinuxShell::Impl::geometry() {
-  {
-    std::lock_guard lock(geometry_mu);
-    if (last_geometry && last_geometry->first == view_epoch.load()) return last_geometry->second;
-  }
+  if (auto kept = kept_geometry.at(view_epoch.load())) return *kept;
   Geometry g;
   uint64_t epoch = 0;
   self->run_on_main([&] {
     epoch = view_epoch.load();  // read where it changes: the geometry below matches it
     g = geometry_now();
   });
-  std::lock_guard lock(geometry_mu);
-  last_geometry.emplace(epoch, g);
+  kept_geometry.keep(epoch, g);
   return g;
 }
 
@@ -389,8 +385,7 @@ Result<std::vector<PlatformMonitor>> LinuxShell::monitors() {
   Impl& m = *impl_;
   bool watched = m.window_built.load();  // the watch starts with the window
   if (watched) {
-    std::lock_guard lock(m.monitors_mu);
-    if (m.last_monitors && m.last_monitors->first == m.monitors_key()) return m.last_monitors->second;
+    if (auto kept = m.kept_monitors.at(m.monitors_key())) return *std::move(kept);
   }
   std::vector<PlatformMonitor> list;
   Impl::MonitorsKey key;
@@ -399,10 +394,7 @@ Result<std::vector<PlatformMonitor>> LinuxShell::monitors() {
     list = read_monitors();
   });
   if (list.empty()) return fail("no monitors");
-  if (watched) {
-    std::lock_guard lock(m.monitors_mu);
-    m.last_monitors.emplace(key, list);
-  }
+  if (watched) m.kept_monitors.keep(key, list);
   return list;
 }
 
