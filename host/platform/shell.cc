@@ -99,13 +99,14 @@ Status Shell::set_tray_title(std::string_view title) {
   });
 }
 
-Status Shell::start_detached(const std::string& path) {
+Result<int> Shell::start_detached(const std::string& path) {
   // A relative path would start whatever the working directory holds, and a
   // NUL byte would cut the path short at the system call.
   if (path.find('\0') != std::string::npos) return fail("cannot start a program whose path holds a NUL byte");
   if (!std::filesystem::path(path).is_absolute()) return fail("cannot start " + path + ": not an absolute path");
-  if (auto started = start_detached_impl(path); !started) return fail("cannot start " + path + ": " + started.error());
-  return {};
+  auto started = start_detached_impl(path);
+  if (!started) return fail("cannot start " + path + ": " + started.error());
+  return *started;
 }
 
 }  // namespace sorvane

@@ -185,11 +185,27 @@ class Shell {
   // Lets go of the single-instance lock, so a program started next can take
   // it instead of knocking and ending.
   virtual Status release_instance_lock() = 0;
+  // Takes the single-instance lock (and its knock socket) back after a
+  // hand-over that failed. Fails when another instance holds it by now.
+  virtual Status take_instance_lock() = 0;
   // Starts the program at path (no arguments) in a session of its own, with
   // the quit signals unblocked and no descriptor of ours but standard output
-  // and error (standard input reads nothing); returns once it runs. Only an
-  // absolute path is started; failures read "cannot start <path>: <cause>".
-  Status start_detached(const std::string& path);
+  // and error (standard input reads nothing); returns its process id once it
+  // runs. Only an absolute path is started; failures read "cannot start
+  // <path>: <cause>".
+  Result<int> start_detached(const std::string& path);
+  // Waits until the program started as pid holds the single-instance lock and
+  // still runs a moment later: the sign that it is our program and has taken
+  // over. Fails with the cause when it ends first ("it ended at once with
+  // exit code 1") or has not taken the lock within timeout_ms (it is stopped
+  // then), so the caller can put the old program back.
+  virtual Status await_successor(int pid, int64_t timeout_ms) = 0;
+
+  // --- network ---
+  // The proxies the desktop's settings give for url, best first, as URLs
+  // ("http://host:3128", "socks5://host:1080") or "direct://". Empty where
+  // the platform keeps no settings of its own: the environment's apply.
+  virtual std::vector<std::string> proxies_for(std::string_view /*url*/) { return {}; }
 
   // --- OS ---
   // Milliseconds since the user's last keyboard or pointer input.
@@ -226,7 +242,7 @@ class Shell {
   virtual Status set_tray_title_impl(std::string_view title) = 0;
   // Process hook: path is absolute and whole (no NUL byte); the error is the
   // cause alone.
-  virtual Status start_detached_impl(const std::string& path) = 0;
+  virtual Result<int> start_detached_impl(const std::string& path) = 0;
 
  private:
   struct TrayEntry {

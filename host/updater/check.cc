@@ -1,9 +1,9 @@
 // The check flow and the background download it starts.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/events.h"
+#include "updater/package_file.h"
 #include "updater/updater.h"
 #include "updater/updater_flow.h"
 #include "updater/updater_state.h"
@@ -21,6 +21,25 @@ UpdateStatus failed(const UpdaterState& up, const UpdateError& error) {
   return UpdateStatus{"failed", up.current, std::nullopt, std::nullopt, std::string(failure_reason(error))};
 }
 
+// Whether this copy of the program can be replaced at all, asked before a
+// download: when it cannot, downloading would only end in a failed install
+// at every check. Says so once per offered version.
+Status installable_here(App& app, UpdaterState& up, const std::string& version) {
+  auto exe = app.shell().executable_path();
+  Status ok = exe ? check_replaceable(*exe) : Status(fail(exe.error()));
+  if (ok) return ok;
+  bool told;
+  {
+    MutexLock lock(up.blocked_mu);
+    told = up.blocked_version == version;
+    up.blocked_version = version;
+  }
+  if (!told) {
+    std::fprintf(stderr, "[sorvane] update %s cannot be installed here: %s\n", version.c_str(), ok.error().c_str());
+  }
+  return ok;
+}
+
 }  // namespace
 
 UpdateStatus check_for_update(App& app) {
@@ -34,6 +53,12 @@ UpdateStatus check_for_update(App& app) {
   if (std::holds_alternative<NoUpdate>(outcome)) {
     up->in_flight.store(false);
     UpdateStatus status{"upToDate", up->current};
+    set_update_status(app, status);
+    return status;
+  }
+  if (auto* found = std::get_if<UpdateDescriptor>(&outcome); found && !installable_here(app, *up, found->version)) {
+    up->in_flight.store(false);
+    UpdateStatus status{"failed", up->current, std::nullopt, std::nullopt, "install"};
     set_update_status(app, status);
     return status;
   }
@@ -82,7 +107,7 @@ void download_update(App& app, UpdateDescriptor update) {
     show_update_ready_in_tray(app, version);
     notify_update_ready(app, version);
     (void)emit_json(app, "updater://ready", write_update_ready(version));
-    if (std::getenv("SORVANE_UPDATE_AUTOINSTALL") != nullptr) (void)apply_pending_update(app, /*report_failure=*/true);
+    if (up->client.autoinstall()) (void)apply_pending_update(app, /*report_failure=*/true);
   } else {
     const auto& error = std::get<UpdateError>(result);
     std::fprintf(stderr, "[sorvane] update download failed: %s\n", error.text.c_str());

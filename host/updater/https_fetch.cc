@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -15,14 +17,29 @@ void init_curl_once() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+using Clock = std::chrono::steady_clock;
+
 struct Transfer {
   CURL* curl = nullptr;
   const FetchRequest* request = nullptr;
   const ChunkFn* on_chunk = nullptr;
+  std::optional<Clock::time_point> first_byte{};
   std::string body{};
   long refused_status = 0;  // the write stopped on a non-success answer
   bool too_large = false;
+  bool too_slow = false;  // the announced size did not arrive in its time
 };
+
+// A body of known size gets, from its first byte, the low-speed window plus
+// its size at the floor rate: a server that trickles just above the floor cannot hold the
+// updater for days.
+bool past_deadline(const Transfer& t, uint64_t total) {
+  const FetchLimits& limits = t.request->limits;
+  if (limits.min_bytes_per_s <= 0) return false;
+  auto allowed = std::chrono::seconds(limits.low_speed_time_s) +
+                 std::chrono::seconds(total / static_cast<uint64_t>(limits.min_bytes_per_s));
+  return Clock::now() - *t.first_byte > allowed;
+}
 
 long status_of(CURL* curl) {
   long status = 0;
@@ -44,13 +61,16 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     t->too_large = true;
     return 0;
   }
-  if (*t->on_chunk) {
-    curl_off_t announced = -1;
-    curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    std::optional<uint64_t> total;
-    if (announced >= 0) total = static_cast<uint64_t>(announced);
-    (*t->on_chunk)(length, total);
+  curl_off_t announced = -1;
+  curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  std::optional<uint64_t> total;
+  if (announced >= 0) total = static_cast<uint64_t>(announced);
+  if (!t->first_byte) t->first_byte = Clock::now();
+  if (total && past_deadline(*t, *total)) {
+    t->too_slow = true;
+    return 0;
   }
+  if (*t->on_chunk) (*t->on_chunk)(length, total);
   t->body.append(data, length);
   return length;
 }
@@ -60,10 +80,29 @@ FetchError::Kind kind_of(CURLcode code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
-    case CURLE_SSL_CONNECT_ERROR: return FetchError::Kind::kConnect;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_PROXY: return FetchError::Kind::kConnect;
     case CURLE_OPERATION_TIMEDOUT: return FetchError::Kind::kTimeout;
     default: return FetchError::Kind::kOther;
   }
+}
+
+// The first of the desktop's proxies that libcurl speaks; none when the
+// first usable answer is "direct://" or there is none.
+std::optional<std::string> proxy_to_use(const std::vector<std::string>& proxies) {
+  for (const std::string& p : proxies) {
+    if (p.starts_with("direct://")) return std::nullopt;
+    if (p.starts_with("socks://")) return "socks5://" + p.substr(8);
+    for (std::string_view scheme : {"http://", "https://", "socks4://", "socks4a://", "socks5://", "socks5h://"}) {
+      if (p.starts_with(scheme)) return p;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -86,13 +125,15 @@ std::variant<FetchResponse, FetchError> https_get(const FetchRequest& request, c
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, request.limits.connect_timeout_s);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, std::max(request.limits.min_bytes_per_s, 1L));
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, request.limits.low_speed_time_s);
   curl_easy_setopt(c, CURLOPT_TIMEOUT, request.limits.total_timeout_s);
   if (request.limits.max_bytes != 0) {
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.limits.max_bytes));
   }
   if (!request.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, request.ca_file.c_str());
+  std::optional<std::string> proxy = proxy_to_use(request.proxies);
+  if (proxy) curl_easy_setopt(c, CURLOPT_PROXY, proxy->c_str());
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
@@ -104,6 +145,10 @@ std::variant<FetchResponse, FetchError> https_get(const FetchRequest& request, c
   if (t.refused_status != 0 || (code == CURLE_OK && (status < 200 || status > 299))) {
     long refused = t.refused_status != 0 ? t.refused_status : status;
     return FetchError{FetchError::Kind::kStatus, refused, "status " + std::to_string(refused)};
+  }
+  if (t.too_slow) {
+    return FetchError{FetchError::Kind::kTimeout, 0,
+                      "the answer came slower than " + std::to_string(request.limits.min_bytes_per_s) + " bytes a second"};
   }
   if (t.too_large || code == CURLE_FILESIZE_EXCEEDED) {
     return FetchError{FetchError::Kind::kOther, 0,

@@ -1,6 +1,6 @@
 // One HTTPS GET over libcurl, for the update feed and packages. Only https
 // is spoken, redirects included; the body is capped as it arrives and never
-// decompressed; stalls end in a time-out.
+// decompressed; stalls and trickles end in a time-out.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +8,19 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace sorvane {
 
 struct FetchLimits {
-  long connect_timeout_s = 30;   // connecting, TLS handshake included
-  long low_speed_time_s = 60;    // no byte for this long ends the request
-  long total_timeout_s = 0;      // 0: no overall limit
-  uint64_t max_bytes = 0;        // body cap, counted as bytes arrive
+  long connect_timeout_s = 30;  // connecting, TLS handshake included
+  // Fewer than min_bytes_per_s on average over this long ends the request.
+  long low_speed_time_s = 60;
+  long min_bytes_per_s = 1;
+  // 0: no fixed limit. Either way a body whose size is announced must arrive
+  // within low_speed_time_s plus its size at min_bytes_per_s.
+  long total_timeout_s = 0;
+  uint64_t max_bytes = 0;  // body cap, counted as bytes arrive
 };
 
 struct FetchRequest {
@@ -23,10 +28,15 @@ struct FetchRequest {
   std::string accept;
   std::string ca_file;  // empty: the system's certificate store
   FetchLimits limits;
+  // The desktop's proxies, best first (see Shell::proxies_for); the first
+  // one libcurl speaks is used. None, or "direct://" first: the
+  // environment's proxy variables apply as usual.
+  std::vector<std::string> proxies = {};
 };
 
 struct FetchError {
-  // kConnect: resolving, connecting or the TLS handshake failed.
+  // kConnect: resolving, connecting, a proxy or the TLS handshake (the
+  // certificate's check included) failed.
   enum class Kind { kConnect, kTimeout, kStatus, kOther };
   Kind kind = Kind::kOther;
   long status = 0;  // kStatus: the non-success HTTP status

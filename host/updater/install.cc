@@ -1,9 +1,11 @@
 // Installing a downloaded update: the page's save window, then the new
-// program in place of this one.
+// program in place of this one. The café keeps a working program on disk and
+// its single-instance lock whenever it keeps running.
 #include <cstdio>
 
 #include "app/app_state.h"
 #include "app/events.h"
+#include "updater/elf_check.h"
 #include "updater/package_file.h"
 #include "updater/updater.h"
 #include "updater/updater_flow.h"
@@ -11,6 +13,40 @@
 #include "window/tray.h"
 
 namespace sorvane {
+namespace {
+
+void end_process(App& app) {
+  if (AppState* state = app.try_state()) state->quitting.store(true);
+  app.shell().exit(0);
+}
+
+// Starts the program now at exe and waits until it has taken over.
+Status hand_over(Shell& shell, const std::string& exe) {
+  // The new program would otherwise find this one running, knock and end.
+  if (auto released = shell.release_instance_lock(); !released) return released;
+  auto pid = shell.start_detached(exe);
+  if (!pid) return fail(pid.error());
+  if (auto took = shell.await_successor(*pid, kTakeOverTimeoutMs); !took) {
+    return fail("the new program did not take over: " + took.error());
+  }
+  return {};
+}
+
+// After a failed hand-over: the old program back on disk, the lock back in hand.
+void take_back(App& app, const std::string& exe) {
+  Shell& shell = app.shell();
+  if (auto restored = put_back(exe); !restored) {
+    std::fprintf(stderr, "[sorvane] update install failed: %s\n", restored.error().c_str());
+  }
+  if (auto locked = shell.take_instance_lock(); !locked) {
+    // Another launch got in while the lock was free: it owns the café now, and
+    // two cafés must never write one save.
+    std::fprintf(stderr, "[sorvane] cannot take the single-instance lock back: %s\n", locked.error().c_str());
+    end_process(app);
+  }
+}
+
+}  // namespace
 
 bool apply_pending_update(App& app, bool report_failure) {
   UpdaterState* up = app.try_updater();
@@ -33,15 +69,19 @@ Status install_update(App& app, const PendingUpdate& update) {
   UpdaterState* up = app.try_updater();
   if (!up) return fail("the updater is not running");
   if (auto ok = up->client.verify(update.descriptor, update.bytes); !ok) return ok;
+  auto own = read_own_header();
+  if (!own) return fail(own.error());
+  if (auto runs = check_runs_here(update.bytes, *own); !runs) return runs;
   Shell& shell = app.shell();
   auto exe = shell.executable_path();
   if (!exe) return fail(exe.error());
-  if (auto written = replace_file_durably(*exe, update.bytes); !written) return written;
-  // The new program would otherwise find this one running, knock and end.
-  if (auto released = shell.release_instance_lock(); !released) return released;
-  if (auto started = shell.start_detached(*exe); !started) return started;
-  if (AppState* state = app.try_state()) state->quitting.store(true);
-  shell.exit(0);
+  if (auto placed = put_in_place(*exe, update.bytes); !placed) return placed;
+  if (auto handed = hand_over(shell, *exe); !handed) {
+    take_back(app, *exe);
+    return handed;
+  }
+  drop_kept(*exe);
+  end_process(app);
   return {};
 }
 
@@ -57,8 +97,7 @@ void run_update_install(App& app, PendingUpdate update, bool report_failure) {
     set_update_status(app, UpdateStatus{"failed", current_status(app).current, std::nullopt, std::nullopt, "install"});
     return;
   }
-  if (AppState* state = app.try_state()) state->quitting.store(true);
-  app.shell().exit(0);
+  end_process(app);
 }
 
 }  // namespace sorvane

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace sorvane {
@@ -57,6 +58,30 @@ std::string blake2b_512(std::string_view data) {
 
 }  // namespace
 
+Status check_release_comment(std::string_view comment, std::string_view version, std::string_view platform) {
+  std::optional<std::string_view> named_version, named_platform;
+  bool twice = false;
+  while (!comment.empty()) {
+    size_t start = comment.find_first_not_of(" \t");
+    if (start == std::string_view::npos) break;
+    comment.remove_prefix(start);
+    size_t end = comment.find_first_of(" \t");
+    std::string_view field = comment.substr(0, end);
+    comment.remove_prefix(end == std::string_view::npos ? comment.size() : end);
+    auto take = [&](std::string_view key, std::optional<std::string_view>& into) {
+      if (!field.starts_with(key)) return;
+      twice = twice || into.has_value();
+      into = field.substr(key.size());
+    };
+    take("version:", named_version);
+    take("platform:", named_platform);
+  }
+  if (twice || named_version != version || named_platform != platform) {
+    return fail("the update signature is not for version " + std::string(version) + " on " + std::string(platform));
+  }
+  return {};
+}
+
 Result<std::string> decode_base64(std::string_view text) {
   std::string out(text.size() / 4 * 3 + 3, '\0');
   size_t length = 0;
@@ -70,7 +95,8 @@ Result<std::string> decode_base64(std::string_view text) {
   return out;
 }
 
-Status verify_minisign(std::string_view package, std::string_view signature_base64, std::string_view key_base64) {
+Result<std::string> verify_minisign(std::string_view package, std::string_view signature_base64,
+                                    std::string_view key_base64) {
   if (sodium_init() < 0) return fail("the signature library cannot start");
   auto key = read_public_key(key_base64);
   if (!key) return fail(key.error());
@@ -99,9 +125,11 @@ Status verify_minisign(std::string_view package, std::string_view signature_base
     return fail("the update signature uses an unknown algorithm");
   }
   if (!ok) return fail("the update package's signature does not verify");
-  std::string signed_comment = std::string(signature) + std::string(lines[2].substr(kTrusted.size()));
-  if (!ed25519_ok(*global, signed_comment, key->key)) return fail("the update signature's trusted comment does not verify");
-  return {};
+  std::string comment(lines[2].substr(kTrusted.size()));
+  if (!ed25519_ok(*global, std::string(signature) + comment, key->key)) {
+    return fail("the update signature's trusted comment does not verify");
+  }
+  return comment;
 }
 
 }  // namespace sorvane

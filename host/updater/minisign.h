@@ -14,9 +14,17 @@
 
 namespace sorvane {
 
-// Ok when the package, the signature and its trusted comment all verify
-// against the key; otherwise the reason as one line.
-Status verify_minisign(std::string_view package, std::string_view signature_base64, std::string_view key_base64);
+// The trusted comment when the package, the signature and that comment all
+// verify against the key; otherwise the reason as one line.
+Result<std::string> verify_minisign(std::string_view package, std::string_view signature_base64,
+                                    std::string_view key_base64);
+
+// A release's trusted comment names what it was signed for, as white-space
+// separated fields "version:<version>" and "platform:<feed key>", each once
+// (other fields, such as minisign's "timestamp:", are ignored). Ok when it
+// names exactly this version and platform: a signature made for another
+// release cannot vouch for a package offered as this one.
+Status check_release_comment(std::string_view comment, std::string_view version, std::string_view platform);
 
 // Standard base64 with padding; none on anything else.
 Result<std::string> decode_base64(std::string_view text);

@@ -1,5 +1,7 @@
 #include "updater/update_client.h"
 
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include "context/constants.h"
@@ -40,6 +42,9 @@ UpdaterConfig product_updater_config() {
   UpdaterConfig config;
   config.feed_url = "https://" + std::string(kProductHost) + std::string(kUpdateFeedPath);
   config.public_key = std::string(kUpdaterPublicKey);
+  config.periodic_checks = std::getenv("SORVANE_NO_UPDATE") == nullptr;
+  config.skip_first_wait = std::getenv("SORVANE_UPDATE_NOW") != nullptr;
+  config.autoinstall = [] { return std::getenv("SORVANE_UPDATE_AUTOINSTALL") != nullptr; };
   return config;
 }
 
@@ -73,12 +78,17 @@ Result<std::optional<UpdateDescriptor>> read_release(std::string_view body, std:
 
 UpdateClient::UpdateClient(UpdaterConfig config) : config_(std::move(config)) {}
 
+FetchRequest UpdateClient::request(std::string url, std::string accept, long timeout_s, uint64_t max_bytes) const {
+  FetchRequest r{std::move(url), std::move(accept), config_.ca_file,
+                 FetchLimits{config_.connect_timeout_s, config_.low_speed_time_s, config_.min_bytes_per_s, timeout_s,
+                             max_bytes}};
+  if (config_.proxies) r.proxies = config_.proxies(r.url);
+  return r;
+}
+
 CheckOutcome UpdateClient::check(std::string_view current) const {
   if (config_.feed_url.empty()) return UpdateError{UpdateError::Kind::kOther, "no update feed is configured"};
-  FetchRequest request{config_.feed_url, "application/json", config_.ca_file,
-                       FetchLimits{config_.connect_timeout_s, config_.low_speed_time_s, config_.feed_timeout_s,
-                                   config_.feed_max_bytes}};
-  auto answer = https_get(request);
+  auto answer = https_get(request(config_.feed_url, "application/json", config_.feed_timeout_s, config_.feed_max_bytes));
   if (auto* e = std::get_if<FetchError>(&answer)) return from_fetch(*e, "the update feed answered with ");
   auto& response = std::get<FetchResponse>(answer);
   if (response.status == 204) return NoUpdate{};
@@ -90,9 +100,7 @@ CheckOutcome UpdateClient::check(std::string_view current) const {
 
 std::variant<std::string, UpdateError> UpdateClient::download(const UpdateDescriptor& update,
                                                               const ChunkFn& on_chunk) const {
-  FetchRequest request{update.url, "application/octet-stream", config_.ca_file,
-                       FetchLimits{config_.connect_timeout_s, config_.low_speed_time_s, 0, config_.package_max_bytes}};
-  auto answer = https_get(request, on_chunk);
+  auto answer = https_get(request(update.url, "application/octet-stream", 0, config_.package_max_bytes), on_chunk);
   if (auto* e = std::get_if<FetchError>(&answer)) {
     if (e->kind == FetchError::Kind::kStatus) {
       return UpdateError{UpdateError::Kind::kDownloadStatus,
@@ -106,7 +114,9 @@ std::variant<std::string, UpdateError> UpdateClient::download(const UpdateDescri
 }
 
 Status UpdateClient::verify(const UpdateDescriptor& update, std::string_view bytes) const {
-  return verify_minisign(bytes, update.signature, config_.public_key);
+  auto comment = verify_minisign(bytes, update.signature, config_.public_key);
+  if (!comment) return fail(comment.error());
+  return check_release_comment(*comment, update.version, kPlatformKey);
 }
 
 }  // namespace sorvane

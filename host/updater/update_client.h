@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/result.h"
 #include "updater/https_fetch.h"
@@ -21,12 +23,25 @@ struct UpdaterConfig {
   std::string ca_file;     // empty: the system's certificate store
   long connect_timeout_s = 30;
   long low_speed_time_s = 60;
+  long min_bytes_per_s = 2048;  // slower than this over low_speed_time_s ends a request
   long feed_timeout_s = 120;
   uint64_t feed_max_bytes = uint64_t{1} << 20;
   uint64_t package_max_bytes = uint64_t{512} << 20;
+  // The desktop's proxies for an address (Shell::proxies_for); unset: the
+  // updater asks its shell.
+  std::function<std::vector<std::string>(std::string_view url)> proxies;
+
+  // When the checks run and what a finished download does.
+  bool periodic_checks = true;        // false: no update thread
+  bool skip_first_wait = false;       // the first check at once, not after 10 s
+  std::function<bool()> autoinstall;  // asked as each download finishes; unset: never
 };
 
-// https://<product host><feed path>, our key, the system's store.
+// https://<product host><feed path>, our key, the system's store, and the
+// three switches the environment gives when this runs (each only for being
+// present, whatever its value): SORVANE_NO_UPDATE turns the periodic checks
+// off, SORVANE_UPDATE_NOW skips the first wait, and SORVANE_UPDATE_AUTOINSTALL,
+// read as each download finishes, installs it at once.
 UpdaterConfig product_updater_config();
 
 // The feed key for this build's platform.
@@ -55,10 +70,13 @@ class UpdateClient {
   // Fetches the package, reporting each chunk, and verifies it before
   // handing the bytes back.
   std::variant<std::string, UpdateError> download(const UpdateDescriptor& update, const ChunkFn& on_chunk) const;
-  // The package against the descriptor's signature and our key.
+  // The package against the descriptor's signature and our key, and the
+  // signature's trusted comment against the offered version and platform.
   Status verify(const UpdateDescriptor& update, std::string_view bytes) const;
+  bool autoinstall() const { return config_.autoinstall && config_.autoinstall(); }
 
  private:
+  FetchRequest request(std::string url, std::string accept, long timeout_s, uint64_t max_bytes) const;
   UpdaterConfig config_;
 };
 

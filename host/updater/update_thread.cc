@@ -1,30 +1,45 @@
 // The periodic update thread: a check shortly after start, then one every
-// four hours of wall-clock time, for as long as the process lives.
+// four hours of wall-clock time, until the café quits.
+#include "app/app_state.h"
 #include "updater/updater.h"
 #include "updater/updater_flow.h"
 
 namespace sorvane {
 
-void wait_for_next_check(Shell& shell) {
-  int64_t since = shell.wall_ms();
-  for (;;) {
-    shell.sleep_ms(kWaitStepMs);
-    int64_t now = shell.wall_ms();
-    // A clock set back before `since` keeps waiting until it passes it again.
-    if (now >= since && now - since >= kCheckPeriodMs) return;
-  }
-}
-
 void update_turn(App& app) {
   if (!pending_version(app)) (void)check_for_update(app);
 }
 
-void run_update_check_loop(App& app, bool skip_first_wait) {
-  if (!skip_first_wait) app.shell().sleep_ms(kFirstWaitMs);
-  for (;;) {
-    update_turn(app);
-    wait_for_next_check(app.shell());
+UpdateLoop::UpdateLoop(App& app, bool skip_first_wait)
+    : app_(app), phase_(skip_first_wait ? Phase::kTurn : Phase::kFirstWait) {}
+
+bool UpdateLoop::quitting() const {
+  const AppState* state = app_.try_state();
+  return state && state->quitting.load();
+}
+
+bool UpdateLoop::pass() {
+  if (quitting()) return false;
+  Shell& shell = app_.shell();
+  switch (phase_) {
+    case Phase::kFirstWait:
+      shell.sleep_ms(kFirstWaitMs);
+      phase_ = Phase::kTurn;
+      break;
+    case Phase::kTurn:
+      update_turn(app_);
+      turn_ended_ms_ = shell.wall_ms();
+      phase_ = Phase::kWait;
+      break;
+    case Phase::kWait: {
+      shell.sleep_ms(kWaitStepMs);
+      int64_t now = shell.wall_ms();
+      // A clock set back before the turn keeps waiting until it passes it again.
+      if (now >= turn_ended_ms_ && now - turn_ended_ms_ >= kCheckPeriodMs) phase_ = Phase::kTurn;
+      break;
+    }
   }
+  return !quitting();
 }
 
 }  // namespace sorvane

@@ -2,10 +2,7 @@
 // accessors the commands answer from.
 #include "updater/updater.h"
 
-#include <cstdlib>
-#include <stdexcept>
-#include <system_error>
-#include <thread>
+#include <memory>
 
 #include "app/events.h"
 #include "context/constants.h"
@@ -17,20 +14,19 @@
 namespace sorvane {
 
 UpdaterState& manage_updater(App& app, UpdaterConfig config) {
+  if (!config.proxies) config.proxies = [&shell = app.shell()](std::string_view url) { return shell.proxies_for(url); };
   return app.manage(std::make_unique<UpdaterState>(std::string(kAppVersion), std::move(config)));
 }
 
 void start_updater(App& app) { start_updater(app, product_updater_config()); }
 
-void start_updater(App& app, UpdaterConfig config) {
+void start_updater(App& app, UpdaterConfig config, const PollingThreadStarter& start_thread) {
+  bool periodic = config.periodic_checks;
+  auto loop = std::make_shared<UpdateLoop>(app, config.skip_first_wait);
   manage_updater(app, std::move(config));
-  if (std::getenv("SORVANE_NO_UPDATE") != nullptr) return;
-  bool skip_first_wait = std::getenv("SORVANE_UPDATE_NOW") != nullptr;
-  try {
-    std::thread([&app, skip_first_wait] { run_update_check_loop(app, skip_first_wait); }).detach();
-  } catch (const std::system_error&) {
-    throw std::runtime_error("failed to spawn thread");
-  }
+  // Off: the commands, the tray's check and the install still work.
+  if (!periodic) return;
+  start_thread("updater", "failed to spawn thread", [loop] { return loop->pass(); });
 }
 
 UpdateStatus current_status(App& app) {

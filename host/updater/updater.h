@@ -1,22 +1,31 @@
 // What the host core, the tray and the commands call of the updater.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "app/app.h"
 #include "updater/update_client.h"
 #include "updater/update_status.h"
+#include "window/threads.h"
 
 namespace sorvane {
 
 struct UpdaterState;
 
-// Registers UpdaterState over the product's feed and, unless
-// SORVANE_NO_UPDATE is set, starts the periodic update thread.
+// Starts a polling thread: (name, text of the error thrown when it cannot
+// start, pass). start_polling_thread in the program.
+using PollingThreadStarter = std::function<void(const char*, const char*, std::function<bool()>)>;
+
+// Registers UpdaterState over the product's settings (the environment's
+// switches included) and starts the periodic update thread unless they
+// turn it off.
 void start_updater(App& app);
-// The same over other settings (tests and the test build).
-void start_updater(App& app, UpdaterConfig config);
+// The same over other settings (tests and the test build). Throws
+// std::runtime_error("failed to spawn thread: <cause>") when the thread
+// cannot start; the state stays registered.
+void start_updater(App& app, UpdaterConfig config, const PollingThreadStarter& start_thread = start_polling_thread);
 // Registers UpdaterState only: no thread.
 UpdaterState& manage_updater(App& app, UpdaterConfig config);
 

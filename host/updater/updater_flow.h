@@ -43,11 +43,18 @@ void on_toast_activated(App& app);
 // --- install ---
 
 inline constexpr int64_t kInstallDelayMs = 800;
+// How long the new program has to take the single-instance lock.
+inline constexpr int64_t kTakeOverTimeoutMs = 20'000;
 
 void run_update_install(App& app, PendingUpdate update, bool report_failure);
-// Verifies the package again, puts it in place of the executable, lets go
-// of the single-instance lock, starts the new program and ends this one.
-// Returns only on failure (or when the shell's exit returns, as a fake's does).
+// Verifies the package again and checks that it is a program for this
+// computer; writes it beside the executable and renames it over it, keeping
+// the old one; lets go of the single-instance lock, starts the new program
+// and waits until it has taken over; then drops the old one and ends this
+// process. When the start or the take-over fails, the old program goes back
+// in place and the lock is taken again (or, when another launch took it in
+// the meantime, this process ends). Returns only on failure (or when the
+// shell's exit returns, as a fake's does).
 Status install_update(App& app, const PendingUpdate& update);
 
 // --- periodic thread ---
@@ -56,10 +63,23 @@ inline constexpr int64_t kFirstWaitMs = 10'000;
 inline constexpr int64_t kWaitStepMs = 300'000;
 inline constexpr int64_t kCheckPeriodMs = 14'400'000;
 
-// Sleeps in 300 s steps until 4 hours of wall-clock time have passed.
-void wait_for_next_check(Shell& shell);
 // One turn: checks unless a downloaded update waits.
 void update_turn(App& app);
-[[noreturn]] void run_update_check_loop(App& app, bool skip_first_wait);
+
+// The update thread's body, one step per pass: the first 10 s wait, a turn,
+// or one 300 s step of the 4-hour wall-clock wait that follows each turn.
+// A pass answers false, ending the thread, once the café is quitting.
+class UpdateLoop {
+ public:
+  UpdateLoop(App& app, bool skip_first_wait);
+  bool pass();
+
+ private:
+  enum class Phase { kFirstWait, kTurn, kWait };
+  bool quitting() const;
+  App& app_;
+  Phase phase_;
+  int64_t turn_ended_ms_ = 0;
+};
 
 }  // namespace sorvane

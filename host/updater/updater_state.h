@@ -31,6 +31,11 @@ struct UpdaterState {
   Mutex pending_mu;
   std::optional<PendingUpdate> pending GUARDED_BY(pending_mu);
 
+  // The offered version that was found not installable here (the program's
+  // folder cannot be written, or a package manager owns it) and reported.
+  Mutex blocked_mu;
+  std::optional<std::string> blocked_version GUARDED_BY(blocked_mu);
+
   // A check, or the download it started, is running.
   std::atomic<bool> in_flight{false};
 };

@@ -210,12 +210,30 @@ void FakeShell::exit(int code) {
   exit_code = code;
 }
 
-Status FakeShell::release_instance_lock() { return step("release_instance_lock"); }
-
-Status FakeShell::start_detached_impl(const std::string& path) {
-  if (auto s = step("start_detached"); !s) return s;
-  started.push_back(path);
+Status FakeShell::release_instance_lock() {
+  if (auto s = step("release_instance_lock"); !s) return s;
+  holds_instance_lock = false;
   return {};
+}
+
+Status FakeShell::take_instance_lock() {
+  if (auto s = step("take_instance_lock"); !s) return s;
+  if (lock_taken_by_other) return fail("another instance of Sorvane holds the lock");
+  holds_instance_lock = true;
+  return {};
+}
+
+Result<int> FakeShell::start_detached_impl(const std::string& path) {
+  if (auto s = step("start_detached"); !s) return Error{s.error()};
+  started.push_back(path);
+  return 999 + static_cast<int>(started.size());
+}
+
+Status FakeShell::await_successor(int /*pid*/, int64_t /*timeout_ms*/) { return step("await_successor"); }
+
+std::vector<std::string> FakeShell::proxies_for(std::string_view /*url*/) {
+  calls.push_back("proxies_for");
+  return proxies;
 }
 
 Result<uint64_t> FakeShell::idle_ms() {

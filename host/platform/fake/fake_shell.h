@@ -104,8 +104,18 @@ class FakeShell : public Shell {
   void run_tasks();
   std::deque<std::function<void()>> tasks;
   void exit(int code) override;
+  // The single-instance lock: released and taken back as asked, and held by
+  // the successor (lost to us) once await_successor succeeds.
+  bool holds_instance_lock = true;
+  bool lock_taken_by_other = false;  // take_instance_lock fails: a second launch got in
   Status release_instance_lock() override;  // logged as "release_instance_lock"
-  std::vector<std::string> started;  // by start_detached, logged as "start_detached"
+  Status take_instance_lock() override;     // logged as "take_instance_lock"
+  std::vector<std::string> started;  // by start_detached, logged as "start_detached"; pids 1000, 1001, ...
+  // Logged as "await_successor"; fails as failures["await_successor"] says.
+  Status await_successor(int pid, int64_t timeout_ms) override;
+  // The desktop's proxies for every address; logged as "proxies_for".
+  std::vector<std::string> proxies;
+  std::vector<std::string> proxies_for(std::string_view url) override;
   Result<uint64_t> idle_ms() override;
   std::optional<ForegroundWindow> foreground_window() override;
   Status open_url(std::string_view url) override;
@@ -136,7 +146,7 @@ class FakeShell : public Shell {
   Status insert_tray_item_impl(size_t position, const TrayItem& item) override;
   Status remove_tray_item_impl(size_t position) override;
   Status set_tray_title_impl(std::string_view title) override;
-  Status start_detached_impl(const std::string& path) override;
+  Result<int> start_detached_impl(const std::string& path) override;
 
  private:
   Status step(const std::string& name);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,11 +12,17 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
 
 #include "platform/linux/linux_shell_impl.h"
 
 namespace sorvane {
 namespace {
+
+std::string describe_exit(int status) {
+  if (WIFSIGNALED(status)) return "it ended at once, killed by signal " + std::to_string(WTERMSIG(status));
+  return "it ended at once with exit code " + std::to_string(WEXITSTATUS(status));
+}
 
 // The quit signals. They stay blocked in every thread but one that only
 // waits for them, and in every process started from a blocked thread: the
@@ -188,7 +195,7 @@ Status LinuxShell::release_instance_lock() {
   return {};
 }
 
-Status LinuxShell::start_detached_impl(const std::string& path) {
+Result<int> LinuxShell::start_detached_impl(const std::string& path) {
   posix_spawnattr_t attr;
   posix_spawn_file_actions_t actions;
   posix_spawnattr_init(&attr);
@@ -209,7 +216,37 @@ Status LinuxShell::start_detached_impl(const std::string& path) {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return fail(std::strerror(rc));
-  return {};
+  return static_cast<int>(pid);
+}
+
+Status LinuxShell::await_successor(int pid, int64_t timeout_ms) {
+  // The successor is our child until we end. It has taken over once it holds
+  // the single-instance lock: its knock socket appears, which ours no longer
+  // is after release_instance_lock. It must then still run a moment later, so
+  // a program that dies right after taking the lock counts as failed too.
+  constexpr int64_t kStepMs = 20;
+  constexpr int64_t kSettleMs = 1000;
+  const std::string dir = impl_->guard_dir;
+  const std::string identifier = impl_->context.identifier;
+  int64_t start = monotonic_ms();
+  std::optional<int64_t> holds_since;
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return fail(describe_exit(status));
+    if (done < 0) return fail(std::string("cannot watch the new program: ") + std::strerror(errno));
+    int64_t now = monotonic_ms();
+    // Without a lock folder there is no lock to see: running long enough must do.
+    bool holds = dir.empty() ? now - start >= kSettleMs : instance_socket_present(dir, identifier);
+    if (holds && !holds_since) holds_since = now;
+    if (holds_since && now - *holds_since >= kSettleMs) return {};
+    if (!holds_since && now - start >= timeout_ms) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return fail("it did not take over within " + std::to_string(timeout_ms / 1000) + " s and was stopped");
+    }
+    sleep_ms(kStepMs);
+  }
 }
 
 int64_t LinuxShell::monotonic_ms() { return clock_ms(CLOCK_MONOTONIC); }

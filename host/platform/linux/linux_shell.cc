@@ -52,6 +52,7 @@ Status LinuxShell::build(const AppContext& context, ShellHandlers handlers) {
     if (auto dir = xdg_data_dir(context.identifier); dir) guard_dir = *dir;
   }
   // Without any folder for the lock the set-up hook fails right after.
+  m.guard_dir = guard_dir;
   if (!guard_dir.empty()) {
     auto guard = acquire_instance(guard_dir, context.identifier);
     if (!guard) {
@@ -76,6 +77,24 @@ Status LinuxShell::build(const AppContext& context, ShellHandlers handlers) {
   if (m.guard) m.knock_source = g_unix_fd_add(m.guard->listen_fd(), G_IO_IN, on_knock, &m);
   watch_quit_signals(&m);
   return {};
+}
+
+Status LinuxShell::take_instance_lock() {
+  Status result;
+  run_on_main([&] {
+    Impl& m = *impl_;
+    if (m.guard || m.guard_dir.empty()) return;  // held already, or there never was a lock to hold
+    auto guard = acquire_instance(m.guard_dir, m.context.identifier);
+    if (!guard) {
+      result = fail(guard.error());
+    } else if (!*guard) {
+      result = fail("another instance of " + m.context.product_name + " holds the lock");
+    } else {
+      m.guard = std::move(*guard);
+      m.knock_source = g_unix_fd_add(m.guard->listen_fd(), G_IO_IN, on_knock, &m);
+    }
+  });
+  return result;
 }
 
 bool LinuxShell::has_window(std::string_view label) {

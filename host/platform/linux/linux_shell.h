@@ -65,6 +65,9 @@ class LinuxShell : public Shell {
   void spawn_task(std::function<void()> task) override;
   [[noreturn]] void exit(int code) override;
   Status release_instance_lock() override;
+  Status take_instance_lock() override;
+  Status await_successor(int pid, int64_t timeout_ms) override;
+  std::vector<std::string> proxies_for(std::string_view url) override;
 
   Result<uint64_t> idle_ms() override;
   std::optional<ForegroundWindow> foreground_window() override;
@@ -91,7 +94,7 @@ class LinuxShell : public Shell {
   Status insert_tray_item_impl(size_t position, const TrayItem& item) override;
   Status remove_tray_item_impl(size_t position) override;
   Status set_tray_title_impl(std::string_view title) override;
-  Status start_detached_impl(const std::string& path) override;
+  Result<int> start_detached_impl(const std::string& path) override;
 
  private:
   std::unique_ptr<Impl> impl_;

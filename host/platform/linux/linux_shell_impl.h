@@ -86,6 +86,7 @@ struct LinuxShell::Impl {
   AppContext context;
   ShellHandlers handlers;
   std::unique_ptr<InstanceGuard> guard;
+  std::string guard_dir;  // where the lock lives; empty when no folder was found
   guint knock_source = 0;  // the main loop's watch on the guard's socket
   std::unique_ptr<PageCalls> page_calls;
 

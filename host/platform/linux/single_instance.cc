@@ -96,6 +96,12 @@ bool InstanceGuard::take_knock() {
   return ok;
 }
 
+bool instance_socket_present(const std::string& dir, std::string_view identifier) {
+  struct stat st {};
+  std::string path = dir + "/" + std::string(identifier) + ".sock";
+  return lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
 Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, std::string_view identifier) {
   if (auto made = make_dirs(dir); !made) return fail(made.error());
   std::string base = dir + "/" + std::string(identifier);

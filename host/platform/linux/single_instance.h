@@ -33,4 +33,8 @@ class InstanceGuard {
 // covers) and this process should end with 0.
 Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, std::string_view identifier);
 
+// Whether an instance holds the lock in dir and listens for knocks: its
+// socket is there. Asks nothing of it (no knock).
+bool instance_socket_present(const std::string& dir, std::string_view identifier);
+
 }  // namespace sorvane

@@ -19,7 +19,17 @@ constexpr char kError[] = R"({"state":"failed","current":"0.1.27","reason":"erro
 constexpr char kDownloading[] = R"({"state":"downloading","current":"0.1.27","version":"0.1.28"})";
 constexpr char kReady[] = R"({"state":"ready","current":"0.1.27","version":"0.1.28"})";
 
-using CheckTest = UpdaterFixture;
+class CheckTest : public UpdaterFixture {
+ protected:
+  // Offers 0.1.28 with a package signed for `signed_version`, or with this
+  // trusted comment.
+  void offer_signed_as(const std::string& signed_version, std::optional<std::string> comment = std::nullopt) {
+    std::string path = feed.write_file("package-signed-as", testing::elf_program("old release"));
+    feed.route("/pkg", Json{{"body_file", path}});
+    std::string sig = feed.sign(path, signed_version, {.comment = comment});
+    feed.route("/feed", Json{{"body", feed.release("0.1.28", sig).dump()}});
+  }
+};
 
 TEST_F(CheckTest, BeforeAnyCheckTheStatusIsIdle) {
   EXPECT_EQ(invoke("update_status"), R"({"state":"idle","current":"0.1.27"})");
@@ -53,9 +63,76 @@ TEST_F(CheckTest, ASilentServerTimesOutOffline) {
   EXPECT_EQ(write_update_status(check_for_update(app)), kOffline);
 }
 
+// Any failure to set up the connection is "offline": a certificate that our
+// store does not vouch for, or a proxy the desktop names that is not there.
+TEST_F(CheckTest, ConnectionsThatCannotBeMadeAreOffline) {
+  feed.route("/feed", Json{{"status", 204}});
+  struct Row {
+    const char* name;
+    std::string ca_file;
+    std::vector<std::string> proxies;
+    const char* want;
+  } rows[] = {
+      {"the system's store does not know the feed's CA", "", {}, kOffline},
+      {"the desktop's proxy is down", feed.ca_file(), {"http://127.0.0.1:1", "direct://"}, kOffline},
+      {"the desktop says direct", feed.ca_file(), {"direct://"}, kUpToDate},
+      {"a proxy libcurl cannot speak is passed over", feed.ca_file(), {"ftp://127.0.0.1:1", "direct://"}, kUpToDate},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    UpdaterConfig config = feed.config();
+    config.ca_file = row.ca_file;
+    up = &manage_updater(app, config);
+    shell.proxies = row.proxies;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(write_update_status(check_for_update(app)), row.want);
+    ::testing::internal::GetCapturedStderr();
+  }
+}
+
+// A copy that cannot be replaced is told once and never downloads the
+// update: downloading would only fail at the install, at every check.
+TEST_F(CheckTest, AProgramWeCannotReplaceIsToldOnceAndNeverDownloads) {
+  constexpr char kCannotInstall[] = R"({"state":"failed","current":"0.1.27","reason":"install"})";
+  struct Row {
+    const char* name;
+    std::string exe;
+    const char* line;
+  } rows[] = {
+      {"a folder no file can be made in", "/proc/sorvane", "cannot create a file in /proc: "},
+      {"a copy the package manager installed", "/usr/bin/sorvane",
+       "/usr/bin/sorvane belongs to the system's package manager; it updates this copy"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    up = &manage_updater(app, feed.config());
+    shell.exe_path = row.exe;
+    offer("0.1.28", testing::elf_program("0.1.28"));
+    for (int check = 0; check < 2; ++check) {
+      shell.emitted.clear();
+      ::testing::internal::CaptureStderr();
+      EXPECT_EQ(write_update_status(check_for_update(app)), kCannotInstall);
+      std::string err = ::testing::internal::GetCapturedStderr();
+      if (check == 0) {
+        EXPECT_THAT(err, HasSubstr(std::string("[sorvane] update 0.1.28 cannot be installed here: ") + row.line));
+      } else {
+        EXPECT_EQ(err, "");  // said once
+      }
+      EXPECT_THAT(statuses(), ElementsAre(kChecking, kCannotInstall));
+      EXPECT_TRUE(shell.tasks.empty());  // no download
+      EXPECT_FALSE(up->in_flight);
+    }
+    // A newer release is worth one more line.
+    offer("0.1.29", testing::elf_program("0.1.29"));
+    ::testing::internal::CaptureStderr();
+    check_for_update(app);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("update 0.1.29 cannot be installed here"));
+  }
+}
+
 TEST_F(CheckTest, FeedAnswersThatAreNotANewerReleaseOfOurs) {
   std::string path = feed.write_file("feed-pkg", "bytes");
-  std::string sig = feed.sign(path);
+  std::string sig = feed.sign(path, "0.1.28");
   auto with = [&](Json record) { return Json{{"body", record.dump()}}; };
   Json good = feed.release("0.1.28", sig);
   Json other_platform = good;
@@ -99,7 +176,7 @@ TEST_F(CheckTest, FeedAnswersThatAreNotANewerReleaseOfOurs) {
 
 TEST_F(CheckTest, PackageKeysTheFeedMayUse) {
   std::string path = feed.write_file("keys-pkg", "bytes");
-  std::string sig = feed.sign(path);
+  std::string sig = feed.sign(path, "0.1.28");
   Json top_level = {{"version", "0.1.28"}, {"url", feed.url("/pkg")}, {"signature", sig}};
   Json installer_key = feed.release("0.1.28", sig);
   installer_key["platforms"] = {{"linux-x86_64-appimage", installer_key["platforms"]["linux-x86_64"]}};
@@ -193,7 +270,7 @@ TEST_F(CheckTest, PackagesThatFailLeaveNothingWaiting) {
        [&] {
          std::string path = feed.write_file("package-other", "#!/bin/sh\n");
          feed.route("/pkg", Json{{"body_file", path}});
-         feed.route("/feed", Json{{"body", feed.release("0.1.28", feed.sign(path, false, true)).dump()}});
+         feed.route("/feed", Json{{"body", feed.release("0.1.28", feed.sign(path, "0.1.28", {.other_key = true})).dump()}});
        },
        kError, "the update was signed with another key"},
       {"404", [&] { offer("0.1.28", "x"); feed.route("/pkg", Json{{"status", 404}}); }, kOffline,
@@ -201,6 +278,19 @@ TEST_F(CheckTest, PackagesThatFailLeaveNothingWaiting) {
       {"500", [&] { offer("0.1.28", "x"); feed.route("/pkg", Json{{"status", 500}}); }, kOffline,
        "Download request failed with status: 500"},
       {"a stalled package", [&] { offer("0.1.28", "x"); feed.route("/pkg", Json{{"stall", true}}); }, kOffline, ""},
+      // A trickle above libcurl's own one byte a second, below our floor.
+      {"a trickling package",
+       [&] { offer("0.1.28", std::string(4000, 'x'), Json{{"chunk", 20}, {"pace", 0.05}}); }, kOffline,
+       "Operation too slow"},
+      {"signed for an older release", [&] { offer_signed_as("0.1.20"); }, kError,
+       "the update signature is not for version 0.1.28 on linux-x86_64"},
+      {"signed for another platform", [&] { offer_signed_as("0.1.28", "version:0.1.28 platform:windows-x86_64"); },
+       kError, "the update signature is not for version 0.1.28 on linux-x86_64"},
+      {"minisign's own comment", [&] { offer_signed_as("0.1.28", "timestamp:1765000000\tfile:pkg\thashed"); },
+       kError, "the update signature is not for version 0.1.28 on linux-x86_64"},
+      {"two versions named",
+       [&] { offer_signed_as("0.1.28", "version:0.1.28 version:0.1.20 platform:linux-x86_64"); }, kError,
+       "the update signature is not for version 0.1.28 on linux-x86_64"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -214,6 +304,8 @@ TEST_F(CheckTest, PackagesThatFailLeaveNothingWaiting) {
     EXPECT_EQ(statuses().back(), row.want);
     EXPECT_FALSE(pending_version(app));
     EXPECT_FALSE(up->in_flight);
+    EXPECT_EQ(testing::read_file(shell.exe_path), kOldProgram);
+    EXPECT_THAT(files_in_exe_dir(), ElementsAre("sorvane"));
   }
 }
 

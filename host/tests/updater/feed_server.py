@@ -6,9 +6,10 @@ Usage: feed_server.py CERT KEY ROUTES_JSON
 Prints its port on the first line of standard output. Every request reads
 ROUTES_JSON afresh, so a test can change the answers between requests. A
 route is {"status": 200, "body": text | "body_file": path, "headers": {...},
-"length": true, "chunk": bytes, "stall": false}: "length" false leaves out
-Content-Length (the body then ends with the connection); "chunk" writes the
-body in pieces of that size; "stall" accepts the request and never answers.
+"length": true, "chunk": bytes, "pace": seconds, "stall": false}: "length"
+false leaves out Content-Length (the body then ends with the connection);
+"chunk" writes the body in pieces of that size, "pace" seconds apart (0.01 by
+default); "stall" accepts the request and never answers.
 Unknown paths answer 404.
 """
 import http.server
@@ -50,7 +51,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body[start:start + chunk])
             self.wfile.flush()
             # Gives the client one read per piece.
-            time.sleep(0.01)
+            time.sleep(route.get("pace", 0.01))
 
 
 class Server(http.server.ThreadingHTTPServer):

@@ -1,11 +1,9 @@
 // The toast, the install thread and the tray's update actions.
-#include <dirent.h>
 #include <sys/stat.h>
-
-#include <fstream>
 
 #include <gmock/gmock.h>
 
+#include "updater/package_file.h"
 #include "updater/updater_flow.h"
 #include "updater_fixture.h"
 
@@ -16,35 +14,18 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::UpdaterFixture;
 
-constexpr char kPackage[] = "#!/bin/sh\necho 0.1.28\n";
-
 class InstallTest : public UpdaterFixture {
  protected:
-  InstallTest() {
-    char tmpl[] = "/tmp/sorvane-exe-XXXXXX";
-    exe_dir = mkdtemp(tmpl);
-    shell.exe_path = exe_dir + "/sorvane";
-    std::ofstream(shell.exe_path) << "old program";
-    chmod(shell.exe_path.c_str(), 0751);
-  }
-  ~InstallTest() override { std::system(("rm -rf " + exe_dir).c_str()); }
+  InstallTest() : package(testing::elf_program("0.1.28")) {}
 
-  std::vector<std::string> files_in_exe_dir() const {
-    std::vector<std::string> names;
-    DIR* d = opendir(exe_dir.c_str());
-    while (dirent* e = readdir(d)) {
-      if (e->d_name[0] != '.' || (std::string(e->d_name) != "." && std::string(e->d_name) != "..")) {
-        names.emplace_back(e->d_name);
-      }
-    }
-    closedir(d);
-    return names;
-  }
-  // The shell's process calls, in order.
+  // The shell's process and lock calls, in order.
   std::vector<std::string> process_calls() const {
     std::vector<std::string> out;
     for (const auto& c : shell.calls) {
-      if (c == "release_instance_lock" || c == "start_detached" || c == "exit" || c == "hide") out.push_back(c);
+      for (const char* name : {"release_instance_lock", "start_detached", "await_successor", "take_instance_lock",
+                               "exit", "hide"}) {
+        if (c == name) out.push_back(c);
+      }
     }
     return out;
   }
@@ -54,8 +35,21 @@ class InstallTest : public UpdaterFixture {
     }
     return false;
   }
+  // Puts a package in `pending` as a finished download would, signed for 0.1.28.
+  void pending_package(const std::string& bytes) {
+    std::string path = feed.write_file("pending-package", bytes);
+    MutexLock lock(up->pending_mu);
+    up->pending = PendingUpdate{UpdateDescriptor{"0.1.28", feed.url("/pkg"), feed.sign(path, "0.1.28")}, bytes};
+  }
+  // Runs an install the user asked for; the line it writes.
+  std::string install_from_tray() {
+    ::testing::internal::CaptureStderr();
+    on_tray_menu_event(app, "update");
+    shell.run_tasks();
+    return ::testing::internal::GetCapturedStderr();
+  }
 
-  std::string exe_dir;
+  std::string package;
 };
 
 TEST_F(InstallTest, NothingPendingAnswersFalseAndSendsNothing) {
@@ -65,18 +59,18 @@ TEST_F(InstallTest, NothingPendingAnswersFalseAndSendsNothing) {
 }
 
 TEST_F(InstallTest, TheNewProgramReplacesTheFileThenTakesOver) {
-  download_0_1_28(kPackage);
+  download_0_1_28(package);
   shell.emitted.clear();
   shell.sleeps.clear();
   EXPECT_EQ(invoke("apply_update"), "true");  // also runs the install task
   EXPECT_EQ(shell.emitted_events(), std::vector<std::string>{"updater://installing"});
   EXPECT_THAT(shell.sleeps, ElementsAre(kInstallDelayMs));
-  EXPECT_EQ(testing::read_file(shell.exe_path), kPackage);
+  EXPECT_EQ(testing::read_file(shell.exe_path), package);
   struct stat st {};
   stat(shell.exe_path.c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0751u);
-  EXPECT_THAT(files_in_exe_dir(), ElementsAre("sorvane"));  // no temporary file stays
-  EXPECT_THAT(process_calls(), ElementsAre("release_instance_lock", "start_detached", "exit"));
+  EXPECT_THAT(files_in_exe_dir(), ElementsAre("sorvane"));  // neither the staged nor the old file stays
+  EXPECT_THAT(process_calls(), ElementsAre("release_instance_lock", "start_detached", "await_successor", "exit"));
   EXPECT_THAT(shell.started, ElementsAre(shell.exe_path));
   EXPECT_EQ(shell.exit_code, 0);
   EXPECT_TRUE(app.state().quitting);
@@ -84,47 +78,105 @@ TEST_F(InstallTest, TheNewProgramReplacesTheFileThenTakesOver) {
 }
 
 TEST_F(InstallTest, TwoQuickAppliesStartOneInstall) {
-  download_0_1_28(kPackage);
+  download_0_1_28(package);
   EXPECT_TRUE(apply_pending_update(app, true));
   EXPECT_FALSE(apply_pending_update(app, true));
   EXPECT_EQ(shell.tasks.size(), 1u);
 }
 
-TEST_F(InstallTest, AReportedFailureKeepsTheCafeRunningAndSaysSo) {
-  download_0_1_28(kPackage);
-  shell.failures["start_detached"] = "Permission denied";
-  ::testing::internal::CaptureStderr();
-  on_tray_menu_event(app, "update");
-  shell.run_tasks();
-  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
-              HasSubstr("[sorvane] update install failed: cannot start " + shell.exe_path + ": Permission denied\n"));
-  EXPECT_EQ(statuses().back(), R"({"state":"failed","current":"0.1.27","reason":"install"})");
+// Whatever goes wrong, a café that keeps running keeps the old program on
+// disk, byte for byte, and its single-instance lock.
+TEST_F(InstallTest, AFailedInstallLeavesTheOldProgramAndTheLock) {
+  std::string own = *read_own_header();
+  std::string other_machine = package;
+  other_machine[18] ^= 0x40;  // e_machine
+  struct Row {
+    const char* name;
+    std::string package;
+    std::function<void()> arrange;
+    const char* line;
+    std::vector<std::string> calls;
+  } rows[] = {
+      {"a Windows program", "MZ\x90\x00 signed but not ours", [] {},
+       "the update is not a program for this computer: it is not an ELF executable", {}},
+      {"a script", "#!/bin/sh\necho 0.1.28\n", [] {},
+       "the update is not a program for this computer: it is not an ELF executable", {}},
+      {"another processor", other_machine, [] {},
+       "the update is not a program for this computer: it is built for another processor", {}},
+      {"the system refuses to start it", package, [&] { shell.failures["start_detached"] = "Exec format error"; },
+       "cannot start PATH: Exec format error",
+       {"release_instance_lock", "start_detached", "take_instance_lock"}},
+      {"it starts and dies at once", package,
+       [&] { shell.failures["await_successor"] = "it ended at once with exit code 127"; },
+       "the new program did not take over: it ended at once with exit code 127",
+       {"release_instance_lock", "start_detached", "await_successor", "take_instance_lock"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    shell.failures.clear();
+    shell.calls.clear();
+    shell.emitted.clear();
+    row.arrange();
+    pending_package(row.package);
+    std::string err = install_from_tray();
+    std::string line = row.line;
+    if (auto at = line.find("PATH"); at != std::string::npos) line.replace(at, 4, shell.exe_path);
+    EXPECT_THAT(err, HasSubstr("[sorvane] update install failed: " + line + "\n"));
+    EXPECT_EQ(statuses().back(), R"({"state":"failed","current":"0.1.27","reason":"install"})");
+    EXPECT_EQ(testing::read_file(shell.exe_path), kOldProgram);
+    EXPECT_THAT(files_in_exe_dir(), ElementsAre("sorvane"));
+    EXPECT_EQ(process_calls(), row.calls);
+    EXPECT_TRUE(shell.holds_instance_lock);
+    EXPECT_FALSE(shell.exit_code);
+    EXPECT_FALSE(app.state().quitting);
+  }
+}
+
+TEST_F(InstallTest, AReportedFailureIsShownInTheTrayAndTheStatus) {
+  download_0_1_28(package);
+  shell.failures["await_successor"] = "it ended at once with exit code 1";
+  install_from_tray();
   EXPECT_EQ(shell.tray_item("update"), nullptr);
   EXPECT_EQ(shell.tray_items.front().id, "toggle");  // the separator went too
   EXPECT_EQ(shell.tray_title, "Sorvane");
   EXPECT_EQ(shell.tray_item("check_update")->text, "Couldn\u2019t check for updates \u00b7 try again");
   EXPECT_EQ(invoke("update_pending"), "null");
-  EXPECT_FALSE(shell.exit_code);
-  EXPECT_FALSE(app.state().quitting);
+}
+
+TEST_F(InstallTest, ALaunchThatTookTheLockMeanwhileEndsThisCafe) {
+  download_0_1_28(package);
+  shell.failures["await_successor"] = "it ended at once with exit code 1";
+  shell.lock_taken_by_other = true;
+  std::string err = install_from_tray();
+  EXPECT_THAT(err, HasSubstr("[sorvane] cannot take the single-instance lock back: "));
+  EXPECT_EQ(testing::read_file(shell.exe_path), kOldProgram);
+  EXPECT_EQ(shell.exit_code, 0);
+  EXPECT_TRUE(app.state().quitting);
+}
+
+TEST_F(InstallTest, AKeptProgramFromAnInstallCutShortIsReplaced) {
+  std::ofstream(kept_path(shell.exe_path)) << "stale";
+  download_0_1_28(package);
+  shell.failures["await_successor"] = "it ended at once with exit code 1";
+  install_from_tray();
+  EXPECT_EQ(testing::read_file(shell.exe_path), kOldProgram);
+  EXPECT_THAT(files_in_exe_dir(), ElementsAre("sorvane"));
 }
 
 TEST_F(InstallTest, APackageChangedWhileWaitingIsRefusedAtInstall) {
-  download_0_1_28(kPackage);
+  download_0_1_28(package);
   {
     MutexLock lock(up->pending_mu);
-    up->pending->bytes[3] ^= 1;
+    up->pending->bytes.back() ^= 1;
   }
-  ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(apply_pending_update(app, true));
-  shell.run_tasks();
-  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
-              HasSubstr("update install failed: the update package's signature does not verify"));
-  EXPECT_EQ(testing::read_file(shell.exe_path), "old program");
+  std::string err = install_from_tray();
+  EXPECT_THAT(err, HasSubstr("update install failed: the update package's signature does not verify"));
+  EXPECT_EQ(testing::read_file(shell.exe_path), kOldProgram);
   EXPECT_THAT(process_calls(), ElementsAre());
 }
 
 TEST_F(InstallTest, QuittingWithAFailingInstallStillQuits) {
-  download_0_1_28(kPackage);
+  download_0_1_28(package);
   shell.emitted.clear();
   shell.visible = true;
   shell.failures["executable_path"] = "no executable";
@@ -140,13 +192,13 @@ TEST_F(InstallTest, QuittingWithAFailingInstallStillQuits) {
 }
 
 TEST_F(InstallTest, NotificationsOffShowNoToast) {
-  download_0_1_28(kPackage);
+  download_0_1_28(package);
   EXPECT_TRUE(shell.toasts.empty());
 }
 
 TEST_F(InstallTest, TheToastTakesThePagesTextsAndItsClickInstallsOrShowsTheCafe) {
   EXPECT_EQ(invoke("set_update_notify", Json{{"enabled", true}, {"title", "  Caf\u00e9 {version}  "}}), "null");
-  download_0_1_28(kPackage);
+  download_0_1_28(package);
   ASSERT_EQ(shell.toasts.size(), 1u);
   EXPECT_EQ(shell.toasts[0].app_id, "app.sorvane.cafe");
   EXPECT_EQ(shell.toasts[0].title, "Caf\u00e9 0.1.28");
@@ -166,22 +218,23 @@ TEST_F(InstallTest, AToastThatCannotShowIsOneLine) {
   set_notify_settings(app, true, std::nullopt, std::nullopt);
   shell.failures["show_toast"] = "no notification server";
   ::testing::internal::CaptureStderr();
-  download_0_1_28(kPackage);
+  download_0_1_28(package);
   EXPECT_THAT(::testing::internal::GetCapturedStderr(),
               HasSubstr("[sorvane] update notification failed: no notification server\n"));
   EXPECT_EQ(invoke("update_pending"), "\"0.1.28\"");
 }
 
 TEST_F(InstallTest, AutoinstallStartsRightAfterTheAnnouncements) {
-  setenv("SORVANE_UPDATE_AUTOINSTALL", "", 1);
-  download_0_1_28(kPackage);
-  unsetenv("SORVANE_UPDATE_AUTOINSTALL");
+  UpdaterConfig config = feed.config();
+  config.autoinstall = [] { return true; };
+  up = &manage_updater(app, config);
+  download_0_1_28(package);
   auto events = shell.emitted_events();
   auto ready = std::find(events.begin(), events.end(), "updater://ready");
   ASSERT_NE(ready, events.end());
   EXPECT_EQ(*(ready + 1), "updater://installing");
   EXPECT_EQ(shell.exit_code, 0);
-  EXPECT_EQ(testing::read_file(shell.exe_path), kPackage);
+  EXPECT_EQ(testing::read_file(shell.exe_path), package);
 }
 
 }  // namespace

@@ -115,10 +115,15 @@ std::string LoopbackFeed::write_file(const std::string& name, std::string_view b
   return path;
 }
 
-std::string LoopbackFeed::sign(const std::string& path, bool legacy, bool other_key) const {
+std::string release_comment(const std::string& version) {
+  return "version:" + version + " platform:" + std::string(kPlatformKey);
+}
+
+std::string LoopbackFeed::sign(const std::string& path, const std::string& version, const SignAs& as) const {
   std::string sig = path + ".minisig";
-  run_tool(std::string("minisign -S ") + (legacy ? "-l " : "") + "-s " + dir_ + (other_key ? "/other.key" : "/test.key") +
-           " -m " + path + " -x " + sig);
+  std::string comment = as.comment.value_or(release_comment(version));
+  run_tool(std::string("minisign -S ") + (as.legacy ? "-l " : "") + "-s " + dir_ +
+           (as.other_key ? "/other.key" : "/test.key") + " -m " + path + " -x " + sig + " -t '" + comment + "'");
   return encode_base64(read_file(sig));
 }
 

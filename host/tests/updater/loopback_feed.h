@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,8 +25,14 @@ class LoopbackFeed {
   void clear();
   // A file in the feed's folder; returns its path.
   std::string write_file(const std::string& name, std::string_view bytes) const;
-  // Base64 of a minisign signature of the file: prehashed, or legacy.
-  std::string sign(const std::string& path, bool legacy = false, bool other_key = false) const;
+  struct SignAs {
+    bool legacy = false;     // the legacy "Ed" form over the whole file
+    bool other_key = false;  // a key the updater does not trust
+    std::optional<std::string> comment{};  // default: release_comment(version)
+  };
+  // Base64 of a minisign signature of the file for release `version`.
+  std::string sign(const std::string& path, const std::string& version) const { return sign(path, version, {}); }
+  std::string sign(const std::string& path, const std::string& version, const SignAs& as) const;
   // Base64 of the public-key file, as the updater takes it.
   std::string public_key(bool other_key = false) const;
   std::string ca_file() const { return dir_ + "/ca.pem"; }
@@ -45,6 +52,9 @@ class LoopbackFeed {
   int stdin_fd_ = -1;
   int stdout_fd_ = -1;
 };
+
+// The trusted comment a release is signed with.
+std::string release_comment(const std::string& version);
 
 // Runs a command line; fails the test with its output when it fails.
 void run_tool(const std::string& command);

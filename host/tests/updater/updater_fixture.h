@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +18,7 @@
 #include "loopback_feed.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/page_json.h"
+#include "updater/elf_check.h"
 #include "updater/updater.h"
 #include "updater/updater_state.h"
 #include "window/tray.h"
@@ -34,15 +40,36 @@ class TrayLoggingShell : public FakeShell {
   }
 };
 
+// A program for this computer as small as it gets: this program's own ELF
+// header, then the text.
+inline std::string elf_program(std::string_view text) { return *read_own_header() + std::string(text); }
+
 class UpdaterFixture : public ::testing::Test {
  protected:
   explicit UpdaterFixture(UpdaterConfig config = LoopbackFeed::shared().config())
       : feed(LoopbackFeed::shared()), app(shell, posix_files()) {
     feed.clear();
+    // The running program, in a folder of its own that the updater may write.
+    char tmpl[] = "/tmp/sorvane-exe-XXXXXX";
+    exe_dir = mkdtemp(tmpl);
+    shell.exe_path = exe_dir + "/sorvane";
+    std::ofstream(shell.exe_path) << kOldProgram;
+    chmod(shell.exe_path.c_str(), 0751);
     app.manage(std::make_unique<AppState>("/data/app.sorvane.cafe", WindowLayout{}));
     EXPECT_TRUE(build_tray(app));
     shell.calls.clear();
     up = &manage_updater(app, std::move(config));
+  }
+  ~UpdaterFixture() override { std::filesystem::remove_all(exe_dir); }
+
+  static constexpr char kOldProgram[] = "old program";
+
+  // The names in the program's folder, sorted.
+  std::vector<std::string> files_in_exe_dir() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(exe_dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   // The texts of every "updater://status" so far.
@@ -59,7 +86,7 @@ class UpdaterFixture : public ::testing::Test {
     std::string path = feed.write_file("package-" + version, package);
     package_route["body_file"] = path;
     feed.route("/pkg", package_route);
-    feed.route("/feed", Json{{"body", feed.release(version, feed.sign(path)).dump()}});
+    feed.route("/feed", Json{{"body", feed.release(version, feed.sign(path, version)).dump()}});
   }
 
   // Runs a command as the page would; the answer as the page's text.
@@ -72,13 +99,14 @@ class UpdaterFixture : public ::testing::Test {
   }
 
   // Offers 0.1.28 and runs the check and its download to the end.
-  void download_0_1_28(const std::string& package = "#!/bin/sh\necho 0.1.28\n") {
+  void download_0_1_28(const std::string& package = elf_program("0.1.28")) {
     offer("0.1.28", package);
     check_for_update(app);
     shell.run_tasks();
   }
 
   LoopbackFeed& feed;
+  std::string exe_dir;
   TrayLoggingShell shell;
   App app;
   UpdaterState* up = nullptr;
