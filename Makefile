@@ -39,14 +39,14 @@ $(ASAN_OUT)/build.ninja: host/CMakeLists.txt
 	  -DSORVANE_SANITIZE=ON -DSORVANE_FUZZ=ON
 
 host-asan: web $(ASAN_OUT)/build.ninja
-	ninja -C $(ASAN_OUT) -j $(JOBS) platform_tests context_tests app_tests window_tests save_crash_driver $(FUZZERS)
+	ninja -C $(ASAN_OUT) -j $(JOBS) host_tests $(FUZZERS)
 
 test-host:
-	ctest --test-dir $(HOST_OUT) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(HOST_OUT) --output-on-failure --no-tests=error -j $(JOBS)
 
 test-asan: host-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_OUT) --output-on-failure -j $(JOBS) -E '_NOT_BUILT'
+	  ctest --test-dir $(ASAN_OUT) --output-on-failure --no-tests=error -j $(JOBS)
 
 # Each fuzzer from its seed corpus for FUZZ_SECONDS, all at once; new inputs
 # go to the build tree, a crash fails the run and leaves its input there.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@
 
 namespace sorvane {
 namespace {
+
+std::string testing_error_of(const Status& s) { return s ? "ok" : s.error(); }
 
 TEST(LinuxShell, RunOnMainMarshalsToTheConstructingThreadAndWaits) {
   LinuxShell shell(LinuxShellOptions{});
@@ -133,6 +136,33 @@ TEST(LinuxShell, StartDetachedGivesTheProgramNothingOfOurs) {
     auto started = shell.start_detached(path);
     ASSERT_FALSE(started) << path;
     EXPECT_EQ(started.error(), "cannot start " + path.string() + ": " + cause);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Without a lock folder (no build here) a new program has taken over once it
+// has kept running a moment; one that ends first is reported with its end.
+TEST(LinuxShell, ASuccessorThatEndsAtOnceIsReported) {
+  LinuxShell shell(LinuxShellOptions{});
+  auto dir = std::filesystem::temp_directory_path() / ("sorvane-successor-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto script = [&](const char* name, const std::string& body) {
+    auto path = dir / name;
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    chmod(path.c_str(), 0755);
+    return path.string();
+  };
+  const std::pair<std::string, std::string> rows[] = {
+      {"/bin/false", "it ended at once with exit code 1"},
+      {script("killed", "kill -9 $$"), "it ended at once, killed by signal 9"},
+      {script("stays", "exec sleep 30"), "ok"},
+  };
+  for (const auto& [program, want] : rows) {
+    SCOPED_TRACE(program);
+    auto pid = shell.start_detached(program);
+    ASSERT_TRUE(pid) << pid.error();
+    EXPECT_EQ(testing_error_of(shell.await_successor(*pid, 20'000)), want);
+    if (want == "ok") kill(*pid, SIGKILL);
   }
   std::filesystem::remove_all(dir);
 }

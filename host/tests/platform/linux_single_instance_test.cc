@@ -53,6 +53,16 @@ TEST_F(GuardTest, ALeftoverSocketOfADeadInstanceIsReplaced) {
   EXPECT_TRUE(*again);
 }
 
+TEST_F(GuardTest, TheSocketShowsWhileTheLockIsHeld) {
+  EXPECT_FALSE(instance_socket_present(dir(), "app.sorvane.cafe"));
+  {
+    auto held = acquire_instance(dir(), "app.sorvane.cafe");
+    ASSERT_TRUE(held && *held);
+    EXPECT_TRUE(instance_socket_present(dir(), "app.sorvane.cafe"));
+  }
+  EXPECT_FALSE(instance_socket_present(dir(), "app.sorvane.cafe"));  // released
+}
+
 TEST_F(GuardTest, AFolderThatCannotBeMadeIsAnError) {
   std::filesystem::create_directories(dir_);
   int fd = ::open((dir_ / "file").c_str(), O_CREAT | O_WRONLY, 0600);

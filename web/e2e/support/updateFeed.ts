@@ -81,11 +81,18 @@ export class UpdateFeed {
     return (await readFile(join(this.dir, 'test.pub'))).toString('base64');
   }
 
-  /** Serves the file at /pkg and a feed record offering it as `version`. */
-  async offer(version: string, packagePath: string): Promise<void> {
+  /**
+   * Serves the file at /pkg and a feed record offering it as `version`. The
+   * signature's trusted comment names the release it was made for: `version`
+   * unless `signedFor` says another.
+   */
+  async offer(version: string, packagePath: string, signedFor = version): Promise<void> {
     const signatureFile = `${packagePath}.minisig`;
     const key = join(this.dir, 'test.key');
-    execFileSync('minisign', ['-S', '-s', key, '-m', packagePath, '-x', signatureFile], { stdio: 'pipe' });
+    const comment = `version:${signedFor} platform:linux-x86_64`;
+    execFileSync('minisign', ['-S', '-s', key, '-m', packagePath, '-x', signatureFile, '-t', comment], {
+      stdio: 'pipe',
+    });
     const signature = (await readFile(signatureFile)).toString('base64');
     this.routes['/pkg'] = { body_file: packagePath };
     this.routes['/feed'] = {
