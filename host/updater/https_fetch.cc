@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -17,29 +16,14 @@ void init_curl_once() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-using Clock = std::chrono::steady_clock;
-
 struct Transfer {
   CURL* curl = nullptr;
   const FetchRequest* request = nullptr;
   const ChunkFn* on_chunk = nullptr;
-  std::optional<Clock::time_point> first_byte{};
   std::string body{};
   long refused_status = 0;  // the write stopped on a non-success answer
   bool too_large = false;
-  bool too_slow = false;  // the announced size did not arrive in its time
 };
-
-// A body of known size gets, from its first byte, the low-speed window plus
-// its size at the floor rate: a server that trickles just above the floor cannot hold the
-// updater for days.
-bool past_deadline(const Transfer& t, uint64_t total) {
-  const FetchLimits& limits = t.request->limits;
-  if (limits.min_bytes_per_s <= 0) return false;
-  auto allowed = std::chrono::seconds(limits.low_speed_time_s) +
-                 std::chrono::seconds(total / static_cast<uint64_t>(limits.min_bytes_per_s));
-  return Clock::now() - *t.first_byte > allowed;
-}
 
 long status_of(CURL* curl) {
   long status = 0;
@@ -61,16 +45,13 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     t->too_large = true;
     return 0;
   }
-  curl_off_t announced = -1;
-  curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-  std::optional<uint64_t> total;
-  if (announced >= 0) total = static_cast<uint64_t>(announced);
-  if (!t->first_byte) t->first_byte = Clock::now();
-  if (total && past_deadline(*t, *total)) {
-    t->too_slow = true;
-    return 0;
+  if (*t->on_chunk) {
+    curl_off_t announced = -1;
+    curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    std::optional<uint64_t> total;
+    if (announced >= 0) total = static_cast<uint64_t>(announced);
+    (*t->on_chunk)(length, total);
   }
-  if (*t->on_chunk) (*t->on_chunk)(length, total);
   t->body.append(data, length);
   return length;
 }
@@ -145,10 +126,6 @@ std::variant<FetchResponse, FetchError> https_get(const FetchRequest& request, c
   if (t.refused_status != 0 || (code == CURLE_OK && (status < 200 || status > 299))) {
     long refused = t.refused_status != 0 ? t.refused_status : status;
     return FetchError{FetchError::Kind::kStatus, refused, "status " + std::to_string(refused)};
-  }
-  if (t.too_slow) {
-    return FetchError{FetchError::Kind::kTimeout, 0,
-                      "the answer came slower than " + std::to_string(request.limits.min_bytes_per_s) + " bytes a second"};
   }
   if (t.too_large || code == CURLE_FILESIZE_EXCEEDED) {
     return FetchError{FetchError::Kind::kOther, 0,

@@ -14,12 +14,12 @@ namespace sorvane {
 
 struct FetchLimits {
   long connect_timeout_s = 30;  // connecting, TLS handshake included
-  // Fewer than min_bytes_per_s on average over this long ends the request.
+  // Fewer than min_bytes_per_s on average over any stretch this long ends
+  // the request, so a body takes at most about this long plus its size at
+  // that rate: a trickle cannot hold the updater for days.
   long low_speed_time_s = 60;
   long min_bytes_per_s = 1;
-  // 0: no fixed limit. Either way a body whose size is announced must arrive
-  // within low_speed_time_s plus its size at min_bytes_per_s.
-  long total_timeout_s = 0;
+  long total_timeout_s = 0;  // 0: no fixed limit
   uint64_t max_bytes = 0;  // body cap, counted as bytes arrive
 };
 
