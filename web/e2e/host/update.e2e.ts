@@ -106,11 +106,11 @@ describe.skipIf(!available && !process.env.CI)('signed background update', () =>
 
     // The new program holds the lock, runs in a session of its own, with no
     // signal blocked and no descriptor of ours beyond the standard three.
-    const [pid, fds] = await waitFor('the new program', async () => {
-      const lines = existsSync(report) ? (await readFile(report, 'utf8')).split('\n') : [];
-      return lines.length >= 2 ? [Number(lines[0]), lines[1].trim()] : undefined;
+    const { pid, fds } = await waitFor('the new program', async () => {
+      const [first, second] = existsSync(report) ? (await readFile(report, 'utf8')).split('\n') : [];
+      return first && second !== undefined ? { pid: Number(first), fds: second.trim() } : undefined;
     });
-    successor = Number(pid);
+    successor = pid;
     expect(fds).toBe('0 1 2');
     const status = await readFile(`/proc/${successor}/status`, 'utf8');
     expect(/SigBlk:\s*(\S+)/.exec(status)?.[1]).toBe('0000000000000000');
