@@ -167,5 +167,15 @@ TEST(LinuxShell, ASuccessorThatEndsAtOnceIsReported) {
   std::filesystem::remove_all(dir);
 }
 
+// The updater asks GIO's resolver, which follows the desktop's settings; with
+// none, as here, libproxy's reading of the environment.
+TEST(LinuxShell, ProxiesComeFromGiosResolver) {
+  setenv("https_proxy", "http://127.0.0.1:3128", 1);
+  LinuxShell shell(LinuxShellOptions{});
+  auto proxies = shell.proxies_for("https://sorvane.app/updates/linux/latest.json");
+  unsetenv("https_proxy");
+  EXPECT_THAT(proxies, ::testing::ElementsAre("http://127.0.0.1:3128"));
+}
+
 }  // namespace
 }  // namespace sorvane
