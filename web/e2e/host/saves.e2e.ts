@@ -19,7 +19,10 @@ function noticeText(host: HostSession, containing = '', selector = '.sv-savenote
   return waitFor(
     'the save notice',
     async () => {
-      const text = await host.execute<string | null>(`return document.querySelector(arguments[0])?.textContent ?? null`, selector);
+      const text = await host.execute<string | null>(
+        `return document.querySelector(arguments[0])?.textContent ?? null`,
+        selector,
+      );
       return text !== null && text.includes(containing) ? text : undefined;
     },
     30_000,

@@ -27,7 +27,26 @@ const SEEDS = [
 ];
 
 // The characters the dialect gives meaning to, and a few that cause trouble elsewhere.
-const SPECIALS = [' ', ':', '@', ';', '=', '\\', '\r', '\n', '!', '#', ',', '/', '\u0001', '\u0000', '\u202e', '\ud800', 'é', '\u3000'];
+const SPECIALS = [
+  ' ',
+  ':',
+  '@',
+  ';',
+  '=',
+  '\\',
+  '\r',
+  '\n',
+  '!',
+  '#',
+  ',',
+  '/',
+  '\u0001',
+  '\u0000',
+  '\u202e',
+  '\ud800',
+  'é',
+  '\u3000',
+];
 
 function mutate(rng: () => number, text: string): string {
   const pick = (n: number) => Math.floor(rng() * n);
@@ -92,7 +111,7 @@ describe('chat input fuzz loop', () => {
       try {
         for (const line of splitLines(input)) checkLine(line);
       } catch (err) {
-        throw new Error(`seed ${SEED}, input ${n}: ${JSON.stringify(input.slice(0, 200))}: ${String(err)}`);
+        throw new Error(`seed ${SEED}, input ${n}: ${JSON.stringify(input.slice(0, 200))}: ${String(err)}`, { cause: err });
       }
     }
   });
