@@ -150,21 +150,20 @@ export class SaveScheduler {
   }
 
   private tellOutcome(outcome: SaveOutcome): void {
-    for (const listener of [...this.outcomeListeners]) {
-      try {
-        listener(outcome);
-      } catch (err) {
-        this.log('[persistence] onOutcome listener failed', err);
-      }
-    }
+    this.callEach(this.outcomeListeners, outcome, 'onOutcome');
   }
 
   private notify(save: SaveData): void {
-    for (const listener of [...this.listeners]) {
+    this.callEach(this.listeners, save, 'onWrite');
+  }
+
+  /** Calls every listener; one that throws is logged and the others still run. */
+  private callEach<T>(listeners: ReadonlySet<(value: T) => void>, value: T, kind: string): void {
+    for (const listener of [...listeners]) {
       try {
-        listener(save);
+        listener(value);
       } catch (err) {
-        this.log('[persistence] onWrite listener failed', err);
+        this.log(`[persistence] ${kind} listener failed`, err);
       }
     }
   }
