@@ -4,7 +4,6 @@
 #include <initializer_list>
 #include <vector>
 
-#include "app/atomic_file.h"
 #include "platform/json_limits.h"
 
 namespace sorvane {
