@@ -1,7 +1,8 @@
 // Pathological pastes at the longest length the café-code reader accepts
 // (1,500,000 characters): long runs of the characters it trims, followed by
-// one that stops the trim, through each path that sees pasted text. Each must
-// answer in well under a second; a backtracking trim took minutes here.
+// one that stops the trim, through each path that sees pasted text, and a
+// legacy paste nested as deep as its length allows. Each must answer in well
+// under a second; a backtracking trim took minutes here.
 import { bench, describe } from 'vitest';
 import { decodeCafeCode, MAX_CODE_CHARS } from '../../web/src/game/persistence/cafeCode';
 
@@ -14,6 +15,8 @@ const pastes: Record<string, string> = {
   'legacy code: "=" run, then a letter': 'SVSAVE1:' + run('=', 'x').slice(8),
   'legacy code: quotes, then a brace': run("'", '{'),
   'white space, then a code start': run(' ', 'SRVN2-'),
+  // Nesting held JSON.parse for seconds before the reader refused it unparsed.
+  'legacy code: a brace, then nested brackets': '{"a":' + '['.repeat(MAX_CODE_CHARS - 5),
 };
 
 describe(`pathological pastes of ${MAX_CODE_CHARS} characters`, () => {

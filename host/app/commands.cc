@@ -201,6 +201,20 @@ Outcome run_set_aside_save(Call& c) {
   return Result<Json>(kept_aside_answer(**state, *kept));
 }
 
+Outcome run_load_backups(Call& c) {
+  DECODE(state, arg_state(c));
+  Json texts = Json::array();
+  for (auto& text : load_backups(c.app.files(), (*state)->data_dir)) texts.push_back(text ? Json(std::move(*text)) : Json(nullptr));
+  return Result<Json>(std::move(texts));
+}
+
+Outcome run_keep_saves_aside(Call& c) {
+  DECODE(state, arg_state(c));
+  auto kept = keep_saves_aside(c.app.files(), (*state)->data_dir);
+  if (!kept) return Result<Json>(fail(kept.error()));
+  return Result<Json>(kept_aside_answer(**state, *kept));
+}
+
 Outcome run_save_window_layout(Call& c) {
   DECODE(state, arg_state(c));
   DECODE(layout, arg_record<WindowLayout>(c, "layout", layout_from_value));
@@ -354,6 +368,8 @@ constexpr Command kCommands[] = {
     {"load_game", run_load_game},
     {"take_save_notice", run_take_save_notice},
     {"set_aside_save", run_set_aside_save},
+    {"load_backups", run_load_backups},
+    {"keep_saves_aside", run_keep_saves_aside},
     {"save_window_layout", run_save_window_layout},
     {"load_window_layout", run_load_window_layout},
     {"start_drag", run_start_drag},
@@ -379,7 +395,7 @@ constexpr Command kCommands[] = {
 
 constexpr size_t kShortestName = 9;
 constexpr size_t kLongestName = 27;
-static_assert(std::size(kCommands) == 25);
+static_assert(std::size(kCommands) == 27);
 static_assert([] {
   for (const auto& command : kCommands) {
     if (command.name.size() < kShortestName || command.name.size() > kLongestName) return false;

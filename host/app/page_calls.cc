@@ -60,6 +60,11 @@ void PageCalls::handle(std::string_view page_uri, std::optional<std::string_view
     resolve(fail("calls to the host are accepted only from the app's own pages"));
     return;
   }
+  if (message && message->size() > kMaxCallBytes) {
+    resolve(fail("malformed call: " + std::to_string(message->size()) + " bytes, more than the " +
+                 std::to_string(kMaxCallBytes) + " a call may carry"));
+    return;
+  }
   auto parsed = parse_json_bounded(message.value_or(""));
   if (!parsed && parsed.error() == too_deep_text()) {
     resolve(fail("malformed call: " + parsed.error()));

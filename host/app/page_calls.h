@@ -22,6 +22,12 @@ namespace sorvane {
 inline constexpr char kPageScheme[] = "sorvane";
 inline constexpr std::string_view kPageOrigin = "sorvane://localhost";
 
+// The most one posted call may carry: twice the largest café a café code
+// holds (4 MiB of JSON), and a picture of 6 MiB as base64. Calls are parsed
+// on the main thread at some 15 MB a second, so anything longer is refused
+// unread: a 100 MB call once held the window, tray and ticks for 30 s.
+inline constexpr size_t kMaxCallBytes = 8u * 1024 * 1024;
+
 // A document of the app's own origin.
 bool is_own_page(std::string_view uri);
 // Where the page may go: its own origin, blobs it made itself (downloads of

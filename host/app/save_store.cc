@@ -1,8 +1,9 @@
 #include "app/save_store.h"
 
 #include <exception>
+#include <initializer_list>
+#include <vector>
 
-#include "app/atomic_file.h"
 #include "platform/json_limits.h"
 
 namespace sorvane {
@@ -20,12 +21,6 @@ Status copy_bytes_synced(Files& files, const std::string& bytes, const std::stri
   std::string tmp = to + ".tmp";
   if (auto s = files.write_synced(tmp, bytes); !s) return s;
   return files.rename(tmp, to);
-}
-
-Status copy_file_synced(Files& files, const std::string& from, const std::string& to) {
-  auto bytes = files.read(from);
-  if (!bytes) return fail(bytes.error());
-  return copy_bytes_synced(files, *bytes, to);
 }
 
 // The name the next corrupt copy goes under. Earlier copies are never
@@ -56,10 +51,51 @@ std::optional<std::string> keep_corrupt_copy(Files& files, const std::string& di
   return *slot;
 }
 
-// True when the file is there but its bytes cannot be had (permissions, an
-// I/O error, a folder in its place), as opposed to missing or merely damaged.
-bool exists_but_unreadable(Files& files, const std::string& path) {
-  return files.exists(path) && !files.read(path);
+bool reads_as_object(std::string_view text) {
+  auto value = parse_json_bounded(text);
+  return value && value->is_object();
+}
+
+// A failed save leaves no half-written temporary behind (a full disk leaves
+// an empty one); the step's own error is what the page hears.
+Status drop_temporaries(Files& files, Status failed, std::initializer_list<std::string> temporaries) {
+  for (const auto& tmp : temporaries) (void)files.remove(tmp);
+  return failed;
+}
+
+// The names a save renames onto. A folder under one of them would fail every
+// save from then on, so it is moved to a corrupt copy's name, like a damaged
+// save.json.
+Status move_stray_folders_aside(Files& files, const std::string& dir) {
+  std::vector<std::string> names = {std::string(kSaveFile) + ".tmp", backup_name(1) + ".tmp"};
+  for (int generation = 1; generation <= kBackupGenerations; ++generation) names.push_back(backup_name(generation));
+  for (const auto& name : names) {
+    const std::string path = join(dir, name);
+    if (!files.is_directory(path)) continue;
+    auto slot = next_corrupt_slot(files, dir);
+    if (!slot) return fail(slot.error());
+    if (auto s = files.rename(path, join(dir, *slot)); !s) return s;
+  }
+  return {};
+}
+
+// Makes room for a new save.bak1.json: each backup moves one generation
+// down, up to the first missing one, so a gap left by an earlier failure is
+// filled instead of pushing the oldest out. With no gap the oldest goes.
+Status shift_backups(Files& files, const std::string& dir) {
+  int free = kBackupGenerations;
+  for (int generation = 1; generation <= kBackupGenerations; ++generation) {
+    if (!files.exists(join(dir, backup_name(generation)))) {
+      free = generation;
+      break;
+    }
+  }
+  for (int generation = free; generation > 1; --generation) {
+    const std::string older = join(dir, backup_name(generation - 1));
+    if (!files.exists(older)) continue;
+    if (auto s = files.rename(older, join(dir, backup_name(generation))); !s) return s;
+  }
+  return {};
 }
 
 }  // namespace
@@ -94,24 +130,25 @@ Status save_game(Files& files, const std::string& data_dir, const Json& save) {
   }
 
   if (auto s = files.create_dirs(data_dir); !s) return s;
+  if (auto s = move_stray_folders_aside(files, data_dir); !s) return s;
 
+  // Everything new is written in full before anything old moves: a full disk
+  // or a read-only folder fails here, with every generation where it was.
   const std::string current = join(data_dir, kSaveFile);
-  if (read_json_object(files, current)) {
+  const std::string fresh = current + ".tmp";
+  if (auto s = files.write_synced(fresh, text); !s) return drop_temporaries(files, s, {fresh});
+  auto old = files.read(current);
+  if (old && reads_as_object(*old)) {
     const std::string bak1 = join(data_dir, backup_name(1));
-    const std::string bak2 = join(data_dir, backup_name(2));
-    const std::string bak3 = join(data_dir, backup_name(3));
-    if (files.exists(bak2)) {
-      if (auto s = files.rename(bak2, bak3); !s) return s;
-    }
-    if (files.exists(bak1)) {
-      if (auto s = files.rename(bak1, bak2); !s) return s;
-    }
-    if (auto s = copy_file_synced(files, current, bak1); !s) return s;
-  } else if (exists_but_unreadable(files, current)) {
-    if (auto kept = set_aside_save(files, data_dir); !kept) return fail(kept.error());
+    if (auto s = files.write_synced(bak1 + ".tmp", *old); !s) return drop_temporaries(files, s, {fresh, bak1 + ".tmp"});
+    if (auto s = shift_backups(files, data_dir); !s) return drop_temporaries(files, s, {fresh, bak1 + ".tmp"});
+    if (auto s = files.rename(bak1 + ".tmp", bak1); !s) return drop_temporaries(files, s, {fresh, bak1 + ".tmp"});
+  } else if (!old && files.exists(current)) {
+    // There but unreadable: kept aside, never written over.
+    if (auto kept = set_aside_save(files, data_dir); !kept) return drop_temporaries(files, fail(kept.error()), {fresh});
   }
-
-  return write_file_atomic(files, current, text);
+  if (auto s = files.rename(fresh, current); !s) return drop_temporaries(files, s, {fresh});
+  return files.sync_dir(data_dir);
 }
 
 Result<LoadedSave> load_game(Files& files, const std::string& data_dir) {
@@ -152,6 +189,41 @@ Result<std::optional<std::string>> set_aside_save(Files& files, const std::strin
   if (auto s = files.rename(current, join(data_dir, *slot)); !s) return fail(s.error());
   if (auto s = files.sync_dir(data_dir); !s) return fail(s.error());
   return std::optional<std::string>(*slot);
+}
+
+std::vector<std::optional<std::string>> load_backups(Files& files, const std::string& data_dir) {
+  std::vector<std::optional<std::string>> out;
+  for (int generation = 1; generation <= kBackupGenerations; ++generation) {
+    auto text = files.read(join(data_dir, backup_name(generation)));
+    out.push_back(text ? std::optional<std::string>(std::move(*text)) : std::nullopt);
+  }
+  return out;
+}
+
+Result<std::optional<std::string>> keep_saves_aside(Files& files, const std::string& data_dir) {
+  std::vector<std::string> names = {kSaveFile};
+  for (int generation = 1; generation <= kBackupGenerations; ++generation) names.push_back(backup_name(generation));
+  std::vector<std::string> present;
+  for (const auto& name : names) {
+    if (files.exists(join(data_dir, name))) present.push_back(name);
+  }
+  if (present.empty()) return std::optional<std::string>();
+
+  // A new folder every time: an earlier one is never added to or replaced.
+  std::string folder;
+  for (int n = 1;; ++n) {
+    folder = kKeptSavesFolder + std::to_string(n);
+    if (!files.exists(join(data_dir, folder))) break;
+  }
+  const std::string target = join(data_dir, folder);
+  if (auto s = files.create_dirs(target); !s) return fail(s.error());
+  // The oldest first: cut short, the store still loads the newest it had.
+  for (auto it = present.rbegin(); it != present.rend(); ++it) {
+    if (auto s = files.rename(join(data_dir, *it), join(target, *it)); !s) return fail(s.error());
+  }
+  if (auto s = files.sync_dir(target); !s) return fail(s.error());
+  if (auto s = files.sync_dir(data_dir); !s) return fail(s.error());
+  return std::optional<std::string>(folder);
 }
 
 }  // namespace sorvane

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/shell.h"
@@ -15,6 +16,9 @@ inline constexpr const char* kSaveFile = "save.json";
 inline constexpr const char* kCorruptSaveFile = "save.corrupt.json";
 // Past save.corrupt.json, copies are numbered 1..this; the oldest goes first.
 inline constexpr int kNumberedCorruptCopies = 5;
+inline constexpr int kBackupGenerations = 3;
+// keep_saves_aside moves the whole chain into "kept-saves-<n>", n from 1.
+inline constexpr const char* kKeptSavesFolder = "kept-saves-";
 // "save.bak1.json" is the newest backup, "save.bak3.json" the oldest.
 std::string backup_name(int generation);
 // "save.corrupt.json" for 0, "save.corrupt.<n>.json" after.
@@ -25,11 +29,14 @@ std::string corrupt_name(int n);
 std::optional<Json> read_json_object(Files& files, const std::string& path);
 
 // Writes `save` (which must be an object) as compact JSON with sorted keys.
-// The backups move down one generation first, but only while the current
-// save.json still reads as an object, so a damaged file never pushes a good
-// backup out. A save.json that exists but cannot be read is moved aside to a
-// corrupt copy first, never written over. Answers the first failing step's
-// error text.
+// The new save.json and the new save.bak1.json are written in full to
+// temporaries first; only then do the backups move down one generation, by
+// renames, and only while the current save.json still reads as an object, so
+// neither a damaged file nor a full disk pushes a good backup out. A failed
+// save leaves no temporary behind. A save.json that exists but cannot be read
+// is moved aside to a corrupt copy first, never written over, and so is a
+// folder found under a backup's name. Answers the first failing step's error
+// text.
 Status save_game(Files& files, const std::string& data_dir, const Json& save);
 
 struct LoadedSave {
@@ -49,5 +56,15 @@ Result<LoadedSave> load_game(Files& files, const std::string& data_dir);
 // café can start without losing it. Answers the copy's file name, or none
 // when there is no save.json.
 Result<std::optional<std::string>> set_aside_save(Files& files, const std::string& data_dir);
+
+// The texts of save.bak1.json to save.bak3.json, none where a file is
+// missing or unreadable: for a page that refuses save.json's contents.
+std::vector<std::optional<std::string>> load_backups(Files& files, const std::string& data_dir);
+
+// Before a fresh café is saved over a store the page could not use: moves
+// save.json and every backup into a new "kept-saves-<n>" folder, so the fresh
+// café's saves rotate none of them away. Answers the folder's name, or none
+// when there was nothing to keep.
+Result<std::optional<std::string>> keep_saves_aside(Files& files, const std::string& data_dir);
 
 }  // namespace sorvane

@@ -65,6 +65,11 @@ class PosixFiles : public Files {
     return std::filesystem::exists(path, ec);
   }
 
+  bool is_directory(const std::string& path) override {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
   // Each folder it makes is private to the user (0700): the data folder holds
   // the player's hourly activity. Folders that already exist keep their mode.
   Status create_dirs(const std::string& path) override {
@@ -80,9 +85,12 @@ class PosixFiles : public Files {
   }
 
   Status write_synced(const std::string& path, std::string_view content) override {
-    // Private to the user (0600), also when an older file of another mode is
-    // truncated here: saves and the layout hold the player's activity.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A leftover from an interrupted write, or a link someone put there, goes
+    // first; the new file is then created exclusively and never through a
+    // link. Private to the user (0600): saves and the layout hold the
+    // player's activity.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno_error("cannot replace", path);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return errno_error("cannot create", path);
     if (::fchmod(fd, 0600) != 0) {
       auto e = errno_error("cannot protect", path);

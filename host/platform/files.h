@@ -14,8 +14,12 @@ class Files {
   virtual ~Files() = default;
   virtual Result<std::string> read(const std::string& path) = 0;
   virtual bool exists(const std::string& path) = 0;
+  // A folder (not a link to one) at path.
+  virtual bool is_directory(const std::string& path) = 0;
   virtual Status create_dirs(const std::string& path) = 0;
-  // Writes the whole content and flushes it to disk before closing.
+  // Creates a new file with the whole content and flushes it to disk before
+  // closing. A file or link already at path is removed first, never opened:
+  // a link planted there cannot aim the write at another file.
   virtual Status write_synced(const std::string& path, std::string_view content) = 0;
   virtual Status rename(const std::string& from, const std::string& to) = 0;
   virtual Status sync_dir(const std::string& path) = 0;

@@ -20,6 +20,9 @@ class MemoryFiles : public Files {
   // Switches: the call "<op> <path>" fails with this text and changes nothing
   // (ops: read, create_dirs, write_synced, rename, sync_dir, remove).
   std::map<std::string, std::string> failures;
+  // Set: every write_synced creates (or empties) its file, then fails with
+  // this text, as on a full disk.
+  std::optional<std::string> disk_full;
   // Every call made, as "<op> <path>" ("rename a -> b" for renames).
   std::vector<std::string> calls;
   // Paths of the write_synced calls that succeeded, in order.
@@ -82,6 +85,9 @@ class MemoryFiles : public Files {
   }
 
   bool exists(const std::string& path) override { return names_.count(path) > 0 || dirs_.count(path) > 0; }
+  bool is_directory(const std::string& path) override { return dirs_.count(path) > 0; }
+  // A folder, as a stray one a user or another program left in the data folder.
+  void put_dir(const std::string& path) { add_dirs(path); }
 
   Status create_dirs(const std::string& path) override {
     calls.push_back("create_dirs " + path);
@@ -99,6 +105,7 @@ class MemoryFiles : public Files {
   Status write_synced_quiet(const std::string& path, std::string_view content) {
     if (auto s = step("write_synced " + path); !s) return s;
     if (auto dir = parent(path); !dir.empty() && !dirs_.count(dir)) return fail("cannot create " + path + ": No such file or directory");
+    if (dirs_.count(path)) return fail("cannot create " + path + ": Is a directory");
     auto it = names_.find(path);
     int node;
     if (it == names_.end()) {
@@ -110,6 +117,7 @@ class MemoryFiles : public Files {
     }
     inodes_[node] = {"", ""};  // truncated
     if (auto s = step(""); !s) return s;
+    if (disk_full) return fail(*disk_full);
     inodes_[node] = {std::string(content), std::string(content)};
     written.push_back(path);
     return {};
@@ -128,6 +136,8 @@ class MemoryFiles : public Files {
   Status rename(const std::string& from, const std::string& to) override {
     calls.push_back("rename " + from + " -> " + to);
     if (auto s = step("rename " + from); !s) return s;
+    if (dirs_.count(to)) return fail("cannot rename " + from + ": Is a directory");
+    if (dirs_.count(from)) return rename_dir(from, to);
     auto it = names_.find(from);
     if (it == names_.end()) return fail("cannot rename " + from + ": No such file or directory");
     int node = it->second;
@@ -170,6 +180,25 @@ class MemoryFiles : public Files {
     std::string to;
     int node;
   };
+
+  // Folders move at once and durably, with what they hold: only stray ones
+  // are ever renamed.
+  Status rename_dir(const std::string& from, const std::string& to) {
+    auto moved = [&](const std::string& path) -> std::optional<std::string> {
+      if (path == from) return to;
+      if (path.rfind(from + "/", 0) == 0) return to + path.substr(from.size());
+      return std::nullopt;
+    };
+    for (auto* names : {&names_, &durable_}) {
+      std::map<std::string, int> next;
+      for (const auto& [name, node] : *names) next[moved(name).value_or(name)] = node;
+      *names = std::move(next);
+    }
+    std::map<std::string, bool> dirs;
+    for (const auto& [dir, on] : dirs_) dirs[moved(dir).value_or(dir)] = on;
+    dirs_ = std::move(dirs);
+    return {};
+  }
 
   static std::string parent(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 

@@ -1,5 +1,6 @@
 // The strip's web view: the page scheme, what the page may do, and the bytes
 // of its calls and events. What the calls mean is PageCalls' business.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -141,7 +142,13 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 WebKitWebContext* make_web_context(LinuxShell::Impl* impl) {
   WebKitWebsiteDataManager* data_manager = nullptr;
   if (auto dir = xdg_data_dir(impl->context.identifier); dir) {
-    // Web storage and IndexedDB live beside the save files and survive restarts.
+    // Web storage and IndexedDB live beside the save files and survive
+    // restarts. The folder is made private before WebKit makes it (0755)
+    // and fills it with files anyone could read: what is stored under a
+    // 0700 folder is the user's alone, whatever WebKit's own modes.
+    if (auto made = make_private_dir(*dir); !made) {
+      std::fprintf(stderr, "[sorvane] data folder: %s\n", made.error().c_str());
+    }
     std::string base = *dir + "/webview";
     std::string cache = *dir + "/webview-cache";
     data_manager = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",

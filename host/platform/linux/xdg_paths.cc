@@ -1,6 +1,11 @@
 #include "platform/linux/xdg_paths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace sorvane {
 namespace {
@@ -29,6 +34,15 @@ Result<std::string> xdg_data_dir(std::string_view identifier) {
   auto base = base_dir("XDG_DATA_HOME", "/.local/share");
   if (!base) return base;
   return *base + "/" + std::string(identifier);
+}
+
+Status make_private_dir(const std::string& path) {
+  if (auto made = posix_files().create_dirs(path); !made) return made;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return fail("cannot inspect " + path + ": " + std::strerror(errno));
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) == 0) return {};
+  if (::chmod(path.c_str(), st.st_mode & 0700) != 0) return fail("cannot protect " + path + ": " + std::strerror(errno));
+  return {};
 }
 
 Result<std::string> xdg_autostart_dir() {

@@ -13,6 +13,11 @@ namespace sorvane {
 
 // $XDG_DATA_HOME, else $HOME/.local/share, joined with the identifier.
 Result<std::string> xdg_data_dir(std::string_view identifier);
+// Creates path with its missing ancestors, each new folder 0700, and takes
+// group and other access away from path itself when it already existed
+// wider (a folder an older build, or the web view, made 0755). A link or
+// something not ours at path is left as it is.
+Status make_private_dir(const std::string& path);
 // $XDG_CONFIG_HOME, else $HOME/.config, joined with "autostart".
 Result<std::string> xdg_autostart_dir();
 // The pictures folder: XDG_PICTURES_DIR of $XDG_CONFIG_HOME/user-dirs.dirs

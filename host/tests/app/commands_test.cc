@@ -186,7 +186,7 @@ TEST_F(CommandsTest, NamesMatchExactly) {
 }
 
 TEST_F(CommandsTest, EveryTableNameIsHandled) {
-  const char* names[] = {"save_game", "load_game", "take_save_notice", "set_aside_save", "save_window_layout", "load_window_layout", "start_drag",
+  const char* names[] = {"save_game", "load_game", "take_save_notice", "set_aside_save", "load_backups", "keep_saves_aside", "save_window_layout", "load_window_layout", "start_drag",
                          "fit_window", "list_monitors", "host_work_area", "set_hit_mask", "set_tracking",
                          "set_hide_on_fullscreen", "set_start_with_os", "set_update_notify", "update_status",
                          "update_pending", "check_update", "apply_update", "open_external", "save_picture", "steam_available",

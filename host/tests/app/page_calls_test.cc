@@ -109,6 +109,27 @@ TEST_F(PageCallsTest, AMessageNestedTooDeepIsRefusedBeforeAnyCopy) {
   EXPECT_EQ(call(kPage, fits), std::vector<Json>{value(nullptr)});
 }
 
+// A call larger than any the page makes is refused before it is parsed; one
+// just under the limit still parses. An argument that is refused is named,
+// not echoed whole: a 100 MB text once came back in full in the error.
+TEST_F(PageCallsTest, OversizedCallsAreRefusedUnreadAndHugeArgumentsAreNotEchoed) {
+  std::string head = R"({"command":"set_tracking","args":{"enabled":")";
+  std::string tail = R"("}})";
+  std::string over(kMaxCallBytes + 1 - head.size() - tail.size(), 'x');
+  auto answers = call(kPage, head + over + tail);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], error("malformed call: " + std::to_string(kMaxCallBytes + 1) + " bytes, more than the " +
+                              std::to_string(kMaxCallBytes) + " a call may carry"));
+
+  std::string under(kMaxCallBytes - head.size() - tail.size(), 'x');
+  answers = call(kPage, head + under + tail);
+  ASSERT_EQ(answers.size(), 1u);
+  std::string text = answers[0]["error"].get<std::string>();
+  EXPECT_LT(text.size(), 300u);
+  EXPECT_EQ(text, "invalid args `enabled` for command `set_tracking`: invalid type: string \"" + std::string(64, 'x') +
+                      "\" (first 64 of " + std::to_string(under.size()) + " bytes), expected a boolean");
+}
+
 TEST(PageNavigationTest, OnlyOwnPagesTheirBlobsAndInlineFrames) {
   struct Row {
     const char* uri;

@@ -22,6 +22,7 @@ class DyingFiles : public Files {
   DyingFiles(Files& real, long die_after) : real_(real), left_(die_after) {}
   Result<std::string> read(const std::string& path) override { return real_.read(path); }
   bool exists(const std::string& path) override { return real_.exists(path); }
+  bool is_directory(const std::string& path) override { return real_.is_directory(path); }
   Status create_dirs(const std::string& path) override { return step(), real_.create_dirs(path); }
   // A write is two places to die: before it starts, and halfway through
   // (half the bytes on disk, as when a process dies inside its write loop).

@@ -2,9 +2,11 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/fake/memory_files.h"
@@ -164,11 +166,11 @@ TEST(SaveStoreTest, FailingStepsAnswerTheErrorAndKeepWhatCameBefore) {
   };
   std::vector<Row> rows = {
       {"create_dirs /data/app.sorvane.cafe", 4, 3, 2, 1},
+      {"write_synced /data/app.sorvane.cafe/save.json.tmp", 4, 3, 2, 1},
+      {"write_synced /data/app.sorvane.cafe/save.bak1.json.tmp", 4, 3, 2, 1},
       {"rename /data/app.sorvane.cafe/save.bak2.json", 4, 3, 2, 1},
       {"rename /data/app.sorvane.cafe/save.bak1.json", 4, 3, std::nullopt, 2},
-      {"write_synced /data/app.sorvane.cafe/save.bak1.json.tmp", 4, std::nullopt, 3, 2},
       {"rename /data/app.sorvane.cafe/save.bak1.json.tmp", 4, std::nullopt, 3, 2},
-      {"write_synced /data/app.sorvane.cafe/save.json.tmp", 4, 4, 3, 2},
       {"rename /data/app.sorvane.cafe/save.json.tmp", 4, 4, 3, 2},
       {"sync_dir /data/app.sorvane.cafe", 5, 4, 3, 2},
   };
@@ -191,7 +193,98 @@ TEST(SaveStoreTest, FailingStepsAnswerTheErrorAndKeepWhatCameBefore) {
     EXPECT_EQ(fs.get(at("save.bak1.json")), content(row.bak1));
     EXPECT_EQ(fs.get(at("save.bak2.json")), content(row.bak2));
     EXPECT_EQ(fs.get(at("save.bak3.json")), content(row.bak3));
+    for (const auto& name : fs.list()) EXPECT_FALSE(name.ends_with(".tmp")) << name << " left behind";
   }
+}
+
+// A full disk: the file is created, then the write fails. Failed saves move
+// no backup (each one used to push a generation out) and leave no empty
+// temporary; once there is room again the chain carries on where it was.
+TEST(SaveStoreTest, AFullDiskCostsNoGenerationAndLeavesNoTemporary) {
+  MemoryFiles fs;
+  fs.put(at("save.json"), text_n(100));
+  fs.put(at("save.bak1.json"), text_n(99));
+  fs.put(at("save.bak2.json"), text_n(98));
+  fs.put(at("save.bak3.json"), text_n(97));
+  fs.disk_full = "No space left on device";
+  for (int n = 101; n <= 103; ++n) {
+    auto s = save_game(fs, kDir, save_n(n));
+    ASSERT_FALSE(s.ok()) << n;
+    EXPECT_EQ(s.error(), "No space left on device");
+  }
+  EXPECT_EQ(fs.list(), (std::vector<std::string>{at("save.bak1.json"), at("save.bak2.json"), at("save.bak3.json"),
+                                                 at("save.json")}));
+  EXPECT_EQ(fs.get(at("save.json")), text_n(100));
+  EXPECT_EQ(fs.get(at("save.bak1.json")), text_n(99));
+  EXPECT_EQ(fs.get(at("save.bak2.json")), text_n(98));
+  EXPECT_EQ(fs.get(at("save.bak3.json")), text_n(97));
+
+  fs.disk_full.reset();
+  ASSERT_TRUE(save_game(fs, kDir, save_n(104)).ok());
+  EXPECT_EQ(fs.get(at("save.json")), text_n(104));
+  EXPECT_EQ(fs.get(at("save.bak1.json")), text_n(100));
+  EXPECT_EQ(fs.get(at("save.bak3.json")), text_n(98));
+}
+
+// A failure at any one step of a save, then a save that works: nothing but
+// the oldest generation is ever given up, and no temporary stays behind.
+TEST(SaveStoreTest, AnyFailingStepKeepsTheNewerGenerations) {
+  for (int n = 0;; ++n) {
+    SCOPED_TRACE("failing step " + std::to_string(n));
+    MemoryFiles fs;
+    fs.put(at("save.json"), text_n(4));
+    fs.put(at("save.bak1.json"), text_n(3));
+    fs.put(at("save.bak2.json"), text_n(2));
+    fs.put(at("save.bak3.json"), text_n(1));
+    fs.fail_step(n, "Input/output error");
+    if (save_game(fs, kDir, save_n(5)).ok()) break;  // past the last step
+    for (const auto& name : fs.list()) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+    ASSERT_TRUE(save_game(fs, kDir, save_n(6)).ok());
+    EXPECT_EQ(fs.get(at("save.json")), text_n(6));
+    // The saves before the failed one are all still there, newest first.
+    std::vector<std::string> chain;
+    for (int g = 1; g <= 3; ++g) {
+      if (auto bak = fs.get(at(backup_name(g)))) chain.push_back(*bak);
+    }
+    ASSERT_GE(chain.size(), 3u);
+    EXPECT_TRUE(std::find(chain.begin(), chain.end(), text_n(4)) != chain.end());
+    EXPECT_TRUE(std::find(chain.begin(), chain.end(), text_n(3)) != chain.end());
+  }
+}
+
+// A folder under a backup's name made every rename onto it fail, so every
+// save failed from then on; it is moved aside like a damaged save.json.
+TEST(SaveStoreTest, AFolderInTheBackupChainIsMovedAside) {
+  for (int generation = 1; generation <= 3; ++generation) {
+    SCOPED_TRACE(backup_name(generation));
+    MemoryFiles fs;
+    fs.put(at("save.json"), text_n(4));
+    for (int g = 1; g <= 3; ++g) {
+      if (g != generation) fs.put(at(backup_name(g)), text_n(4 - g));
+    }
+    fs.put_dir(at(backup_name(generation)));
+    fs.put(at(backup_name(generation)) + "/inside", "someone's file");
+    ASSERT_TRUE(save_game(fs, kDir, save_n(5)).ok());
+    ASSERT_TRUE(save_game(fs, kDir, save_n(6)).ok());
+    EXPECT_EQ(fs.get(at("save.json")), text_n(6));
+    EXPECT_EQ(fs.get(at("save.bak1.json")), text_n(5));
+    EXPECT_EQ(fs.get(at("save.bak2.json")), text_n(4));
+    EXPECT_TRUE(fs.is_directory(at("save.corrupt.json")));
+    EXPECT_EQ(fs.get(at("save.corrupt.json/inside")), "someone's file");
+  }
+}
+
+// A backup missing from the middle of the chain (an earlier failure) is
+// filled by the next save instead of the older ones moving on past it.
+TEST(SaveStoreTest, AGapInTheChainIsFilledBeforeTheOldestGoes) {
+  MemoryFiles fs;
+  fs.put(at("save.json"), text_n(4));
+  fs.put(at("save.bak2.json"), text_n(3));
+  fs.put(at("save.bak3.json"), text_n(2));
+  ASSERT_TRUE(save_game(fs, kDir, save_n(5)).ok());
+  EXPECT_EQ(fs.get(at("save.bak1.json")), text_n(4));
+  EXPECT_EQ(fs.get(at("save.bak2.json")), text_n(3));
+  EXPECT_EQ(fs.get(at("save.bak3.json")), text_n(2));
 }
 
 // Power cut before every step of a save, with every prefix of the unflushed
@@ -322,6 +415,78 @@ TEST(SaveStoreTest, SetAsideMovesTheSaveToTheNextCopy) {
   EXPECT_EQ(fs.get(at("save.bak1.json")), text_n(3));
 }
 
+// A save.json the page refuses (a newer rule, a value out of range) reads
+// fine here: the page asks for the backups' texts to try them itself.
+TEST(SaveStoreTest, BackupsAreHandedOutAsTheyAre) {
+  MemoryFiles fs;
+  fs.put(at("save.bak1.json"), text_n(99));
+  fs.put(at("save.bak3.json"), "not json");
+  fs.put(at("save.bak2.json"), text_n(98));
+  fs.failures["read " + at("save.bak2.json")] = "Input/output error";
+  EXPECT_EQ(load_backups(fs, kDir),
+            (std::vector<std::optional<std::string>>{text_n(99), std::nullopt, std::string("not json")}));
+}
+
+// Starting fresh over a store the page could not use keeps every generation
+// in a folder of its own, so the fresh café's saves rotate none of them
+// away; a second fresh start gets a second folder.
+TEST(SaveStoreTest, KeepingSavesAsideMovesEveryGenerationOutOfTheChain) {
+  MemoryFiles fs;
+  fs.put(at("save.json"), R"({"cats":{"mochi":{"bond":101}}})");
+  fs.put(at("save.bak1.json"), text_n(99));
+  fs.put(at("save.bak2.json"), text_n(98));
+  auto kept = keep_saves_aside(fs, kDir);
+  ASSERT_TRUE(kept) << kept.error();
+  EXPECT_EQ(*kept, "kept-saves-1");
+  for (int n = 1; n <= 5; ++n) ASSERT_TRUE(save_game(fs, kDir, save_n(n)).ok());
+  EXPECT_EQ(fs.get(at("kept-saves-1/save.json")), R"({"cats":{"mochi":{"bond":101}}})");
+  EXPECT_EQ(fs.get(at("kept-saves-1/save.bak1.json")), text_n(99));
+  EXPECT_EQ(fs.get(at("kept-saves-1/save.bak2.json")), text_n(98));
+  EXPECT_EQ(fs.get(at("save.bak3.json")), text_n(2));
+
+  auto again = keep_saves_aside(fs, kDir);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, "kept-saves-2");
+  EXPECT_EQ(fs.get(at("kept-saves-2/save.json")), text_n(5));
+  EXPECT_EQ(fs.get(at("kept-saves-1/save.bak1.json")), text_n(99));
+
+  MemoryFiles empty;
+  auto none = keep_saves_aside(empty, kDir);
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(*none);
+}
+
+// Power cut at any point of keeping the saves aside and the fresh café's
+// first saves: every old generation is still whole, in the chain or kept.
+TEST(SaveStoreTest, CrashWhileKeepingSavesAsideLosesNoGeneration) {
+  const std::vector<std::string> names = {"save.json", "save.bak1.json", "save.bak2.json", "save.bak3.json"};
+  int cases = 0;
+  for (int n = 0;; ++n) {
+    bool finished = false;
+    for (size_t keep = 0;; ++keep) {
+      MemoryFiles fs;
+      for (int g = 0; g < 4; ++g) fs.put(at(names[g]), text_n(100 - g));
+      fs.crash_at(n);
+      if (keep_saves_aside(fs, kDir)) {
+        for (int fresh = 1; fresh <= 4; ++fresh) (void)save_game(fs, kDir, save_n(fresh));
+      }
+      finished = !fs.crashed();
+      size_t changes = fs.unflushed_changes();
+      fs.reboot(keep);
+      SCOPED_TRACE("crash before step " + std::to_string(n) + ", keep " + std::to_string(keep));
+      ++cases;
+      for (int g = 0; g < 4; ++g) {
+        bool found = false;
+        for (const auto& file : fs.list()) found = found || fs.get(file) == text_n(100 - g);
+        EXPECT_TRUE(found) << "generation " << 100 - g << " lost";
+      }
+      if (keep >= changes) break;
+    }
+    if (finished) break;
+  }
+  EXPECT_GT(cases, 20);
+}
+
 }  // namespace
 }  // namespace sorvane
 
@@ -410,6 +575,31 @@ TEST(SaveStoreDiskTest, FilesAreCreatedPrivate) {
     SCOPED_TRACE(name);
     EXPECT_EQ(mode_of(dir + "/" + name), 0600u);
   }
+}
+
+// A link planted at save.json.tmp once aimed the save's write at its target,
+// anywhere the user can write; now the link is removed and the temporary
+// made anew, and a stale temporary is simply replaced.
+TEST(SaveStoreDiskTest, ALinkAtTheTemporaryIsNeverFollowed) {
+  TempDir tmp;
+  ASSERT_FALSE(tmp.path.empty());
+  std::string dir = tmp.path + "/data";
+  std::string outside = tmp.path + "/elsewhere.txt";
+  ASSERT_TRUE(posix_files().write_synced(outside, "keep me").ok());
+  ASSERT_TRUE(posix_files().create_dirs(dir).ok());
+  ASSERT_EQ(::symlink(outside.c_str(), (dir + "/save.json.tmp").c_str()), 0);
+  ASSERT_EQ(::symlink(outside.c_str(), (dir + "/save.bak1.json.tmp").c_str()), 0);
+  ASSERT_TRUE(save_game(posix_files(), dir, Json{{"n", 1}}).ok());
+  ASSERT_TRUE(save_game(posix_files(), dir, Json{{"n", 2}}).ok());
+  EXPECT_EQ(posix_files().read(outside).value(), "keep me");
+  EXPECT_EQ(posix_files().read(dir + "/save.json").value(), "{\"n\":2}");
+  EXPECT_EQ(posix_files().read(dir + "/save.bak1.json").value(), "{\"n\":1}");
+  struct stat st {};
+  EXPECT_NE(::lstat((dir + "/save.json.tmp").c_str(), &st), 0) << "temporary left behind";
+
+  ASSERT_TRUE(posix_files().write_synced(dir + "/save.json.tmp", "stale").ok());
+  ASSERT_TRUE(save_game(posix_files(), dir, Json{{"n", 3}}).ok());
+  EXPECT_EQ(posix_files().read(dir + "/save.json").value(), "{\"n\":3}");
 }
 
 // A save.json that exists but cannot be read on the real disk (a folder in

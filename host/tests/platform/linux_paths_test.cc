@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/linux/xdg_paths.h"
@@ -120,6 +121,41 @@ TEST(LinuxPaths, PicturesFolderComesFromUserDirsElseHome) {
     ScopedEnv no_home("HOME", std::nullopt);
     EXPECT_EQ(xdg_pictures_dir(posix_files()).error(), "unknown path: HOME is not set");
   }
+  std::filesystem::remove_all(root);
+}
+
+mode_t mode_of(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
+// The data folder holds the web view's storage, whose files WebKit makes
+// 0644: the folder itself must keep everyone else out, also where an older
+// build or the web view already made it 0755. Folders above it that exist
+// keep their mode; a link in its place is not followed.
+TEST(LinuxPaths, TheDataFolderIsMadePrivate) {
+  auto root = std::filesystem::temp_directory_path() / ("sorvane-private-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root);
+  ::chmod(root.c_str(), 0755);
+
+  ASSERT_TRUE(make_private_dir((root / "share/app.sorvane.cafe").string()).ok());
+  EXPECT_EQ(mode_of(root / "share"), 0700u);
+  EXPECT_EQ(mode_of(root / "share/app.sorvane.cafe"), 0700u);
+  EXPECT_EQ(mode_of(root), 0755u);
+
+  std::filesystem::create_directories(root / "old");
+  ::chmod((root / "old").c_str(), 0755);
+  ASSERT_TRUE(make_private_dir((root / "old").string()).ok());
+  EXPECT_EQ(mode_of(root / "old"), 0700u);
+
+  std::filesystem::create_directories(root / "target");
+  ::chmod((root / "target").c_str(), 0755);
+  std::filesystem::create_directory_symlink(root / "target", root / "link");
+  ASSERT_TRUE(make_private_dir((root / "link").string()).ok());
+  EXPECT_EQ(mode_of(root / "target"), 0755u);
+
+  std::ofstream(root / "file") << "x";
+  EXPECT_FALSE(make_private_dir((root / "file").string()).ok());
   std::filesystem::remove_all(root);
 }
 

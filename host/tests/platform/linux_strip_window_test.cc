@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/shape.h>
@@ -204,6 +205,14 @@ class StripWindow : public ::testing::Test {
   static inline uint32_t xid = 0;
   static inline int compositing_events = 0;
 };
+
+// The web view keeps the page's storage under the data folder: the folder
+// is there, private, before the web view could make it 0755.
+TEST_F(StripWindow, TheDataFolderIsPrivateOnceTheWebViewIsBuilt) {
+  struct stat st {};
+  ASSERT_EQ(::stat((home / "data" / "app.sorvane.strip").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
 
 TEST_F(StripWindow, KeepOnTopHoldsAfterHideAndShowWithAnXtermRaisedOverIt) {
   show_at({100, 100});

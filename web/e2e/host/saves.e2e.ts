@@ -1,24 +1,47 @@
-// Damaged saves on the real host: with save.json and every backup garbage the
-// strip says so, save.corrupt.json holds the bytes, and a second round of
-// garbage adds a second copy instead of replacing the first.
-import { mkdir, readFile, stat, writeFile } from 'node:fs/promises';
+// Damaged and failing saves on the real host: with save.json and every backup
+// garbage the strip says so, save.corrupt.json holds the bytes, and a second
+// round of garbage adds a second copy instead of replacing the first; a save
+// this build refuses gives way to a usable backup, or with none is kept with
+// every generation when the player starts fresh; saves that fail while the
+// café runs are shown in the strip once, in the system's words, and tried
+// again until one works.
+import { mkdir, readFile, rename, rm, stat, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
+import { newSave } from '../../src/game/save';
 import { gone, HostSession, hostAvailable, makeDirs, waitExit, waitFor, type HostDirs } from '../support/host';
 
 const available = hostAvailable();
 const FILES = ['save.json', 'save.bak1.json', 'save.bak2.json', 'save.bak3.json'];
 
-/** The text of the strip's save notice once it shows. */
-function noticeText(host: HostSession, containing = ''): Promise<string> {
+/** The text of the strip's save notice (or another card, by selector) once it shows. */
+function noticeText(host: HostSession, containing = '', selector = '.sv-savenote'): Promise<string> {
   return waitFor(
     'the save notice',
     async () => {
-      const text = await host.execute<string | null>(`return document.querySelector('.sv-savenote')?.textContent ?? null`);
+      const text = await host.execute<string | null>(
+        `return document.querySelector(arguments[0])?.textContent ?? null`,
+        selector,
+      );
       return text !== null && text.includes(containing) ? text : undefined;
     },
     30_000,
   );
+}
+
+/** A café this build takes, with so many beans. */
+function cafeWith(beans: number): string {
+  const save = newSave(Date.now() - 86_400_000);
+  save.beans = beans;
+  save.progress.firstRunSeen = true;
+  return JSON.stringify(save);
+}
+
+/** A café this build refuses: a bond past its range. */
+function refusedCafe(beans: number): string {
+  const save = JSON.parse(cafeWith(beans)) as { cats: Record<string, unknown> };
+  save.cats.mochi = { status: 'resident', visits: 3, bond: 101, outfit: {}, name: 'Mochi' };
+  return JSON.stringify(save);
 }
 
 /** Writes garbage into every save file, starts the strip and answers what its save notice says. */
@@ -63,7 +86,37 @@ describe.skipIf(!available)('damaged saves on the real host', () => {
 });
 
 describe.skipIf(!available)('a save this build rejects, on the real host', () => {
-  it('is kept untouched until the player starts fresh, which sets it aside first', async () => {
+  it('gives way to the newest backup this build can use, and keeps the refused one aside', async () => {
+    const dirs = await makeDirs();
+    await mkdir(dirs.appData, { recursive: true, mode: 0o700 });
+    const refused = refusedCafe(100);
+    await writeFile(join(dirs.appData, 'save.json'), refused);
+    const [older, oldest] = [cafeWith(99), cafeWith(98)];
+    await writeFile(join(dirs.appData, 'save.bak1.json'), older);
+    await writeFile(join(dirs.appData, 'save.bak2.json'), oldest);
+    const host = await HostSession.start(dirs);
+    try {
+      const notice = await noticeText(host, 'A damaged save was kept aside');
+      expect(notice).toContain('came back from its latest backup');
+      expect(notice).toContain(`It’s kept as save.corrupt.json in ${dirs.appData}.`);
+      expect(await host.execute<number>('return window.__sorvaneStrip.handle.engine.save.beans')).toBe(99);
+      // The recovered café is written at once, over nothing: no generation goes.
+      await waitFor(
+        'the recovered save',
+        async () => ((await host.readData('save.json'))?.includes('"beans":99') ? true : undefined),
+        15_000,
+      );
+      expect(await host.readData('save.corrupt.json')).toBe(refused);
+      // Later saves rotate as ever; both older cafés are still in the chain.
+      const chain = await Promise.all(['save.bak1.json', 'save.bak2.json', 'save.bak3.json'].map((n) => host.readData(n)));
+      expect(chain).toContain(older);
+      expect(chain).toContain(oldest);
+    } finally {
+      await host.close();
+    }
+  }, 120_000);
+
+  it('with no usable backup is kept untouched until the player starts fresh, which keeps every generation aside', async () => {
     const dirs = await makeDirs();
     await mkdir(dirs.appData, { recursive: true, mode: 0o700 });
     const rejected = JSON.stringify({ version: 2, createdAt: '2026-01-01T00:00:00.000Z', cats: { mochi: { bond: 101 } } });
@@ -83,15 +136,57 @@ describe.skipIf(!available)('a save this build rejects, on the real host', () =>
         `[...document.querySelectorAll('.sv-savenote button')].find((b) => b.textContent === 'Start fresh').click(); return true`,
       );
       const after = await noticeText(host, 'A fresh café it is');
-      expect(after).toContain(`It’s kept as save.corrupt.json in ${dirs.appData}.`);
+      expect(after).toContain(`It’s kept as kept-saves-1 in ${dirs.appData}.`);
       if (process.env.SV_SHOTS) await writeFile(join(process.env.SV_SHOTS, 'save-notice-fresh.png'), await host.screenshot());
-      expect(await host.readData('save.corrupt.json')).toBe(rejected);
+      expect(await host.readData('kept-saves-1/save.json')).toBe(rejected);
+      expect(await host.readData('kept-saves-1/save.bak1.json')).toBe('{"backup":1}');
       await waitFor(
         'the fresh save',
         async () => ((await host.readData('save.json'))?.includes('"version":2') ? true : undefined),
         15_000,
       );
-      expect(await host.readData('save.bak1.json')).toBe('{"backup":1}');
+      expect(await host.readData('save.bak1.json')).toBeNull();
+    } finally {
+      await host.close();
+    }
+  }, 120_000);
+});
+
+describe.skipIf(!available)('saves that fail while the café runs, on the real host', () => {
+  it('are shown in the strip once, in the system’s words, and tried again until one works', async () => {
+    const dirs = await makeDirs();
+    const host = await HostSession.start(dirs);
+    const moved = `${dirs.appData}.moved`;
+    try {
+      await waitFor('the first-run card', async () =>
+        (await host.execute<boolean>('return !!document.querySelector(".sv-firstrun-wrap button")')) ? true : undefined,
+      );
+      // A fresh profile's data folder is private before anything is in it.
+      expect((await stat(dirs.appData)).mode & 0o777).toBe(0o700);
+      // A regular file where the data folder was fails every save (as root,
+      // no mode stops a write); the player's next step asks for one.
+      await rename(dirs.appData, moved);
+      await writeFile(dirs.appData, 'in the way');
+      await host.execute('document.querySelector(".sv-firstrun-wrap button").click(); return true');
+      const notice = await noticeText(host, 'isn’t being saved', '.sv-savefail');
+      expect(notice).toContain('Sorvane keeps trying.');
+      expect(notice).toContain(`cannot create ${dirs.appData}: File exists`);
+      const solid = await host.execute<boolean>(`return document.querySelector('.sv-savefail').hasAttribute('data-hit-solid')`);
+      expect(solid).toBe(true);
+      if (process.env.SV_SHOTS) await writeFile(join(process.env.SV_SHOTS, 'save-failing.png'), await host.screenshot());
+      expect(await host.execute<number>('return document.querySelectorAll(".sv-savefail").length')).toBe(1);
+
+      // The folder comes back: the next try writes the café and the card goes by itself.
+      await rm(dirs.appData);
+      await rename(moved, dirs.appData);
+      await waitFor(
+        'the save once the folder is back',
+        async () => ((await host.readData('save.json'))?.includes('"firstRunSeen":true') ? true : undefined),
+        30_000,
+      );
+      await waitFor('the card to go', async () =>
+        (await host.execute<number>('return document.querySelectorAll(".sv-savefail").length')) === 0 ? true : undefined,
+      );
     } finally {
       await host.close();
     }

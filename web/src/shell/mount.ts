@@ -32,7 +32,7 @@ import { createHostSettingsPanel } from './settingsRows';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
 import { wireErrandsUi, type ErrandsUi } from './wiring/errands';
 import { souvenirIcon } from '../room/textures';
-import { showSaveNotice } from '../ui/saveNotice';
+import { showSaveNotice, watchSaveFailures } from '../ui/saveNotice';
 import { createRoom } from '../room/room';
 import { SfxBank } from '../audio/sfx';
 import { wireMusic, type MusicWiring } from './wiring/music';
@@ -481,6 +481,7 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
         },
         onChange: m.uiChanged,
       });
+      watchSaveFailures({ parent: document.body, saves: scheduler, onChange: m.uiChanged });
       life.start();
       m.uiChanged();
       cats.schedule();

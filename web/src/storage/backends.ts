@@ -69,19 +69,28 @@ export function loadWithRecovery(
   if (result.status === 'corrupt' && main !== null && main.trim() !== '') {
     copy(main, result.newer ? NEWER_KEY : CORRUPT_KEY);
   }
-  // A newer build's café is kept as it is: the page runs fresh and writes nothing.
-  if (result.newer) return result;
+  return recoverFromBackups(result, backups, now);
+}
+
+/**
+ * The newest backup that reads, standing in for a main copy that did not
+ * (status "migrated", with why in the error text); the main result itself
+ * when none does. A newer build's café is kept as it is: the page runs
+ * fresh and writes nothing.
+ */
+export function recoverFromBackups(main: SaveLoadResult, backups: readonly (string | null)[], now: number): SaveLoadResult {
+  if (main.newer) return main;
   for (let i = 0; i < backups.length; i++) {
     const got = parseSaveText(backups[i], now);
     if (got.status === 'ok' || got.status === 'migrated') {
       return {
         save: got.save,
         status: 'migrated',
-        error: `recovered from backup ${i + 1}: ${result.error ?? 'main save missing'}`,
+        error: `recovered from backup ${i + 1}: ${main.error ?? 'main save missing'}`,
       };
     }
   }
-  return result;
+  return main;
 }
 
 /** What to write for a new main text: the rotation (when the old main is worth keeping) and the text. */
@@ -344,7 +353,7 @@ export interface HostBackendOptions {
   log?: Logger;
 }
 
-/** A kept-aside answer of "take_save_notice" or "set_aside_save", or null. */
+/** A kept-aside answer of "take_save_notice", "set_aside_save" or "keep_saves_aside", or null. */
 function keptAsideOf(reply: unknown): KeptAside | null {
   if (typeof reply !== 'object' || reply === null) return null;
   const { keptAs, folder } = reply as Record<string, unknown>;
@@ -377,18 +386,50 @@ export class HostSaveBackend extends GuardedBackend implements StorageBackend {
       this.log('[persistence] load_game failed', err);
       return { save: newSave(this.now()), status: 'corrupt', error: `load_game failed: ${describe(err)}` };
     }
-    const result = typeof reply === 'string' ? parseSaveText(reply, this.now()) : parseSave(reply, this.now());
-    if (result.newer) {
-      this.guard.protect('newer', result.error);
-    } else if (result.status === 'corrupt') {
-      // The host rotates its backups on every save: writing the fresh café
-      // would push the good ones out. Nothing is written until the player
-      // chooses to start fresh, which first keeps this save aside.
+    const main = typeof reply === 'string' ? parseSaveText(reply, this.now()) : parseSave(reply, this.now());
+    this.guard.keptAside = await this.takeNotice();
+    if (main.newer) {
+      this.guard.protect('newer', main.error);
+      return main;
+    }
+    if (main.status !== 'corrupt') return main;
+    // save.json reads as JSON but not as a café this build can use: its
+    // backups may, as in the browser back ends.
+    const result = recoverFromBackups(main, await this.backupTexts(), this.now());
+    if (result.status === 'corrupt') {
+      // Writing the fresh café would rotate the good generations away.
+      // Nothing is written until the player chooses to start fresh, which
+      // first keeps every generation aside.
       this.guard.protect('rejected', result.error);
       this.log(`[persistence] save.json is unusable (${result.error ?? 'unknown'}); not overwriting it`);
+      return result;
     }
-    this.guard.keptAside = await this.takeNotice();
+    await this.setMainAside();
     return result;
+  }
+
+  /** The host's backup texts, newest first; none when the host cannot give them. */
+  private async backupTexts(): Promise<(string | null)[]> {
+    try {
+      const reply = await this.shell.invoke('load_backups');
+      return Array.isArray(reply) ? reply.map((t) => (typeof t === 'string' ? t : null)) : [];
+    } catch (err) {
+      this.log('[persistence] load_backups failed', err);
+      return [];
+    }
+  }
+
+  /**
+   * A backup stands in: the refused save.json goes to a corrupt copy, so the
+   * next save neither rotates it into the backups nor pushes one out. When
+   * that fails the save rotates it in, which costs the oldest backup only.
+   */
+  private async setMainAside(): Promise<void> {
+    try {
+      this.guard.keptAside = keptAsideOf(await this.shell.invoke('set_aside_save')) ?? this.guard.keptAside;
+    } catch (err) {
+      this.log('[persistence] set_aside_save failed', err);
+    }
   }
 
   /** Whether this start's load kept a damaged file aside (answered once per run). */
@@ -401,10 +442,14 @@ export class HostSaveBackend extends GuardedBackend implements StorageBackend {
     }
   }
 
-  /** Has the host move the stored save.json aside, then lets saves through; rejects with the host's text. */
+  /**
+   * Has the host move save.json and every backup into a folder of their own,
+   * then lets saves through: the fresh café's saves rotate none of them away.
+   * Rejects with the host's text.
+   */
   async startFresh(): Promise<KeptAside | null> {
     if (this.guard.protection === null) return null;
-    const kept = keptAsideOf(await this.shell.invoke('set_aside_save'));
+    const kept = keptAsideOf(await this.shell.invoke('keep_saves_aside'));
     this.guard.release();
     return kept;
   }

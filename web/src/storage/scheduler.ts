@@ -2,6 +2,7 @@
 // interval, and writes at once when the page goes away. Runs on a monotonic
 // clock so a wall-clock jump cannot stall or hurry the saves.
 import type { SaveData } from '../game/save';
+import type { SaveOutcome } from '../game/persistence/protection';
 import type { StorageBackend } from './backends';
 
 export interface SchedulerTimers {
@@ -43,6 +44,7 @@ export class SaveScheduler {
   private timer: unknown = null;
   private lastWrite = -Infinity;
   private readonly listeners = new Set<(save: SaveData) => void>();
+  private readonly outcomeListeners = new Set<(outcome: SaveOutcome) => void>();
   private readonly now: () => number;
   private readonly timers: SchedulerTimers;
   private readonly log: (...args: unknown[]) => void;
@@ -103,6 +105,7 @@ export class SaveScheduler {
     if (hasSaveSync(backend)) {
       const ok = backend.saveSync(save);
       this.notify(save);
+      this.tellOutcome(ok ? { ok: true } : { ok: false, error: new Error('write failed') });
       if (!ok) this.keepFailed(save, epoch);
       return this.chain;
     }
@@ -111,9 +114,10 @@ export class SaveScheduler {
     const write = this.chain.then(() => backend.save(save));
     this.notify(save);
     this.chain = write.then(
-      () => undefined,
+      () => this.tellOutcome({ ok: true }),
       (err: unknown) => {
         this.log('[persistence] save failed', err);
+        this.tellOutcome({ ok: false, error: err });
         this.keepFailed(save, epoch);
       },
     );
@@ -133,12 +137,33 @@ export class SaveScheduler {
     };
   }
 
+  /**
+   * Adds a listener told how every write ended (a failed write is tried
+   * again, so failures repeat until one works). Returns a function that
+   * removes it.
+   */
+  onOutcome(listener: (outcome: SaveOutcome) => void): () => void {
+    this.outcomeListeners.add(listener);
+    return () => {
+      this.outcomeListeners.delete(listener);
+    };
+  }
+
+  private tellOutcome(outcome: SaveOutcome): void {
+    this.callEach(this.outcomeListeners, outcome, 'onOutcome');
+  }
+
   private notify(save: SaveData): void {
-    for (const listener of [...this.listeners]) {
+    this.callEach(this.listeners, save, 'onWrite');
+  }
+
+  /** Calls every listener; one that throws is logged and the others still run. */
+  private callEach<T>(listeners: ReadonlySet<(value: T) => void>, value: T, kind: string): void {
+    for (const listener of [...listeners]) {
       try {
-        listener(save);
+        listener(value);
       } catch (err) {
-        this.log('[persistence] onWrite listener failed', err);
+        this.log(`[persistence] ${kind} listener failed`, err);
       }
     }
   }

@@ -43,11 +43,15 @@ export interface ChatClientOptions {
   socket?: SocketFactory;
   timers?: Timers;
   rng?: () => number;
+  /** Milliseconds, for how close together the server's reconnect requests come. */
+  now?: () => number;
 }
 
 export const WELCOME_TIMEOUT_MS = 10_000;
 export const JOIN_TIMEOUT_MS = 10_000;
 export const SILENCE_TIMEOUT_MS = 360_000;
+/** Server reconnect requests closer together than this after the first one wait out the backoff. */
+export const QUICK_RECONNECT_SPAN_MS = 120_000;
 export const STOP_CODE = 1000;
 export const STOP_REASON = 'stream mode off';
 
@@ -70,14 +74,19 @@ export class ChatClient {
   private attempt = 0;
   private joined = false;
   private gen = 0;
+  /** When the server last asked for a reconnect, and how many such requests followed each other closely. */
+  private lastAskedAt = -Infinity;
+  private askedInARow = 0;
   private readonly makeSocket: SocketFactory;
   private readonly timers: Timers;
   private readonly rng: () => number;
+  private readonly now: () => number;
 
   constructor(private readonly options: ChatClientOptions = {}) {
     this.makeSocket = options.socket ?? pageSocket;
     this.timers = options.timers ?? pageTimers;
     this.rng = options.rng ?? Math.random;
+    this.now = options.now ?? Date.now;
   }
 
   get status(): ChatStatus {
@@ -189,9 +198,19 @@ export class ChatClient {
    * The server is going away. On a joined connection that is routine: reconnect
    * at once with the backoff reset. Before the join it counts as a lost
    * connection, so a server that keeps saying it cannot loop us without delay.
+   * A server that asks again soon after every join gets the backoff too, one
+   * step longer each time, until it has been quiet for a while.
    */
   private serverAskedReconnect(): void {
     if (!this.joined) {
+      this.scheduleReconnect();
+      return;
+    }
+    const now = this.now();
+    this.askedInARow = now - this.lastAskedAt < QUICK_RECONNECT_SPAN_MS ? this.askedInARow + 1 : 0;
+    this.lastAskedAt = now;
+    if (this.askedInARow > 0) {
+      this.attempt = this.askedInARow - 1;
       this.scheduleReconnect();
       return;
     }

@@ -82,8 +82,23 @@ function headAndRest(text: string): [string, string] | null {
   return space < 0 ? null : [text.slice(0, space), text.slice(space + 1).trimStart()];
 }
 
+/**
+ * The longest line the service sends: IRCv3 allows 8,191 bytes of tags and
+ * 512 of message. A line past it is not the service's; it is dropped unread.
+ * (Characters never outnumber UTF-8 bytes, so no line within it is lost.)
+ */
+export const MAX_IRC_LINE = 8191 + 512;
+
+/** The line without its trailing CRs and LFs, by a scan from the end: a pattern backtracks over CR runs inside the line. */
+function trimLineEnd(line: string): string {
+  let end = line.length;
+  while (end > 0 && (line[end - 1] === '\r' || line[end - 1] === '\n')) end--;
+  return line.slice(0, end);
+}
+
 export function parseIrcLine(line: string): IrcMessage | null {
-  let rest = line.replace(/[\r\n]+$/, '');
+  if (line.length > MAX_IRC_LINE) return null;
+  let rest = trimLineEnd(line);
   if (rest === '') return null;
   let tags: Record<string, string> = {};
   if (rest.startsWith('@')) {

@@ -3,7 +3,7 @@
 // first has the back end keep it aside, then turns saving back on. It also
 // tells the player, once, that a damaged save was kept aside at load.
 import { translate } from '../core/i18n';
-import { isProtectingBackend, type KeptAside, type ProtectReason } from '../game/persistence/protection';
+import { isProtectingBackend, type KeptAside, type ProtectReason, type SaveOutcome } from '../game/persistence/protection';
 import type { SaveLoadStatus } from '../game/save';
 import { ensureStyle, make, makeButton } from './dom';
 
@@ -142,4 +142,70 @@ export function showSaveNotice(opts: SaveNoticeOptions): SaveNotice | null {
   opts.parent.append(card);
   opts.onChange?.();
   return notice;
+}
+
+export interface SaveFailureOptions {
+  parent: HTMLElement;
+  /** The save scheduler, which reports how each write ended. */
+  saves: { onOutcome(listener: (outcome: SaveOutcome) => void): () => void };
+  /** The card appeared or went: the strip's hit mask must follow. */
+  onChange?: () => void;
+}
+
+/** The failure's own words: the host's text, an error's message. */
+function failureText(error: unknown): string {
+  const text = error instanceof Error ? error.message : String(error);
+  return text.length > 160 ? `${text.slice(0, 159)}…` : text;
+}
+
+/**
+ * Tells the player when saves fail: once per run of failures, with the
+ * system's reason, while the scheduler keeps trying. The card goes by itself
+ * once a save works again; a later failure shows it anew. Returns a function
+ * that stops watching and removes the card.
+ */
+export function watchSaveFailures(opts: SaveFailureOptions): () => void {
+  const doc = opts.parent.ownerDocument;
+  let card: HTMLElement | null = null;
+  let failing = false;
+  const remove = (): void => {
+    if (!card) return;
+    card.remove();
+    card = null;
+    opts.onChange?.();
+  };
+  const show = (error: unknown): void => {
+    ensureStyle(doc, STYLE_ID, CSS);
+    const el = make(doc, 'div', 'sv-savenote is-alert sv-savefail');
+    el.setAttribute('data-hit-solid', '');
+    el.setAttribute('role', 'alert');
+    const head = make(doc, 'div', 'sv-savenote-head');
+    head.append(make(doc, 'span', 'sv-savenote-dot'), make(doc, 'span', undefined, translate('saveNotice.failingTitle')));
+    const ok = makeButton(doc, 'sv-primary', translate('saveNotice.dismiss'));
+    ok.addEventListener('click', remove);
+    const row = make(doc, 'div', 'sv-savenote-row');
+    row.append(ok);
+    el.append(
+      head,
+      make(doc, 'p', undefined, translate('saveNotice.failingBody')),
+      make(doc, 'p', 'sv-savenote-detail', failureText(error)),
+      row,
+    );
+    opts.parent.append(el);
+    card = el;
+    opts.onChange?.();
+  };
+  const stop = opts.saves.onOutcome((outcome) => {
+    if (outcome.ok) {
+      failing = false;
+      remove();
+    } else if (!failing) {
+      failing = true;
+      show(outcome.error);
+    }
+  });
+  return () => {
+    stop();
+    remove();
+  };
 }

@@ -226,15 +226,28 @@ describe('host back end', () => {
   });
 
   // The host's save store in miniature: save_game rotates three backups while
-  // save.json reads as an object; set_aside_save moves save.json to a copy.
+  // save.json reads as an object; set_aside_save moves save.json to a copy;
+  // keep_saves_aside moves every generation into a folder.
+  const CHAIN = ['save.json', 'save.bak1.json', 'save.bak2.json', 'save.bak3.json'];
   function hostFiles(files: Record<string, string>) {
+    const calls: string[] = [];
     const invoke = async (cmd: string, args?: Record<string, unknown>): Promise<unknown> => {
+      calls.push(cmd);
       if (cmd === 'load_game') return files['save.json'] ? JSON.parse(files['save.json']) : null;
       if (cmd === 'take_save_notice') return null;
+      if (cmd === 'load_backups') return CHAIN.slice(1).map((name) => files[name] ?? null);
       if (cmd === 'set_aside_save') {
         files['save.corrupt.json'] = files['save.json']!;
         delete files['save.json'];
         return { keptAs: 'save.corrupt.json', folder: '/data' };
+      }
+      if (cmd === 'keep_saves_aside') {
+        for (const name of CHAIN) {
+          if (files[name] === undefined) continue;
+          files[`kept-saves-1/${name}`] = files[name]!;
+          delete files[name];
+        }
+        return { keptAs: 'kept-saves-1', folder: '/data' };
       }
       if (cmd === 'save_game') {
         if (files['save.json']) {
@@ -247,17 +260,48 @@ describe('host back end', () => {
       }
       throw new Error(`unexpected ${cmd}`);
     };
-    return { invoke };
+    return { invoke, calls };
   }
 
-  it('a save this build rejects keeps all three backups through ten page saves, until the player starts fresh', async () => {
-    const rejected = saveWith(9) as unknown as { cats: Record<string, { bond: number }> };
-    rejected.cats.mochi!.bond = 101;
+  function rejectedSave(beans: number): string {
+    const save = saveWith(beans) as unknown as { cats: Record<string, { bond: number }> };
+    save.cats.mochi!.bond = 101;
+    return JSON.stringify(save);
+  }
+
+  it('a save.json this build rejects gives way to the newest usable backup, which costs no generation', async () => {
     const files: Record<string, string> = {
-      'save.json': JSON.stringify(rejected),
-      'save.bak1.json': text(8),
-      'save.bak2.json': text(7),
-      'save.bak3.json': text(6),
+      'save.json': rejectedSave(100),
+      'save.bak1.json': rejectedSave(99.5),
+      'save.bak2.json': text(99),
+      'save.bak3.json': text(98),
+    };
+    const host = hostFiles(files);
+    const backend = new HostSaveBackend(host, { now: () => NOW, log: quiet });
+    const loaded = await backend.load();
+    expect(loaded.status).toBe('migrated');
+    expect(loaded.save.beans).toBe(99);
+    expect(loaded.error).toMatch(/^recovered from backup 2: .*cats\.mochi\.bond/);
+    expect(backend.protection).toBeNull();
+    expect(backend.keptAside).toEqual({ keptAs: 'save.corrupt.json', folder: '/data' });
+    expect(host.calls).toEqual(['load_game', 'take_save_notice', 'load_backups', 'set_aside_save']);
+
+    const scheduler = new SaveScheduler(backend, { intervalMs: 0 });
+    for (const beans of [101, 102]) {
+      scheduler.request(saveWith(beans));
+      await scheduler.flush();
+    }
+    expect(beansOf(files['save.json'])).toBe(102);
+    expect(beansOf(files['save.bak1.json'])).toBe(101);
+    expect([files['save.bak2.json'], files['save.bak3.json']]).toEqual([rejectedSave(99.5), text(99)]);
+    expect(files['save.corrupt.json']).toBe(rejectedSave(100));
+  });
+
+  it('with no usable backup it writes nothing until the player starts fresh, which keeps every generation aside', async () => {
+    const files: Record<string, string> = {
+      'save.json': rejectedSave(9),
+      'save.bak1.json': rejectedSave(8),
+      'save.bak2.json': '{"backup":2}',
     };
     const before = { ...files };
     const backend = new HostSaveBackend(hostFiles(files), { now: () => NOW, log: quiet });
@@ -271,20 +315,23 @@ describe('host back end', () => {
     }
     expect(files).toEqual(before);
 
-    expect(await backend.startFresh()).toEqual({ keptAs: 'save.corrupt.json', folder: '/data' });
+    expect(await backend.startFresh()).toEqual({ keptAs: 'kept-saves-1', folder: '/data' });
     expect(backend.protection).toBeNull();
-    scheduler.request(saveWith(200));
-    await scheduler.flush();
-    expect(files['save.corrupt.json']).toBe(before['save.json']);
-    expect(beansOf(files['save.json'])).toBe(200);
-    expect([files['save.bak1.json'], files['save.bak2.json'], files['save.bak3.json']]).toEqual([text(8), text(7), text(6)]);
+    for (let n = 0; n < 6; n++) {
+      scheduler.request(saveWith(200 + n));
+      await scheduler.flush();
+    }
+    expect(beansOf(files['save.json'])).toBe(205);
+    expect(files['kept-saves-1/save.json']).toBe(before['save.json']);
+    expect(files['kept-saves-1/save.bak1.json']).toBe(before['save.bak1.json']);
+    expect(files['kept-saves-1/save.bak2.json']).toBe(before['save.bak2.json']);
   });
 
   it('hands on what the host kept aside at load, and a failed set-aside keeps protecting', async () => {
     const host = shell(async (cmd) => {
       if (cmd === 'take_save_notice') return { keptAs: 'save.corrupt.1.json', folder: '/home/ana/.local/share/app.sorvane.cafe' };
       if (cmd === 'load_game') throw 'cannot open save.json: Permission denied';
-      if (cmd === 'set_aside_save') throw 'cannot rename save.json: Read-only file system';
+      if (cmd === 'keep_saves_aside') throw 'cannot rename save.json: Read-only file system';
       return null;
     });
     const backend = new HostSaveBackend(host, { now: () => NOW, log: quiet });

@@ -106,6 +106,32 @@ describe('SaveScheduler', () => {
     expect(backend.writes.map((w) => w.beans)).toEqual([1, 3]);
   });
 
+  it('reports how every write ended, asynchronous and local, so the player can be told', async () => {
+    const { clock, backend, scheduler } = setup();
+    const outcomes: string[] = [];
+    const off = scheduler.onOutcome((o) => outcomes.push(o.ok ? 'ok' : String(o.error)));
+    backend.fail = true;
+    scheduler.request(saveAt(1));
+    await clock.advanceTo(0);
+    await clock.advanceTo(10_000); // the kept save is tried again
+    backend.fail = false;
+    await clock.advanceTo(20_000);
+    expect(outcomes).toEqual(['Error: disk full', 'Error: disk full', 'ok']);
+    off();
+
+    const storage = new MemoryStorage();
+    const local = new SaveScheduler(new LocalSaveBackend(storage, clock.now, () => {}), { now: clock.now, timers: clock });
+    const seen: boolean[] = [];
+    local.onOutcome((o) => seen.push(o.ok));
+    storage.failWrites = true;
+    local.request(saveAt(2));
+    void local.flush();
+    storage.failWrites = false;
+    local.request(saveAt(3));
+    void local.flush();
+    expect(seen).toEqual([false, true]);
+  });
+
   it('chains writes: a second flush starts only after the first write settled', async () => {
     const { clock, backend, scheduler } = setup();
     backend.hold = true;

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ChatClient } from '../../src/stream/chatClient';
+import { ChatClient, QUICK_RECONNECT_SPAN_MS } from '../../src/stream/chatClient';
 import type { ChatMessage, ChatStatus } from '../../src/stream/irc';
 import { CHAT_ENDPOINT } from '../../src/core/appConstants';
 import { joinChannel, privmsg, socketFactory } from './fakeSocket';
@@ -167,6 +167,32 @@ describe('ChatClient', () => {
     s.receive(':tmi.twitch.tv RECONNECT\r\n');
     expect(t.sockets.sockets).toHaveLength(2);
     expect(t.last()).toEqual({ kind: 'reconnecting', channel: 'cozy', inMs: 1500, attempt: 2 });
+  });
+
+  it('a server that asks to reconnect right after every join gets one reconnect at once, then the backoff', () => {
+    const t = setUp();
+    t.client.start('cozy');
+    const waits: number[] = [];
+    // 30 s of a server that sends RECONNECT as soon as each join is done
+    // (bounded: at once every time, the clock would never move).
+    const end = Date.now() + 30_000;
+    for (let round = 0; round < 500 && Date.now() < end; round++) {
+      const opened = t.sockets.sockets.length;
+      joinChannel(t.sockets.last());
+      t.sockets.last().receive(':tmi.twitch.tv RECONNECT\r\n');
+      const status = t.last()!;
+      waits.push(status.kind === 'reconnecting' ? status.inMs : 0);
+      if (status.kind === 'reconnecting') vi.advanceTimersByTime(status.inMs);
+      expect(t.sockets.sockets.length).toBe(opened + 1);
+    }
+    expect(waits.slice(0, 5)).toEqual([0, 1000, 2000, 4000, 8000]);
+    expect(t.sockets.sockets.length).toBeLessThan(10);
+
+    // After a quiet spell the next request is routine again: at once.
+    joinChannel(t.sockets.last());
+    vi.advanceTimersByTime(QUICK_RECONNECT_SPAN_MS);
+    t.sockets.last().receive(':tmi.twitch.tv RECONNECT\r\n');
+    expect(t.last()).toEqual({ kind: 'connecting', channel: 'cozy' });
   });
 
   it('stop closes with 1000 "stream mode off", reports off, and late events of the old socket do nothing', () => {

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   backoffDelay,
   chatStatusText,
+  MAX_IRC_LINE,
   outgoingLine,
   parseChannel,
   parseIrcLine,
@@ -59,8 +60,21 @@ describe('parseIrcLine', () => {
     { line: '@onlytags', want: null },
     { line: ':onlyprefix', want: null },
     { line: '@a=b :prefix ', want: null },
+    // CRs inside the line stay; only the trailing run goes.
+    {
+      line: 'PRIVMSG #cozy :a\r\rb\r\r\r',
+      want: { tags: {}, prefix: '', command: 'PRIVMSG', params: ['#cozy', 'a\r\rb'] },
+    },
+    { line: 'PING\r\n\r\r\n', want: { tags: {}, prefix: '', command: 'PING', params: [] } },
   ])('$line', ({ line, want }) => {
     expect(parseIrcLine(line)).toEqual(want);
+  });
+
+  it('drops a line longer than the service ever sends, and reads one at the limit', () => {
+    const head = 'PRIVMSG #cozy :';
+    expect(parseIrcLine(head + 'x'.repeat(MAX_IRC_LINE - head.length))?.params[1]).toHaveLength(MAX_IRC_LINE - head.length);
+    expect(parseIrcLine(head + 'x'.repeat(MAX_IRC_LINE - head.length + 1))).toBeNull();
+    expect(parseIrcLine(`${head}a${'\r'.repeat(60_000)}b`)).toBeNull();
   });
 });
 

@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { KeptAside, ProtectingBackend, SaveProtection } from '../../src/game/persistence/protection';
-import { showSaveNotice } from '../../src/ui/saveNotice';
+import type { SaveOutcome } from '../../src/game/persistence/protection';
+import { showSaveNotice, watchSaveFailures } from '../../src/ui/saveNotice';
 
 function backend(
   protection: SaveProtection | null,
@@ -97,5 +98,65 @@ describe('save notice', () => {
       expect(card()!.textContent).toContain('It’s kept in this browser’s storage under sorvane.save.corrupt.');
       expect(buttons()).toEqual(['OK']);
     }
+  });
+});
+
+describe('save failures', () => {
+  beforeEach(() => {
+    document.head.innerHTML = '';
+    document.body.innerHTML = '';
+  });
+
+  function saves() {
+    let listener: ((o: SaveOutcome) => void) | null = null;
+    return {
+      onOutcome(l: (o: SaveOutcome) => void) {
+        listener = l;
+        return () => (listener = null);
+      },
+      tell: (o: SaveOutcome) => listener?.(o),
+      get watched() {
+        return listener !== null;
+      },
+    };
+  }
+  const failing = () => document.querySelectorAll('.sv-savefail');
+
+  it('tells the player once per run of failures, in the host’s words, and goes once a save works', () => {
+    const s = saves();
+    const changed = vi.fn();
+    const stop = watchSaveFailures({ parent: document.body, saves: s, onChange: changed });
+    s.tell({ ok: true });
+    expect(failing()).toHaveLength(0);
+
+    const reason = 'cannot create /home/ana/.local/share/app.sorvane.cafe/save.json.tmp: No space left on device';
+    s.tell({ ok: false, error: reason });
+    s.tell({ ok: false, error: 'cannot rename save.json.tmp: Read-only file system' });
+    expect(failing()).toHaveLength(1);
+    const el = failing()[0] as HTMLElement;
+    expect(el.getAttribute('role')).toBe('alert');
+    expect(el.hasAttribute('data-hit-solid')).toBe(true);
+    expect(el.textContent).toContain('Your café isn’t being saved');
+    expect(el.textContent).toContain('Sorvane keeps trying.');
+    expect(el.textContent).toContain(reason);
+    expect(changed).toHaveBeenCalledTimes(1);
+
+    // Dismissed while saves still fail: not shown again until one works.
+    el.querySelector('button')!.click();
+    s.tell({ ok: false, error: reason });
+    expect(failing()).toHaveLength(0);
+    s.tell({ ok: true });
+    s.tell({ ok: false, error: new Error('write failed') });
+    expect(failing()).toHaveLength(1);
+    expect(failing()[0]!.textContent).toContain('write failed');
+
+    // A save that works again takes the card away by itself.
+    s.tell({ ok: true });
+    expect(failing()).toHaveLength(0);
+    s.tell({ ok: false, error: 'x'.repeat(5000) });
+    expect(failing()[0]!.querySelector('.sv-savenote-detail')!.textContent!.length).toBe(160);
+    stop();
+    expect(failing()).toHaveLength(0);
+    expect(s.watched).toBe(false);
   });
 });

@@ -19,6 +19,7 @@ import {
 import { fromCompactSave, toCompactSave } from './compactSave';
 import { crc32 } from './crc32';
 import { InflateTooLargeError, inflateRaw } from './inflate';
+import { jsonNestedTooDeep } from './jsonDepth';
 
 export const CODE_PREFIX = 'SRVN2-';
 export const CODE_VERSION = 2;
@@ -170,6 +171,9 @@ export function readLegacyCode(input: string, now: number = Date.now()): LegacyR
     if (decoded === null) return { ok: false, newer: false };
     json = decoded;
   }
+  // Capped before parsing, as a code's payload is: nesting past any café's
+  // would hold the page for seconds.
+  if (json.length > MAX_PAYLOAD_BYTES || jsonNestedTooDeep(json)) return { ok: false, newer: false };
   const parsed = parseSaveText(json, now);
   if (parsed.status === 'ok' || parsed.status === 'migrated') return { ok: true, parsed };
   return { ok: false, newer: parsed.newer === true };
@@ -252,7 +256,7 @@ export async function decodeCafeCode(
   }
   if (payload.length > MAX_PAYLOAD_BYTES) return fail('tooBig');
   const json = decodeUtf8Strict(payload);
-  if (json === null) return fail('damaged');
+  if (json === null || jsonNestedTooDeep(json)) return fail('damaged');
   let value: unknown;
   try {
     value = JSON.parse(json);

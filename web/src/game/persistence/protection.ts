@@ -29,3 +29,6 @@ export interface ProtectingBackend {
 export function isProtectingBackend(backend: unknown): backend is ProtectingBackend {
   return typeof (backend as Partial<ProtectingBackend>).startFresh === 'function';
 }
+
+/** How one write of the save ended; `error` is the back end's own (the host's text for the host's files). */
+export type SaveOutcome = { ok: true } | { ok: false; error: unknown };

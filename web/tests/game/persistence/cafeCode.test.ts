@@ -1,5 +1,6 @@
 import { deflateRawSync } from 'node:zlib';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
+import { jsonNestedTooDeep } from '../../../src/game/persistence/jsonDepth';
 import { newSave, parseSave, type SaveData } from '../../../src/game/save';
 import { toBase64, toBase64Url, writeLeb128 } from '../../../src/game/persistence/binary';
 import {
@@ -303,6 +304,35 @@ describe('café code errors', () => {
     expect(reason(await decodeCafeCode(JSON.stringify({ ...newSave(T0), version: 9 }), NOW))).toBe('newerSave');
     expect(reason(await decodeCafeCode('SVSAVE1:@@@', NOW))).toBe('damaged');
     expect(reason(await decodeCafeCode('{"version": 2', NOW))).toBe('damaged');
+  });
+});
+
+describe('nesting past any café', () => {
+  // A paste of "{" and a million "[" held the page for seconds inside
+  // JSON.parse; it is refused before parsing, as a code's payload is.
+  const deep = (n: number) => `{"version":2,"x":${'['.repeat(n)}${']'.repeat(n)}}`;
+
+  it.each([
+    ['bare JSON', deep(700_000)],
+    ['legacy base64', `SVSAVE1:${toBase64(new TextEncoder().encode(deep(300_000)))}`],
+    ['version-2 code', frame(0, new TextEncoder().encode(deep(300_000)), 2)],
+  ])('%s is damaged and never parsed', async (_name, text) => {
+    const parse = vi.spyOn(JSON, 'parse');
+    try {
+      expect(reason(await decodeCafeCode(text, NOW))).toBe('damaged');
+      expect(parse).not.toHaveBeenCalled();
+    } finally {
+      parse.mockRestore();
+    }
+  });
+
+  it.each([
+    ['as deep as allowed', 255, false],
+    ['one level deeper', 256, true],
+    ['brackets inside texts do not count', 0, false],
+  ])('%s', (_name, levels, tooDeep) => {
+    const text = `{"a":${'['.repeat(levels)}${']'.repeat(levels)},"s":"${'[{'.repeat(400)}\\"[["}`;
+    expect(jsonNestedTooDeep(text)).toBe(tooDeep);
   });
 });
 

@@ -819,6 +819,8 @@ const table: TranslationTable = {
     'saveNotice.keptWhere': 'Er liegt als {file} in {folder}.',
     'saveNotice.keptBrowser': 'Er liegt im Speicher dieses Browsers unter {file}.',
     'saveNotice.dismiss': 'OK',
+    'saveNotice.failingTitle': 'Dein Café wird gerade nicht gespeichert',
+    'saveNotice.failingBody': 'Sorvane versucht es weiter. Bis das Speichern wieder klappt, geht alles ab jetzt verloren, wenn Sorvane schließt.',
     // storageNotice
     'storageNotice.text': 'Fortschritt lässt sich in diesem Browser nicht speichern – nutze den Export in den Einstellungen',
     'storageNotice.dismiss': 'Ausblenden',

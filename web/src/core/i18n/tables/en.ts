@@ -818,6 +818,8 @@ export const en: Readonly<Record<string, string>> = {
   'saveNotice.keptWhere': 'It’s kept as {file} in {folder}.',
   'saveNotice.keptBrowser': 'It’s kept in this browser’s storage under {file}.',
   'saveNotice.dismiss': 'OK',
+  'saveNotice.failingTitle': 'Your café isn’t being saved',
+  'saveNotice.failingBody': 'Sorvane keeps trying. Until a save works, what happens from now on is lost when Sorvane closes.',
   // storageNotice
   'storageNotice.text': 'Progress can’t be saved in this browser — use Export in Settings',
   'storageNotice.dismiss': 'Dismiss',

@@ -819,6 +819,8 @@ const table: TranslationTable = {
     'saveNotice.keptWhere': 'Se conserva como {file} en {folder}.',
     'saveNotice.keptBrowser': 'Se conserva en el almacenamiento de este navegador como {file}.',
     'saveNotice.dismiss': 'OK',
+    'saveNotice.failingTitle': 'Tu café no se está guardando',
+    'saveNotice.failingBody': 'Sorvane lo sigue intentando. Hasta que se pueda guardar, todo lo que pase desde ahora se pierde al cerrar Sorvane.',
     // storageNotice
     'storageNotice.text': 'No se puede guardar el progreso en este navegador: usa Exportar en Ajustes',
     'storageNotice.dismiss': 'Descartar',

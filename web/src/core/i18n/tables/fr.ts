@@ -819,6 +819,8 @@ const table: TranslationTable = {
     'saveNotice.keptWhere': 'Elle est conservée sous le nom {file} dans {folder}.',
     'saveNotice.keptBrowser': 'Elle est conservée dans le stockage de ce navigateur sous {file}.',
     'saveNotice.dismiss': 'OK',
+    'saveNotice.failingTitle': 'Ton café n’est pas enregistré',
+    'saveNotice.failingBody': 'Sorvane continue d’essayer. Tant que l’enregistrement échoue, tout ce qui se passe à partir de maintenant sera perdu à la fermeture de Sorvane.',
     // storageNotice
     'storageNotice.text': 'Impossible de sauvegarder la progression dans ce navigateur : utilise l’export dans les réglages',
     'storageNotice.dismiss': 'Fermer',

@@ -819,6 +819,8 @@ const table: TranslationTable = {
     'saveNotice.keptWhere': '{folder}に{file}として保管してあります。',
     'saveNotice.keptBrowser': 'このブラウザのストレージに{file}として保管してあります。',
     'saveNotice.dismiss': 'OK',
+    'saveNotice.failingTitle': 'カフェが保存されていません',
+    'saveNotice.failingBody': 'Sorvane は保存を試み続けます。保存できるまでの間、これからの進み具合は Sorvane を閉じると失われます。',
     // storageNotice
     'storageNotice.text': 'このブラウザでは進行を保存できません。設定の「書き出し」を使ってください',
     'storageNotice.dismiss': '閉じる',

@@ -819,6 +819,8 @@ const table: TranslationTable = {
     'saveNotice.keptWhere': 'Ele está guardado como {file} em {folder}.',
     'saveNotice.keptBrowser': 'Ele está guardado no armazenamento deste navegador como {file}.',
     'saveNotice.dismiss': 'OK',
+    'saveNotice.failingTitle': 'Seu café não está sendo salvo',
+    'saveNotice.failingBody': 'O Sorvane continua tentando. Até conseguir salvar, tudo o que acontecer a partir de agora se perde quando o Sorvane fechar.',
     // storageNotice
     'storageNotice.text': 'Não dá para salvar o progresso neste navegador: use Exportar em Ajustes',
     'storageNotice.dismiss': 'Dispensar',

@@ -819,6 +819,8 @@ const table: TranslationTable = {
     'saveNotice.keptWhere': '它保存在 {folder} 中，文件名为 {file}。',
     'saveNotice.keptBrowser': '它保存在此浏览器的存储中，名为 {file}。',
     'saveNotice.dismiss': '知道了',
+    'saveNotice.failingTitle': '你的咖啡馆没有保存下来',
+    'saveNotice.failingBody': 'Sorvane 会继续尝试。在保存成功之前，从现在起的进度会在关闭 Sorvane 时丢失。',
     // storageNotice
     'storageNotice.text': '这个浏览器无法保存进度——请在设置里导出',
     'storageNotice.dismiss': '知道了',
