@@ -58,7 +58,8 @@ UpdateStatus check_for_update(App& app) {
   }
   if (auto* found = std::get_if<UpdateDescriptor>(&outcome); found && !installable_here(app, *up, found->version)) {
     up->in_flight.store(false);
-    UpdateStatus status{"failed", up->current, std::nullopt, std::nullopt, "install"};
+    // Its own reason and the offered version: "try again" would never help here.
+    UpdateStatus status{"failed", up->current, found->version, std::nullopt, "readonly"};
     set_update_status(app, status);
     return status;
   }

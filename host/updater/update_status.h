@@ -14,7 +14,7 @@ struct UpdateStatus {
   std::string current;  // the running version, always
   std::optional<std::string> version{};
   std::optional<uint8_t> progress{};
-  std::optional<std::string> reason{};  // with "failed": "offline", "error" or "install"
+  std::optional<std::string> reason{};  // with "failed": "offline", "error", "install" or "readonly"
   bool operator==(const UpdateStatus&) const = default;
 };
 

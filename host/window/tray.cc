@@ -74,6 +74,7 @@ TrayLabel update_item_text(const UpdateStatus& s) {
   if (s.state == "downloading") return {fill("Downloading update {}\u2026", version), false};
   if (s.state == "ready") return {fill("Update {} downloaded", version), false};
   if (s.state == "upToDate") return {fill("Up to date ({}) \u00b7 check again", s.current), true};
+  if (s.state == "failed" && s.reason == "readonly") return {fill("Update {} can\u2019t be installed here", version), true};
   if (s.state == "failed") return {"Couldn\u2019t check for updates \u00b7 try again", true};
   return {"Check for updates", true};
 }

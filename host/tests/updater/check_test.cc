@@ -93,7 +93,7 @@ TEST_F(CheckTest, ConnectionsThatCannotBeMadeAreOffline) {
 // A copy that cannot be replaced is told once and never downloads the
 // update: downloading would only fail at the install, at every check.
 TEST_F(CheckTest, AProgramWeCannotReplaceIsToldOnceAndNeverDownloads) {
-  constexpr char kCannotInstall[] = R"({"state":"failed","current":"0.1.27","reason":"install"})";
+  constexpr char kCannotInstall[] = R"({"state":"failed","current":"0.1.27","version":"0.1.28","reason":"readonly"})";
   struct Row {
     const char* name;
     std::string exe;

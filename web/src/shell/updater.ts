@@ -47,7 +47,11 @@ export function readUpdateStatus(value: unknown): UpdateStatus | null {
   return status;
 }
 
-const FAILED_TEXT: Record<string, string> = { offline: 'update.offline', install: 'update.installFailed' };
+const FAILED_TEXT: Record<string, string> = {
+  offline: 'update.offline',
+  install: 'update.installFailed',
+  readonly: 'update.readOnly',
+};
 
 /** The settings row's status line and button for a status. */
 export function updateStatusView(status: UpdateStatus): UpdateStatusView {
@@ -73,7 +77,7 @@ export function updateStatusView(status: UpdateStatus): UpdateStatusView {
       };
     case 'failed':
       return {
-        text: translate(FAILED_TEXT[status.reason ?? ''] ?? 'update.failed'),
+        text: translate(FAILED_TEXT[status.reason ?? ''] ?? 'update.failed', { version }),
         button: { label: translate('update.retry'), action: 'check', disabled: false },
       };
     case 'unavailable':

@@ -95,6 +95,12 @@ describe('status view', () => {
       { label: 'Try again', action: 'check', disabled: false },
     ],
     [
+      'failed: this copy cannot replace itself',
+      { state: 'failed', version: '1.2.3', reason: 'readonly' },
+      'Sorvane 1.2.3 is out, but this copy can’t replace itself. Update it the way you installed it.',
+      { label: 'Try again', action: 'check', disabled: false },
+    ],
+    [
       'failed otherwise',
       { state: 'failed', reason: 'error' },
       'Couldn’t check for updates right now.',
