@@ -62,7 +62,7 @@ export function fitScroller(
   panel: HTMLElement,
   scroller: HTMLElement,
   fullPx: number | (() => number),
-  floorPx: number,
+  floorPx: number | (() => number),
   rows?: () => Iterable<Element>,
 ): { refit(): void; stop(): void } {
   const win = panel.ownerDocument.defaultView;
@@ -74,7 +74,8 @@ export function fitScroller(
     const clipped = wrap ? panel.offsetHeight - wrap.clientHeight : 0;
     const over = Math.max(Number.isFinite(top) ? Math.ceil(4 - top) : 0, clipped);
     if (over <= 0) return;
-    const room = Math.max(floorPx, Math.min(full, scroller.offsetHeight) - over);
+    const floor = typeof floorPx === 'number' ? floorPx : floorPx();
+    const room = Math.max(floor, Math.min(full, scroller.offsetHeight) - over);
     scroller.style.maxHeight = `${rows ? lastWholeRow(scroller, rows(), room) : room}px`;
   };
   win?.addEventListener('resize', refit);

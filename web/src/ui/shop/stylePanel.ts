@@ -120,7 +120,8 @@ export function createStylePanel(o: StylePanelOptions): StylePanelHandle {
     ui.panel,
     ui.grid,
     () => (win.matchMedia?.('(max-width: 480px)').matches ? 156 : 248),
-    96,
+    // Never below 96 px, nor below one whole row of chips (long names make them taller).
+    () => Math.max(96, Math.ceil(ui.grid.firstElementChild?.getBoundingClientRect().height ?? 0)),
     () => ui.grid.children,
   );
   const p: StylePanel = {
