@@ -10,11 +10,20 @@
 import { mkdirSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { beforeAll, describe, it } from 'vitest';
+import { afterAll, beforeAll, describe, it } from 'vitest';
 import { supportedLocales } from '../../src/core/i18n/locale';
 import { newSave } from '../../src/game/save';
 import { startDisplay, type Display } from '../support/display';
-import { HostSession, hostAvailable, makeDirs, sleep, stripMounted, stripWindowBox, waitFor, type Geometry } from '../support/host';
+import {
+  HostSession,
+  hostAvailable,
+  makeDirs,
+  sleep,
+  stripMounted,
+  stripWindowBox,
+  stripWindowId,
+  waitFor,
+} from '../support/host';
 import { REACH_SCRIPT, WATCHED_SCRIPT, WATCH_SCRIPT } from '../support/reach';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
@@ -28,12 +37,15 @@ interface Screen {
   scale: number;
   /** Whether each panel is also watched at rest at this size. */
   rest: boolean;
+  /** Whether the panels with the longest labels are walked in every language at this size. */
+  languages: boolean;
 }
 
 const SCREENS: Screen[] = [
-  { name: '1920x1080', width: 1920, height: 1080, scale: 1, rest: false },
-  { name: '1366x768', width: 1366, height: 768, scale: 1, rest: true },
-  { name: '3840x2160@2', width: 3840, height: 2160, scale: 2, rest: false },
+  { name: '1920x1080', width: 1920, height: 1080, scale: 1, rest: true, languages: false },
+  // The lowest window: long labels that wrap have the least room here.
+  { name: '1366x768', width: 1366, height: 768, scale: 1, rest: false, languages: true },
+  { name: '3840x2160@2', width: 3840, height: 2160, scale: 2, rest: false, languages: false },
 ];
 
 /** A panel as a player opens it: page script that opens it, its element, and how it closes. */
@@ -67,14 +79,19 @@ const RECEIPT_STEPS: PanelStep[] = [
 /** Every other panel, in an order in which each opens from what is already open. */
 function panelSteps(tabs: readonly string[]): PanelStep[] {
   return [
-    ...tabs.map((tab) => ({ name: `shop ${tab}`, open: shopTab(tab), root: '.sv-build-wrap' })),
+    ...tabs.map((tab) => ({ name: `shop ${tab}`, open: openShopTab(tab), root: '.sv-build-wrap' })),
     { name: 'move', open: click('.sv-set-move button'), root: '.sv-move', close: click('.sv-move-x') },
     { name: 'new café', open: click('.sv-newcafe-open'), root: '.sv-move', close: click('.sv-move-x') },
     { name: 'help', open: click('.sv-set__help'), root: '.sv-help', close: click('.sv-help .sv-done') },
     { name: 'style', open: handle('openStyle()'), root: '.sv-style', close: handle('closeStyle()') },
     { name: 'codex', open: handle("togglePanel('codex')"), root: CODEX },
     { name: 'souvenirs', open: fromCodex('.sv-codex__souvenirs'), root: '.sv-souv', close: click('.sv-souv .sv-done') },
-    { name: 'coat designer', open: fromCodex('.sv-codex__add .sv-codex__btn'), root: '.sv-coat', close: click('.sv-coat__close') },
+    {
+      name: 'coat designer',
+      open: fromCodex('.sv-codex__add .sv-codex__btn'),
+      root: '.sv-coat',
+      close: click('.sv-coat__close'),
+    },
     { name: 'history', open: alone("togglePanel('history')"), root: '.sv-hist' },
     { name: 'gazette', open: click('.sv-hist__paper'), root: '.sv-share', close: click('.sv-share__x') },
   ];
@@ -107,46 +124,68 @@ interface Reach {
   faults: string[];
 }
 
+/** Waits for the mounted strip; three strips starting side by side on a loaded machine may take longer than one. */
+const mounted = (host: HostSession) => waitFor('the mounted strip', () => stripMounted(host), 90_000);
+
 /** One launch of the strip on its own screen. */
 class Strip {
   private constructor(
     readonly screen: Screen,
     readonly display: Display,
     readonly host: HostSession,
-    readonly win: Geometry,
+    readonly windowId: string,
   ) {}
 
   static async start(screen: Screen): Promise<Strip> {
     const display = await startDisplay(screen.width, screen.height, COMPOSITOR);
+    let host: HostSession | null = null;
     try {
       const dirs = await makeDirs();
       await mkdir(dirs.appData, { recursive: true });
       await writeFile(join(dirs.appData, 'save.json'), seedSave(Date.now()));
-      const host = await HostSession.start(dirs, { DISPLAY: display.name, GDK_SCALE: String(screen.scale) });
-      await stripMounted(host);
-      const win = await stripWindowBox(host.pid, display.name);
-      return new Strip(screen, display, host, win);
+      host = await HostSession.start(dirs, { DISPLAY: display.name, GDK_SCALE: String(screen.scale) });
+      await mounted(host);
+      const windowId = await stripWindowId(host.pid, display.name);
+      await stripWindowBox(host.pid, display.name);
+      return new Strip(screen, display, host, windowId);
     } catch (error) {
+      await host?.close();
       await display.stop();
       throw error;
     }
   }
 
-  /** Opens a panel and waits for it and for two frames of layout after it. */
+  /** Opens a panel and waits for it and two frames of layout; then, for up to three seconds, for its entry animations to end. */
   async open(step: PanelStep): Promise<void> {
     const opened = await this.host.execute<boolean>(step.open);
-    if (!opened) throw new Error(`${this.screen.name}: nothing opens "${step.name}"`);
-    // Two frames let the first sizing passes run; entry animations (not endless ones) must have ended.
-    await waitFor(`the panel "${step.name}" at rest`, async () =>
-      (await this.host.execute<boolean>(
-        `return new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() =>
-           ok(!!document.querySelector(arguments[0]) && !document.getAnimations().some((a) =>
-             a.playState === 'running' && Number.isFinite(a.effect?.getComputedTiming().endTime))))))`,
+    if (!opened) {
+      const shown = await this.host.execute<string>(
+        `return document.documentElement.lang + ': ' +
+           [...document.querySelectorAll('body > *, #strip > *')].map((e) => e.className).filter(Boolean).join(' | ')`,
+      );
+      throw new Error(`${this.screen.name}: nothing opens "${step.name}"; the page shows ${shown}`);
+    }
+    const settled = (frames: boolean) =>
+      this.host.execute<'absent' | 'moving' | 'still'>(
+        `const check = () => {
+           const panel = document.querySelector(arguments[0]);
+           if (!panel) return 'absent';
+           const moving = panel.getAnimations({ subtree: true }).some((a) =>
+             a.playState === 'running' && Number.isFinite(a.effect?.getComputedTiming().endTime));
+           return moving ? 'moving' : 'still';
+         };
+         return arguments[1]
+           ? new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(check()))))
+           : check();`,
         step.root,
-      ))
-        ? true
-        : undefined,
-    );
+        frames,
+      );
+    await waitFor(`the panel "${step.name}"`, async () => ((await settled(true)) !== 'absent' ? true : undefined));
+    await waitFor(
+      `the panel "${step.name}" still`,
+      async () => ((await settled(false)) === 'still' ? true : undefined),
+      3_000,
+    ).catch(() => undefined);
   }
 
   async close(step: PanelStep): Promise<void> {
@@ -157,18 +196,21 @@ class Strip {
     return this.host.execute<Reach>(REACH_SCRIPT, root);
   }
 
-  /** The element nodes removed from the panel while nobody touched anything for REST_MS. */
-  async restRemovals(root: string): Promise<string[]> {
+  /** Starts counting the element nodes removed from the panel; `restRemovals` answers them once REST_MS have passed. */
+  async watch(root: string): Promise<number> {
     await this.host.execute(WATCH_SCRIPT, root);
-    await sleep(REST_MS);
+    return Date.now();
+  }
+
+  async restRemovals(since: number): Promise<string[]> {
+    await sleep(since + REST_MS - Date.now());
     return this.host.execute<string[]>(WATCHED_SCRIPT);
   }
 
   async shoot(name: string): Promise<void> {
     if (!SHOTS) return;
-    const { win } = this;
     const file = join(SHOTS, `reach-${this.screen.name}${COMPOSITOR ? '-xcompmgr' : ''}-${name.replace(/\W+/g, '_')}.png`);
-    await this.display.run('import', ['-window', 'root', '-crop', `${win.w}x${win.h}+${win.x}+${win.y}`, file]);
+    await this.display.run('import', ['-window', this.windowId, file]);
   }
 
   async stop(): Promise<void> {
@@ -183,13 +225,15 @@ async function walk(strip: Strip, steps: PanelStep[], lang: string, rest: boolea
   const label = `${strip.screen.name} ${lang}`;
   for (const step of steps) {
     await strip.open(step);
+    // Checking reach only scrolls, so the rest watch may already run meanwhile.
+    const since = rest ? await strip.watch(step.root) : 0;
     const found = await strip.reach(step.root);
     if (found.missing) faults.push(`${label} ${step.name}: the panel went away`);
     else if (found.count === 0) faults.push(`${label} ${step.name}: no controls found`);
     for (const f of found.faults) faults.push(`${label} ${step.name}: ${f}`);
     await strip.shoot(`${lang}-${step.name}`);
     if (rest) {
-      const removed = await strip.restRemovals(step.root);
+      const removed = await strip.restRemovals(since);
       if (removed.length)
         faults.push(`${label} ${step.name}: ${removed.length} elements replaced at rest (${[...new Set(removed)].join(', ')})`);
     }
@@ -201,7 +245,7 @@ async function walk(strip: Strip, steps: PanelStep[], lang: string, rest: boolea
 /** The panels whose headers and rows carry the longest words, for every language. */
 const LANGUAGE_STEPS: PanelStep[] = [
   { name: 'shop all', open: openShopTab('all'), root: '.sv-build-wrap' },
-  { name: 'shop more', open: shopTab('more'), root: '.sv-build-wrap' },
+  { name: 'shop more', open: openShopTab('more'), root: '.sv-build-wrap' },
   { name: 'help', open: click('.sv-set__help'), root: '.sv-help', close: click('.sv-help .sv-done') },
   { name: 'style', open: handle('openStyle()'), root: '.sv-style', close: handle('closeStyle()') },
   { name: 'codex', open: handle("togglePanel('codex')"), root: CODEX, close: handle('closeTopPanel()') },
@@ -209,13 +253,21 @@ const LANGUAGE_STEPS: PanelStep[] = [
 ];
 
 /** The whole walk on one screen: the receipt, every panel in English, then every language. */
+/** Strips still running: a walk that times out leaves its strip to `afterAll`. */
+const running = new Set<Strip>();
+
 async function walkScreen(screen: Screen): Promise<string[]> {
+  const started = Date.now();
   const strip = await Strip.start(screen);
+  running.add(strip);
   try {
     const faults = await walk(strip, RECEIPT_STEPS, 'en', screen.rest);
     await strip.host.execute(click('.sv-receipt__collect'));
-    await waitFor('the receipt to close', async () =>
-      (await strip.host.execute<boolean>('return !document.querySelector(".sv-receipt")')) ? true : undefined,
+    // Collected for good: the save on disk no longer holds it, so no reload brings it back.
+    await waitFor(
+      'the collected receipt in save.json',
+      async () => ((await strip.host.readData('save.json'))?.includes('"pendingReceipt"') === false ? true : undefined),
+      30_000,
     );
     const tabs = await strip.host.execute<string[]>(
       `window.__sorvaneStrip.handle.openBuild();
@@ -225,20 +277,31 @@ async function walkScreen(screen: Screen): Promise<string[]> {
       if (!tabs.includes(tab)) faults.push(`${screen.name} en shop: no tab "${tab}" among ${tabs.join(', ')}`);
     // Opened with no stored place, the drawer sits on its anchor once it is sized.
     await strip.open({ name: 'shop', open: 'return true;', root: '.sv-build-wrap' });
+    // (Sideways the frame keeps it 4 px inside the window's right edge, where it is anchored.)
     const offset = await strip.host.execute<string>(`return document.querySelector('.sv-build-wrap').style.transform`);
-    if (offset) faults.push(`${screen.name} en shop: opened moved off its anchor by ${offset}`);
+    if (!/^(|translate\(-?\d+px, 0px\))$/.test(offset)) faults.push(`${screen.name} en shop: opened moved down by ${offset}`);
     faults.push(...(await walk(strip, panelSteps(tabs), 'en', screen.rest)));
     await strip.host.execute(handle('closeTopPanel()'));
-    for (const code of supportedLocales.filter((c) => c !== 'en')) {
+    for (const code of screen.languages ? supportedLocales.filter((c) => c !== 'en') : []) {
+      // The old page answers too until the new one replaces it: it carries a mark the new one lacks.
+      await strip.host.execute('window.__reachOldPage = true; return true;');
       await strip.host.open(`overlay.html?lang=${code}`);
-      await stripMounted(strip.host);
-      // Should the collected receipt's save still have been on its way, collect it again.
-      await strip.host.execute(click('.sv-receipt__collect'));
+      await waitFor(`the ${code} page`, async () =>
+        (await strip.host.execute<boolean>(
+          'return !window.__reachOldPage && document.documentElement.lang === arguments[0]',
+          code,
+        ))
+          ? true
+          : undefined,
+      );
+      await mounted(strip.host);
       faults.push(...(await walk(strip, LANGUAGE_STEPS, code, false)));
       await strip.host.execute(handle('closeBuild()'));
     }
+    console.log(`[reach] ${screen.name}: walked in ${Math.round((Date.now() - started) / 1000)} s`);
     return faults;
   } finally {
+    running.delete(strip);
     await strip.stop();
   }
 }
@@ -247,14 +310,18 @@ describe.skipIf(!hostAvailable() && process.env.CI !== 'true')("every control wi
   beforeAll(() => {
     if (SHOTS) mkdirSync(SHOTS, { recursive: true });
   });
+  afterAll(async () => {
+    await Promise.all([...running].map((strip) => strip.stop()));
+  });
 
   // One strip per screen, side by side: each has its own X server and folders.
-  for (const screen of SCREENS)
+  // SORVANE_REACH_ONLY=1366x768 walks one screen while working on it.
+  for (const screen of SCREENS.filter((s) => !process.env.SORVANE_REACH_ONLY || s.name === process.env.SORVANE_REACH_ONLY))
     it.concurrent(
-      `at ${screen.name}: every panel and tab in English and every language${screen.rest ? ', each resting unchanged' : ''}`,
+      `at ${screen.name}: every panel and tab${screen.languages ? ', in every language' : ''}${screen.rest ? ', each resting unchanged' : ''}`,
       async ({ expect }) => {
         expect(await walkScreen(screen)).toEqual([]);
       },
-      300_000,
+      480_000,
     );
 });

@@ -20,7 +20,7 @@ export interface DesktopSizing {
  * The height a utility tab wants: the wardrobe's preview, its slot bar and two
  * rows of outfit cards under the drawer's header and tab row.
  */
-export const UTILITY_WANT_H = 340;
+const UTILITY_WANT_H = 340;
 
 /**
  * Sizes the desktop drawer to the room above the host, letting it overlap the
