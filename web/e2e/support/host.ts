@@ -137,9 +137,9 @@ export async function waitFor<T>(what: string, check: () => Promise<T | undefine
   }
 }
 
-/** Runs an X client (xwininfo, xprop, xdotool, import) and returns its output. */
-export async function xtool(bin: string, args: string[]): Promise<string> {
-  const run = runCollected(bin, args, process.env);
+/** Runs an X client (xwininfo, xprop, xdotool, import) and returns its output; `display` names another X server. */
+export async function xtool(bin: string, args: string[], display?: string): Promise<string> {
+  const run = runCollected(bin, args, display ? { ...process.env, DISPLAY: display } : process.env);
   const done = await waitExit(run, 15_000);
   if (done.code !== 0) throw new Error(`${bin} ${args.join(' ')} failed: ${done.output}`);
   return done.output;
@@ -174,29 +174,29 @@ export interface Geometry {
 }
 
 /** Where a window is on the screen and how large, as the X server reports it. */
-export async function windowGeometry(id: string): Promise<Geometry> {
-  const info = await xtool('xwininfo', ['-id', id]);
+export async function windowGeometry(id: string, display?: string): Promise<Geometry> {
+  const info = await xtool('xwininfo', ['-id', id], display);
   const field = (name: string) => Number(new RegExp(`${name}:\\s*(-?\\d+)`).exec(info)?.[1]);
   return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'), w: field('Width'), h: field('Height') };
 }
 
 /** The X id of the strip window (role "overlay") of the process pid. */
-export async function stripWindowId(pid: number): Promise<string> {
-  const ids = (await xtool('xdotool', ['search', '--all', '--pid', String(pid), '--name', '^Sorvane$']))
+export async function stripWindowId(pid: number, display?: string): Promise<string> {
+  const ids = (await xtool('xdotool', ['search', '--all', '--pid', String(pid), '--name', '^Sorvane$'], display))
     .split('\n')
     .filter(Boolean);
   for (const id of ids) {
-    const props = await xtool('xprop', ['-id', id, 'WM_WINDOW_ROLE']);
+    const props = await xtool('xprop', ['-id', id, 'WM_WINDOW_ROLE'], display);
     if (props.includes('"overlay"')) return id;
   }
   throw new Error(`no strip window among ${ids.join(', ')}`);
 }
 
 /** The box of the strip window of the process pid, once it has a size. */
-export async function stripWindowBox(pid: number): Promise<Geometry> {
-  const id = await stripWindowId(pid);
+export async function stripWindowBox(pid: number, display?: string): Promise<Geometry> {
+  const id = await stripWindowId(pid, display);
   return waitFor('the strip window', async () => {
-    const box = await windowGeometry(id);
+    const box = await windowGeometry(id, display);
     return box.w > 0 && box.h > 0 ? box : undefined;
   });
 }

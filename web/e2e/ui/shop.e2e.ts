@@ -173,6 +173,8 @@ describe('shop drawer on the strip page', () => {
   });
 
   it('"More" shows the growth line and the ladder from 6 to 16 with 6 current', async () => {
+    // The wardrobe reaches over the navigation; Done gives it back.
+    await page.locator('.sv-build__head .sv-done').click();
     await page.hover('#strip canvas');
     await page.locator('.sv-nav__btn[data-panel="settings"]').click();
     await page.waitForSelector('.sv-sgrow');
@@ -185,8 +187,7 @@ describe('shop drawer on the strip page', () => {
   });
 
   it('"Style" closes the shop and opens the café style panel; Done hands the room back', async () => {
-    await page.hover('#strip canvas');
-    await page.locator('.sv-nav__btn[data-panel="style"]').click();
+    await page.locator('.sv-build__head .sv-build__link', { hasText: 'Style' }).click();
     await page.waitForSelector('.sv-style-wrap');
     expect(await page.locator('.sv-build-wrap').count()).toBe(0);
     expect(await page.locator('.sv-style__tab').allTextContents()).toEqual(['Walls', 'Wallpaper', 'Floor', 'Trim']);
@@ -198,6 +199,36 @@ describe('shop drawer on the strip page', () => {
     await shot('style');
     await page.locator('.sv-style__head .sv-done').click();
     expect(await page.locator('.sv-style-wrap').count()).toBe(0);
+  });
+
+  it('opened with no stored place above a low room, the drawer is sized first and stays on its anchor', async () => {
+    await page.evaluate(() => {
+      (window as unknown as { __sorvaneStrip: { handle: { closeTopPanel(): boolean } } }).__sorvaneStrip.handle.closeTopPanel();
+      localStorage.removeItem('sorvane.shopDrawerPos');
+    });
+    await page.waitForSelector('.sv-build-wrap, .sv-style-wrap', { state: 'detached' });
+    await page.setViewportSize({ width: 612, height: 700 });
+    await openShop();
+    // The first clamp and the first sizing have both run two frames after opening.
+    const placed = await page.evaluate(
+      () =>
+        new Promise<{ transform: string; top: number; bottom: number; hostTop: number }>((ok) =>
+          requestAnimationFrame(() =>
+            requestAnimationFrame(() => {
+              const wrap = document.querySelector<HTMLElement>('.sv-build-wrap')!;
+              const r = wrap.getBoundingClientRect();
+              const host = document.querySelector('#strip')!.getBoundingClientRect();
+              ok({ transform: wrap.style.transform, top: r.top, bottom: r.bottom, hostTop: host.top });
+            }),
+          ),
+        ),
+    );
+    // Sideways the frame keeps it 4 px inside the page edge it is anchored to; it must not move down.
+    expect(placed.transform).toMatch(/^(|translate\(-?\d+px, 0px\))$/);
+    expect(placed.top).toBeGreaterThanOrEqual(4);
+    expect(placed.bottom).toBeLessThan(placed.hostTop + 160);
+    await shot('low-room');
+    await page.setViewportSize({ width: 612, height: 868 });
   });
 
   it('logs no errors', () => {

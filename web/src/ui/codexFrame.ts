@@ -61,19 +61,21 @@ export function replaceStyle(doc: Document, id: string, css: string): void {
 export function fitScroller(
   panel: HTMLElement,
   scroller: HTMLElement,
-  fullPx: number,
-  floorPx: number,
+  fullPx: number | (() => number),
+  floorPx: number | (() => number),
   rows?: () => Iterable<Element>,
 ): { refit(): void; stop(): void } {
   const win = panel.ownerDocument.defaultView;
   const refit = (): void => {
-    scroller.style.maxHeight = `${fullPx}px`;
+    const full = typeof fullPx === 'number' ? fullPx : fullPx();
+    scroller.style.maxHeight = `${full}px`;
     const top = panel.getBoundingClientRect().top;
     const wrap = panel.parentElement;
     const clipped = wrap ? panel.offsetHeight - wrap.clientHeight : 0;
     const over = Math.max(Number.isFinite(top) ? Math.ceil(4 - top) : 0, clipped);
     if (over <= 0) return;
-    const room = Math.max(floorPx, Math.min(fullPx, scroller.offsetHeight) - over);
+    const floor = typeof floorPx === 'number' ? floorPx : floorPx();
+    const room = Math.max(floor, Math.min(full, scroller.offsetHeight) - over);
     scroller.style.maxHeight = `${rows ? lastWholeRow(scroller, rows(), room) : room}px`;
   };
   win?.addEventListener('resize', refit);

@@ -54,6 +54,25 @@ describe('peek bar', () => {
     });
   });
 
+  it('keeps each part of a streak text whole on a line and reuses the parts as the time moves on', () => {
+    const bar = make();
+    const boosted = (time: string) =>
+      state({ streak: { text: `Warm brew: beans ×1.2 faster · ${time} streak`, next: 'Next boost in 17 min', tone: 'warm' } });
+    bar.update(boosted('23m'));
+    const text = bar.el.querySelector('.sv-peek__streakText')!;
+    const parts = () => [...text.querySelectorAll('.sv-peek__phrase')];
+    expect(text.textContent).toBe('Warm brew: beans ×1.2 faster · 23m streak');
+    expect(parts().map((p) => p.textContent)).toEqual(['Warm brew: beans ×1.2 faster', '23m streak']);
+    expect(bar.el.querySelector('.sv-peek__next .sv-peek__phrase')!.textContent).toBe('Next boost in 17 min');
+    const before = parts();
+    bar.update(boosted('24m'));
+    expect(parts().every((p, i) => p === before[i])).toBe(true);
+    expect(text.textContent).toBe('Warm brew: beans ×1.2 faster · 24m streak');
+    bar.update(state());
+    expect(parts().map((p) => p.textContent)).toEqual(['Warm brew: 1m streak']);
+    expect(document.getElementById('sv-peek-style')!.textContent).toContain('.sv-peek__phrase { white-space: nowrap; }');
+  });
+
   it('pulses only when the count rises', () => {
     const bar = make();
     const pill = bar.el.querySelector('.sv-pill')!;

@@ -1,11 +1,33 @@
 // Writes one HUD state into the peek bar's rows: the bean pill, earnings,
 // streak, the optional lines and whether feeding is allowed.
 import { formatDuration, translate } from '../../core/i18n';
-import { setAttr, setClass, setHidden, setText } from '../dom';
+import { make, setAttr, setClass, setHidden, setText } from '../dom';
 import { statusTip, type HudState } from '../hud';
 import { setPixelText } from '../pixelText';
 import type { PeekCore } from './state';
 import { closeTip, setTip } from './tip';
+
+/**
+ * Writes a streak text as unbreakable parts split at " · ", so a line breaks
+ * only between parts ("23m streak" never splits); the part elements are
+ * reused while their number stays the same.
+ */
+function setPhrases(el: HTMLElement, text: string): void {
+  if (el.textContent === text) return;
+  const parts = text.split(' · ');
+  const spans = [...el.children] as HTMLElement[];
+  if (spans.length === parts.length && el.childNodes.length === parts.length * 2 - 1) {
+    spans.forEach((span, i) => setText(span, parts[i]!));
+    return;
+  }
+  const doc = el.ownerDocument;
+  el.replaceChildren(
+    ...parts.flatMap((part, i) => {
+      const span = make(doc, 'span', 'sv-peek__phrase', part);
+      return i ? [doc.createTextNode(' · '), span] : [span];
+    }),
+  );
+}
 
 function renderPill(core: PeekCore, hud: HudState): void {
   const { state, view } = core;
@@ -44,8 +66,8 @@ function renderEarnings(core: PeekCore, hud: HudState): void {
   const streak = e ? hud.streak : null;
   setHidden(view.streakRow, !streak);
   if (streak) {
-    setText(view.streakText, streak.text);
-    setText(view.streakNext, streak.next);
+    setPhrases(view.streakText, streak.text);
+    setPhrases(view.streakNext, streak.next);
     setAttr(view.streakRow, 'data-tone', streak.tone);
   }
 }

@@ -97,7 +97,9 @@ const PEEK_CSS = `
 .sv-peek__status[data-tone="idle"] .sv-peek__statusText { color: var(--on-surface-muted); }
 .sv-peek .sv-peek__fold { min-width: 0; min-height: 0; margin-left: auto; width: 22px; height: 22px; padding: 0; border: 2px solid var(--outline); background: var(--surface-alt);
   color: var(--on-surface); font: 600 12px/1 var(--font-pixel); cursor: pointer; }
-.sv-peek__streak { display: flex; align-items: center; gap: 6px; }
+.sv-peek__streak { display: flex; flex-wrap: wrap; align-items: center; gap: 0 6px; }
+.sv-peek__streakText, .sv-peek__next { min-width: 0; max-width: 100%; }
+.sv-peek__phrase { white-space: nowrap; }
 .sv-peek__flame .out { fill: var(--warning); }
 .sv-peek__flame .in { fill: var(--primary); }
 .sv-peek__streak[data-tone="cooling"] .sv-peek__flame .out { fill: var(--disabled); }

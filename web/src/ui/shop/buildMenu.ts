@@ -193,6 +193,12 @@ function start(d: Drawer): void {
   const { win, room, s } = d;
   const { wrap, panel, head, done, tabButtons } = d.ui;
   d.o.host.appendChild(wrap);
+  room.setEditMode(true);
+  restoreHint(d);
+  // The render queues the first sizing; the movable frame's first clamp is
+  // queued after it, so it sees the drawer at its real size, not the unsized
+  // one that still sticks out above the page.
+  render(d);
   if (!d.sheet)
     s.movable = makeDrawerMovable({
       wrap,
@@ -201,9 +207,6 @@ function start(d: Drawer): void {
       before: done,
       onChange: () => win.dispatchEvent(new win.Event('resize')),
     });
-  room.setEditMode(true);
-  restoreHint(d);
-  render(d);
   win.requestAnimationFrame(() => {
     if (s.destroyed) return;
     d.layout.now();

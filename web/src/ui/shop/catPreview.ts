@@ -15,6 +15,12 @@ export const PREVIEW_CYCLE = ['idle', 'walk', 'sit', 'stretch', 'sleep'] as cons
 export const PREVIEW_STEP_MS = 2400;
 const BASE = 42;
 
+/** Where the cat's centre may walk so its whole cell stays inside the preview box. */
+export function previewWalkBounds(cellWidth: number): { minX: number; maxX: number } {
+  const half = Math.min(BASE / 2, cellWidth / 2);
+  return { minX: half, maxX: BASE - half };
+}
+
 export function createCatPreview(
   el: HTMLElement,
   sheet: CatSheet,
@@ -42,7 +48,7 @@ export function createCatPreview(
         return;
       }
       stage = s;
-      actor = new CatActor(sheet, { rng: mulberry32(7), minX: 0, maxX: BASE, x: 21, initial: 'idle', id: catId });
+      actor = new CatActor(sheet, { rng: mulberry32(7), ...previewWalkBounds(sheet.cell.w), x: 21, initial: 'idle', id: catId });
       actor.placeAt(21, 36, 1);
       actor.setOutfit(spec);
       s.world.addChild(actor.view);

@@ -58,7 +58,8 @@ const DRAWER_CSS = `
 .sv-build-wrap { --sv-tap: 26px; }
 @media (pointer: coarse) { .sv-build-wrap { --sv-tap: 44px; } }
 @media (pointer: fine) { .sv-build-wrap.is-compact { --sv-tap: 22px; } }
-.sv-build__head { display: flex; align-items: center; gap: 6px; min-height: var(--sv-tap); user-select: none; }
+/* Long labels (French, German) wrap the header's last buttons onto a second row rather than push Done out of the drawer. */
+.sv-build__head { display: flex; flex-wrap: wrap; align-items: center; gap: 4px 6px; min-height: var(--sv-tap); user-select: none; }
 .sv-build__title { margin: 0; font: 600 18px/1 var(--font-pixel); }
 .sv-build__beans { padding: 1px 6px; background: var(--bean); color: var(--on-bean); font: 500 14px/1.2 var(--font-pixel); font-variant-numeric: tabular-nums; }
 .sv-build__beans.is-dip { animation: sv-build-dip 360ms steps(4); }
@@ -69,7 +70,7 @@ const DRAWER_CSS = `
 .sv-build__spacer { flex: 1 1 auto; }
 .sv-build__link { min-height: var(--sv-tap); padding: 0 8px; border: 2px solid var(--outline); background: var(--surface-alt); color: var(--on-surface);
   font: 500 14px/1 var(--font-pixel); cursor: pointer; }
-.sv-build__head .sv-done { margin-left: 0; min-height: var(--sv-tap); }
+.sv-build__head .sv-done { margin-left: auto; min-height: var(--sv-tap); }
 .sv-build__tabs { display: flex; gap: 2px; overflow-x: auto; scrollbar-width: none; flex: none; }
 .sv-build__tab { flex: none; display: inline-flex; align-items: center; gap: 4px; min-height: var(--sv-tap); padding: 0 8px; border: 2px solid var(--outline);
   background: var(--surface); color: var(--on-surface); font: 500 13px/1 var(--font-pixel); cursor: pointer; white-space: nowrap; }
@@ -86,7 +87,13 @@ const DRAWER_CSS = `
 .sv-store { flex: 1 1 auto; overflow-y: auto; display: grid; grid-template-columns: repeat(auto-fill, minmax(144px, 1fr)); gap: 4px; align-content: start;
   overscroll-behavior: contain; scrollbar-width: thin; }
 .sv-build-wrap.is-compact .sv-store { grid-template-columns: repeat(auto-fill, minmax(140px, 1fr)); }
-.sv-build__utility { flex: 1 1 auto; overflow-y: auto; display: flex; flex-direction: column; gap: 8px; overscroll-behavior: contain; scrollbar-width: thin; }
+.sv-build__utility { flex: 1 1 auto; min-height: 0; overflow-y: auto; display: flex; flex-direction: column; gap: 8px; overscroll-behavior: contain;
+  scrollbar-width: thin; }
+/* The column is the one scroller of "More": its parts keep their height, and the settings panel does not scroll by itself in it. */
+.sv-build__utility > * { flex: none; }
+.sv-build__utility > .sv-set { max-height: none; overflow: visible; }
+/* The wardrobe fills the column: the preview and the slot bar stay put while its outfit grid scrolls. */
+.sv-build__utility > .sv-wd { flex: 1 1 0; }
 .sv-store__card { position: relative; display: flex; min-height: 64px; }
 @media (pointer: coarse) { .sv-store__card { min-height: 72px; } }
 .sv-store__pick { flex: 1; display: grid; grid-template-columns: 40px 1fr; gap: 6px; align-items: start; padding: 4px; text-align: left;
@@ -174,7 +181,9 @@ const WARDROBE_CSS = `
 .sv-wd__slot { min-height: 24px; padding: 0 8px; border: 2px solid var(--outline); background: var(--surface); color: var(--on-surface); font: 500 13px/1 var(--font-pixel); cursor: pointer; }
 .sv-wd__slot[aria-selected="true"] { background: var(--surface-sunk); box-shadow: inset 0 -2px 0 var(--primary); }
 .sv-wd__status { margin-left: auto; color: var(--on-surface-muted); text-align: right; }
-.sv-wd__grid { display: grid; grid-template-columns: repeat(auto-fill, minmax(72px, 1fr)); gap: 4px; min-height: 132px; align-content: start; }
+.sv-wd__top, .sv-wd__bar { flex: none; }
+.sv-wd__grid { flex: 1 1 0; display: grid; grid-template-columns: repeat(auto-fill, minmax(72px, 1fr)); gap: 4px; min-height: calc(2 * 64px + 4px);
+  align-content: start; overflow-y: auto; overscroll-behavior: contain; scrollbar-width: thin; }
 @media (max-width: 400px) { .sv-wd__grid { grid-template-columns: repeat(auto-fill, minmax(68px, 1fr)); } }
 .sv-wd__card { display: flex; flex-direction: column; align-items: center; gap: 2px; min-height: 64px; padding: 4px 2px; border: 2px solid var(--outline);
   background: var(--surface-alt); color: var(--on-surface); font: inherit; cursor: pointer; }
@@ -188,6 +197,7 @@ const WARDROBE_CSS = `
 .sv-wd__cardTag.is-dim { opacity: 0.55; }
 .sv-wd__empty { grid-column: 1 / -1; margin: 0; }
 @media (pointer: coarse) { .sv-wd__swatch { width: 36px; height: 36px; } .sv-wd__card { min-height: 76px; } .sv-wd__cat { min-height: 44px; }
+  .sv-wd__grid { min-height: calc(2 * 76px + 4px); }
   .sv-wd__cardName { white-space: normal; } }
 `;
 

@@ -16,6 +16,7 @@ import { createDoneButton } from '../modalStack';
 import type { CafeStyle } from '../../game/save';
 import { dialogPanel, ensureStyle, focusQuietly, make, makeButton, setAttr, setClass, setText } from '../dom';
 import { styleSwatch } from '../../room/styleSwatch';
+import { fitScroller } from '../codexFrame';
 import { STYLE_CSS } from './shopStyle';
 
 export interface StylePanelOptions {
@@ -105,6 +106,8 @@ interface StylePanel {
   readonly s: StyleState;
   /** Undoes the listeners and timers outside the panel's own elements. */
   readonly offs: Array<() => void>;
+  /** Shrinks the chip grid so the whole panel, footer included, stays in view. */
+  fit(): void;
 }
 
 export function createStylePanel(o: StylePanelOptions): StylePanelHandle {
@@ -112,12 +115,31 @@ export function createStylePanel(o: StylePanelOptions): StylePanelHandle {
   const win = doc.defaultView!;
   ensureStyle(doc, 'sv-style-style', STYLE_CSS);
   const s: StyleState = { slot: 'wallColor', trial: { ...o.theme() }, candidate: null, handed: null, closed: false, gridSig: '' };
-  const p: StylePanel = { o, doc, win, ui: buildStyleSkeleton(doc), s, offs: [] };
+  const ui = buildStyleSkeleton(doc);
+  const fitter = fitScroller(
+    ui.panel,
+    ui.grid,
+    () => (win.matchMedia?.('(max-width: 480px)').matches ? 156 : 248),
+    // Never below 96 px, nor below one whole row of chips (long names make them taller).
+    () => Math.max(96, Math.ceil(ui.grid.firstElementChild?.getBoundingClientRect().height ?? 0)),
+    () => ui.grid.children,
+  );
+  const p: StylePanel = {
+    o,
+    doc,
+    win,
+    ui,
+    s,
+    offs: [fitter.stop],
+    fit: () => {
+      if (!s.closed) fitter.refit();
+    },
+  };
   wirePanel(p);
   wireFit(p);
   o.host.appendChild(p.ui.wrap);
   render(p);
-  fit(p);
+  p.fit();
   win.requestAnimationFrame(() => {
     if (!s.closed) focusQuietly(p.ui.panel);
   });
@@ -323,37 +345,20 @@ function wirePanel(p: StylePanel): void {
   });
 }
 
-// Keeps the panel's top 4 px inside the page by shrinking the grid, never below 96 px.
-function fit(p: StylePanel): void {
-  const { panel, grid } = p.ui;
-  if (p.s.closed) return;
-  const top = panel.getBoundingClientRect().top;
-  if (top < 4 - 0.5) {
-    const h = grid.getBoundingClientRect().height;
-    grid.style.maxHeight = `${Math.max(96, Math.floor(h - (4 - top)))}px`;
-  }
-}
-
-/** Fits the panel as the page and the panel change size; Escape closes it. */
+/** Fits the panel as the page and the panel change size (the fitter refits on resize itself); Escape closes it. */
 function wireFit(p: StylePanel): void {
   const { win, doc, offs } = p;
-  const onResize = () => {
-    p.ui.grid.style.maxHeight = '';
-    fit(p);
-  };
   const onKey = (e: KeyboardEvent) => {
     if (e.key === 'Escape' && !e.defaultPrevented) {
       e.preventDefault();
       close(p);
     }
   };
-  const fitTimer = win.setInterval(() => fit(p), 400);
+  const fitTimer = win.setInterval(p.fit, 400);
   offs.push(() => win.clearInterval(fitTimer));
-  const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(() => fit(p)) : null;
+  const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(p.fit) : null;
   observer?.observe(p.ui.panel);
   offs.push(() => observer?.disconnect());
-  win.addEventListener('resize', onResize);
-  offs.push(() => win.removeEventListener('resize', onResize));
   doc.addEventListener('keydown', onKey);
   offs.push(() => doc.removeEventListener('keydown', onKey));
 }

@@ -1,9 +1,9 @@
 // The drawer's utility tabs: the wardrobe, and "More" with the move card, the
 // bean history link, the café's growth and the settings panel.
 import { translate } from '../../core/i18n';
-import { focusQuietly, makeButton } from '../dom';
+import { makeButton } from '../dom';
 import type { BuildMenuOptions, SettingsPanelHandle } from './buildMenu';
-import { buildGrowthSection } from './growth';
+import { createGrowthSection, type GrowthSection } from './growth';
 import type { BuildTab } from './rules';
 import { createWardrobe, type WardrobeHandle } from './wardrobe';
 
@@ -12,38 +12,47 @@ type UtilityAreaOptions = Pick<BuildMenuOptions, 'engine' | 'wardrobe' | 'settin
   utility: HTMLElement;
 };
 
-/** Shows the utility tab's content in `utility`; the wardrobe and settings panel are made once and kept while shown. */
+interface MoreContent {
+  parts: HTMLElement[];
+  growth: GrowthSection;
+  settings: SettingsPanelHandle | null;
+}
+
+/**
+ * Shows the utility tab's content in `utility`. The wardrobe and the "More"
+ * content are each built once and then only updated: the drawer renders on
+ * every engine change (several times a second), and rebuilding would throw
+ * away the player's scroll position and an open drop-down.
+ */
 export function createUtilityArea(o: UtilityAreaOptions): { render(tab: BuildTab): void; destroy(): void } {
   const { doc, utility, engine } = o;
   let wardrobe: WardrobeHandle | null = null;
-  let settingsPanel: SettingsPanelHandle | null = null;
+  let more: MoreContent | null = null;
 
-  function renderMore(): void {
-    if (o.settings?.createPanel && !settingsPanel) settingsPanel = o.settings.createPanel();
+  function buildMore(): MoreContent {
+    const settings = o.settings?.createPanel ? o.settings.createPanel() : null;
     const parts: HTMLElement[] = [];
-    if (settingsPanel?.moveCard) parts.push(settingsPanel.moveCard);
+    if (settings?.moveCard) parts.push(settings.moveCard);
     if (o.onHistory) {
       const b = makeButton(doc, 'sv-build__btn sv-build__history', translate('buildMenu.history'));
       b.title = translate('buildMenu.historyTitle');
       b.addEventListener('click', () => o.onHistory?.());
       parts.push(b);
     }
-    const growth = o.growth ? o.growth() : engine.nextGrowth;
-    parts.push(
-      buildGrowthSection(
-        doc,
-        engine.save.cafe.size,
-        growth,
-        o.sizes?.map((s) => s.size),
-      ),
+    const growth = createGrowthSection(
+      doc,
+      o.sizes?.map((s) => s.size),
     );
-    if (settingsPanel) {
-      settingsPanel.refresh();
-      parts.push(settingsPanel.el);
-    }
-    const hadFocus = utility.contains(doc.activeElement) ? doc.activeElement : null;
-    utility.replaceChildren(...parts);
-    if (hadFocus && utility.contains(hadFocus)) focusQuietly(hadFocus as HTMLElement);
+    parts.push(growth.el);
+    if (settings) parts.push(settings.el);
+    return { parts, growth, settings };
+  }
+
+  function renderMore(): void {
+    more ??= buildMore();
+    if (utility.firstElementChild !== more.parts[0]) utility.replaceChildren(...more.parts);
+    more.growth.update(engine.save.cafe.size, o.growth ? o.growth() : engine.nextGrowth);
+    more.settings?.refresh();
   }
 
   return {
@@ -54,16 +63,15 @@ export function createUtilityArea(o: UtilityAreaOptions): { render(tab: BuildTab
       }
       if (t === 'wardrobe' && o.wardrobe) {
         if (!wardrobe) {
-          utility.replaceChildren();
           wardrobe = createWardrobe(doc, o.wardrobe);
-          utility.appendChild(wardrobe.el);
+          utility.replaceChildren(wardrobe.el);
         } else wardrobe.refresh();
         return;
       }
       if (t === 'more') renderMore();
     },
     destroy() {
-      settingsPanel?.destroy();
+      more?.settings?.destroy();
       wardrobe?.destroy();
     },
   };

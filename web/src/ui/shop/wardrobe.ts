@@ -62,6 +62,9 @@ interface WardrobeState {
   preview: PreviewHandle | null;
   previewCat: string;
   catSig: string;
+  /** What the outfit grid and the swatches were last built from: they are rebuilt only when it changes. */
+  gridSig: string;
+  swatchSig: string;
   statusTimer: number;
   destroyed: boolean;
 }
@@ -95,6 +98,8 @@ export function createWardrobe(doc: Document, o: WardrobeOptions): WardrobeHandl
       preview: null,
       previewCat: '',
       catSig: '',
+      gridSig: '',
+      swatchSig: '',
       statusTimer: 0,
       destroyed: false,
     },
@@ -301,12 +306,15 @@ function renderDetail(w: Wardrobe): void {
 function renderSwatches(w: Wardrobe, pick: OutfitDef | null): void {
   const { o, s } = w;
   const { swatches } = w.ui;
-  swatches.replaceChildren();
   const variants = pick?.variants ?? [];
   setHidden(swatches, !pick || variants.length < 2);
-  if (!pick || variants.length < 2) return;
+  const current = pick ? shownColour(w, pick) : undefined;
+  const sig = pick && variants.length >= 2 ? `${pick.id}\u0000${current}` : '';
+  if (sig === s.swatchSig) return;
+  s.swatchSig = sig;
+  swatches.replaceChildren();
+  if (!pick || !sig) return;
   swatches.setAttribute('aria-label', translate('wardrobe.colourAria', { name: outfitName(pick) }));
-  const current = shownColour(w, pick);
   for (const v of variants) {
     const sw = makeButton(w.doc, 'sv-wd__swatch');
     sw.setAttribute('role', 'radio');
@@ -329,11 +337,21 @@ function renderSwatches(w: Wardrobe, pick: OutfitDef | null): void {
 function renderGrid(w: Wardrobe): void {
   const { grid } = w.ui;
   const { slot } = w.s;
+  const shown = { worn: worn(w)[slot], pick: shownPickId(w, slot) };
+  const outfits = w.o.outfits.filter((d) => d.slot === slot);
+  const beans = w.o.beans();
+  const sig = [
+    slot,
+    shown.worn,
+    shown.pick,
+    ...outfits.map((d) => `${d.id}:${had(w, d)}:${shownColour(w, d)}:${beans < d.price}`),
+  ].join('\u0000');
+  if (sig === w.s.gridSig) return;
+  w.s.gridSig = sig;
   grid.replaceChildren();
   grid.setAttribute('aria-label', translate(`wardrobe.slot.${slot}`));
-  const shown = { worn: worn(w)[slot], pick: shownPickId(w, slot) };
   grid.appendChild(outfitCard(w, null, shown));
-  for (const d of w.o.outfits) if (d.slot === slot) grid.appendChild(outfitCard(w, d, shown));
+  for (const d of outfits) grid.appendChild(outfitCard(w, d, shown));
 }
 
 /** One card of the grid: an outfit of the slot, or (null) wearing none there. */
@@ -431,7 +449,8 @@ function render(w: Wardrobe): void {
   }
   if (!s.catId) {
     setHidden(detail, true);
-    grid.replaceChildren(empty);
+    s.gridSig = '';
+    if (grid.firstChild !== empty || grid.childNodes.length !== 1) grid.replaceChildren(empty);
     return;
   }
   setHidden(detail, false);

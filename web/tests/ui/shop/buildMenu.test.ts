@@ -109,6 +109,27 @@ describe('shop drawer', () => {
     expect(host.querySelector('.sv-sgrow__line')!.textContent).toBe('Café 6×6 · grows to 8×8 after 10m more focus');
   });
 
+  it('"More" and the footer are built once: a refresh keeps every element and updates only what changed', () => {
+    const panel = { el: document.createElement('div'), moveCard: null, refresh: vi.fn(), destroy: vi.fn() };
+    panel.el.className = 'sv-set';
+    const settings = { get: () => ({}), onChange: vi.fn(), createPanel: () => panel };
+    const { engine, menu } = open(0, {}, {}, { settings, sizes: [8, 10].map((size) => ({ size })) });
+    menu.showTab('more');
+    const drawn = () => [...host.querySelectorAll('.sv-build__utility *, .sv-build__turn *')];
+    const before = drawn();
+    (engine as { nextGrowth: unknown }).nextGrowth = { size: 8, focusSecondsNeeded: 300, progress: 0.5 };
+    menu.refresh();
+    menu.refresh();
+    expect(drawn()).toHaveLength(before.length);
+    expect(drawn().every((el, i) => el === before[i])).toBe(true);
+    expect(host.querySelector('.sv-sgrow__line')!.textContent).toBe('Café 6×6 · grows to 8×8 after 5m more focus');
+    expect(host.querySelector('.sv-sgrow__bar')!.getAttribute('aria-valuenow')).toBe('50');
+    expect(panel.refresh).toHaveBeenCalledTimes(3);
+    menu.showTab('all');
+    menu.showTab('more');
+    expect(host.querySelector('.sv-set')).toBe(panel.el);
+  });
+
   it('reads room events into the hint line and restores the default after the time', () => {
     vi.useFakeTimers();
     const { room } = open(0);

@@ -4,6 +4,7 @@ import { outfitCatalog } from '../../../src/game/content/outfits';
 import type { CafeStyle } from '../../../src/game/save';
 import { createStylePanel, createWardrobe, outfitSpriteKeys, type WardrobeOptions } from '../../../src/ui/shop';
 import { styleFooter } from '../../../src/ui/shop/stylePanel';
+import { previewWalkBounds } from '../../../src/ui/shop/catPreview';
 
 beforeEach(() => {
   document.head.innerHTML = '';
@@ -24,6 +25,18 @@ describe('outfitSpriteKeys', () => {
     [{ face: 'no_such' }, { no_such: 'x' }, { face: 'no_such' }],
   ])('%o in %o → %o', (worn, colours, want) => {
     expect(outfitSpriteKeys(worn, colours)).toEqual(want);
+  });
+});
+
+describe('wardrobe preview walk', () => {
+  it.each([32, 20, 42, 48])('a %i px wide cell stays wholly inside the 42 px stage wherever it walks', (cell) => {
+    const { minX, maxX } = previewWalkBounds(cell);
+    expect(minX).toBeLessThanOrEqual(21);
+    expect(maxX).toBeGreaterThanOrEqual(21);
+    if (cell <= 42) {
+      expect(minX - cell / 2).toBeGreaterThanOrEqual(0);
+      expect(maxX + cell / 2).toBeLessThanOrEqual(42);
+    } else expect([minX, maxX]).toEqual([21, 21]);
   });
 });
 

@@ -298,6 +298,18 @@ describe('drawer frame', () => {
     });
   });
 
+  it('lets a utility tab reach over the host until the wardrobe fits, as far as the host allows', () => {
+    const drawer = { right: 400, overlap: 0, hasNav: true, pageW: 400 };
+    expect(desktopSizing({ ...drawer, bottom: 250, hostH: 560, utility: true })).toMatchObject({
+      overlap: 98,
+      maxH: 340,
+      compact: false,
+    });
+    expect(desktopSizing({ ...drawer, bottom: 250, hostH: 560 })).toMatchObject({ overlap: 0, maxH: 242, compact: true });
+    expect(desktopSizing({ ...drawer, bottom: 250, hostH: 100, utility: true })).toMatchObject({ overlap: 45, maxH: 287 });
+    expect(desktopSizing({ ...drawer, bottom: 600, hostH: 560, utility: true })).toMatchObject({ overlap: 0, maxH: 420 });
+  });
+
   it('keeps a dragged drawer 4 px inside and pins it top-left on a page too small', () => {
     const box = { left: 400, top: 100, width: 300, height: 200 };
     expect(clampOffset({ x: 5000, y: -5000 }, box, { width: 800, height: 600 })).toEqual({ x: 96, y: -96 });

@@ -13,7 +13,9 @@ export function updateFooter(d: Drawer): void {
   const hasSel = d.s.selected !== null;
   setClass(wrap, 'is-placing', placing);
   setClass(wrap, 'has-selection', hasSel && !placing);
-  turnBtn.replaceChildren(turnIcon(doc), make(doc, 'span', undefined, translate(touch ? 'buildMenu.turn' : 'buildMenu.turnKey')));
+  // The label changes only when the last pointer changes kind; the drawer renders far more often than that.
+  const turnLabel = translate(touch ? 'buildMenu.turn' : 'buildMenu.turnKey');
+  if (turnBtn.textContent !== turnLabel) turnBtn.replaceChildren(turnIcon(doc), make(doc, 'span', undefined, turnLabel));
   setHidden(turnBtn, (!hasSel && !placing) || (placing && touch && sheet));
   setHidden(putAwayBtn, !hasSel || placing);
   setHidden(keepBtn, !placing || !o.settings);
