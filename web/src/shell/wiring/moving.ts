@@ -20,6 +20,7 @@ import {
 } from '../../storage';
 import { openMoveDialogOnStack, type MoveDialogHandle, type MoveInitialView, createNewCafeFlow } from '../../ui/dialogs';
 import type { SaveData } from '../../game/save';
+import { inDesktopShell, saveTextFile } from '../hostBridge';
 
 export interface MovingOptions {
   engine: { readonly save: SaveData; replaceSave(save: SaveData): void };
@@ -82,7 +83,9 @@ export function wireMoving(o: MovingOptions): Moving {
       decode: (text) => decodeCafeCode(text),
       replace: (text) => ops.replace(text),
       undo: backup.read() ? () => ops.undo() : null,
-      canSaveFile: !o.phone && downloadsWork(),
+      // The web view of the desktop strip saves no downloads: the host keeps the file.
+      canSaveFile: !o.phone && (inDesktopShell() || downloadsWork()),
+      ...(inDesktopShell() ? { saveFile: saveTextFile } : {}),
       canOpenFile: !o.phone,
       transfer: transferService({ base: transferServiceOrigin(typeof location !== 'undefined' ? location : null, o.appShell) }),
       onClose: () => {

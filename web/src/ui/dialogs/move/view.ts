@@ -18,6 +18,8 @@ export interface MoveDialogOptions {
   replace: (text: string) => Promise<'done' | 'reload'>;
   undo: (() => Promise<'done' | 'reload'>) | null;
   canSaveFile: boolean;
+  /** Keeps the file where the host decides and answers its path; without it the file is offered as a download. */
+  saveFile?: (name: string, text: string) => Promise<string>;
   canOpenFile: boolean;
   transfer?: TransferService | null;
   onClose?: () => void;
