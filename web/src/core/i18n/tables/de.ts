@@ -1047,6 +1047,7 @@ const table: TranslationTable = {
     'streamSettings.statusConnecting': 'Verbinde mit #{channel}…',
     'streamSettings.statusConnected': 'Verbunden mit #{channel}. Zuschauer schreiben !visit.',
     'streamSettings.statusReconnecting': 'Verbindung zu #{channel} verloren. Neuer Versuch in {s} s…',
+    'streamSettings.statusUnreachable': 'Der Twitch-Chat von #{channel} ist nicht erreichbar. Neuer Versuch in {s} s…',
     'streamSettings.statusUnavailable': '#{channel} ist auf Twitch gerade nicht verfügbar.',
     'streamSettings.statusMissing': '#{channel} wurde auf Twitch nicht gefunden. Prüfe die Schreibweise.',
   },

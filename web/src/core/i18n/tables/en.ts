@@ -1046,6 +1046,7 @@ export const en: Readonly<Record<string, string>> = {
   'streamSettings.statusConnecting': 'Connecting to #{channel}…',
   'streamSettings.statusConnected': 'Connected to #{channel}. Viewers type !visit.',
   'streamSettings.statusReconnecting': 'Lost the connection to #{channel}. Trying again in {s} s…',
+  'streamSettings.statusUnreachable': 'Can’t reach Twitch chat for #{channel}. Trying again in {s} s…',
   'streamSettings.statusUnavailable': '#{channel} isn’t available on Twitch right now.',
   'streamSettings.statusMissing': 'Couldn’t find #{channel} on Twitch. Check the spelling.',
 };

@@ -1047,6 +1047,7 @@ const table: TranslationTable = {
     'streamSettings.statusConnecting': 'Conectando con #{channel}…',
     'streamSettings.statusConnected': 'Conectado a #{channel}. Los espectadores escriben !visit.',
     'streamSettings.statusReconnecting': 'Se perdió la conexión con #{channel}. Reintentando en {s} s…',
+    'streamSettings.statusUnreachable': 'No se puede conectar con el chat de Twitch de #{channel}. Reintentando en {s} s…',
     'streamSettings.statusUnavailable': '#{channel} no está disponible en Twitch ahora.',
     'streamSettings.statusMissing': 'No se encontró #{channel} en Twitch. Revisa cómo se escribe.',
   },

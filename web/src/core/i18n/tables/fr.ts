@@ -1047,6 +1047,7 @@ const table: TranslationTable = {
     'streamSettings.statusConnecting': 'Connexion à #{channel}…',
     'streamSettings.statusConnected': 'Connecté à #{channel}. Les spectateurs tapent !visit.',
     'streamSettings.statusReconnecting': 'Connexion à #{channel} perdue. Nouvel essai dans {s} s…',
+    'streamSettings.statusUnreachable': 'Impossible de joindre le chat Twitch de #{channel}. Nouvel essai dans {s} s…',
     'streamSettings.statusUnavailable': '#{channel} n’est pas disponible sur Twitch pour le moment.',
     'streamSettings.statusMissing': '#{channel} est introuvable sur Twitch. Vérifie l’orthographe.',
   },

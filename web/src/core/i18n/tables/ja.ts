@@ -1047,6 +1047,7 @@ const table: TranslationTable = {
     'streamSettings.statusConnecting': '#{channel}に接続中…',
     'streamSettings.statusConnected': '#{channel}に接続しました。視聴者は !visit と入力します。',
     'streamSettings.statusReconnecting': '#{channel}との接続が切れました。{s}秒後に再接続します…',
+    'streamSettings.statusUnreachable': '#{channel} のTwitchチャットにつながりません。{s} 秒後にもう一度試します…',
     'streamSettings.statusUnavailable': '#{channel}は現在Twitchで利用できません。',
     'streamSettings.statusMissing': 'Twitchで#{channel}が見つかりませんでした。つづりを確認してください。',
   },

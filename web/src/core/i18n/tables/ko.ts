@@ -1047,6 +1047,7 @@ const table: TranslationTable = {
     'streamSettings.statusConnecting': '#{channel}에 연결 중…',
     'streamSettings.statusConnected': '#{channel}에 연결했어요. 시청자는 !visit을 입력해요.',
     'streamSettings.statusReconnecting': '#{channel} 연결이 끊겼어요. {s}초 뒤에 다시 시도해요…',
+    'streamSettings.statusUnreachable': '#{channel}의 Twitch 채팅에 연결할 수 없어요. {s}초 후에 다시 시도해요…',
     'streamSettings.statusUnavailable': '#{channel}은(는) 지금 Twitch에서 이용할 수 없어요.',
     'streamSettings.statusMissing': 'Twitch에서 #{channel}을(를) 찾지 못했어요. 철자를 확인하세요.',
   },

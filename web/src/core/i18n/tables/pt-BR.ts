@@ -1047,6 +1047,7 @@ const table: TranslationTable = {
     'streamSettings.statusConnecting': 'Conectando a #{channel}…',
     'streamSettings.statusConnected': 'Conectado a #{channel}. Os espectadores digitam !visit.',
     'streamSettings.statusReconnecting': 'A conexão com #{channel} caiu. Tentando de novo em {s} s…',
+    'streamSettings.statusUnreachable': 'Não foi possível conectar ao chat da Twitch de #{channel}. Tentando de novo em {s} s…',
     'streamSettings.statusUnavailable': '#{channel} não está disponível na Twitch agora.',
     'streamSettings.statusMissing': 'Não encontramos #{channel} na Twitch. Confira a grafia.',
   },

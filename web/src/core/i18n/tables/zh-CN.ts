@@ -1047,6 +1047,7 @@ const table: TranslationTable = {
     'streamSettings.statusConnecting': '正在连接 #{channel}…',
     'streamSettings.statusConnected': '已连接 #{channel}。观众输入 !visit 即可。',
     'streamSettings.statusReconnecting': '与 #{channel} 的连接断开了。{s}秒后重试…',
+    'streamSettings.statusUnreachable': '无法连接到 #{channel} 的 Twitch 聊天。{s} 秒后重试…',
     'streamSettings.statusUnavailable': '#{channel} 目前在 Twitch 上不可用。',
     'streamSettings.statusMissing': '在 Twitch 上找不到 #{channel}。请检查拼写。',
   },
