@@ -20,7 +20,7 @@ import {
 } from '../../storage';
 import { openMoveDialogOnStack, type MoveDialogHandle, type MoveInitialView, createNewCafeFlow } from '../../ui/dialogs';
 import type { SaveData } from '../../game/save';
-import { inDesktopShell, saveTextFile } from '../hostBridge';
+import { inDesktopShell, invokeHost, saveTextFile } from '../hostBridge';
 
 export interface MovingOptions {
   engine: { readonly save: SaveData; replaceSave(save: SaveData): void };
@@ -70,6 +70,8 @@ export function wireMoving(o: MovingOptions): Moving {
     reload: o.reload ?? (() => window.location.reload()),
   });
   let open: MoveDialogHandle | null = null;
+  let steam = false;
+  if (inDesktopShell()) void invokeHost('steam_available', undefined, false).then((answer) => (steam = answer === true));
 
   const openMove = (view: MoveInitialView = 'home', prefill?: string): MoveDialogHandle => {
     open?.close();
@@ -87,6 +89,7 @@ export function wireMoving(o: MovingOptions): Moving {
       canSaveFile: !o.phone && (inDesktopShell() || downloadsWork()),
       ...(inDesktopShell() ? { saveFile: saveTextFile } : {}),
       canOpenFile: !o.phone,
+      steam,
       transfer: transferService({ base: transferServiceOrigin(typeof location !== 'undefined' ? location : null, o.appShell) }),
       onClose: () => {
         if (open === handle) open = null;

@@ -57,6 +57,14 @@ describe('move dialog', () => {
     expect(d.handle.view).toBe('home');
   });
 
+  it.each([
+    [false, false],
+    [true, true],
+  ])('speaks of moving to Steam only where Steam answered (steam %s)', (steam, shown) => {
+    open({ steam, currentSummary: () => ({ ...cafeSummary(newSave(T0)), founding: true }) });
+    expect(document.querySelector('.sv-move')!.textContent!.includes('Steam')).toBe(shown);
+  });
+
   it('"Save as file" through the host says where each copy went', async () => {
     const written = ['/home/u/sorvane-cafe-2026-01-01.txt', '/home/u/sorvane-cafe-2026-01-01 (1).txt'];
     const saveFile = vi.fn(async () => written[saveFile.mock.calls.length - 1]!);
