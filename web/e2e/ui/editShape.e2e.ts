@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { decodePng } from '../../tests/support/png';
 import { startDisplay, type OwnDisplay } from '../support/display';
-import { HostSession, hostAvailable, stripMounted, waitFor, waitForElement, type Geometry } from '../support/host';
+import { HostSession, hostAvailable, pastFirstRun, waitFor, type Geometry } from '../support/host';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
 const DESKTOP = [46, 139, 87];
@@ -21,11 +21,7 @@ describe.skipIf(!hostAvailable() && !process.env.CI)('edit mode without a compos
     display = await startDisplay('1920x1080x24');
     await display.tool('xsetroot', ['-solid', `rgb:${DESKTOP.map((c) => c.toString(16).padStart(2, '0')).join('/')}`]);
     host = await HostSession.start(undefined, { DISPLAY: display.name });
-    await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
-    await host.click('.sv-firstrun__ok');
-    await waitForElement(host, '.sv-coach__skip', 'the tour');
-    await host.click('.sv-coach__skip');
-    await stripMounted(host);
+    await pastFirstRun(host);
   }, 90_000);
 
   afterAll(async () => {

@@ -3,7 +3,7 @@
 // option, as the web view's pop-up delivers it), and the page comes back in
 // German with the café as it was saved just before.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { HostSession, hostAvailable, stripMounted, waitFor, waitForElement } from '../support/host';
+import { HostSession, hostAvailable, pastFirstRun, stripMounted, waitFor, waitForElement } from '../support/host';
 
 const GERMAN = 'option[value="de"]';
 
@@ -12,11 +12,7 @@ describe.skipIf(!hostAvailable() && !process.env.CI)('language switch in the rea
 
   beforeAll(async () => {
     host = await HostSession.start();
-    await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
-    await host.click('.sv-firstrun__ok');
-    await waitForElement(host, '.sv-coach__skip', 'the tour');
-    await host.click('.sv-coach__skip');
-    await stripMounted(host);
+    await pastFirstRun(host);
   }, 90_000);
 
   afterAll(async () => {

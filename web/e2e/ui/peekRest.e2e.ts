@@ -8,10 +8,9 @@ import {
   HostSession,
   hostAvailable,
   movePointer,
-  stripMounted,
+  pastFirstRun,
   stripWindowBox,
   waitFor,
-  waitForElement,
   xtool,
   type Geometry,
 } from '../support/host';
@@ -34,10 +33,7 @@ describe.skipIf(!hostAvailable() && !process.env.CI)('the peek bar at rest in th
 
   beforeAll(async () => {
     host = await HostSession.start();
-    await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
-    await host.click('.sv-firstrun__ok');
-    await waitForElement(host, '.sv-coach__skip', 'the tour');
-    await stripMounted(host);
+    await pastFirstRun(host, { keepTour: true });
     win = await stripWindowBox(host.pid);
     dpr = await host.execute<number>('return devicePixelRatio || 1');
   }, 90_000);

@@ -20,7 +20,8 @@ import {
 } from '../../storage';
 import { openMoveDialogOnStack, type MoveDialogHandle, type MoveInitialView, createNewCafeFlow } from '../../ui/dialogs';
 import type { SaveData } from '../../game/save';
-import { inDesktopShell, invokeHost, saveTextFile } from '../hostBridge';
+import { inDesktopShell, saveTextFile } from '../hostBridge';
+import { steamAvailable } from '../external';
 
 export interface MovingOptions {
   engine: { readonly save: SaveData; replaceSave(save: SaveData): void };
@@ -71,7 +72,7 @@ export function wireMoving(o: MovingOptions): Moving {
   });
   let open: MoveDialogHandle | null = null;
   let steam = false;
-  if (inDesktopShell()) void invokeHost('steam_available', undefined, false).then((answer) => (steam = answer === true));
+  void steamAvailable().then((answer) => (steam = answer));
 
   const openMove = (view: MoveInitialView = 'home', prefill?: string): MoveDialogHandle => {
     open?.close();
