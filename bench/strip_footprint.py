@@ -22,6 +22,11 @@ compare like with like: "idle" (each idle clip turns its frames), "walk" (one
 cat walks, the others idle) and "sleep" (nothing moves). The bare web view has
 no cats to hold and is measured at rest only.
 
+The strip is left as a player leaves it: the first-run card dismissed, the
+tour ended with a real click on its skip button, and the pointer gone to the
+desktop. "strip-bar-open" then holds the peek bar open, for what a bar left
+open costs; the "bar" column says how the bar was at the end of each rest.
+
 "At rest" means away: every span but the last waits until the X server has
 seen no input for longer than the host's active limit, so the strip earns
 nothing and writes no saves, as when the player has left the computer. The
@@ -63,6 +68,8 @@ AWAY_MS = 61_000
 VARIANTS = {
     'strip': ('host', {}),
     'strip-composited': ('host', {'SORVANE_COMPOSITING': 'on'}),
+    # The strip with its peek bar held open at rest: what a bar left open costs.
+    'strip-bar-open': ('host', {}),
     'before': ('before', {}),
     'bare': ('bare', {}),
     'bare-nocomp': ('bare', {'WEBKIT_DISABLE_COMPOSITING_MODE': '1'}),
@@ -109,6 +116,15 @@ DISMISS_JS = """
 for (const sel of ['.sv-firstrun__ok', '.sv-coach__skip']) document.querySelector(sel)?.click();
 return true;
 """
+# Where a control's centre is in the page (CSS pixels, with the page's ratio), or null.
+CENTRE_JS = """
+const el = document.querySelector(arguments[0]);
+if (!el) return null;
+const r = el.getBoundingClientRect();
+return { x: r.left + r.width / 2, y: r.top + r.height / 2, dpr: devicePixelRatio || 1 };
+"""
+BAR_OPEN_JS = "return !!document.querySelector('.sv-peek.is-open')"
+HOLD_BAR_OPEN_JS = "document.querySelector('.sv-peek')?.classList.add('is-open'); return true"
 
 
 def free_port():
@@ -301,6 +317,32 @@ def wiggle(window, stop):
         stop.wait(0.1)
 
 
+def window_box(window):
+    geo = xtool('xdotool', 'getwindowgeometry', '--shell', window)
+    vals = dict(line.split('=', 1) for line in geo.split() if '=' in line)
+    return tuple(int(vals.get(k, 0)) for k in ('X', 'Y', 'WIDTH', 'HEIGHT'))
+
+
+def leave_like_a_player(drv, window):
+    """Dismisses the first-run card, then ends the tour as a player does: the pointer goes to the tour's
+    skip button, clicks it, and leaves the strip for the desktop. Falls back to clicks from the page."""
+    drv.run("document.querySelector('.sv-firstrun__ok')?.click(); return true")
+    x, y, _, _ = window_box(window) if window else (0, 0, 0, 0)
+    deadline = time.monotonic() + 10
+    while window and time.monotonic() < deadline:
+        at = drv.run(CENTRE_JS, '.sv-coach__skip')
+        if at:
+            px, py = int(x + at['x'] * at['dpr']), int(y + at['y'] * at['dpr'])
+            subprocess.run(['xdotool', 'mousemove', str(px), str(py)], capture_output=True)
+            time.sleep(0.5)
+            subprocess.run(['xdotool', 'click', '1'], capture_output=True)
+            time.sleep(0.5)
+            subprocess.run(['xdotool', 'mousemove', '5', '5'], capture_output=True)
+            break
+        time.sleep(0.2)
+    drv.run(DISMISS_JS)
+
+
 def sample(app_pid, xpid, drv, span, window=None):
     """CPU of the app tree and the X server over span, with the page's counters."""
     pids = tree(app_pid)
@@ -320,7 +362,8 @@ def sample(app_pid, xpid, drv, span, window=None):
     after = tree(app_pid)
     used = sum(max(0.0, cpu_of(p) - before.get(p, 0.0)) for p in after)
     x_used = (cpu_of(xpid) - x0) if xpid else 0.0
-    out = {'cpu': used / span * 100, 'x': x_used / span * 100, 'pss': sum(pss_of(p) for p in after) / 1024}
+    out = {'cpu': used / span * 100, 'x': x_used / span * 100, 'pss': sum(pss_of(p) for p in after) / 1024,
+           'bar': drv.run(BAR_OPEN_JS)}
     if s0 and s1:
         wall = (s1['now'] - s0['now']) / 1000
         out['rps'] = (s1['renders'] - s0['renders']) / wall
@@ -367,8 +410,12 @@ def one_run(label, work):
                 time.sleep(0.05)
         if kind == 'bare':
             window = viewable_window(app)
-        drv.run(DISMISS_JS)
+            drv.run(DISMISS_JS)
+        else:
+            leave_like_a_player(drv, window)
         time.sleep(SETTLE)
+        if label == 'strip-bar-open':
+            drv.run(HOLD_BAR_OPEN_JS)
         wait_until_away()
         rest = sample(app, xpid, drv, SPAN)
         held = {}
@@ -423,7 +470,7 @@ def main():
     print(f'strip footprint: medians of {ROUNDS} interleaved rounds, {SPAN:.0f} s at rest and {SPAN / 2:.0f} s '
           f'with the pointer moving; load average {min(loads):.1f}..{max(loads):.1f}; CPU in % of one core')
     head = f'{"variant":<18}{"PSS MiB":>8}{"app %":>7}{"X %":>6}{"sum %":>7}{"rend/s":>7}{"busy %":>7}' \
-           f'{"move app %":>11}{"move X %":>9}{"first s":>8}  renderer'
+           f'{"move app %":>11}{"move X %":>9}{"first s":>8}{"bar":>7}  renderer'
     print(head)
     table = {}
     for label in wanted:
@@ -439,11 +486,14 @@ def main():
             'mx': med([x['moving'].get('x') for x in runs]),
             'first': med([x['first'] for x in runs]),
             'renderer': runs[-1]['rest'].get('renderer', ''),
+            # The peek bar at the end of the rest span, in every round: "open", "closed" or "mixed".
+            'bar': {frozenset([True]): 'open', frozenset([False]): 'closed'}.get(
+                frozenset(bool(x['rest'].get('bar')) for x in runs), 'mixed'),
         }
         table[label] = row
         print(f'{label:<18}{fmt(row["pss"]):>8}{fmt(row["cpu"]):>7}{fmt(row["x"]):>6}{fmt(row["sum"]):>7}'
               f'{fmt(row["rps"]):>7}{fmt(row["busy"], ".0f"):>7}{fmt(row["mcpu"]):>11}{fmt(row["mx"]):>9}'
-              f'{fmt(row["first"], ".2f"):>8}  {row["renderer"]}')
+              f'{fmt(row["first"], ".2f"):>8}{row["bar"]:>7}  {row["renderer"]}')
     if SCENES:
         print(f'held scenes, {SPAN:.0f} s each: app % + X % = sum % at renders/s (cats held)')
         for label in wanted:

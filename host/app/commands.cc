@@ -342,6 +342,19 @@ Outcome run_save_picture(Call& c) {
   });
 }
 
+// A café code the player keeps as a file, in the downloads folder.
+Outcome run_save_text(Call& c) {
+  DECODE(name, arg_text(c, "name"));
+  DECODE(text, arg_text(c, "text"));
+  return run_as_task(c, [name = std::move(*name), text = std::move(*text)](App& app) -> Result<Json> {
+    auto dir = app.shell().downloads_dir();
+    if (!dir) return fail(dir.error());
+    auto written = save_text_file(app.files(), *dir, name, text);
+    if (!written) return fail(written.error());
+    return Json(*written);
+  });
+}
+
 // This host has no Steam integration: every Steam command answers false,
 // once its arguments decoded.
 Outcome run_steam_false(Call& /*c*/) { return Result<Json>(Json(false)); }
@@ -387,6 +400,7 @@ constexpr Command kCommands[] = {
     {"apply_update", run_apply_update},
     {"open_external", run_open_external},
     {"save_picture", run_save_picture},
+    {"save_text", run_save_text},
     {"steam_available", run_steam_false},
     {"steam_overlay_needs_present", run_steam_false},
     {"steam_set_rich_presence", run_steam_set_rich_presence},
@@ -395,7 +409,7 @@ constexpr Command kCommands[] = {
 
 constexpr size_t kShortestName = 9;
 constexpr size_t kLongestName = 27;
-static_assert(std::size(kCommands) == 27);
+static_assert(std::size(kCommands) == 28);
 static_assert([] {
   for (const auto& command : kCommands) {
     if (command.name.size() < kShortestName || command.name.size() > kLongestName) return false;

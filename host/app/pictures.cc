@@ -6,6 +6,7 @@ namespace sorvane {
 namespace {
 
 constexpr std::string_view kPng = ".png";
+constexpr std::string_view kTxt = ".txt";
 constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 constexpr int kMaxNumber = 9999;
 
@@ -14,11 +15,12 @@ bool allowed(unsigned char c) {
          c == '_';
 }
 
-bool ends_with_png(std::string_view s) {
-  if (s.size() < kPng.size()) return false;
-  auto tail = s.substr(s.size() - kPng.size());
-  for (size_t i = 0; i < kPng.size(); ++i) {
-    if (static_cast<char>(tail[i] | 0x20) != kPng[i]) return false;
+// Whether s ends with the lower-case extension ext, in any case.
+bool ends_with(std::string_view s, std::string_view ext) {
+  if (s.size() < ext.size()) return false;
+  auto tail = s.substr(s.size() - ext.size());
+  for (size_t i = 0; i < ext.size(); ++i) {
+    if (static_cast<char>(tail[i] | 0x20) != ext[i]) return false;
   }
   return true;
 }
@@ -30,9 +32,7 @@ std::string cut(std::string stem, size_t max) {
   return stem;
 }
 
-}  // namespace
-
-std::string clean_picture_name(std::string_view requested) {
+std::string clean_name(std::string_view requested, std::string_view ext, std::string_view fallback) {
   auto slash = requested.find_last_of("/\\");
   if (slash != std::string_view::npos) requested.remove_prefix(slash + 1);
   std::string out;
@@ -42,17 +42,38 @@ std::string clean_picture_name(std::string_view requested) {
   }
   size_t lead = out.find_first_not_of('.');
   out.erase(0, lead == std::string::npos ? out.size() : lead);
-  if (ends_with_png(out)) out.resize(out.size() - kPng.size());
-  out = cut(std::move(out), kMaxPictureName - kPng.size());
-  if (out.empty()) out = "picture";
-  return out + std::string(kPng);
+  if (ends_with(out, ext)) out.resize(out.size() - ext.size());
+  out = cut(std::move(out), kMaxPictureName - ext.size());
+  if (out.empty()) out = fallback;
+  return out + std::string(ext);
 }
 
-std::string numbered_picture_name(const std::string& cleaned, int n) {
-  std::string stem = cleaned.substr(0, cleaned.size() - kPng.size());
+std::string numbered_name(const std::string& cleaned, std::string_view ext, int n) {
+  std::string stem = cleaned.substr(0, cleaned.size() - ext.size());
   std::string suffix = n > 0 ? " (" + std::to_string(n) + ")" : "";
-  return cut(std::move(stem), kMaxPictureName - kPng.size() - suffix.size()) + suffix + std::string(kPng);
+  return cut(std::move(stem), kMaxPictureName - ext.size() - suffix.size()) + suffix + std::string(ext);
 }
+
+// Creates dir/cleaned, or the first free numbered name, exclusively; answers the path.
+Result<std::string> write_numbered(Files& files, const std::string& dir, const std::string& cleaned, std::string_view ext,
+                                   const std::string& bytes) {
+  if (!files.exists(dir)) {
+    if (auto made = files.create_dirs(dir); !made) return fail(made.error());
+  }
+  for (int n = 0; n <= kMaxNumber; ++n) {
+    std::string path = dir + "/" + numbered_name(cleaned, ext, n);
+    auto created = files.write_new(path, bytes);
+    if (!created) return fail(created.error());
+    if (*created) return path;
+  }
+  return fail("no free name for " + cleaned + " in " + dir);
+}
+
+}  // namespace
+
+std::string clean_picture_name(std::string_view requested) { return clean_name(requested, kPng, "picture"); }
+
+std::string numbered_picture_name(const std::string& cleaned, int n) { return numbered_name(cleaned, kPng, n); }
 
 Result<std::string> decode_picture(std::string_view base64) {
   // Checked before decoding, so a huge text costs nothing.
@@ -75,17 +96,12 @@ Result<std::string> decode_picture(std::string_view base64) {
 Result<std::string> save_picture(Files& files, const std::string& dir, std::string_view name, std::string_view base64) {
   auto bytes = decode_picture(base64);
   if (!bytes) return fail(bytes.error());
-  if (!files.exists(dir)) {
-    if (auto made = files.create_dirs(dir); !made) return fail(made.error());
-  }
-  std::string cleaned = clean_picture_name(name);
-  for (int n = 0; n <= kMaxNumber; ++n) {
-    std::string candidate = numbered_picture_name(cleaned, n);
-    auto created = files.write_new(dir + "/" + candidate, *bytes);
-    if (!created) return fail(created.error());
-    if (*created) return candidate;
-  }
-  return fail("no free name for " + cleaned + " in " + dir);
+  return write_numbered(files, dir, clean_picture_name(name), kPng, *bytes);
+}
+
+Result<std::string> save_text_file(Files& files, const std::string& dir, std::string_view name, std::string_view text) {
+  if (text.size() > kMaxTextFileBytes) return fail("file is too large");
+  return write_numbered(files, dir, clean_name(name, kTxt, "file"), kTxt, std::string(text));
 }
 
 }  // namespace sorvane

@@ -216,6 +216,8 @@ class Shell {
   virtual Result<std::string> autostart_dir() = 0;
   // Where pictures the user saves go (the user's Pictures folder).
   virtual Result<std::string> pictures_dir() { return fail("this platform has no pictures folder"); }
+  // Where other files the user saves go (café codes): the user's downloads folder.
+  virtual Result<std::string> downloads_dir() { return fail("this platform has no downloads folder"); }
   virtual Result<std::string> executable_path() = 0;
 
   // --- clock ---

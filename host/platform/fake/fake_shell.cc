@@ -264,6 +264,11 @@ Result<std::string> FakeShell::pictures_dir() {
   return pictures_directory;
 }
 
+Result<std::string> FakeShell::downloads_dir() {
+  if (auto it = failures.find("downloads_dir"); it != failures.end()) return fail(it->second);
+  return downloads_directory;
+}
+
 Result<std::string> FakeShell::executable_path() {
   if (auto it = failures.find("executable_path"); it != failures.end()) return fail(it->second);
   return exe_path;

@@ -43,6 +43,7 @@ class FakeShell : public Shell {
   std::string data_directory = "/data/app.sorvane.cafe";
   std::string autostart_directory = "/config/autostart";
   std::string pictures_directory = "/home/user/Pictures";
+  std::string downloads_directory = "/home/user/Downloads";
   std::string exe_path = "/opt/sorvane/sorvane";
   int64_t mono_now = 0;
   int64_t boot_now = 0;
@@ -122,6 +123,7 @@ class FakeShell : public Shell {
   Result<std::string> data_dir() override;
   Result<std::string> autostart_dir() override;
   Result<std::string> pictures_dir() override;
+  Result<std::string> downloads_dir() override;
   Result<std::string> executable_path() override;
   int64_t monotonic_ms() override;
   int64_t boottime_ms() override;

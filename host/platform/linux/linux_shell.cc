@@ -129,6 +129,8 @@ Result<std::string> LinuxShell::autostart_dir() { return xdg_autostart_dir(); }
 
 Result<std::string> LinuxShell::pictures_dir() { return xdg_pictures_dir(posix_files()); }
 
+Result<std::string> LinuxShell::downloads_dir() { return xdg_download_dir(posix_files()); }
+
 Result<std::string> LinuxShell::executable_path() {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);

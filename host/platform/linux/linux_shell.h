@@ -75,6 +75,7 @@ class LinuxShell : public Shell {
   Result<std::string> data_dir() override;
   Result<std::string> autostart_dir() override;
   Result<std::string> pictures_dir() override;
+  Result<std::string> downloads_dir() override;
   Result<std::string> executable_path() override;
 
   int64_t monotonic_ms() override;

@@ -80,7 +80,10 @@ std::optional<std::string> user_dirs_entry(std::string_view text, std::string_vi
   return found;
 }
 
-Result<std::string> xdg_pictures_dir(Files& files) {
+namespace {
+
+// A folder of user-dirs.dirs (key), else home + fallback.
+Result<std::string> xdg_user_dir(Files& files, std::string_view key, std::string_view fallback) {
   std::string home = absolute_env("HOME");
   if (home.empty()) return fail("unknown path: HOME is not set");
   if (home == "/") home.clear();
@@ -89,12 +92,19 @@ Result<std::string> xdg_pictures_dir(Files& files) {
     std::string dirs = *config + "/user-dirs.dirs";
     if (files.exists(dirs)) {
       if (auto text = files.read(dirs); text) {
-        if (auto entry = user_dirs_entry(*text, "XDG_PICTURES_DIR", home)) return *entry;
+        if (auto entry = user_dirs_entry(*text, key, home)) return *entry;
       }
     }
   }
-  return home + "/Pictures";
+  std::string dir = home + std::string(fallback);
+  return dir.empty() ? std::string("/") : dir;
 }
+
+}  // namespace
+
+Result<std::string> xdg_pictures_dir(Files& files) { return xdg_user_dir(files, "XDG_PICTURES_DIR", "/Pictures"); }
+
+Result<std::string> xdg_download_dir(Files& files) { return xdg_user_dir(files, "XDG_DOWNLOAD_DIR", ""); }
 
 std::string xdg_runtime_dir() { return absolute_env("XDG_RUNTIME_DIR"); }
 

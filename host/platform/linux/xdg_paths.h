@@ -24,6 +24,9 @@ Result<std::string> xdg_autostart_dir();
 // (else $HOME/.config/user-dirs.dirs), read through files; $HOME/Pictures
 // when the file or the entry is missing or unusable.
 Result<std::string> xdg_pictures_dir(Files& files);
+// The downloads folder: XDG_DOWNLOAD_DIR the same way; the home folder when
+// it is missing (where the web view's own downloads used to land).
+Result<std::string> xdg_download_dir(Files& files);
 // One entry of a user-dirs.dirs text: KEY="$HOME/sub" or KEY="/abs";
 // none when absent, malformed or the home folder itself.
 std::optional<std::string> user_dirs_entry(std::string_view text, std::string_view key, const std::string& home);

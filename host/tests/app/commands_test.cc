@@ -189,7 +189,7 @@ TEST_F(CommandsTest, EveryTableNameIsHandled) {
   const char* names[] = {"save_game", "load_game", "take_save_notice", "set_aside_save", "load_backups", "keep_saves_aside", "save_window_layout", "load_window_layout", "start_drag",
                          "fit_window", "list_monitors", "host_work_area", "set_hit_mask", "set_tracking",
                          "set_hide_on_fullscreen", "set_start_with_os", "set_update_notify", "update_status",
-                         "update_pending", "check_update", "apply_update", "open_external", "save_picture", "steam_available",
+                         "update_pending", "check_update", "apply_update", "open_external", "save_picture", "save_text", "steam_available",
                          "steam_overlay_needs_present", "steam_set_rich_presence", "steam_unlock_achievement"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
@@ -312,10 +312,10 @@ TEST_F(CommandsTest, SavePictureWritesIntoPicturesFromItsTask) {
   invoke("save_picture", Json{{"name", "../sorvane-receipt-2026-01-05.png"}, {"data", png}});
   auto first = after_tasks();
   ASSERT_TRUE(first.result && first.result->ok()) << first.result->error();
-  EXPECT_EQ(first.result->value(), "sorvane-receipt-2026-01-05.png");
+  EXPECT_EQ(first.result->value(), "/home/u/Pictures/sorvane-receipt-2026-01-05.png");
   EXPECT_EQ(files.get("/home/u/Pictures/sorvane-receipt-2026-01-05.png"), std::string("\x89PNG\r\n\x1a\nHELLO", 13));
   invoke("save_picture", Json{{"name", "sorvane-receipt-2026-01-05.png"}, {"data", png}});
-  EXPECT_EQ(after_tasks().result->value(), "sorvane-receipt-2026-01-05 (1).png");
+  EXPECT_EQ(after_tasks().result->value(), "/home/u/Pictures/sorvane-receipt-2026-01-05 (1).png");
 
   invoke("save_picture", Json{{"name", "x.png"}, {"data", "SGVsbG8="}});
   EXPECT_EQ(after_tasks().result->error(), "picture is not a PNG");
@@ -324,6 +324,20 @@ TEST_F(CommandsTest, SavePictureWritesIntoPicturesFromItsTask) {
             "invalid args `data` for command `save_picture`: invalid type: integer `5`, expected a string");
   shell.failures["pictures_dir"] = "unknown path: HOME is not set";
   invoke("save_picture", Json{{"name", "x.png"}, {"data", png}});
+  EXPECT_EQ(after_tasks().result->error(), "unknown path: HOME is not set");
+}
+
+TEST_F(CommandsTest, SaveTextKeepsEveryCopyInDownloads) {
+  shell.downloads_directory = "/home/u";
+  files.put("/home/u/sorvane-cafe-2026-12-15.txt", "kept before a new café");
+  invoke("save_text", Json{{"name", "sorvane-cafe-2026-12-15.txt"}, {"text", "NEW CODE"}});
+  auto saved = after_tasks();
+  ASSERT_TRUE(saved.result && saved.result->ok()) << saved.result->error();
+  EXPECT_EQ(saved.result->value(), "/home/u/sorvane-cafe-2026-12-15 (1).txt");
+  EXPECT_EQ(files.get("/home/u/sorvane-cafe-2026-12-15.txt"), "kept before a new café");
+  EXPECT_EQ(files.get("/home/u/sorvane-cafe-2026-12-15 (1).txt"), "NEW CODE");
+  shell.failures["downloads_dir"] = "unknown path: HOME is not set";
+  invoke("save_text", Json{{"name", "x.txt"}, {"text", "x"}});
   EXPECT_EQ(after_tasks().result->error(), "unknown path: HOME is not set");
 }
 

@@ -80,11 +80,37 @@ TEST(Pictures, SavingNeverOverwritesAndNumbersNewCopies) {
   files.put("/home/u/Pictures/card (1).png", "older too");
   auto first = save_picture(files, "/home/u/Pictures", "card.png", kPngBase64);
   ASSERT_TRUE(first.ok()) << first.error();
-  EXPECT_EQ(*first, "card (2).png");
+  EXPECT_EQ(*first, "/home/u/Pictures/card (2).png");
   EXPECT_EQ(files.get("/home/u/Pictures/card.png"), "older");
   EXPECT_EQ(files.get("/home/u/Pictures/card (1).png"), "older too");
   EXPECT_EQ(files.get("/home/u/Pictures/card (2).png"), kPngBytes);
-  EXPECT_EQ(*save_picture(files, "/home/u/Pictures", "card.png", kPngBase64), "card (3).png");
+  EXPECT_EQ(*save_picture(files, "/home/u/Pictures", "card.png", kPngBase64), "/home/u/Pictures/card (3).png");
+}
+
+TEST(Pictures, TextFilesFollowTheSameRules) {
+  MemoryFiles files;
+  files.put("/home/u/sorvane-cafe-2026-12-15.txt", "the backup from this morning");
+  struct Case {
+    std::string_view name;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"sorvane-cafe-2026-12-15.txt", "/home/u/sorvane-cafe-2026-12-15 (1).txt"},
+      {"sorvane-cafe-2026-12-15.txt", "/home/u/sorvane-cafe-2026-12-15 (2).txt"},
+      {"../../etc/passwd", "/home/u/passwd.txt"},
+      {".hidden.TXT", "/home/u/hidden.txt"},
+      {"", "/home/u/file.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto saved = save_text_file(files, "/home/u", c.name, "CODE");
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(*saved, c.want);
+    EXPECT_EQ(files.get(c.want), "CODE");
+  }
+  EXPECT_EQ(files.get("/home/u/sorvane-cafe-2026-12-15.txt"), "the backup from this morning");
+  EXPECT_EQ(save_text_file(files, "/home/u", "big.txt", std::string(kMaxTextFileBytes + 1, 'x')).error(),
+            "file is too large");
 }
 
 TEST(Pictures, TheFolderIsCreatedAndFailuresAreReported) {

@@ -117,6 +117,9 @@ TEST(LinuxPaths, PicturesFolderComesFromUserDirsElseHome) {
   EXPECT_EQ(*xdg_pictures_dir(posix_files()), root.string() + "/Pictures");  // no user-dirs.dirs
   std::ofstream(root / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
   EXPECT_EQ(*xdg_pictures_dir(posix_files()), root.string() + "/Bilder");
+  EXPECT_EQ(*xdg_download_dir(posix_files()), root.string());  // no entry: the home folder
+  std::ofstream(root / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n";
+  EXPECT_EQ(*xdg_download_dir(posix_files()), root.string() + "/Downloads");
   {
     ScopedEnv no_home("HOME", std::nullopt);
     EXPECT_EQ(xdg_pictures_dir(posix_files()).error(), "unknown path: HOME is not set");

@@ -86,12 +86,21 @@ describe.skipIf(!hostAvailable())('receipt pictures from the real strip', () => 
       await host.execute<string[]>("return [...document.querySelectorAll('.sv-share__btn')].map((b) => b.textContent)"),
     ).toEqual(['Copy image', 'Save PNG']);
     await host.click('.sv-share__btn[data-action="save"]');
-    await waitFor('the first save', async () => ((await status()) === `Saved as ${name}.png.` ? true : undefined), 15_000);
+    // The status says where the file went.
+    await waitFor(
+      'the first save',
+      async () => ((await status()) === `Saved as ${join(pictures, name)}.png.` ? true : undefined),
+      15_000,
+    );
     await shot('share');
     const png = decodePng(await readFile(join(pictures, `${name}.png`)));
     expect([png.w, png.h]).toEqual([1080, 1352]);
     await host.click('.sv-share__btn[data-action="save"]');
-    await waitFor('the second save', async () => ((await status()) === `Saved as ${name} (1).png.` ? true : undefined), 15_000);
+    await waitFor(
+      'the second save',
+      async () => ((await status()) === `Saved as ${join(pictures, name)} (1).png.` ? true : undefined),
+      15_000,
+    );
     expect((await readdir(pictures)).sort()).toEqual([`${name} (1).png`, `${name}.png`]);
   });
 

@@ -6,7 +6,7 @@ import { existsSync } from 'node:fs';
 import { DRIVER_BIN, HOST_BIN } from './host';
 
 const CHROMIUM = '/usr/bin/chromium';
-const DESKTOP_TOOLS = ['openbox', 'xterm', 'xev'].map((bin) => `/usr/bin/${bin}`);
+const DESKTOP_TOOLS = ['openbox', 'xterm', 'xev', 'Xvfb', 'xsetroot'].map((bin) => `/usr/bin/${bin}`);
 
 /** What the browser and host suites need and this machine lacks. */
 export function missingPrerequisites(env: NodeJS.ProcessEnv = process.env): string[] {

@@ -1,6 +1,8 @@
 // A private X server per launch, so host files can run side by side: Xvfb
 // at a given screen size picks a free display number itself (-displayfd),
-// optionally with a compositor (xcompmgr) on it.
+// optionally with a compositor (xcompmgr) on it. The server keeps its state
+// when its last client leaves (-noreset): a desktop colour set before the
+// strip starts stays.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { runCollected, waitFor, xtool } from './host';
 
@@ -26,7 +28,7 @@ function readDisplayNumber(server: ChildProcess): Promise<string> {
 
 /** Starts Xvfb with one screen of `width`x`height`, and xcompmgr when `compositor` is set. */
 export async function startDisplay(width: number, height: number, compositor = false): Promise<Display> {
-  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-noreset'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   });
   const name = await readDisplayNumber(server);

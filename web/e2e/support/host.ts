@@ -417,3 +417,12 @@ export function waitForElement(host: HostSession, selector: string, what: string
     timeoutMs,
   );
 }
+
+/** Dismisses the first-run card and, unless it is kept, the tour after it, with WebDriver clicks; waits for the mounted strip. */
+export async function pastFirstRun(host: HostSession, o: { keepTour?: boolean } = {}): Promise<void> {
+  await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
+  await host.click('.sv-firstrun__ok');
+  await waitForElement(host, '.sv-coach__skip', 'the tour');
+  if (!o.keepTour) await host.click('.sv-coach__skip');
+  await stripMounted(host);
+}

@@ -228,6 +228,15 @@ export interface SteamWiring {
 
 type Invoke = <T>(command: string, args: Record<string, unknown> | undefined, fallback: T) => Promise<T>;
 
+let steamAnswer: Promise<boolean> | null = null;
+
+/** Whether the desktop host is a Steam build; asked once per page, false outside the desktop shell. */
+export function steamAvailable(): Promise<boolean> {
+  if (!inDesktopShell()) return Promise.resolve(false);
+  steamAnswer ??= invokeHost('steam_available', undefined, false).then((answer) => answer === true);
+  return steamAnswer;
+}
+
 /** Reports achievements and a presence line when a Steam host answers; this host never does. */
 export async function wireSteam(
   engine: Pick<GameEngine, 'save' | 'on' | 'onAchievement'>,
@@ -237,7 +246,8 @@ export async function wireSteam(
   const invoke: Invoke = testing?.invoke ?? ((c, a, f) => invokeHost(c, a, f));
   const inactive: SteamWiring = { active: false, dispose: () => {} };
   if (!inShell()) return inactive;
-  if ((await invoke('steam_available', undefined, false)) !== true) return inactive;
+  const available = testing ? (await invoke('steam_available', undefined, false)) === true : await steamAvailable();
+  if (!available) return inactive;
   const unlocked = new Set<string>();
   let presence: string | null = null;
   const unlock = (id: string) => {

@@ -92,13 +92,11 @@ const grow = (r: HitRect, m: number): HitRect => ({ x: r.x - m, y: r.y - m, w: r
 
 const boxOf = (r: DOMRect): HitRect => ({ x: r.left, y: r.top, w: r.width, h: r.height });
 
-const sameBox = (a: DOMRect, b: DOMRect): boolean =>
-  a.left === b.left && a.top === b.top && a.width === b.width && a.height === b.height;
-
-function join(a: DOMRect, b: DOMRect): HitRect {
-  const x = Math.min(a.left, b.left);
-  const y = Math.min(a.top, b.top);
-  return { x, y, w: Math.max(a.right, b.right) - x, h: Math.max(a.bottom, b.bottom) - y };
+// The gap between a bar and its parent, as wide as the bar.
+function bridge(bar: DOMRect, parent: DOMRect): HitRect {
+  const top = Math.min(bar.bottom, parent.bottom);
+  const bottom = Math.max(bar.top, parent.top);
+  return { x: bar.left, y: Math.min(top, bottom), w: bar.width, h: Math.abs(bottom - top) };
 }
 
 /**
@@ -115,16 +113,13 @@ export function collectUiRects(doc: Document = document, margin = HIT_MARGIN): M
     }
     const r = el.getBoundingClientRect();
     const parent = el.parentElement;
-    const painted = paintedBoxes(el);
-    if (painted.length === 1 && sameBox(painted[0]!, r)) out.push({ ...boxOf(r), pad: margin });
-    else {
-      // The whole box catches the mouse; only what paints inside it is drawn.
-      out.push({ ...boxOf(r), pad: margin, hitOnly: true });
-      for (const p of painted) out.push(boxOf(p));
-    }
-    // A bar that bridges to its parent keeps the pointer over the gap between them.
+    // Only what paints catches the mouse: the clear gaps of a wrapper let
+    // clicks through to the window below.
+    for (const p of paintedBoxes(el)) out.push({ ...boxOf(p), pad: margin });
+    // A bar that bridges to its parent keeps the pointer over the gap between
+    // them, within the bar's own width.
     if (el.hasAttribute('data-hit-bridge') && parent)
-      out.push({ ...join(r, parent.getBoundingClientRect()), pad: margin, hitOnly: true });
+      out.push({ ...bridge(r, parent.getBoundingClientRect()), pad: margin, hitOnly: true });
     for (const pop of el.querySelectorAll(POPUP_SELECTOR)) {
       if ((pop as HTMLElement).hidden || !isHitVisible(pop)) continue;
       out.push({ ...boxOf(pop.getBoundingClientRect()), pad: margin });

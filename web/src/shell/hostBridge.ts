@@ -86,16 +86,26 @@ export function startDrag(): Promise<boolean> {
 }
 
 /**
- * Keeps a PNG (Base64) in the user's Pictures folder; answers the file name
- * the host wrote. Unlike the other commands a failure rejects: the share
- * dialog reports it.
+ * Keeps a file through the host; answers the path the host wrote, which
+ * never replaces an existing file. Unlike the other commands a failure
+ * rejects: the dialog that asked reports it.
  */
-export async function savePicture(name: string, data: string): Promise<string> {
+async function keepFile(command: 'save_picture' | 'save_text', args: Record<string, string>): Promise<string> {
   const shell = typeof window !== 'undefined' ? desktopShell(window) : null;
   if (!shell) throw new Error('no desktop shell');
-  const written = await shell.invoke('save_picture', { name, data });
-  if (typeof written !== 'string' || written === '') throw new Error('save_picture answered no file name');
+  const written = await shell.invoke(command, args);
+  if (typeof written !== 'string' || written === '') throw new Error(`${command} answered no file name`);
   return written;
+}
+
+/** Keeps a PNG (Base64) in the user's Pictures folder. */
+export function savePicture(name: string, data: string): Promise<string> {
+  return keepFile('save_picture', { name, data });
+}
+
+/** Keeps a text file (a café code) in the user's downloads folder. */
+export function saveTextFile(name: string, text: string): Promise<string> {
+  return keepFile('save_text', { name, text });
 }
 
 export function setTracking(enabled: boolean): Promise<unknown> {

@@ -1,5 +1,5 @@
 // The strip's click-through mask: what of the window catches the mouse (the
-// room's opaque shapes or, while editing, the whole stage; the cats; the
+// room's opaque shapes and, while editing, the whole stage; the cats; the
 // visible interface; the whole window while a piece is dragged from the shop),
 // kept current on every frame, animation, transition and DOM change.
 import type { Stage } from '../stage/stage';
@@ -37,8 +37,11 @@ function collectStripHitRects(stage: Stage, handle: Pick<GameHandle, 'room' | 'a
   const dpr = pageDpr();
   const scale = stage.size.scale;
   const out: MaskPiece[] = [];
-  if (handle.room.editMode) out.push({ x: 0, y: 0, w: stage.size.physicalWidth, h: stage.size.physicalHeight });
-  else for (const r of handle.room.opaqueRects()) out.push({ x: r.x * scale, y: r.y * scale, w: r.w * scale, h: r.h * scale });
+  // While editing the whole stage catches the mouse, but only the room is
+  // drawn: without a compositor the window is cut to the drawn shape, and
+  // the clear stage round the room would show black.
+  if (handle.room.editMode) out.push({ x: 0, y: 0, w: stage.size.physicalWidth, h: stage.size.physicalHeight, hitOnly: true });
+  for (const r of handle.room.opaqueRects()) out.push({ x: r.x * scale, y: r.y * scale, w: r.w * scale, h: r.h * scale });
   for (const actor of handle.actors.values()) {
     const b = catCanvasBounds(actor, scale);
     if (b) out.push({ x: b.x, y: b.y, w: b.width, h: b.height });

@@ -52,6 +52,8 @@ export class SaveScheduler {
   private chain: Promise<void> = Promise.resolve();
   /** Bumped by `cancel`, so a write that fails afterwards is not brought back. */
   private epoch = 0;
+  /** Counts failed writes, so a caller can tell whether its own flush wrote. */
+  private failures = 0;
 
   constructor(
     private readonly backend: SaveWriter,
@@ -106,7 +108,10 @@ export class SaveScheduler {
       const ok = backend.saveSync(save);
       this.notify(save);
       this.tellOutcome(ok ? { ok: true } : { ok: false, error: new Error('write failed') });
-      if (!ok) this.keepFailed(save, epoch);
+      if (!ok) {
+        this.failures++;
+        this.keepFailed(save, epoch);
+      }
       return this.chain;
     }
     // Each write starts after the one before it settled: two writes in
@@ -118,10 +123,28 @@ export class SaveScheduler {
       (err: unknown) => {
         this.log('[persistence] save failed', err);
         this.tellOutcome({ ok: false, error: err });
+        this.failures++;
         this.keepFailed(save, epoch);
       },
     );
     return this.chain;
+  }
+
+  /**
+   * Writes what is pending, then what the game changed while that write was
+   * on its way, until nothing is left (at most `rounds` writes). Answers
+   * true when the newest save is written, false when a write failed or the
+   * game kept changing: the caller may then act on a written save at once,
+   * with no newer change lost.
+   */
+  async writeAll(rounds = 5): Promise<boolean> {
+    for (let i = 0; i < rounds; i++) {
+      const failuresBefore = this.failures;
+      await this.flush();
+      if (this.failures !== failuresBefore) return false;
+      if (this.pending === null) return true;
+    }
+    return false;
   }
 
   cancel(): void {

@@ -73,6 +73,8 @@ export class ChatClient {
   private channel: string | null = null;
   private attempt = 0;
   private joined = false;
+  /** Whether the current channel was joined at some point since it was chosen. */
+  private everJoined = false;
   private gen = 0;
   /** When the server last asked for a reconnect, and how many such requests followed each other closely. */
   private lastAskedAt = -Infinity;
@@ -102,6 +104,7 @@ export class ChatClient {
     }
     this.channel = channel;
     this.attempt = 0;
+    this.everJoined = false;
     this.connect();
   }
 
@@ -172,6 +175,7 @@ export class ChatClient {
       case 'ROOMSTATE':
         if (!this.joined && msg.params[0]?.toLowerCase() === `#${this.channel}`) {
           this.joined = true;
+          this.everJoined = true;
           this.attempt = 0;
           this.report({ kind: 'connected', channel: this.channel! });
         }
@@ -236,7 +240,7 @@ export class ChatClient {
     this.joined = false;
     const inMs = backoffDelay(this.attempt, this.rng);
     this.attempt++;
-    this.report({ kind: 'reconnecting', channel, inMs, attempt: this.attempt });
+    this.report({ kind: 'reconnecting', channel, inMs, attempt: this.attempt, lost: this.everJoined });
     this.gen++;
     this.setTimer(inMs, () => this.connect());
   }

@@ -26,7 +26,8 @@ export type ChatStatus =
   | { kind: 'invalid'; input: string }
   | { kind: 'connecting'; channel: string }
   | { kind: 'connected'; channel: string }
-  | { kind: 'reconnecting'; channel: string; inMs: number; attempt: number }
+  /** lost: the channel was joined before in this run; otherwise it never connected (no network, say). */
+  | { kind: 'reconnecting'; channel: string; inMs: number; attempt: number; lost: boolean }
   | { kind: 'not-found'; channel: string; reason: 'missing' | 'unavailable' };
 
 /** Where the anonymous nick, capabilities and keep-alive answer come from: the service's read-only guest login. */
@@ -180,7 +181,7 @@ export function chatStatusText(status: ChatStatus): string {
     case 'connected':
       return keyText('streamSettings.statusConnected', { channel: status.channel });
     case 'reconnecting':
-      return keyText('streamSettings.statusReconnecting', {
+      return keyText(status.lost ? 'streamSettings.statusReconnecting' : 'streamSettings.statusUnreachable', {
         channel: status.channel,
         s: Math.max(1, Math.round(status.inMs / 1000)),
       });

@@ -5,7 +5,8 @@ import { pixelFontText } from '../stage/pixelFont';
 import { SLUR_PATTERNS, SLUR_WORDS } from './slurs';
 
 const NAME_MAX = 25;
-const TAG_MAX = 12;
+// A plate wider than about one and a half cats covers its neighbours.
+const TAG_MAX = 8;
 const BLOCK_ENTRY_MAX = 40;
 const BLOCK_LIST_MAX = 200;
 
@@ -32,15 +33,27 @@ const withoutAccents = (text: string) => text.normalize('NFD').replace(/\p{M}/gu
 /**
  * The plate's text: the name in the pixel font when the font can print every
  * character of it, else the login (a name of emoji or another script would
- * lose letters); at most 12 characters, "GUEST" when nothing is left.
+ * lose letters); at most 8 characters, "GUEST" when nothing is left.
  */
 export function tagText(name: string, login: string): string {
   const clean = cleanName(name);
   let text = pixelFontText(clean).trim();
   const wanted = [...withoutAccents(clean).replace(/\s/g, '')].length;
   if (text === '' || [...text.replace(/ /g, '')].length !== wanted) text = pixelFontText(loginKey(login)).trim();
-  text = [...text].slice(0, TAG_MAX).join('').trim();
+  text = shortTag(text);
   return text === '' ? 'GUEST' : text;
+}
+
+/** At most TAG_MAX characters: whole words while they fit, else the first TAG_MAX characters. */
+function shortTag(text: string): string {
+  if ([...text].length <= TAG_MAX) return text;
+  let out = '';
+  for (const word of text.split(' ')) {
+    const next = out === '' ? word : `${out} ${word}`;
+    if ([...next].length > TAG_MAX) break;
+    out = next;
+  }
+  return out !== '' ? out : [...text].slice(0, TAG_MAX).join('').trim();
 }
 
 const LEET: Record<string, string> = {

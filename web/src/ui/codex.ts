@@ -8,6 +8,7 @@ import type { SaveData } from '../game/save';
 import { createDoneButton } from './modalStack';
 import { codexFrame, fitScroller, replaceStyle } from './codexFrame';
 import { focusQuietly, make, makeButton } from './dom';
+import { setPixelNumbers } from './pixelText';
 import { addCard, catCard, ownCard, type CardKit } from './codex/cards';
 import { seasonCard } from './codex/seasonCard';
 import { shownCats, statusOf, STATUS_ORDER } from './codex/texts';
@@ -105,7 +106,8 @@ function buildHead(doc: Document, o: CodexOptions, head: HTMLElement): { count: 
   head.appendChild(count);
   if (o.souvenirs) {
     const { found, total } = o.souvenirs.count();
-    const b = makeButton(doc, 'sv-codex__btn sv-codex__souvenirs', translate('codex.souvenirs', { found, total }));
+    const b = makeButton(doc, 'sv-codex__btn sv-codex__souvenirs');
+    setPixelNumbers(b, translate('codex.souvenirs', { found, total }), 1);
     b.setAttribute('aria-label', translate('codex.souvenirsAria', { found, total }));
     b.addEventListener('click', () => o.souvenirs?.open());
     head.appendChild(b);

@@ -35,10 +35,17 @@ export function keepInViewport(el: HTMLElement, margin = 4): () => void {
   };
   measure();
   win?.addEventListener('resize', onResize);
+  // A rise-in animation moves the box while it runs, and content that loads
+  // later changes its size: both are measured again once they settle.
+  el.addEventListener('animationend', onResize);
+  const sizes = win && 'ResizeObserver' in win ? new win.ResizeObserver(onResize) : null;
+  sizes?.observe(el);
   return () => {
     if (frame) win?.cancelAnimationFrame(frame);
     frame = 0;
     win?.removeEventListener('resize', onResize);
+    el.removeEventListener('animationend', onResize);
+    sizes?.disconnect();
   };
 }
 
@@ -167,6 +174,9 @@ export function coachBubblePlace(
   return { left: Math.round(left), top: Math.round(top) };
 }
 
+/** How long the pointer rests before the coach bubble follows a target that moved. */
+const POINTER_STILL_MS = 1_000;
+
 export function startCoachMarks(
   parent: HTMLElement,
   steps: readonly CoachStep[],
@@ -193,12 +203,39 @@ export function startCoachMarks(
   let finished = false;
   // The target moves when the panel round it grows or shrinks (a new line in
   // the peek bar lifts the pill): the bubble follows, never covering it.
+  // But while the player's pointer is on its way (the player's own movement
+  // turns the bar from Idle to Brewing and moves the target), or rests on
+  // the bubble, it stays put and follows once the pointer has been still.
   const win = doc.defaultView;
-  const follow = win && typeof win.ResizeObserver === 'function' ? new win.ResizeObserver(() => place()) : null;
+  let lastMove = Number.NEGATIVE_INFINITY;
+  let deferred: ReturnType<typeof setTimeout> | null = null;
+  const onMove = (): void => {
+    lastMove = Date.now();
+  };
+  const overBubble = (): boolean => {
+    try {
+      return wrap.matches(':hover');
+    } catch {
+      return false;
+    }
+  };
+  const followTarget = (): void => {
+    if (deferred) clearTimeout(deferred);
+    deferred = null;
+    if (finished) return;
+    const wait = lastMove + POINTER_STILL_MS - Date.now();
+    if (wait > 0 || overBubble()) deferred = setTimeout(followTarget, Math.max(wait, POINTER_STILL_MS / 2));
+    else place();
+  };
+  const follow = win && typeof win.ResizeObserver === 'function' ? new win.ResizeObserver(followTarget) : null;
+  doc.addEventListener('pointermove', onMove, true);
   const finish = (): void => {
     if (finished) return;
     finished = true;
     follow?.disconnect();
+    doc.removeEventListener('pointermove', onMove, true);
+    if (deferred) clearTimeout(deferred);
+    deferred = null;
     target?.classList.remove('sv-coach-target');
     target = null;
     wrap.remove();

@@ -113,7 +113,7 @@ describe('solid interface rectangles', () => {
     expect(mask.shape).toEqual([{ x: 15, y: 30, w: 45, h: 60 }]);
   });
 
-  it('a closed peek bar adds nothing; the open one spans itself and its parent, then its visible pop-up', () => {
+  it('a closed peek bar adds nothing; the open one catches itself, the gap to its parent as wide as itself, and its visible pop-up', () => {
     const parent = placed('<div id="host"></div>', { x: 300, y: 400, w: 300, h: 400 });
     const peek = placed('<div class="sv-peek" data-hit-bridge></div>', { x: 320, y: 300, w: 200, h: 60 }, parent);
     expect(collectUiRects(document)).toEqual([]);
@@ -124,7 +124,7 @@ describe('solid interface rectangles', () => {
     const mask = buildMask(collectUiRects(document), canvas);
     expect(mask.rects).toEqual([
       { x: 314, y: 294, w: 212, h: 72 },
-      { x: 294, y: 294, w: 312, h: 512 },
+      { x: 314, y: 354, w: 212, h: 52 },
       { x: 324, y: 244, w: 112, h: 32 },
     ]);
     // The gap the bridge spans is not drawn: only the bar and its pop-up are.
@@ -134,7 +134,7 @@ describe('solid interface rectangles', () => {
     ]);
   });
 
-  it('a clear wrapper catches the mouse over its whole box but draws only the cards painted inside it', () => {
+  it('a clear wrapper catches the mouse and draws only where the cards inside it paint', () => {
     const wrap = placed('<div class="sv-peek is-open"></div>', { x: 280, y: 130, w: 332, h: 180 });
     placed('<div style="background: #fbf1d3"></div>', { x: 305, y: 135, w: 307, h: 110 }, wrap);
     const nav = placed('<nav></nav>', { x: 280, y: 250, w: 332, h: 56 }, wrap);
@@ -142,8 +142,12 @@ describe('solid interface rectangles', () => {
     placed('<span>Shop</span>', { x: 350, y: 260, w: 30, h: 12 }, nav);
     placed('<div style="display: none; background: red"></div>', { x: 0, y: 0, w: 600, h: 600 }, wrap);
     const mask = buildMask(collectUiRects(document), canvas);
-    // Grown by the margin and cut at the window's right edge.
-    expect(mask.rects[0]).toEqual({ x: 274, y: 124, w: 338, h: 192 });
+    // Each grown by the margin and cut at the window's right edge; the clear band left of the card lets clicks through.
+    expect(mask.rects).toEqual([
+      { x: 299, y: 129, w: 313, h: 122 },
+      { x: 276, y: 246, w: 72, h: 62 },
+      { x: 344, y: 254, w: 42, h: 24 },
+    ]);
     expect(mask.shape).toEqual([
       { x: 305, y: 135, w: 307, h: 110 },
       { x: 282, y: 252, w: 60, h: 50 },

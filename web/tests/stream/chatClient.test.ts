@@ -72,7 +72,7 @@ describe('ChatClient', () => {
     vi.advanceTimersByTime(9_999);
     expect(t.last()?.kind).toBe('connecting');
     vi.advanceTimersByTime(1);
-    expect(t.last()).toEqual({ kind: 'reconnecting', channel: 'cozy', inMs: 750, attempt: 1 });
+    expect(t.last()).toEqual({ kind: 'reconnecting', channel: 'cozy', inMs: 750, attempt: 1, lost: false });
     expect(t.sockets.last().closed).not.toBeNull();
     vi.advanceTimersByTime(750);
     expect(t.sockets.sockets).toHaveLength(2);
@@ -97,9 +97,14 @@ describe('ChatClient', () => {
       vi.advanceTimersByTime(s.inMs);
     }
     expect(delays).toEqual([1000, 2000, 4000, 8000, 16000, 32000, 60000]);
+    expect(t.statuses.filter((s) => s.kind === 'reconnecting').every((s) => !s.lost)).toBe(true);
     joinChannel(t.sockets.last());
     t.sockets.last().drop();
-    expect(t.last()).toMatchObject({ kind: 'reconnecting', attempt: 1, inMs: 1000 });
+    expect(t.last()).toMatchObject({ kind: 'reconnecting', attempt: 1, inMs: 1000, lost: true });
+    // A new channel has never been joined.
+    t.client.start('other');
+    t.sockets.last().drop();
+    expect(t.last()).toMatchObject({ kind: 'reconnecting', channel: 'other', lost: false });
   });
 
   it('a joined channel that stays silent for 6 minutes reconnects; any line resets the wait', () => {
@@ -166,7 +171,7 @@ describe('ChatClient', () => {
     s.open();
     s.receive(':tmi.twitch.tv RECONNECT\r\n');
     expect(t.sockets.sockets).toHaveLength(2);
-    expect(t.last()).toEqual({ kind: 'reconnecting', channel: 'cozy', inMs: 1500, attempt: 2 });
+    expect(t.last()).toEqual({ kind: 'reconnecting', channel: 'cozy', inMs: 1500, attempt: 2, lost: false });
   });
 
   it('a server that asks to reconnect right after every join gets one reconnect at once, then the backoff', () => {

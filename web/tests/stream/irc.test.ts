@@ -148,9 +148,22 @@ describe('chatStatusText', () => {
     [{ kind: 'invalid', input: '  ' }, 'Type your Twitch channel name to let chat visit.'],
     [{ kind: 'connecting', channel: 'cozy' }, 'Connecting to #cozy…'],
     [{ kind: 'connected', channel: 'cozy' }, 'Connected to #cozy. Viewers type !visit.'],
-    [{ kind: 'reconnecting', channel: 'cozy', inMs: 1400, attempt: 1 }, 'Lost the connection to #cozy. Trying again in 1 s…'],
-    [{ kind: 'reconnecting', channel: 'cozy', inMs: 200, attempt: 1 }, 'Lost the connection to #cozy. Trying again in 1 s…'],
-    [{ kind: 'reconnecting', channel: 'cozy', inMs: 47600, attempt: 7 }, 'Lost the connection to #cozy. Trying again in 48 s…'],
+    [
+      { kind: 'reconnecting', channel: 'cozy', inMs: 1400, attempt: 1, lost: true },
+      'Lost the connection to #cozy. Trying again in 1 s…',
+    ],
+    [
+      { kind: 'reconnecting', channel: 'cozy', inMs: 200, attempt: 1, lost: true },
+      'Lost the connection to #cozy. Trying again in 1 s…',
+    ],
+    [
+      { kind: 'reconnecting', channel: 'cozy', inMs: 47600, attempt: 7, lost: true },
+      'Lost the connection to #cozy. Trying again in 48 s…',
+    ],
+    [
+      { kind: 'reconnecting', channel: 'cozy', inMs: 5000, attempt: 3, lost: false },
+      'Can’t reach Twitch chat for #cozy. Trying again in 5 s…',
+    ],
     [{ kind: 'not-found', channel: 'cozy', reason: 'unavailable' }, '#cozy isn’t available on Twitch right now.'],
     [{ kind: 'not-found', channel: 'cozy', reason: 'missing' }, 'Couldn’t find #cozy on Twitch. Check the spelling.'],
   ])('%j', (status, text) => {

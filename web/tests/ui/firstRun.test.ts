@@ -93,6 +93,17 @@ describe('coach marks', () => {
     targetTop = 180;
     resized();
     expect(top() + 110).toBeLessThanOrEqual(180);
+    // While the pointer heads for "Next" the bubble stays put, and follows once the pointer rests.
+    vi.useFakeTimers();
+    const before = top();
+    document.dispatchEvent(new Event('pointermove'));
+    targetTop = 60;
+    resized();
+    vi.advanceTimersByTime(900);
+    expect(top()).toBe(before);
+    vi.advanceTimersByTime(200);
+    expect(top()).not.toBe(before);
+    vi.useRealTimers();
     tour.skip();
     expect(observed).toEqual([]);
     vi.unstubAllGlobals();
@@ -122,6 +133,25 @@ describe('keepInViewport', () => {
     window.dispatchEvent(new Event('resize'));
     vi.advanceTimersByTime(50);
     expect(el.style.getPropertyValue('translate')).toBe('');
+    stop();
+    vi.useRealTimers();
+  });
+});
+
+describe('keepInViewport during a rise-in', () => {
+  it('measures again when the animation ends, so the card ends 4 px inside the top edge', () => {
+    vi.useFakeTimers();
+    const el = document.createElement('div');
+    document.body.appendChild(el);
+    // The rise-in starts 8 px low: the card's top reads 6 px while it runs, -2 px once it is in place.
+    let top = 6;
+    vi.spyOn(el, 'getBoundingClientRect').mockImplementation(() => ({ top }) as DOMRect);
+    const stop = keepInViewport(el, 4);
+    expect(el.style.getPropertyValue('translate')).toBe('');
+    top = -2;
+    el.dispatchEvent(new Event('animationend'));
+    vi.advanceTimersByTime(50);
+    expect(el.style.getPropertyValue('translate')).toBe('0 6px');
     stop();
     vi.useRealTimers();
   });

@@ -179,6 +179,47 @@ describe('peek bar', () => {
       bar.setPinned(false);
     }
   });
+
+  it('closes once the player has left it, though the web view sent no pointer leave', () => {
+    const nav = createNavBar(() => {});
+    const bar = make({ nav: nav.el });
+    const navButton = bar.el.querySelector<HTMLButtonElement>('button')!;
+    let overBar = true;
+    vi.spyOn(host, 'matches').mockImplementation((q) => q === ':hover' && overBar);
+    const isOpen = () => bar.el.classList.contains('is-open');
+    const cases: [string, () => void][] = [
+      // The tour ends with a click on its last button, above the bar.
+      [
+        'after the tour',
+        () => {
+          bar.setPinned(true);
+          host.dispatchEvent(new Event('pointerenter'));
+          vi.advanceTimersByTime(300);
+          bar.setPinned(false);
+        },
+      ],
+      // A panel closed with Escape hands focus back to its button.
+      [
+        'after Escape on a panel',
+        () => {
+          bar.setNavPinned(true);
+          document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
+          bar.setNavPinned(false);
+          navButton.dispatchEvent(new CustomEvent(FOCUS_RETURN_EVENT, { bubbles: true }));
+        },
+      ],
+    ];
+    for (const [when, leave] of cases) {
+      overBar = true;
+      leave();
+      expect(isOpen(), when).toBe(true);
+      vi.advanceTimersByTime(5_000);
+      expect(isOpen(), `${when}: pointer still on it`).toBe(true);
+      overBar = false;
+      vi.advanceTimersByTime(10_000);
+      expect(isOpen(), `${when}: pointer gone`).toBe(false);
+    }
+  });
 });
 
 describe('navigation', () => {

@@ -55,6 +55,9 @@ import { emptyLedger, newSave } from '../save';
 export const RESUME_MIN_SECONDS = 600;
 export const RESUME_MAX_SECONDS = 1_209_600;
 const RECEIPT_WINDOW_MS = RESUME_MAX_SECONDS * 1000;
+// Counting ticks come once a second while the player is there; a minute
+// without one means the player was away and this tick is the return.
+const RETURN_GAP_MS = 60_000;
 export { FEED_COST } from './bonds';
 export const WELCOME_TIP = 25;
 
@@ -99,6 +102,12 @@ export class GameEngine {
   private checking = false;
   private readonly furnitureById: Map<string, FurnitureDef>;
   private readonly catOrder: string[];
+  /**
+   * The wall time of the tick that ended an absence, while it is the newest
+   * counting tick. The desktop host ticks the return before it reports the
+   * absence, so by then `lastSeenAt` already marks the return, not the start.
+   */
+  private returnedAt: number | null = null;
 
   constructor(options: EngineOptions) {
     const base = options.catalogues ?? defaultCatalogues();
@@ -339,6 +348,8 @@ export class GameEngine {
       milestone: streak.milestones.length > 0,
       summary: false,
     });
+    const seenBefore = parseTime(save.lastSeenAt);
+    this.returnedAt = Number.isFinite(seenBefore) && wall - seenBefore >= RETURN_GAP_MS ? wall : null;
     save.lastSeenAt = isoOf(wall);
 
     const visits = discoveryRolls(save, this.content, this.rng, wall);
@@ -361,8 +372,7 @@ export class GameEngine {
       pushUnique(this.offlineVisitors, v.catId);
       this.recordInLedger(v);
     }
-    const lastSeen = parseTime(save.lastSeenAt);
-    const lastSeenEnd = Number.isFinite(lastSeen) ? lastSeen + s * 1000 : Number.NaN;
+    const lastSeenEnd = this.absenceEnd(s);
     this.runErrands(Math.max(now, Number.isFinite(lastSeenEnd) ? lastSeenEnd : 0), false);
 
     const ledger = save.progress.ledger;
@@ -411,6 +421,20 @@ export class GameEngine {
     this.deliver('receipt', receipt);
     this.changed();
     return receipt;
+  }
+
+  /**
+   * When the absence of s seconds ended on the rules' clock: at the tick
+   * that already brought the player back, else s after the player was last
+   * seen (a source whose clock runs ahead of the wall clock reports absences
+   * without ticking through them).
+   */
+  private absenceEnd(s: number): number {
+    const returned = this.returnedAt;
+    this.returnedAt = null;
+    if (returned !== null) return returned;
+    const lastSeen = parseTime(this.save.lastSeenAt);
+    return Number.isFinite(lastSeen) ? lastSeen + s * 1000 : Number.NaN;
   }
 
   launch(): PendingReceipt | null {

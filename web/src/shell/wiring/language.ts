@@ -10,7 +10,7 @@ export interface LanguageWatchOptions {
     on(name: 'settings', handler: (settings: Settings) => void): () => void;
     on(name: 'reset', handler: (save: SaveData) => void): () => void;
   };
-  scheduler: { request(save: SaveData): void; flush(): Promise<void>; cancel(): void; readonly hasPending: boolean };
+  scheduler: { request(save: SaveData): void; writeAll(): Promise<boolean>; cancel(): void };
   backend: { readonly kind: string; readonly protectingNewer?: boolean };
   hosted?: { flush(): Promise<void> } | null;
   reload?: () => void;
@@ -38,19 +38,26 @@ export function watchLanguage(o: LanguageWatchOptions): () => void {
     last = s.locale;
     (o.store ?? storeLocaleChoice)(s.locale as LocaleChoice);
     o.scheduler.request(o.engine.save);
+    let written = false;
     try {
-      await o.scheduler.flush();
+      // The game keeps changing while the write is on its way (every
+      // second's tick): the reload follows the write that caught up with it.
+      written = await o.scheduler.writeAll();
     } catch (err) {
       log('[language] save not written', err);
     }
-    try {
-      await o.hosted?.flush();
-    } catch (err) {
-      log('[language] hosted copy not written', err);
+    if (o.hosted) {
+      try {
+        await o.hosted.flush();
+      } catch (err) {
+        log('[language] hosted copy not written', err);
+      }
+      // The game went on while the hosted copy was written.
+      written = written && (await o.scheduler.writeAll());
     }
     if (o.backend.kind === 'memory' || o.backend.protectingNewer === true) return;
     // A failed write stays pending; reloading now would lose it.
-    if (o.scheduler.hasPending) {
+    if (!written) {
       log('[language] reload put off: the save is not written yet');
       return;
     }

@@ -20,6 +20,8 @@ import {
 } from '../../storage';
 import { openMoveDialogOnStack, type MoveDialogHandle, type MoveInitialView, createNewCafeFlow } from '../../ui/dialogs';
 import type { SaveData } from '../../game/save';
+import { inDesktopShell, saveTextFile } from '../hostBridge';
+import { steamAvailable } from '../external';
 
 export interface MovingOptions {
   engine: { readonly save: SaveData; replaceSave(save: SaveData): void };
@@ -69,6 +71,8 @@ export function wireMoving(o: MovingOptions): Moving {
     reload: o.reload ?? (() => window.location.reload()),
   });
   let open: MoveDialogHandle | null = null;
+  let steam = false;
+  void steamAvailable().then((answer) => (steam = answer));
 
   const openMove = (view: MoveInitialView = 'home', prefill?: string): MoveDialogHandle => {
     open?.close();
@@ -82,8 +86,11 @@ export function wireMoving(o: MovingOptions): Moving {
       decode: (text) => decodeCafeCode(text),
       replace: (text) => ops.replace(text),
       undo: backup.read() ? () => ops.undo() : null,
-      canSaveFile: !o.phone && downloadsWork(),
+      // The web view of the desktop strip saves no downloads: the host keeps the file.
+      canSaveFile: !o.phone && (inDesktopShell() || downloadsWork()),
+      ...(inDesktopShell() ? { saveFile: saveTextFile } : {}),
       canOpenFile: !o.phone,
+      steam,
       transfer: transferService({ base: transferServiceOrigin(typeof location !== 'undefined' ? location : null, o.appShell) }),
       onClose: () => {
         if (open === handle) open = null;

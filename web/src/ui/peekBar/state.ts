@@ -11,6 +11,8 @@ export interface PeekState {
   compactChosen: boolean;
   /** Whether the last input was a key rather than the pointer. */
   keyboardLast: boolean;
+  /** When the last key went down (wall clock), for how long keyboard focus holds the bar. */
+  lastKeyAt: number;
   prevBeans: number | null;
   /** The language and record the rows were last written from. */
   renderedKey: string | null;
@@ -39,6 +41,7 @@ export function newPeekState(compactChosen: boolean): PeekState {
     navPinned: false,
     compactChosen,
     keyboardLast: false,
+    lastKeyAt: 0,
     prevBeans: null,
     renderedKey: null,
     feedReason: null,

@@ -9,6 +9,8 @@ import { closeTip, closeTipOnPressOutside } from './tip';
 
 const OPEN_DELAY_MS = 300;
 const CLOSE_GRACE_MS = 700;
+// Keyboard focus inside the bar holds it open this long after the last key.
+const KEY_HOLD_MS = 10_000;
 
 export function hovered(core: PeekCore): boolean {
   try {
@@ -60,6 +62,7 @@ function requestOpen(core: PeekCore): void {
   if (core.state.suppressed && !core.state.pinned) return;
   core.state.shown = true;
   applyOpenState(core);
+  scheduleClose(core);
 }
 
 function requestClose(core: PeekCore): void {
@@ -76,6 +79,20 @@ export function cancelTimers(core: PeekCore): void {
   state.openTimer = state.closeTimer = null;
 }
 
+// Whether the player is still at the bar: the pointer on it, or keyboard
+// focus in it while keys are being pressed.
+function stillWanted(core: PeekCore): boolean {
+  const { state } = core;
+  if (hovered(core)) return true;
+  return state.keyboardLast && Date.now() - state.lastKeyAt < KEY_HOLD_MS && focusVisibleInside(core);
+}
+
+/**
+ * Closes the bar once the player has left it, checked again after every
+ * grace period while it stays open. The web view reports no leave when the
+ * pointer goes out of the window through the click-through area, so the
+ * hover is read rather than waited for.
+ */
 function scheduleClose(core: PeekCore): void {
   const { state } = core;
   if (state.openTimer) clearTimeout(state.openTimer);
@@ -83,8 +100,9 @@ function scheduleClose(core: PeekCore): void {
   if (state.closeTimer) clearTimeout(state.closeTimer);
   state.closeTimer = setTimeout(() => {
     state.closeTimer = null;
-    // Focus left behind by a click does not hold the bar open; keyboard focus does.
-    if (!hovered(core) && !focusVisibleInside(core)) requestClose(core);
+    if (state.destroyed || !state.shown) return;
+    if (stillWanted(core)) scheduleClose(core);
+    else requestClose(core);
   }, CLOSE_GRACE_MS);
 }
 
@@ -136,10 +154,12 @@ export function wireVisibility(core: PeekCore, storeCompact: (on: boolean) => vo
 
   const onDocKey = (e: KeyboardEvent): void => {
     state.keyboardLast = true;
+    state.lastKeyAt = Date.now();
     if (e.key !== 'Tab' || e.defaultPrevented || state.suppressed) return;
     if (isOpen(core)) return;
+    // Focus left in the bar after it closed by itself counts as none.
     const active = doc.activeElement;
-    if (active && active !== doc.body) return;
+    if (active && active !== doc.body && !view.root.contains(active)) return;
     requestOpen(core);
   };
   doc.addEventListener('keydown', onDocKey);
@@ -176,12 +196,14 @@ export function setSuppressed(core: PeekCore, on: boolean): void {
     state.shown = true;
   }
   applyOpenState(core);
+  if (!on && state.shown) scheduleClose(core);
 }
 
 export function setPinned(core: PeekCore, on: boolean): void {
   core.state.pinned = on;
   if (!on && !hovered(core)) core.state.shown = false;
   applyOpenState(core);
+  if (!on && core.state.shown) scheduleClose(core);
 }
 
 export function setNavPinned(core: PeekCore, on: boolean): void {
@@ -193,4 +215,5 @@ export function setNavPinned(core: PeekCore, on: boolean): void {
     if (!keep) cancelTimers(core);
   }
   applyOpenState(core);
+  if (!on && state.shown) scheduleClose(core);
 }

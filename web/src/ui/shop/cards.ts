@@ -3,6 +3,7 @@
 import { formatNumber, translate } from '../../core/i18n';
 import type { FurnitureDef } from '../../game/content/catalog';
 import { make, makeButton } from '../dom';
+import { setPixelNumbers, setPixelText } from '../pixelText';
 import { canSell, cardState, furnitureName, shortfall, type CardState, type PieceCounts } from './rules';
 
 export interface CardInput {
@@ -57,19 +58,16 @@ export function buildCard(doc: Document, input: CardInput): CardParts {
   if (state === 'place') row.appendChild(make(doc, 'span', 'sv-store__act', translate('buildMenu.card.place')));
   else if (state === 'buy') row.appendChild(make(doc, 'span', 'sv-store__act', translate('buildMenu.card.buy')));
   else {
-    const toGo = make(
-      doc,
-      'span',
-      'sv-store__act sv-store__act--short',
-      translate('buildMenu.card.toGo', { n: formatNumber(short) }),
-    );
+    const toGo = make(doc, 'span', 'sv-store__act sv-store__act--short');
+    setPixelNumbers(toGo, translate('buildMenu.card.toGo', { n: formatNumber(short) }), 1);
     toGo.title = translate('buildMenu.short', { n: short });
     row.appendChild(toGo);
   }
   if (state !== 'place') {
-    row.appendChild(
-      make(doc, 'span', 'sv-store__price', def.price === 0 ? translate('buildMenu.price.free') : formatNumber(def.price)),
-    );
+    // Small digits of the text face blur into letters (5 as S); the app's own pixel digits stay crisp.
+    const price = make(doc, 'span', 'sv-store__price');
+    setPixelText(price, def.price === 0 ? translate('buildMenu.price.free') : formatNumber(def.price), 1);
+    row.appendChild(price);
   }
   text.appendChild(row);
 

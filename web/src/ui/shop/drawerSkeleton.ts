@@ -7,6 +7,7 @@ import { createDoneButton } from '../modalStack';
 import { make, makeButton, setClass } from '../dom';
 import { magnifierIcon, turnIcon } from './icons';
 import { isCardTab, SORTS, type BuildTab, type ShopPrefs } from './rules';
+import { watchOverflowCue } from './overflowCue';
 
 export const TAB_LABEL = (tab: BuildTab): string => translate(`buildMenu.tab.${tab}`);
 const SORT_LABEL: Record<(typeof SORTS)[number], string> = {
@@ -106,6 +107,7 @@ function buildHead({ doc, sheet, actions }: Parts) {
 
 function buildTabs({ doc, sheet, actions }: Parts, tabs: readonly BuildTab[]) {
   const tabRowEl = make(doc, 'div', 'sv-build__tabs');
+  watchOverflowCue(tabRowEl);
   tabRowEl.setAttribute('role', 'tablist');
   tabRowEl.setAttribute('aria-label', translate('buildMenu.shelvesAria'));
   const tabButtons = new Map<BuildTab, { btn: HTMLButtonElement; count: HTMLElement }>();

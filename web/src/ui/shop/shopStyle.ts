@@ -1,6 +1,7 @@
 // Style sheets of the shop drawer (with its frame and the wardrobe) and of the
 // café style panel, injected once per document.
 import { NOTCH_2 } from '../dom';
+import { overflowCueCss } from './overflowCue';
 
 const ANCHOR = 'bottom: calc(100% + 4px + var(--sv-nav-h, 0px) / var(--sv-text-scale, 1));';
 
@@ -201,7 +202,7 @@ const WARDROBE_CSS = `
   .sv-wd__cardName { white-space: normal; } }
 `;
 
-export const BUILD_CSS = FRAME_CSS + DRAWER_CSS + WARDROBE_CSS;
+export const BUILD_CSS = FRAME_CSS + DRAWER_CSS + WARDROBE_CSS + overflowCueCss('.sv-build__tabs');
 
 export const STYLE_CSS = `
 .sv-style-wrap [hidden] { display: none !important; }

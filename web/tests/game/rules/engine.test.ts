@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
+import { DesktopActivitySource } from '../../../src/core/activity/desktop';
 import { isoOf } from '../../../src/game/rules/time';
 import { freshSave, makeEngine, names, runTicks, scripted, T0 } from './fixtures';
 
@@ -483,6 +484,48 @@ describe('sources, invitations and the room', () => {
     expect(engine.seeArrivals((r) => !r.away)).toEqual([]);
     expect(engine.seeArrivals()).toHaveLength(1);
     expect(names(log)).toEqual(['change']);
+  });
+
+  it('a real absence as the desktop host reports it ends the receipt, lastSeenAt and errands at the return', async () => {
+    // The host's sampler: active while the last input is under a minute old,
+    // idle ticks through the absence, then on the pass that sees input again
+    // an active tick followed by the resume with the seconds since that input.
+    const handlers = new Map<string, (payload: unknown) => void>();
+    const shell = {
+      invoke: () => Promise.resolve(null),
+      listen: (event: string, handler: (payload: unknown) => void) => {
+        handlers.set(event, handler);
+        return Promise.resolve(() => handlers.delete(event));
+      },
+    };
+    const save = freshSave();
+    for (const id of ['smoke', 'marmalade', 'biscuit'])
+      save.cats[id] = { status: 'resident', visits: 3, bond: 0, outfit: {}, name: id };
+    save.errands = {
+      out: [{ catId: 'smoke', place: 'park', startIso: isoOf(T0), dueFocus: 1e9, dueIso: isoOf(T0 + 600_000), seed: 1 }],
+      nextAtFocus: 1e9,
+      count: 1,
+      found: {},
+      unseen: [],
+    };
+    const { engine, log, clock } = makeEngine(save);
+    engine.attach(new DesktopActivitySource({ shell }));
+    await Promise.resolve();
+    const pass = (atMs: number, idleMs: number, resumeSeconds?: number) => {
+      clock.now = atMs;
+      handlers.get('focus://tick')!({ active: idleMs < 60_000, ts: atMs });
+      if (resumeSeconds !== undefined) handlers.get('system://resume')!({ idleSeconds: resumeSeconds });
+    };
+    const lastInput = T0 + 5_000;
+    for (let at = T0 + 1_000; at <= T0 + 1_800_000; at += 1_000) pass(at, Math.max(0, at - lastInput));
+    const back = T0 + 1_801_000;
+    pass(back, 0, Math.floor((back - 1_000 - lastInput) / 1000));
+
+    const receipt = engine.save.pendingReceipt!;
+    expect(receipt.toIso).toBe(isoOf(back));
+    expect(engine.save.lastSeenAt).toBe(isoOf(back));
+    const errand = log.find((l) => l.name === 'errand')!.payload as { returned: { atIso: string }[] };
+    expect(errand.returned).toEqual([expect.objectContaining({ atIso: isoOf(back) })]);
   });
 
   it('resume brings due errands home at the end of the absence, marked away, and starts none', () => {

@@ -57,6 +57,27 @@ describe('move dialog', () => {
     expect(d.handle.view).toBe('home');
   });
 
+  it.each([
+    [false, false],
+    [true, true],
+  ])('speaks of moving to Steam only where Steam answered (steam %s)', (steam, shown) => {
+    open({ steam, currentSummary: () => ({ ...cafeSummary(newSave(T0)), founding: true }) });
+    expect(document.querySelector('.sv-move')!.textContent!.includes('Steam')).toBe(shown);
+  });
+
+  it('"Save as file" through the host says where each copy went', async () => {
+    const written = ['/home/u/sorvane-cafe-2026-01-01.txt', '/home/u/sorvane-cafe-2026-01-01 (1).txt'];
+    const saveFile = vi.fn(async () => written[saveFile.mock.calls.length - 1]!);
+    const d = open({ initial: 'export', canSaveFile: true, saveFile, now: () => T0 });
+    const save = d.buttonByText('moveCafe.saveFile');
+    await vi.waitFor(() => expect(save.disabled).toBe(false));
+    for (const path of written) {
+      save.click();
+      await vi.waitFor(() => expect(d.status().textContent).toBe(translate('moveCafe.saved', { name: path })));
+    }
+    expect(saveFile).toHaveBeenCalledWith('sorvane-cafe-2026-01-01.txt', expect.stringMatching(/^Sorvane café code\./));
+  });
+
   it('shows the reader’s message for a bad code and the prefill is checked at once', async () => {
     const d = open({ initial: 'import', prefill: 'SRVN3-AAAAAAAAAAAAAAAA' });
     await vi.waitFor(() => expect(d.status().textContent).toBe(translate('saveCode.errNewerCode')));

@@ -42,6 +42,14 @@ describe('new café dialog', () => {
     expect(d.back()).toBe(false);
   });
 
+  it.each([false, true])('never says that what it lists as left behind stays (founding %s)', (founding) => {
+    open({ founding });
+    const text = document.querySelector('.sv-move')!.textContent!;
+    const keep = translate(founding ? 'newCafe.keepFounding' : 'newCafe.keep');
+    expect(text).toContain(keep);
+    for (const lost of ['history', 'achievements', 'Gazette']) expect(keep).not.toContain(lost);
+  });
+
   it('a failed start says nothing changed and re-enables both buttons', async () => {
     const d = open({ start: async () => Promise.reject(new Error('backup not stored')) });
     byText('newCafe.next').click();

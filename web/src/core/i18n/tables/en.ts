@@ -742,8 +742,8 @@ export const en: Readonly<Record<string, string>> = {
   'newCafe.title': 'Start a new café?',
   'newCafe.intro': 'Your café starts over with Mochi, the starter room and an empty bean jar.',
   'newCafe.loseHead': 'You’d leave behind:',
-  'newCafe.keep': 'Your bean history, achievements and the Gazette stay.',
-  'newCafe.keepFounding': 'Your bean history, achievements, the Gazette and your Founding Regular apron stay.',
+  'newCafe.keep': 'Your settings stay.',
+  'newCafe.keepFounding': 'Your settings and your Founding Regular apron stay.',
   'newCafe.codeHint': 'Save a café code first and you can bring this café back any time.',
   'newCafe.saveCode': 'Save a café code first',
   'newCafe.next': 'Continue',
@@ -1049,6 +1049,7 @@ export const en: Readonly<Record<string, string>> = {
   'streamSettings.statusConnecting': 'Connecting to #{channel}…',
   'streamSettings.statusConnected': 'Connected to #{channel}. Viewers type !visit.',
   'streamSettings.statusReconnecting': 'Lost the connection to #{channel}. Trying again in {s} s…',
+  'streamSettings.statusUnreachable': 'Can’t reach Twitch chat for #{channel}. Trying again in {s} s…',
   'streamSettings.statusUnavailable': '#{channel} isn’t available on Twitch right now.',
   'streamSettings.statusMissing': 'Couldn’t find #{channel} on Twitch. Check the spelling.',
 };

@@ -14,7 +14,8 @@ export function renderHome(ctx: MoveViewContext): void {
   exportBtn.addEventListener('click', () => ctx.show(exportView(transfer !== null)));
   importBtn.addEventListener('click', () => ctx.show('import'));
   stack(ctx, exportBtn, importBtn);
-  if (ctx.options.currentSummary().founding) para(ctx, foundingMoveLine(), 'sv-move-muted');
+  // The line is about moving to Steam: only where Steam is there to move to.
+  if (ctx.options.steam === true && ctx.options.currentSummary().founding) para(ctx, foundingMoveLine(), 'sv-move-muted');
   para(ctx, translate(transfer ? 'moveCafe.homePrivacy' : 'moveCafe.privacy'), 'sv-move-muted');
   exportBtn.focus({ preventScroll: true });
 }

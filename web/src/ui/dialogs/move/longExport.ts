@@ -61,8 +61,10 @@ export function renderLongExport(ctx: MoveViewContext): void {
       let text: string;
       if (options.encodeFull) text = await options.encodeFull().catch(() => options.encode());
       else text = await options.encode();
-      const name = cafeCodeFileName(new Date(ctx.now()));
-      downloadText(name, cafeCodeFileText(text));
+      let name = cafeCodeFileName(new Date(ctx.now()));
+      const content = cafeCodeFileText(text);
+      if (options.saveFile) name = await options.saveFile(name, content);
+      else downloadText(name, content);
       if (flow.live(mine)) status.set(translate('moveCafe.saved', { name }));
     } catch (err) {
       console.error('[move] save file failed', err);

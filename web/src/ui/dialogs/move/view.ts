@@ -18,7 +18,11 @@ export interface MoveDialogOptions {
   replace: (text: string) => Promise<'done' | 'reload'>;
   undo: (() => Promise<'done' | 'reload'>) | null;
   canSaveFile: boolean;
+  /** Keeps the file where the host decides and answers its path; without it the file is offered as a download. */
+  saveFile?: (name: string, text: string) => Promise<string>;
   canOpenFile: boolean;
+  /** Whether the host is a Steam build (Steam answered true): only then does the dialog speak of Steam. */
+  steam?: boolean;
   transfer?: TransferService | null;
   onClose?: () => void;
   /** For tests: the clock of the short-code countdown. */

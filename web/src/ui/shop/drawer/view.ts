@@ -4,6 +4,7 @@
 import { formatNumber, translate } from '../../../core/i18n';
 import type { FurnitureDef } from '../../../game/content/catalog';
 import { focusQuietly, make, makeButton, setAttr, setClass, setHidden, setText } from '../../dom';
+import { setPixelText } from '../../pixelText';
 import { buildCard } from '../cards';
 import { TAB_LABEL } from '../drawerSkeleton';
 import {
@@ -38,7 +39,7 @@ export function render(d: Drawer): void {
   const { s, sheet, prefs } = d;
   const { wrap, grid, utility, tools, foot, filterBtn, title, panel, done, beansNum } = d.ui;
   if (s.destroyed) return;
-  setText(beansNum, formatNumber(d.engine.save.beans));
+  setPixelText(beansNum, formatNumber(d.engine.save.beans), 1);
   renderTabs(d);
   const util = isUtilityTab(s.tab);
   setClass(wrap, 'is-utility', util);

@@ -1,0 +1,68 @@
+// The peek bar as a new player leaves it, in the real strip: the tour ended
+// with a real click on its skip button (over the bar), then the pointer goes
+// off to the desktop. The web view reports no pointer leave when the pointer
+// goes out through the click-through area, yet the bar must close, and while
+// it is open the clear band beside it must let clicks through.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  HostSession,
+  hostAvailable,
+  movePointer,
+  pastFirstRun,
+  stripWindowBox,
+  waitFor,
+  xtool,
+  type Geometry,
+} from '../support/host';
+
+describe.skipIf(!hostAvailable() && !process.env.CI)('the peek bar at rest in the real strip', () => {
+  let host: HostSession;
+  let win: Geometry;
+  let dpr = 1;
+
+  /** The screen point of a page point. */
+  const screen = (x: number, y: number) => [Math.round(win.x + x * dpr), Math.round(win.y + y * dpr)] as const;
+  const box = (selector: string) =>
+    host.execute<DOMRect | null>(
+      'const e = document.querySelector(arguments[0]); return e ? e.getBoundingClientRect().toJSON() : null',
+      selector,
+    );
+  const barOpen = () => host.execute<boolean>('return !!document.querySelector(".sv-peek.is-open")');
+  const windowUnderPointer = async () =>
+    Number(/WINDOW=(\d+)/.exec(await xtool('xdotool', ['getmouselocation', '--shell']))?.[1]);
+
+  beforeAll(async () => {
+    host = await HostSession.start();
+    await pastFirstRun(host, { keepTour: true });
+    win = await stripWindowBox(host.pid);
+    dpr = await host.execute<number>('return devicePixelRatio || 1');
+  }, 90_000);
+
+  afterAll(async () => {
+    await host?.close();
+  });
+
+  it('closes once the player has ended the tour and left; the band beside the open bar lets clicks through', async () => {
+    const skip = await waitFor('the skip button laid out', async () => {
+      const r = await box('.sv-coach__skip');
+      return r && r.width > 0 ? r : undefined;
+    });
+    await movePointer(...screen(skip.left + skip.width / 2, skip.top + skip.height / 2));
+    await xtool('xdotool', ['click', '1']);
+    await waitFor('the tour to end', async () => ((await box('.sv-coach__skip')) ? undefined : true));
+    expect(await barOpen()).toBe(true);
+
+    // Beside the open bar, above the room: the desktop takes the pointer.
+    const bar = (await box('.sv-peek'))!;
+    const root = Number(/Window id: (0x[0-9a-f]+)/.exec(await xtool('xwininfo', ['-root']))?.[1]);
+    if (bar.left > 24) {
+      await movePointer(...screen(bar.left - 16, bar.top + bar.height / 2));
+      await waitFor('the pointer to fall through beside the bar', async () =>
+        (await windowUnderPointer()) === root ? true : undefined,
+      );
+    }
+
+    await movePointer(5, 5);
+    await waitFor('the bar to close', async () => ((await barOpen()) ? undefined : true), 10_000);
+  }, 60_000);
+});
