@@ -198,8 +198,9 @@ function applyProfile(p: Pocket): void {
 function measurePeek(p: Pocket): void {
   const { layout, landscape, f } = p;
   const peek = p.doc.querySelector<HTMLElement>('.sv-peek');
-  const shown = layout.view === 'full' && modalStack().open().length === 0 && peek?.offsetParent;
-  const r = shown ? peek!.getBoundingClientRect() : null;
+  // The bar is fixed, so it has no offset parent: a box of its own says it is laid out.
+  const shown = layout.view === 'full' && modalStack().open().length === 0 && peek !== null && peek.getClientRects().length > 0;
+  const r = shown ? peek.getBoundingClientRect() : null;
   const bottom = r && !landscape.matches ? Math.ceil(r.bottom) : 0;
   const right = r && landscape.matches ? Math.ceil(r.right) : 0;
   if (bottom === layout.peekBottom && right === layout.peekRight) return;
@@ -208,6 +209,13 @@ function measurePeek(p: Pocket): void {
   f.frame.style.setProperty('--pk-peek-top', `${bottom}px`);
   f.frame.style.setProperty('--pk-peek-right', `${right}px`);
   refit(p);
+}
+
+/** The peek bar grows and shrinks with its lines and its fold: the café's box follows it. */
+function observePeek(p: Pocket): void {
+  const peek = p.doc.querySelector('.sv-peek');
+  if (!peek || typeof ResizeObserver !== 'function') return;
+  new ResizeObserver(() => measurePeek(p)).observe(peek);
 }
 
 // The style panel wants the whole café in view; the zoom comes back once it goes.
@@ -351,6 +359,7 @@ async function mountPocketGame(p: Pocket, native: ReturnType<typeof createNative
   });
   p.game = game;
   f.corner.prepend(f.corner.querySelector('.sv-music') ?? f.fold);
+  observePeek(p);
   const room = game.room;
   p.zoom = createZoomController({
     stage,

@@ -47,7 +47,8 @@ const FRAME_CSS = `
   grid-auto-columns: 160px; grid-template-columns: none; overflow-x: auto; overflow-y: hidden; scroll-snap-type: x mandatory; }
 .sv-build-wrap.is-sheet .sv-store__card { scroll-snap-align: start; min-height: 0; }
 .sv-build-wrap.is-sheet .sv-store__pick { overflow: hidden; }
-.sv-build-wrap.is-sheet .sv-build__tabs { position: relative; }
+.sv-build-wrap.is-sheet .sv-build__tabs { position: relative; scroll-padding-inline-end: calc(var(--sv-tap) + 4px); }
+.sv-build-wrap.is-sheet .sv-build { overflow-y: auto; overscroll-behavior: contain; }
 .sv-build-wrap.is-sheet .sv-build__filter { position: sticky; right: 0; }
 .sv-build-wrap.is-sheet .sv-store.has-more { mask-image: linear-gradient(to right, #000 calc(100% - 40px), transparent); }
 .sv-build-wrap.is-sheet .sv-build__hint { -webkit-line-clamp: 2; }
