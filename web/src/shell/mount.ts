@@ -9,6 +9,7 @@ import { isDesktopShell } from '../core/desktopShell';
 import type { FirstRunCopy } from '../ui';
 import { openSaveBackend } from '../storage/openBackend';
 import type { StorageBackend } from '../storage/backends';
+import { platformGlobal, watchStorageNotice } from '../storage/hostedStore';
 import { SaveScheduler } from '../storage/scheduler';
 import { contentText } from '../core/i18n/port';
 import { contentCatalog, outfitById } from '../game/content';
@@ -481,6 +482,7 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
         },
         onChange: m.uiChanged,
       });
+      watchStorageNotice({ parent: document.body, backend, scheduler, hosted: platformGlobal() !== null });
       life.start();
       m.uiChanged();
       cats.schedule();

@@ -43,6 +43,7 @@ export class SaveScheduler {
   private timer: unknown = null;
   private lastWrite = -Infinity;
   private readonly listeners = new Set<(save: SaveData) => void>();
+  private readonly failureListeners = new Set<(err: unknown) => void>();
   private readonly now: () => number;
   private readonly timers: SchedulerTimers;
   private readonly log: (...args: unknown[]) => void;
@@ -103,7 +104,10 @@ export class SaveScheduler {
     if (hasSaveSync(backend)) {
       const ok = backend.saveSync(save);
       this.notify(save);
-      if (!ok) this.keepFailed(save, epoch);
+      if (!ok) {
+        this.keepFailed(save, epoch);
+        this.notifyFailure(new Error('write failed'));
+      }
       return this.chain;
     }
     // Each write starts after the one before it settled: two writes in
@@ -115,6 +119,7 @@ export class SaveScheduler {
       (err: unknown) => {
         this.log('[persistence] save failed', err);
         this.keepFailed(save, epoch);
+        this.notifyFailure(err);
       },
     );
     return this.chain;
@@ -131,6 +136,24 @@ export class SaveScheduler {
     return () => {
       this.listeners.delete(listener);
     };
+  }
+
+  /** Called after each write that did not keep the save (it stays pending and is tried again). */
+  onWriteFailed(listener: (err: unknown) => void): () => void {
+    this.failureListeners.add(listener);
+    return () => {
+      this.failureListeners.delete(listener);
+    };
+  }
+
+  private notifyFailure(err: unknown): void {
+    for (const listener of [...this.failureListeners]) {
+      try {
+        listener(err);
+      } catch (e) {
+        this.log('[persistence] onWriteFailed listener failed', e);
+      }
+    }
   }
 
   private notify(save: SaveData): void {

@@ -820,7 +820,7 @@ const table: TranslationTable = {
     'saveNotice.keptBrowser': 'Er liegt im Speicher dieses Browsers unter {file}.',
     'saveNotice.dismiss': 'OK',
     // storageNotice
-    'storageNotice.text': 'Fortschritt lässt sich in diesem Browser nicht speichern – nutze den Export in den Einstellungen',
+    'storageNotice.text': 'Fortschritt lässt sich in diesem Browser nicht speichern – nutze {path}',
     'storageNotice.dismiss': 'Ausblenden',
     // tipLink
     'tipLink.label': 'Spendier den Katzen einen Kaffee ☕',

@@ -819,7 +819,7 @@ export const en: Readonly<Record<string, string>> = {
   'saveNotice.keptBrowser': 'It’s kept in this browser’s storage under {file}.',
   'saveNotice.dismiss': 'OK',
   // storageNotice
-  'storageNotice.text': 'Progress can’t be saved in this browser — use Export in Settings',
+  'storageNotice.text': 'Progress can’t be saved in this browser — use {path}',
   'storageNotice.dismiss': 'Dismiss',
   // tipLink
   'tipLink.label': 'Buy the cats a coffee ☕',

@@ -820,7 +820,7 @@ const table: TranslationTable = {
     'saveNotice.keptBrowser': 'Se conserva en el almacenamiento de este navegador como {file}.',
     'saveNotice.dismiss': 'OK',
     // storageNotice
-    'storageNotice.text': 'No se puede guardar el progreso en este navegador: usa Exportar en Ajustes',
+    'storageNotice.text': 'No se puede guardar el progreso en este navegador: usa {path}',
     'storageNotice.dismiss': 'Descartar',
     // tipLink
     'tipLink.label': 'Invítales un café a los gatos ☕',

@@ -820,7 +820,7 @@ const table: TranslationTable = {
     'saveNotice.keptBrowser': 'Elle est conservée dans le stockage de ce navigateur sous {file}.',
     'saveNotice.dismiss': 'OK',
     // storageNotice
-    'storageNotice.text': 'Impossible de sauvegarder la progression dans ce navigateur : utilise l’export dans les réglages',
+    'storageNotice.text': 'Impossible de sauvegarder la progression dans ce navigateur : utilise {path}',
     'storageNotice.dismiss': 'Fermer',
     // tipLink
     'tipLink.label': 'Offrir un café aux chats ☕',

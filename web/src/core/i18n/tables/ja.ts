@@ -820,7 +820,7 @@ const table: TranslationTable = {
     'saveNotice.keptBrowser': 'このブラウザのストレージに{file}として保管してあります。',
     'saveNotice.dismiss': 'OK',
     // storageNotice
-    'storageNotice.text': 'このブラウザでは進行を保存できません。設定の「書き出し」を使ってください',
+    'storageNotice.text': 'このブラウザでは進行を保存できません。{path} を使ってください',
     'storageNotice.dismiss': '閉じる',
     // tipLink
     'tipLink.label': 'ネコたちにコーヒーを一杯 ☕',

@@ -820,7 +820,7 @@ const table: TranslationTable = {
     'saveNotice.keptBrowser': '이 브라우저의 저장소에 {file}(으)로 보관돼 있어요.',
     'saveNotice.dismiss': '확인',
     // storageNotice
-    'storageNotice.text': '이 브라우저에서는 진행 상황을 저장할 수 없어요. 설정의 내보내기를 쓰세요',
+    'storageNotice.text': '이 브라우저에서는 진행 상황을 저장할 수 없어요. 이렇게 하세요: {path}',
     'storageNotice.dismiss': '닫기',
     // tipLink
     'tipLink.label': '고양이들에게 커피 한 잔 ☕',

@@ -820,7 +820,7 @@ const table: TranslationTable = {
     'saveNotice.keptBrowser': 'Ele está guardado no armazenamento deste navegador como {file}.',
     'saveNotice.dismiss': 'OK',
     // storageNotice
-    'storageNotice.text': 'Não dá para salvar o progresso neste navegador: use Exportar em Ajustes',
+    'storageNotice.text': 'Não dá para salvar o progresso neste navegador: use {path}',
     'storageNotice.dismiss': 'Dispensar',
     // tipLink
     'tipLink.label': 'Pague um café para os gatos ☕',

@@ -820,7 +820,7 @@ const table: TranslationTable = {
     'saveNotice.keptBrowser': '它保存在此浏览器的存储中，名为 {file}。',
     'saveNotice.dismiss': '知道了',
     // storageNotice
-    'storageNotice.text': '这个浏览器无法保存进度——请在设置里导出',
+    'storageNotice.text': '这个浏览器无法保存进度——请使用 {path}',
     'storageNotice.dismiss': '知道了',
     // tipLink
     'tipLink.label': '请猫咪们喝杯咖啡 ☕',
