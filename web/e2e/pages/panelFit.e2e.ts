@@ -156,6 +156,20 @@ describe('panels on phone and browser pages', () => {
     await tab.context().close();
   });
 
+  it.each([
+    ['360 × 800', { ...PORTRAIT, viewport: { width: 360, height: 800 } }],
+    ['800 × 360', { ...PORTRAIT, viewport: { width: 800, height: 360 } }],
+  ] as const)(
+    'pocket view at %s: the welcome-back receipt lies inside the window, its Collect in reach',
+    async (_label, options) => {
+      const tab = await open('/index.html?pocket=1&view=full', options, seededSave(6, true));
+      await tab.locator('.sv-receipt-wrap').waitFor({ state: 'visible' });
+      await tab.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+      expect(await tab.evaluate(panelFaults, '.sv-receipt-wrap')).toEqual([]);
+      await tab.context().close();
+    },
+  );
+
   it('landscape pocket view: the peek bar keeps left of the café, and a double tap on the café zooms', async () => {
     const tab = await open('/index.html?pocket=1&view=full', LANDSCAPE, seededSave(6, false));
     // Closed, the bar only fades out: its place is kept and the café stays clear of it either way.

@@ -169,7 +169,7 @@ const WARDROBE_CSS = `
 .sv-wd__swatch[aria-checked="true"] { box-shadow: 0 0 0 2px var(--surface), 0 0 0 4px var(--outline); }
 .sv-wd__action { margin-top: auto; min-height: 26px; border: 2px solid var(--outline); background: var(--surface-alt); color: var(--on-surface); font: 500 14px/1 var(--font-pixel); cursor: pointer; }
 .sv-wd__action.is-primary { background: var(--primary); color: var(--on-primary); }
-.sv-wd__action:disabled { background: var(--disabled); color: var(--on-disabled); cursor: default; }
+.sv-wd__action[aria-disabled="true"] { background: var(--disabled); color: var(--on-disabled); cursor: default; }
 .sv-wd__bar { display: flex; align-items: center; gap: 6px; }
 .sv-wd__slots { display: flex; gap: 2px; }
 .sv-wd__slot { min-height: 24px; padding: 0 8px; border: 2px solid var(--outline); background: var(--surface); color: var(--on-surface); font: 500 13px/1 var(--font-pixel); cursor: pointer; }
@@ -185,7 +185,8 @@ const WARDROBE_CSS = `
 .sv-wd__thumb img { image-rendering: pixelated; }
 .sv-wd__cardName { font-size: 11px; text-align: center; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; max-width: 100%; }
 .sv-wd__cardTag { font: 500 11px/1 var(--font-pixel); color: var(--on-surface-muted); }
-.sv-wd__cardTag.is-price { color: var(--bean); }
+.sv-wd__cardTag.is-price { color: var(--bean); display: inline-flex; align-items: center; gap: 3px; }
+.sv-wd__cardTag .sv-bean-mark { width: 6px; height: 8px; fill: currentColor; flex: none; }
 .sv-wd__cardTag.is-dim { opacity: 0.55; }
 .sv-wd__empty { grid-column: 1 / -1; margin: 0; }
 @media (pointer: coarse) { .sv-wd__swatch { width: 36px; height: 36px; } .sv-wd__card { min-height: 76px; } .sv-wd__cat { min-height: 44px; }
