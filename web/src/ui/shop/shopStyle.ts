@@ -51,6 +51,10 @@ const FRAME_CSS = `
 .sv-build-wrap.is-sheet .sv-build { overflow-y: auto; overscroll-behavior: contain; }
 .sv-build-wrap.is-sheet .sv-build__filter { position: sticky; right: 0; }
 .sv-build-wrap.is-sheet .sv-store.has-more { mask-image: linear-gradient(to right, #000 calc(100% - 40px), transparent); }
+.sv-build-wrap.is-sheet .sv-build__tabs.has-more .sv-build__filter::before { content: ''; position: absolute; top: -2px; bottom: -2px; right: calc(100% + 2px);
+  width: 32px; background: linear-gradient(to right, transparent, var(--surface)); pointer-events: none; }
+.sv-build-wrap.is-sheet .sv-store__meta { flex-wrap: nowrap; overflow: hidden; }
+.sv-build-wrap.is-sheet .sv-store__lure { flex: 0 1 auto; min-width: 0; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
 .sv-build-wrap.is-sheet .sv-build__hint { -webkit-line-clamp: 2; }
 `;
 

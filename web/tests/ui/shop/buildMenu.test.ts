@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setLocale } from '../../../src/core/i18n';
 import { createBuildMenu, type BuildMenuHandle } from '../../../src/ui/shop';
 import { markSyntheticPointer } from '../../../src/ui/syntheticPointer';
 import { fakeEngine, fakeRoom } from './support';
@@ -129,6 +130,16 @@ describe('shop drawer', () => {
     expect(room.editMode).toBe(false);
     expect(host.querySelector('.sv-build-wrap')).toBeNull();
     expect(document.querySelector('.sv-build-ghostbar')).toBeNull();
+  });
+});
+
+describe('shop cards in another language', () => {
+  afterEach(() => setLocale('en'));
+
+  it('names what cats like in the player’s language, as the codex does', async () => {
+    await setLocale('de');
+    open(300);
+    expect(card('armchair').querySelector('.sv-store__lure')!.textContent).toBe('weich');
   });
 });
 
