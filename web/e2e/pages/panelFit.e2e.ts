@@ -26,6 +26,8 @@ function seededSave(size: number, receipt: boolean): string {
   const now = Date.now();
   const save = newSave(now - 3 * 86_400_000);
   save.progress.firstRunSeen = true;
+  // Seen just now: no welcome-back receipt of its own.
+  save.lastSeenAt = new Date(now).toISOString();
   // No founding toast drifting over the café while it is measured.
   if (save.founding) save.founding.seen = true;
   save.beans = 900;
@@ -169,6 +171,40 @@ describe('panels on phone and browser pages', () => {
       await tab.context().close();
     },
   );
+
+  it('pocket view at 360 px: the bottom bar shows every label whole in the longer languages', async () => {
+    const ctx = await site.browser.newContext({ ...PORTRAIT, viewport: { width: 360, height: 800 } });
+    const tab = await ctx.newPage();
+    await tab.addInitScript(
+      (text) => {
+        if (!localStorage.getItem('sorvane.save')) localStorage.setItem('sorvane.save', text);
+      },
+      seededSave(6, false),
+    );
+    const cut: Record<string, string[]> = {};
+    for (const locale of ['pt-BR', 'fr', 'es-419', 'de']) {
+      await tab.addInitScript((l) => localStorage.setItem('sorvane.locale', l), locale);
+      await tab.goto(`${site.server.url}/index.html?pocket=1&view=full`);
+      await tab.waitForFunction(() => window.__sorvane?.game);
+      await tab.evaluate(() => document.fonts.ready);
+      await tab
+        .locator('.pk-nav')
+        .waitFor({ state: 'visible' })
+        .catch(async () => {
+          throw new Error(
+            `the bottom bar stays hidden under ${await tab.evaluate(() => document.querySelector('[role="dialog"]')?.className)}`,
+          );
+        });
+      const labels = await tab.evaluate(() =>
+        [...document.querySelectorAll<HTMLElement>('.pk-nav .sv-nav__label')]
+          .filter((l) => l.scrollWidth > l.clientWidth + 0.5 || l.scrollHeight > l.clientHeight + 0.5)
+          .map((l) => l.textContent ?? ''),
+      );
+      if (labels.length > 0) cut[locale] = labels;
+    }
+    expect(cut).toEqual({});
+    await ctx.close();
+  });
 
   it('landscape pocket view: the peek bar keeps left of the café, and a double tap on the café zooms', async () => {
     const tab = await open('/index.html?pocket=1&view=full', LANDSCAPE, seededSave(6, false));
