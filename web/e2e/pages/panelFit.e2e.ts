@@ -206,6 +206,21 @@ describe('panels on phone and browser pages', () => {
     await ctx.close();
   });
 
+  it.each([
+    ['a tap', PORTRAIT],
+    ['a mouse click', { viewport: PORTRAIT.viewport }],
+  ] as const)('pocket view: %s on the open peek bar’s History opens the bean history', async (_how, options) => {
+    const tab = await open('/index.html?pocket=1&view=full', options, seededSave(6, false));
+    const history = tab.locator('.sv-peek.is-open .sv-peek__btn--history');
+    await history.waitFor({ state: 'visible' });
+    const box = (await history.boundingBox())!;
+    const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+    if (options === PORTRAIT) await tab.touchscreen.tap(x, y);
+    else await tab.mouse.click(x, y);
+    await tab.locator('.sv-hist-wrap').waitFor({ state: 'visible' });
+    await tab.context().close();
+  });
+
   it('landscape pocket view: the peek bar keeps left of the café, and a double tap on the café zooms', async () => {
     const tab = await open('/index.html?pocket=1&view=full', LANDSCAPE, seededSave(6, false));
     // Closed, the bar only fades out: its place is kept and the café stays clear of it either way.

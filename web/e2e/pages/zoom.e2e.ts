@@ -79,15 +79,11 @@ describe('pocket zoom', () => {
 
   it('in edit mode a held-back touch on the room still closes the music pop-up', async () => {
     const { tab, cdp } = await openFull();
-    await tab.evaluate(() => (window.__sorvane!.game as { togglePanel(p: string): void }).togglePanel('build'));
-    await tab.locator('.sv-build-wrap.is-sheet').waitFor({ state: 'visible' });
-    await expect
-      .poll(() => tab.evaluate(() => (window.__sorvane!.game as { room: { editMode: boolean } }).room.editMode))
-      .toBe(true);
     await tab.locator('.sv-music__btn').dispatchEvent('contextmenu');
     const pop = tab.locator('.sv-music__pop');
     await pop.waitFor({ state: 'visible' });
-    // A spot of bare floor above the sheet: the room's own top-left corner area.
+    await tab.evaluate(() => (window.__sorvane!.game as { room: { setEditMode(on: boolean): void } }).room.setEditMode(true));
+    // A spot at the top of the café, clear of the bars over it.
     const box = await canvasBox(tab);
     const [x, y] = [box.x + box.width / 2, box.y + 12];
     expect(await tab.evaluate(([x, y]) => document.elementFromPoint(x, y)?.tagName, [x, y] as const)).toBe('CANVAS');

@@ -20,7 +20,7 @@ const FRAME_CSS = `
 .sv-build-wrap.is-dragging .sv-build__head { cursor: grabbing; }
 .sv-build__grip { flex: none; width: 6px; height: 14px; background-image: radial-gradient(var(--on-surface-muted) 1px, transparent 1.5px);
   background-size: 3px 3px; }
-.sv-build__min, .sv-build__expand { min-width: 28px; min-height: var(--sv-tap); display: inline-grid; place-items: center; padding: 0 4px;
+.sv-build__min, .sv-build__expand { min-width: max(28px, var(--sv-tap)); min-height: var(--sv-tap); display: inline-grid; place-items: center; padding: 0 4px;
   border: 2px solid var(--outline); background: var(--surface-alt); color: var(--on-surface); cursor: pointer; }
 .sv-build.is-min { width: max-content; max-width: 100%; margin-left: auto; }
 .sv-build.is-min > :not(.sv-build__head) { display: none !important; }

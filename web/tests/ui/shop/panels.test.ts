@@ -137,7 +137,8 @@ describe('café style panel', () => {
   });
 
   it.each([
-    ['owned change in two slots', { wallpaper: 'stripes', wallColor: 'cream' }, 'wallpaper', 'Apply', false],
+    ['owned change in two slots', { wallpaper: 'stripes', wallColor: 'blush' }, 'wallpaper', 'Apply all', false],
+    ['owned change in one slot', { wallpaper: 'stripes' }, 'wallpaper', 'Apply', false],
     ['no change', {}, 'floor', 'In use', true],
   ] as const)('footer: %s', (_label, trialPatch, slot, button, disabled) => {
     const owns = (id: string) => !id.includes('brick');
