@@ -221,6 +221,22 @@ describe('panels on phone and browser pages', () => {
     await tab.context().close();
   });
 
+  it('pocket view: Larger text reaches the shop sheet, which stays full width and inside the window', async () => {
+    const save = JSON.parse(seededSave(6, false)) as { settings: { largeText: boolean } };
+    save.settings.largeText = true;
+    const tab = await open('/index.html?pocket=1&view=full', PORTRAIT, JSON.stringify(save));
+    await toggle('build')(tab);
+    const name = tab.locator('.sv-build-wrap.is-sheet .sv-store__name').first();
+    await name.waitFor({ state: 'visible' });
+    const drawn = await name.evaluate((n) => n.getBoundingClientRect().height / (n as HTMLElement).offsetHeight);
+    // offsetHeight is whole pixels: the ratio only comes near the 1.15 text scale.
+    expect(drawn).toBeGreaterThan(1.1);
+    const sheet = (await tab.locator('.sv-build-wrap').boundingBox())!;
+    expect([Math.round(sheet.x), Math.round(sheet.width)]).toEqual([0, 390]);
+    expect(await tab.evaluate(panelFaults, '.sv-build-wrap')).toEqual([]);
+    await tab.context().close();
+  });
+
   it('landscape pocket view: the peek bar keeps left of the café, and a double tap on the café zooms', async () => {
     const tab = await open('/index.html?pocket=1&view=full', LANDSCAPE, seededSave(6, false));
     // Closed, the bar only fades out: its place is kept and the café stays clear of it either way.

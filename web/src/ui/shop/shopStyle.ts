@@ -12,7 +12,8 @@ const FRAME_CSS = `
 .sv-build-wrap.is-dragging > .sv-build, .sv-build-wrap.is-settled > .sv-build, .sv-build-wrap.is-sheet > .sv-build { animation: none; }
 @keyframes sv-build-rise { from { transform: translateY(4px); opacity: 0; } }
 @media (prefers-reduced-motion: reduce) { .sv-build-wrap > .sv-build { animation: none; } }
-:root.sv-large-text .sv-build-wrap:not(.is-sheet) { zoom: var(--sv-text-scale, 1); }
+:root.sv-large-text .sv-build-wrap { zoom: var(--sv-text-scale, 1); }
+:root.sv-large-text .sv-build-wrap.is-sheet { width: calc(100vw / var(--sv-text-scale, 1)); max-width: calc(560px / var(--sv-text-scale, 1)); }
 .sv-build { box-sizing: border-box; display: flex; flex-direction: column; gap: 6px; max-height: var(--sv-build-max-h, 252px);
   padding: 8px; background: var(--surface); color: var(--on-surface); border: 2px solid var(--outline); clip-path: ${NOTCH_2};
   filter: drop-shadow(2px 2px 0 rgba(42, 32, 36, 0.35)); font: 600 12px/1.3 var(--font-body); }
