@@ -6,11 +6,11 @@ import { existsSync } from 'node:fs';
 import { chmod, copyFile, mkdir, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { HOST_BIN, hostAvailable, hostEnv, makeDirs, runCollected, waitExit, waitFor, type HostDirs } from '../support/host';
+import { HOST_BIN, requireHost, hostEnv, makeDirs, runCollected, waitExit, waitFor, type HostDirs } from '../support/host';
 import { UpdateFeed } from '../support/updateFeed';
 
 const TEST_BUILD = resolve(HOST_BIN, '../sorvane_test_build');
-const available = hostAvailable() && existsSync(TEST_BUILD);
+const available = requireHost([TEST_BUILD]);
 
 // The signed package: writes its pid where the test looks, then waits as
 // itself (exec keeps the pid, session, signal mask and descriptors).
@@ -19,7 +19,7 @@ echo $$ > "$SORVANE_TEST_REPORT"
 exec sleep 60
 `;
 
-describe.skipIf(!available && !process.env.CI)('signed background update', () => {
+describe.skipIf(!available)('signed background update', () => {
   let dirs: HostDirs;
   let feed: UpdateFeed;
   let started = 0;
