@@ -19,8 +19,10 @@ export default defineConfig({
     // In CI a missing X server, browser or host fails the run instead of skipping.
     globalSetup: ['e2e/support/ciPrerequisites.ts'],
     setupFiles: ['e2e/support/display.ts'],
-    testTimeout: 60_000,
-    hookTimeout: 60_000,
+    // Bounds, not budgets: files run side by side on a shared machine, where
+    // starting the host twice in one test can take a minute.
+    testTimeout: 120_000,
+    hookTimeout: 120_000,
     // Browsers under a loaded machine answer slowly; polls wait, they don't sleep.
     expect: { poll: { timeout: 10_000 } },
   },

@@ -101,12 +101,13 @@ describe.skipIf(!requireHost(DESKTOP_TOOLS))('strip window under a window manage
     // A window that logs its clicks, partly under where the strip will sit;
     // opened first so the strip, mapped later, stacks above it.
     below = runCollected('xev', ['-geometry', '900x900+1000+60', '-event', 'button'], process.env);
-    belowId = Number(
-      await waitFor(
-        'the window below',
-        async () => (await xtool('xdotool', ['search', '--onlyvisible', '--name', '^Event Tester$'])).trim() || undefined,
-      ),
+    await waitFor(
+      'the window below',
+      async () => (await xtool('xdotool', ['search', '--onlyvisible', '--name', '^Event Tester$'])).trim() || undefined,
     );
+    // What the pointer reports over the window below (its frame, with a window manager), left of where the strip sits.
+    await movePointer(1010, 70);
+    belowId = await windowUnderPointer();
     host = await settledHost();
     id = await stripWindowId(host.pid);
   });

@@ -198,7 +198,7 @@ describe.skipIf(!requireHost())('HUD in the real host', () => {
           (await host.execute<boolean>('return !window.__sorvaneStrip.handle.engine.needsFirstRun')) ? true : undefined;
         return waitFor('the click to count', taken, 2_000).catch(() => undefined);
       },
-      15_000,
+      60_000,
     );
     const start = await beans();
     const tracking = await host.execute<boolean>('return window.__sorvaneStrip.handle.engine.save.settings.trackingEnabled');

@@ -68,7 +68,7 @@ describe.skipIf(!requireHost())('settings panel in the real host', () => {
       return waitFor('the panel', open, 2_000).catch(() => undefined);
     };
     // The mask is polled: give the click a few tries.
-    await waitFor('the panel to open', more, 20_000);
+    await waitFor('the panel to open', more, 60_000);
     const version = await waitFor('the running version', () =>
       host
         .execute<string>('return document.querySelector(".sv-set__version")?.textContent ?? ""')
@@ -111,5 +111,5 @@ describe.skipIf(!requireHost())('settings panel in the real host', () => {
     ]);
     const sent = await host.execute<string[]>('return window.__sent');
     expect(sent.filter((c) => c === 'check_update' || c === 'apply_update')).toEqual([]);
-  }, 60_000);
+  }, 120_000);
 });

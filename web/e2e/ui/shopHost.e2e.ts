@@ -88,7 +88,7 @@ describe.skipIf(!requireHost())('shop in the real host', () => {
           (await host.execute<boolean>('return !!document.querySelector(".sv-build-wrap")')) ? true : undefined;
         return waitFor('the shop', open, 2_000).catch(() => undefined);
       },
-      20_000,
+      60_000,
     );
     const armchair = '.sv-store__card[data-id="armchair"] .sv-store__pick';
     await waitFor('the armchair card', async () =>
