@@ -8,13 +8,24 @@ JOBS     ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZERS  := window_layout_fuzzer save_load_fuzzer command_args_fuzzer external_link_fuzzer asset_serving_fuzzer
 
-.PHONY: run test bench clean bootstrap web host host-asan test-host test-asan test-fuzz fuzz test-web test-e2e lint format
+.PHONY: run test bench clean bootstrap web host host-asan test-host test-asan test-fuzz fuzz test-web test-e2e lint format \
+  run-fuzzers run-e2e
 
 run: bootstrap web host
 	GDK_BACKEND=x11 ./$(HOST_OUT)/sorvane
 
-test: bootstrap web host test-host test-asan test-web test-e2e
-	$(MAKE) test-fuzz FUZZ_SECONDS=15
+# The fuzzers' 15 s run alongside the browser stage, which mostly waits on
+# pages; both report, and either failing fails the run.
+test: bootstrap web host host-asan test-host test-asan test-web
+	@mkdir -p $(ASAN_OUT)/fuzz
+	@$(MAKE) --no-print-directory run-fuzzers FUZZ_SECONDS=15 > $(ASAN_OUT)/fuzz/test-run.log 2>&1 & fuzz=$$!; \
+	$(MAKE) --no-print-directory run-e2e; e2e=$$?; \
+	wait $$fuzz; fuzzed=$$?; cat $(ASAN_OUT)/fuzz/test-run.log; \
+	[ $$e2e = 0 ] && [ $$fuzzed = 0 ]
+
+# What each test stage needs built first, so `make -j test` cannot start one early.
+test-host: host
+test-e2e: web host
 
 bootstrap:
 	@scripts/bootstrap
@@ -51,6 +62,10 @@ test-asan: host-asan
 # Each fuzzer from its seed corpus for FUZZ_SECONDS, all at once; new inputs
 # go to the build tree, a crash fails the run and leaves its input there.
 test-fuzz fuzz: host-asan
+	@$(MAKE) --no-print-directory run-fuzzers
+
+# The fuzz run itself, over an existing sanitizer tree.
+run-fuzzers:
 	@mkdir -p $(ASAN_OUT)/fuzz/found
 	@pids=""; for f in $(FUZZERS); do \
 	  mkdir -p $(ASAN_OUT)/fuzz/found/$$f; \
@@ -76,11 +91,14 @@ format:
 	cd web && npx prettier --write .
 	cd web && npx eslint --fix .
 
-# Browser and host tests under a private X server; `make test-e2e XVFB=` uses
-# the caller's display instead (in CI, a missing one fails the run).
-XVFB ?= xvfb-run -a -s "-screen 0 1920x1080x24"
+# Browser and host tests; each test file starts an X server of its own (in
+# CI, a missing one fails the run). `make test-e2e E2E_WORKERS=1` runs one
+# file at a time.
 test-e2e:
-	cd web && NO_AT_BRIDGE=1 $(XVFB) npx vitest run -c vitest.e2e.config.ts
+	@$(MAKE) --no-print-directory run-e2e
+
+run-e2e:
+	cd web && NO_AT_BRIDGE=1 npx vitest run -c vitest.e2e.config.ts
 
 bench: bootstrap web host
 	bench/run

@@ -1,4 +1,11 @@
+import { availableParallelism } from 'node:os';
 import { defineConfig } from 'vitest/config';
+
+// Files run side by side: each has its own X server (e2e/support/fileDisplay.ts),
+// its own browser or host and its own temporary folders. A browser file keeps
+// a core busy, so half the cores this process may use (taskset counts) run
+// files, at least one; E2E_WORKERS overrides.
+const workers = Number(process.env.E2E_WORKERS) || Math.max(1, Math.floor(availableParallelism() / 2));
 
 // Browser and end-to-end tests: Debian's Chromium through playwright-core,
 // and the real host executable under Xvfb through WebKitWebDriver.
@@ -7,11 +14,15 @@ export default defineConfig({
     include: ['e2e/**/*.e2e.ts'],
     environment: 'node',
     pool: 'forks',
-    fileParallelism: false,
-    // In CI a missing display, browser or host fails the run instead of skipping.
+    fileParallelism: true,
+    maxWorkers: workers,
+    // In CI a missing X server, browser or host fails the run instead of skipping.
     globalSetup: ['e2e/support/ciPrerequisites.ts'],
-    testTimeout: 60_000,
-    hookTimeout: 60_000,
+    setupFiles: ['e2e/support/fileDisplay.ts'],
+    // Bounds, not budgets: files run side by side on a shared machine, where
+    // starting the host twice in one test can take a minute.
+    testTimeout: 120_000,
+    hookTimeout: 120_000,
     // Browsers under a loaded machine answer slowly; polls wait, they don't sleep.
     expect: { poll: { timeout: 10_000 } },
   },

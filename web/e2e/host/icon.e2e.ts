@@ -5,7 +5,7 @@ import { readFile, rm } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
-  hostAvailable,
+  requireHost,
   makeDirs,
   startHostProcess,
   stripWindowId,
@@ -18,7 +18,7 @@ import {
 
 const ICONS = resolve(import.meta.dirname, '../../../assets/icons');
 
-describe.skipIf(!hostAvailable())('application icon', () => {
+describe.skipIf(!requireHost())('application icon', () => {
   let dirs: HostDirs;
   let run: Running;
   let windowId: string;

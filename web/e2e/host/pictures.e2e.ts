@@ -11,7 +11,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
 import { localDayKey } from '../../src/game/rules/time';
 import { decodePng } from '../../tests/support/png';
-import { HostSession, hostAvailable, makeDirs, waitFor } from '../support/host';
+import { HostSession, requireHost, makeDirs, waitFor } from '../support/host';
 
 const run = promisify(execFile);
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
@@ -40,7 +40,7 @@ function pendingSave(now: number): string {
   return JSON.stringify(save);
 }
 
-describe.skipIf(!hostAvailable())('receipt pictures from the real strip', () => {
+describe.skipIf(!requireHost())('receipt pictures from the real strip', () => {
   let host: HostSession;
   let pictures: string;
   const now = Date.now();

@@ -9,9 +9,9 @@ import { mkdir, readFile, rename, rm, stat, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
-import { gone, HostSession, hostAvailable, makeDirs, waitExit, waitFor, type HostDirs } from '../support/host';
+import { gone, HostSession, requireHost, makeDirs, waitExit, waitFor, type HostDirs } from '../support/host';
 
-const available = hostAvailable();
+const available = requireHost();
 const FILES = ['save.json', 'save.bak1.json', 'save.bak2.json', 'save.bak3.json'];
 
 /** The text of the strip's save notice (or another card, by selector) once it shows. */

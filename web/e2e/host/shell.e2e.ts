@@ -8,12 +8,14 @@ import {
   gone,
   HostSession,
   type Running,
-  hostAvailable,
-  runCollected,
+  requireHost,
   makeDirs,
   mapState,
+  rootWindow,
   sleep,
   startHostProcess,
+  startWindowManager,
+  windowUnderPointer,
   stripWindowId,
   waitExit,
   waitFor,
@@ -21,7 +23,7 @@ import {
   movePointer,
 } from '../support/host';
 
-const available = hostAvailable();
+const available = requireHost();
 
 function alive(pid: number): boolean {
   try {
@@ -91,6 +93,7 @@ describe.skipIf(!available)('strip window driven through WebDriver', () => {
     await host.execute(`window.open('https://example.com/'); return true`);
     await host.execute(`location.href = 'about:blank'; return true`);
     await host.execute(`location.href = 'file:///etc/hostname'; return true`);
+    // A negative check: a second passes and the page has not left.
     await sleep(1000);
     expect(await host.url()).toBe(before);
     expect(await host.invoke('steam_available')).toEqual({ ok: true, value: false });
@@ -118,11 +121,13 @@ describe.skipIf(!available)('strip window driven through WebDriver', () => {
         background: 'rgb(240, 200, 120)', color: 'rgb(60, 30, 10)', font: '24px sans-serif' });
       document.body.append(mark);
       return new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true))))`);
-    await sleep(300);
     const shot = join(host.dirs.root, 'strip.png');
-    await xtool('import', ['-window', id, shot]);
-    const colours = Number((await xtool('convert', [shot, '-format', '%k', 'info:'])).trim());
-    expect(colours).toBeGreaterThan(2);
+    await expect
+      .poll(async () => {
+        await xtool('import', ['-window', id, shot]);
+        return Number((await xtool('convert', [shot, '-format', '%k', 'info:'])).trim());
+      })
+      .toBeGreaterThan(2);
     if (process.env.SORVANE_SHOT) await copyFile(shot, process.env.SORVANE_SHOT);
   });
 
@@ -260,13 +265,12 @@ describe.skipIf(!available)('strip window at GDK scale 2', () => {
   });
 });
 
-describe.skipIf(!available || !existsSync('/usr/bin/openbox'))('strip window under a window manager', () => {
+describe.skipIf(!requireHost(['/usr/bin/openbox']))('strip window under a window manager', () => {
   let host: HostSession;
   let wm: Running;
 
   beforeAll(async () => {
-    wm = runCollected('/usr/bin/openbox', ['--sm-disable'], process.env);
-    await sleep(500);
+    wm = await startWindowManager();
     host = await HostSession.start();
     await host.open('iso.html');
   });
@@ -291,11 +295,13 @@ describe.skipIf(!available || !existsSync('/usr/bin/openbox'))('strip window und
     // Catch the pointer over the whole window, then press on it.
     await host.invoke('set_hit_mask', { rects: [{ x: 0, y: 0, w: 400, h: 100 }], scale: 1, origin: { x: 0, y: 0 } });
     await movePointer(x! + 50, y! + 50);
-    await sleep(300);
+    const root = await rootWindow();
+    await waitFor('the window to catch the pointer', async () => ((await windowUnderPointer()) !== root ? true : undefined));
     expect(await host.invoke('start_drag')).toEqual({ ok: false, error: 'the left mouse button is not down' });
     await xtool('xdotool', ['mousedown', '1']);
     try {
       expect(await host.invoke('start_drag')).toEqual({ ok: true, value: true });
+      // Input at a hand's pace while the window manager takes the move; where the window went is polled below.
       await sleep(200);
       for (const step of [10, 40, 80, 120]) {
         await movePointer(x! + 50 - step, y! + 50 - step);

@@ -11,7 +11,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import {
   HOST_BIN,
   gone,
-  hostAvailable,
+  requireHost,
   hostEnv,
   makeDirs,
   runCollected,
@@ -24,9 +24,9 @@ import { UpdateFeed } from '../support/updateFeed';
 
 const TEST_BUILD = resolve(HOST_BIN, '../sorvane_test_build');
 const SUCCESSOR = resolve(HOST_BIN, '../update_successor_stub');
-const available = hostAvailable() && existsSync(TEST_BUILD) && existsSync(SUCCESSOR);
+const available = requireHost([TEST_BUILD, SUCCESSOR]);
 
-describe.skipIf(!available && !process.env.CI)('signed background update', () => {
+describe.skipIf(!available)('signed background update', () => {
   let dirs: HostDirs;
   let feed: UpdateFeed;
   let running: Running | undefined;

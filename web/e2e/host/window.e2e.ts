@@ -3,26 +3,28 @@
 // of the usable area, window.json on the first stored change, and, with a
 // window manager running, clicks through the hit mask and hiding while a
 // fullscreen window covers the monitor.
-import { existsSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   HostSession,
-  hostAvailable,
+  requireHost,
   mapState,
+  rootWindow,
   runCollected,
   sleep,
+  startWindowManager,
   stripWindowId,
   waitExit,
   waitFor,
   windowGeometry,
+  windowUnderPointer,
   xtool,
   type Running,
   movePointer,
 } from '../support/host';
 
-const available = hostAvailable();
+const available = requireHost();
 // The window manager and the two other applications the checks open.
-const desktopTools = ['openbox', 'xterm', 'xev'].every((bin) => existsSync(`/usr/bin/${bin}`));
+const DESKTOP_TOOLS = ['openbox', 'xterm', 'xev'].map((bin) => `/usr/bin/${bin}`);
 
 async function stop(run: Running | undefined): Promise<void> {
   if (!run || run.child.exitCode !== null || run.child.signalCode !== null) return;
@@ -44,7 +46,8 @@ async function settledHost(): Promise<HostSession> {
     const sender = window.__sorvaneStrip.sender;
     if (sender) { sender.dispose(); sender.options.send = () => {}; sender.tick = () => {}; sender.layoutChanged = () => {}; }
     return true`);
-  await sleep(300); // a mask already on its way lands before the checks
+  // The host answers commands in order: once this one is answered, a mask already on its way has landed.
+  await host.invoke('host_work_area');
   return host;
 }
 
@@ -86,17 +89,15 @@ describe.skipIf(!available)('strip window placement on the real window', () => {
   });
 });
 
-describe.skipIf(!available || !desktopTools)('strip window under a window manager', () => {
+describe.skipIf(!requireHost(DESKTOP_TOOLS))('strip window under a window manager', () => {
   let wm: Running | undefined;
   let below: Running | undefined;
+  let belowId: number;
   let host: HostSession;
   let id: string;
 
   beforeAll(async () => {
-    wm = runCollected('openbox', ['--sm-disable'], process.env);
-    await waitFor('the window manager', async () =>
-      /_NET_SUPPORTING_WM_CHECK\(WINDOW\)/.test(await xtool('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'])) ? true : undefined,
-    );
+    wm = await startWindowManager();
     // A window that logs its clicks, partly under where the strip will sit;
     // opened first so the strip, mapped later, stacks above it.
     below = runCollected('xev', ['-geometry', '900x900+1000+60', '-event', 'button'], process.env);
@@ -104,6 +105,9 @@ describe.skipIf(!available || !desktopTools)('strip window under a window manage
       'the window below',
       async () => (await xtool('xdotool', ['search', '--onlyvisible', '--name', '^Event Tester$'])).trim() || undefined,
     );
+    // What the pointer reports over the window below (its frame, with a window manager), left of where the strip sits.
+    await movePointer(1010, 70);
+    belowId = await windowUnderPointer();
     host = await settledHost();
     id = await stripWindowId(host.pid);
   });
@@ -121,15 +125,19 @@ describe.skipIf(!available || !desktopTools)('strip window under a window manage
     const presses = () => below!.output().split('ButtonPress').length - 1;
     try {
       // Inside the mask the strip takes the click.
+      const root = await rootWindow();
       await movePointer(g.x + 20, g.y + 20);
-      await sleep(300); // a few poller periods
+      await waitFor('the strip to catch the pointer', async () =>
+        ![root, belowId].includes(await windowUnderPointer()) ? true : undefined,
+      );
       await xtool('xdotool', ['click', '1']);
+      // A negative check: no press reaches the window below within a few poller periods.
       await sleep(300);
       expect(presses()).toBe(0);
 
       // Outside it, after the grace pass, the click goes through.
       await movePointer(g.x + 300, g.y + 400);
-      await sleep(300);
+      await waitFor('the pointer to fall through', async () => ((await windowUnderPointer()) === belowId ? true : undefined));
       await xtool('xdotool', ['click', '1']);
       await waitFor('the click below', async () => (presses() === 1 ? true : undefined), 3_000);
     } finally {

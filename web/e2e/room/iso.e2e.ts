@@ -3,9 +3,11 @@
 // (a drop, a refused spot with its reason, undo), and the size-6 and size-16
 // rooms on screen.
 import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { buildFixtureSite, launchChromium, type FixtureSite } from '../support/browser';
+import { shotsDir } from '../support/scratch';
 
 // The page's own declaration types window.room; only the test's list is added.
 declare global {
@@ -83,9 +85,9 @@ describe('diorama page in Chromium', () => {
     page.evaluate(() => [document.querySelector('canvas')!.width, document.querySelector('canvas')!.height]);
 
   it('size-6 room on screen at scale 3', async () => {
-    await page.waitForTimeout(1500);
+    await expect.poll(canvasSize).toEqual([204 * 3, 186 * 3]);
     const shot = await page.locator('#stage canvas').screenshot();
-    writeFileSync('/tmp/iso-6.png', shot);
+    writeFileSync(join(shotsDir(), 'iso-6.png'), shot);
     expect(await canvasSize()).toEqual([204 * 3, 186 * 3]);
     expect(shot.length).toBeGreaterThan(1000);
   });
@@ -115,7 +117,7 @@ describe('diorama page in Chromium', () => {
     expect(after).toHaveLength(before.length + 1);
     expect(after.at(-1)).toMatchObject({ defId: 'chair', gx: 4, gy: 2 });
     expect(await page.locator('#status').textContent()).toMatch(/placed: chair @ 4,2/);
-    writeFileSync('/tmp/iso-edit.png', await page.locator('#stage canvas').screenshot());
+    writeFileSync(join(shotsDir(), 'iso-edit.png'), await page.locator('#stage canvas').screenshot());
 
     await page.keyboard.press('Control+z');
     expect(await page.evaluate(() => window.room!.getPlaced())).toEqual(before);
@@ -226,8 +228,9 @@ describe('diorama page in Chromium', () => {
       window.room!.cheerItem('table');
     });
     expect(await page.evaluate(() => window.stage!.running)).toBe(true);
-    await page.waitForTimeout(250);
-    writeFileSync('/tmp/iso-fx.png', await page.locator('#stage canvas').screenshot());
+    // Two frames in, the effects are on the canvas for the picture.
+    await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+    writeFileSync(join(shotsDir(), 'iso-fx.png'), await page.locator('#stage canvas').screenshot());
     await expect.poll(() => page.evaluate(() => window.stage!.running), { timeout: 5000 }).toBe(false);
 
     for (const [i, c] of (await page.evaluate(() => window.cats!.map((c) => c.id))).entries()) {
@@ -246,9 +249,9 @@ describe('diorama page in Chromium', () => {
     await page.getByRole('button', { name: '16', exact: true }).click();
     await expect.poll(() => page.locator('#status').textContent()).toMatch(/^18 items · 5 cats/);
     expect(await page.evaluate(() => window.room!.size)).toBe(16);
-    await page.waitForTimeout(1500);
+    await expect.poll(canvasSize).toEqual([524 * 3, 346 * 3]);
     const shot = await page.locator('#stage canvas').screenshot();
-    writeFileSync('/tmp/iso-16.png', shot);
+    writeFileSync(join(shotsDir(), 'iso-16.png'), shot);
     expect(await canvasSize()).toEqual([524 * 3, 346 * 3]);
     expect(shot.length).toBeGreaterThan(1000);
     expect(errors).toEqual([]);

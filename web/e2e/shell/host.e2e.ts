@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   HostSession,
-  hostAvailable,
+  requireHost,
   makeDirs,
   mapState,
   stopKeepingData as stop,
@@ -17,8 +17,10 @@ import {
   xtool,
   type HostDirs,
 } from '../support/host';
+import { scratchDir, shotsDir } from '../support/scratch';
 
-const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
+const SHOTS = shotsDir();
+const STRIP_SHOT = join(scratchDir(), 'strip-host.png');
 
 interface Look {
   sheet: number;
@@ -56,7 +58,7 @@ async function still(host: HostSession): Promise<Look> {
   return look;
 }
 
-describe.skipIf(!hostAvailable())('strip in the real host', () => {
+describe.skipIf(!requireHost())('strip in the real host', () => {
   let dirs: HostDirs;
   let host: HostSession | null = null;
 
@@ -88,12 +90,10 @@ describe.skipIf(!hostAvailable())('strip in the real host', () => {
     // The web view repaints a moment after the window takes its size: shoot
     // until the café's colours are on screen.
     await waitFor('the café on screen', async () => {
-      await xtool('import', ['-window', 'root', '-crop', `${g.w}x${g.h}+${g.x}+${g.y}`, '/tmp/strip-host.png']);
+      await xtool('import', ['-window', 'root', '-crop', `${g.w}x${g.h}+${g.x}+${g.y}`, STRIP_SHOT]);
       // Count colours in the stage's own rows only (the bottom of the window).
       const crop = `${fit.width}x${fit.height}+${g.w - fit.width}+${g.h - fit.height}`;
-      const colours = Number(
-        (await xtool('convert', ['/tmp/strip-host.png', '+repage', '-crop', crop, '-format', '%k', 'info:'])).trim(),
-      );
+      const colours = Number((await xtool('convert', [STRIP_SHOT, '+repage', '-crop', crop, '-format', '%k', 'info:'])).trim());
       return colours > 40 ? true : undefined;
     });
     // Some of the room's own colours are on screen.

@@ -3,12 +3,13 @@
 // the cat's head, and its colours show in a screenshot there; a colour
 // chosen later re-dresses the cat.
 import { readFileSync, writeFileSync } from 'node:fs';
-import { resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
 import { installSaveShell, useStaticSiteAndBrowser, WEB } from '../support/browser';
 import { decodePng } from '../../tests/support/png';
+import { shotsDir } from '../support/scratch';
 
 interface Box {
   x: number;
@@ -69,7 +70,7 @@ describe('outfits on the strip page', () => {
     expect(hat.y + hat.h).toBeLessThanOrEqual(cat.y + cat.h * 0.6);
 
     const shot = await page.screenshot();
-    writeFileSync('/tmp/strip-outfit-e2e.png', shot);
+    writeFileSync(join(shotsDir(), 'strip-outfit-e2e.png'), shot);
     const img = decodePng(shot);
     const beret = decodePng(readFileSync(resolve(WEB, '../assets/outfits/beret--sky.png')));
     // Every opaque pixel of the picture, scaled up (mirrored for a cat facing left), in its own colour.

@@ -3,9 +3,11 @@
 // ratios and work areas, the events it subscribes to, the hit mask and the
 // counter drag.
 import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { useStaticSiteAndBrowser } from '../support/browser';
+import { shotsDir } from '../support/scratch';
 
 interface Call {
   command: string;
@@ -73,13 +75,18 @@ describe('strip page in Chromium', () => {
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
     await page.addInitScript(installFakeShell, { work, ...extra });
     await page.goto(`${site.server.url}/overlay.html`);
-    await page.waitForFunction(() => window.__calls.some((c) => c.command === 'fit_window') || window.__sorvaneStrip?.error);
-    // Let the settle-time refresh and the first checks run.
-    await page.waitForTimeout(400);
+    // Settled once the page has read the work area again after its last fit (or failed to start).
+    await page.waitForFunction(() => {
+      const names = window.__calls.map((c) => c.command);
+      const fit = names.lastIndexOf('fit_window');
+      return !!window.__sorvaneStrip?.error || (fit >= 0 && names.slice(fit).includes('host_work_area'));
+    });
     return page;
   }
 
   const calls = (page: Page) => page.evaluate(() => window.__calls);
+  const sent = async (page: Page, command: string) => (await calls(page)).filter((c) => c.command === command).map((c) => c.args);
+  const lastMask = async <T>(page: Page) => (await sent(page, 'set_hit_mask')).at(-1) as T;
 
   it.each([
     { dpr: 1, work: { x: 0, y: 0, w: 1920, h: 1040 }, fit: { width: 612, height: 868, scale: 3 } },
@@ -115,29 +122,30 @@ describe('strip page in Chromium', () => {
       ].sort(),
     );
     const shot = await page.screenshot();
-    writeFileSync('/tmp/strip-e2e.png', shot);
+    writeFileSync(join(shotsDir(), 'strip-e2e.png'), shot);
     await page.close();
   });
 
   it('a drag-settled event fits again with the same size; the host settings go out once', async () => {
     const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 });
     await page.evaluate(() => window.__emit('window://drag-settled', null));
-    await page.waitForTimeout(200);
-    const list = await calls(page);
-    expect(list.filter((c) => c.command === 'fit_window').map((c) => c.args)).toEqual([
-      { width: 612, height: 868, scale: 3 },
-      { width: 612, height: 868, scale: 3 },
-    ]);
+    await expect
+      .poll(() => sent(page, 'fit_window'))
+      .toEqual([
+        { width: 612, height: 868, scale: 3 },
+        { width: 612, height: 868, scale: 3 },
+      ]);
+    // A negative check: a whole period of the once-a-second check passes without a second push.
     await page.waitForTimeout(1100);
     const settings = (await calls(page))
       .filter((c) => c.command.startsWith('set_') && c.command !== 'set_hit_mask')
       .map((c) => c.command);
     expect(settings.sort()).toEqual(['set_hide_on_fullscreen', 'set_start_with_os', 'set_tracking']);
-    // The tray's pause item turns tracking off; the next check sends it back.
+    // A change of the setting goes out as it happens; the tray's pause item turns tracking off again.
+    await page.evaluate(() => window.__sorvaneStrip!.handle!.engine.updateSettings({ trackingEnabled: true }));
+    await expect.poll(() => sent(page, 'set_tracking')).toEqual([{ enabled: false }, { enabled: true }]);
     await page.evaluate(() => window.__emit('tray://pause-tracking', { on: true }));
-    await page.waitForTimeout(1100);
-    const tracking = (await calls(page)).filter((c) => c.command === 'set_tracking').map((c) => c.args);
-    expect(tracking).toEqual([{ enabled: false }]);
+    await expect.poll(() => sent(page, 'set_tracking')).toEqual([{ enabled: false }, { enabled: true }, { enabled: false }]);
     await page.close();
   });
 
@@ -171,10 +179,9 @@ describe('strip page in Chromium', () => {
 
   it('a scale change forces a fit; a smaller work area after a drag re-fits to it', async () => {
     const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 });
-    const fits = async () => (await calls(page)).filter((c) => c.command === 'fit_window').map((c) => c.args);
+    const fits = () => sent(page, 'fit_window');
     await page.evaluate(() => window.__emit('window://scale-changed', { scaleFactor: 1 }));
-    await page.waitForTimeout(200);
-    expect(await fits()).toEqual([
+    await expect.poll(fits).toEqual([
       { width: 612, height: 868, scale: 3 },
       { width: 612, height: 868, scale: 3 },
     ]);
@@ -183,14 +190,14 @@ describe('strip page in Chromium', () => {
       window.__work = { x: 1920, y: 0, w: 1280, h: 700 };
       window.__emit('window://drag-settled', null);
     });
-    await page.waitForTimeout(300);
     // min(floor(1280 / 204), floor((700 − 170) / 186)) = 2: stage 408 × 372, headroom 310.
     // The new work area relayouts (one fit), then the drag forces its own.
-    const after = (await fits()).slice(2);
-    expect(after).toEqual([
-      { width: 408, height: 682, scale: 2 },
-      { width: 408, height: 682, scale: 2 },
-    ]);
+    await expect
+      .poll(async () => (await fits()).slice(2))
+      .toEqual([
+        { width: 408, height: 682, scale: 2 },
+        { width: 408, height: 682, scale: 2 },
+      ]);
     expect(await page.evaluate(() => document.documentElement.style.getPropertyValue('--sv-headroom'))).toBe('310px');
     await page.close();
   });
@@ -198,11 +205,10 @@ describe('strip page in Chromium', () => {
   it('in edit mode the whole stage is solid in the mask', async () => {
     const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 });
     await page.evaluate(() => window.__sorvaneStrip!.handle!.room.setEditMode(true));
-    await page.waitForTimeout(300);
-    const masks = (await calls(page)).filter((c) => c.command === 'set_hit_mask');
-    const last = masks[masks.length - 1]!.args as { rects: Array<{ x: number; y: number; w: number; h: number }> };
     // The stage sits at the bottom right: 612 × 558 below 310 rows of headroom.
-    expect(last.rects).toContainEqual({ x: 0, y: 310, w: 612, h: 558 });
+    await expect
+      .poll(async () => (await lastMask<{ rects: unknown[] }>(page))?.rects)
+      .toContainEqual({ x: 0, y: 310, w: 612, h: 558 });
     await page.close();
   });
 
@@ -214,10 +220,9 @@ describe('strip page in Chromium', () => {
       Object.assign(el.style, { position: 'fixed', left: '10px', top: '20px', width: '30px', height: '40px' });
       document.body.append(el);
     });
-    await page.waitForTimeout(300);
-    const masks = (await calls(page)).filter((c) => c.command === 'set_hit_mask');
-    const last = masks[masks.length - 1]!.args as { rects: unknown[]; shape: unknown[]; scale: number; origin: unknown };
-    expect(last.rects).toContainEqual({ x: 4, y: 14, w: 42, h: 52 });
+    type Mask = { rects: unknown[]; shape: unknown[]; scale: number; origin: unknown };
+    await expect.poll(async () => (await lastMask<Mask>(page))?.rects).toContainEqual({ x: 4, y: 14, w: 42, h: 52 });
+    const last = await lastMask<Mask>(page);
     // Without a compositor the window is cut to the shape: no margin round what is drawn.
     expect(last.shape).toContainEqual({ x: 10, y: 20, w: 30, h: 40 });
     expect(last.shape).not.toContainEqual({ x: 4, y: 14, w: 42, h: 52 });
@@ -276,15 +281,15 @@ describe('strip page in Chromium', () => {
     expect(await suspended()).toBe(true);
     const fits = (await calls(page)).filter((c) => c.command === 'fit_window').length;
     await page.evaluate(() => window.__emit('updater://status', { state: 'failed', reason: 'install', current: '0.1.27' }));
-    await page.waitForTimeout(200);
-    expect(await suspended()).toBe(false);
+    await expect.poll(suspended).toBe(false);
     // The window is fitted again, so the host shows it.
-    expect((await calls(page)).filter((c) => c.command === 'fit_window').length).toBe(fits + 1);
+    await expect.poll(async () => (await sent(page, 'fit_window')).length).toBe(fits + 1);
     await page.close();
   });
 
   it('mended: while an unreadable save is protected, no settings go to the host', async () => {
     const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 }, undefined, { failLoad: true });
+    // A negative check: more than one period of the once-a-second check passes without a push.
     await page.waitForTimeout(1500);
     const names = (await calls(page)).map((c) => c.command);
     expect(names).toContain('fit_window');
@@ -298,7 +303,7 @@ describe('strip page in Chromium', () => {
 
   it('mended: when the game cannot start, a small card shows and the window fits to it', async () => {
     const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 }, undefined, { noCanvas: true });
-    await page.waitForTimeout(300);
+    await page.waitForFunction(() => window.__calls.some((c) => c.command === 'set_hit_mask'));
     const card = await page.evaluate(() => {
       const el = document.querySelector('.sv-start-failed');
       return el ? { text: el.textContent, rect: el.getBoundingClientRect().toJSON() as DOMRect } : null;
@@ -311,7 +316,7 @@ describe('strip page in Chromium', () => {
     expect(fit.height).toBe(Math.ceil(card!.rect.height) + 8);
     const mask = list.find((c) => c.command === 'set_hit_mask')!.args as { rects: unknown[] };
     expect(mask.rects).toEqual([{ x: 0, y: 0, w: fit.width, h: fit.height }]);
-    await page.screenshot({ path: '/tmp/strip-failed.png' });
+    await page.screenshot({ path: join(shotsDir(), 'strip-failed.png') });
     await page.close();
   });
 });

@@ -3,10 +3,12 @@
 // stops while nothing moves and wakes on a pet, and ticks that change nothing
 // on screen draw nothing.
 import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { buildFixtureSite, launchChromium, type FixtureSite } from '../support/browser';
 import { decodePng } from '../../tests/support/png';
+import { shotsDir } from '../support/scratch';
 
 describe.each(['webgl', 'canvas'] as const)('stage in Chromium on %s', (backEnd) => {
   let server: FixtureSite;
@@ -55,6 +57,7 @@ describe.each(['webgl', 'canvas'] as const)('stage in Chromium on %s', (backEnd)
   it('stops ticking once no cat moves', async () => {
     await page.waitForFunction(() => !window.stageTest.running(), undefined, { timeout: 5000 });
     const ticks = await page.evaluate(() => window.stageTest.ticks);
+    // A negative check: a while passes without another tick.
     await page.waitForTimeout(300);
     expect(await page.evaluate(() => window.stageTest.ticks)).toBe(ticks);
   });
@@ -66,7 +69,7 @@ describe.each(['webgl', 'canvas'] as const)('stage in Chromium on %s', (backEnd)
     expect(buffer.bad).toBe(0);
 
     const shot = await page.locator('#stage canvas').screenshot();
-    writeFileSync(`/tmp/stage-e2e-${backEnd}.png`, shot);
+    writeFileSync(join(shotsDir(), `stage-e2e-${backEnd}.png`), shot);
     const img = decodePng(shot);
     expect([img.w, img.h]).toEqual([360, 120]);
     let bad = 0;
@@ -151,7 +154,7 @@ describe.each(['webgl', 'canvas'] as const)('stage in Chromium on %s', (backEnd)
     await page.evaluate(() => window.stageTest.advance(150));
     await page.waitForFunction((ticks) => window.stageTest.ticks > ticks + 1, await page.evaluate(() => window.stageTest.ticks));
     const shot = await page.locator('#stage canvas').screenshot();
-    writeFileSync(`/tmp/stage-e2e-pet-${backEnd}.png`, shot);
+    writeFileSync(join(shotsDir(), `stage-e2e-pet-${backEnd}.png`), shot);
     const img = decodePng(shot);
     let rose = 0;
     for (let y = 0; y < img.h; y++) for (let x = 0; x < 120; x++) if (img.px(x, y).join() === '224,122,122') rose++;

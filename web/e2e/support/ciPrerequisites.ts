@@ -1,17 +1,19 @@
-// Global set-up of the browser and host tests. Outside CI a missing display,
+// Global set-up of the browser and host tests. Outside CI a missing X server,
 // browser or built executable turns the suites that need it into skips; in
-// CI (CI set) it fails the run at once, naming what is missing, so a broken
-// machine can never pass by running nothing.
+// CI (CI set to anything) it fails the run at once, naming what is missing,
+// so a broken machine can never pass by running nothing.
 import { existsSync } from 'node:fs';
+import { XVFB_BIN } from './xvfb';
 import { DRIVER_BIN, HOST_BIN } from './host';
 
 const CHROMIUM = '/usr/bin/chromium';
-const DESKTOP_TOOLS = ['openbox', 'xterm', 'xev', 'Xvfb', 'xsetroot'].map((bin) => `/usr/bin/${bin}`);
+const DESKTOP_TOOLS = ['openbox', 'xterm', 'xev', 'xsetroot', 'xcompmgr', 'xdotool'].map((bin) => `/usr/bin/${bin}`);
 
 /** What the browser and host suites need and this machine lacks. */
-export function missingPrerequisites(env: NodeJS.ProcessEnv = process.env): string[] {
+export function missingPrerequisites(): string[] {
   const missing: string[] = [];
-  if (!env.DISPLAY) missing.push('an X display (DISPLAY is not set; run under xvfb-run)');
+  // Each test file starts its own X server (see fileDisplay.ts).
+  if (!existsSync(XVFB_BIN)) missing.push(`the X server ${XVFB_BIN}`);
   if (!existsSync(CHROMIUM)) missing.push(`the browser ${CHROMIUM}`);
   if (!existsSync(HOST_BIN)) missing.push(`the built host ${HOST_BIN} (run make host)`);
   if (!existsSync(DRIVER_BIN)) missing.push(`the WebDriver ${DRIVER_BIN}`);

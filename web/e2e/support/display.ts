@@ -1,9 +1,6 @@
-// A private X server per launch, so host files can run side by side: Xvfb
-// at a given screen size picks a free display number itself (-displayfd),
-// optionally with a compositor (xcompmgr) on it. The server keeps its state
-// when its last client leaves (-noreset): a desktop colour set before the
-// strip starts stays.
-import { spawn, type ChildProcess } from 'node:child_process';
+// A private X server for a test that needs a screen of its own size or a
+// compositor (xcompmgr) on it, beside the file's own server.
+import { startXvfb } from './xvfb';
 import { runCollected, waitFor, xtool } from './host';
 
 export interface Display {
@@ -14,24 +11,9 @@ export interface Display {
   stop(): Promise<void>;
 }
 
-function readDisplayNumber(server: ChildProcess): Promise<string> {
-  return new Promise((ok, no) => {
-    let text = '';
-    const pipe = server.stdio[3] as NodeJS.ReadableStream | null;
-    pipe?.on('data', (chunk: Buffer) => {
-      text += chunk.toString();
-      if (text.includes('\n')) ok(`:${text.trim()}`);
-    });
-    server.on('exit', (code) => no(new Error(`Xvfb ended (${code}) before naming its display`)));
-  });
-}
-
 /** Starts Xvfb with one screen of `width`x`height`, and xcompmgr when `compositor` is set. */
 export async function startDisplay(width: number, height: number, compositor = false): Promise<Display> {
-  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-noreset'], {
-    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
-  });
-  const name = await readDisplayNumber(server);
+  const { server, display: name } = await startXvfb(width, height);
   const run = (bin: string, args: string[]) => xtool(bin, args, name);
   const helpers = compositor ? [runCollected('xcompmgr', [], { ...process.env, DISPLAY: name })] : [];
   if (compositor)

@@ -14,9 +14,23 @@ export const HOST_BIN = process.env.SORVANE_HOST_BIN ?? resolve(import.meta.dirn
 export const DRIVER_BIN = '/usr/bin/WebKitWebDriver';
 export const IDENTIFIER = 'app.sorvane.cafe';
 
-/** Whether the host can run here: it is built and an X display exists. */
-export function hostAvailable(): boolean {
-  return existsSync(HOST_BIN) && existsSync(DRIVER_BIN) && !!process.env.DISPLAY;
+/** What running the real host here lacks: the built executable, the WebDriver, an X display, or one of `files`. */
+export function hostMissing(files: readonly string[] = []): string[] {
+  const missing = [HOST_BIN, DRIVER_BIN, ...files].filter((file) => !existsSync(file));
+  if (!process.env.DISPLAY) missing.push('an X display (Xvfb is not installed)');
+  return missing;
+}
+
+/**
+ * The one gate of every suite that runs the real host: true when it can run
+ * here (with `files` present as well). When it cannot, a run in CI (CI set to
+ * anything) fails at once, naming what is missing; elsewhere the suite skips.
+ */
+export function requireHost(files: readonly string[] = []): boolean {
+  const missing = hostMissing(files);
+  if (missing.length === 0) return true;
+  if (process.env.CI) throw new Error(`The host tests cannot run in CI: missing ${missing.join('; ')}.`);
+  return false;
 }
 
 export interface HostDirs {
@@ -121,8 +135,12 @@ export function sleep(ms: number): Promise<void> {
   return new Promise((ok) => setTimeout(ok, ms));
 }
 
-/** Polls check until it gives a value other than undefined. */
-export async function waitFor<T>(what: string, check: () => Promise<T | undefined>, timeoutMs = 10_000): Promise<T> {
+/**
+ * Polls check until it gives a value other than undefined. The default bound
+ * is loose: it only costs time when something is wrong, and a loaded machine
+ * can keep the web view busy for many seconds.
+ */
+export async function waitFor<T>(what: string, check: () => Promise<T | undefined>, timeoutMs = 30_000): Promise<T> {
   const end = Date.now() + timeoutMs;
   let last: unknown;
   for (;;) {
@@ -166,6 +184,31 @@ export async function movePointer(x: number, y: number): Promise<void> {
   ]);
 }
 
+/** The X window under the pointer as xdotool names it: the root where the pointer falls through. */
+export async function windowUnderPointer(): Promise<number> {
+  return Number(/WINDOW=(\d+)/.exec(await xtool('xdotool', ['getmouselocation', '--shell']))?.[1]);
+}
+
+/** The root window's id. */
+export async function rootWindow(): Promise<number> {
+  return Number(/Window id: (0x[0-9a-f]+)/.exec(await xtool('xwininfo', ['-root']))?.[1]);
+}
+
+/**
+ * A real left click at (x, y) once a window there catches the pointer: the
+ * host polls where its click-through mask lets the pointer through.
+ */
+export async function clickWhereCaught(x: number, y: number, timeoutMs = 3_000): Promise<void> {
+  await movePointer(x, y);
+  const root = await rootWindow();
+  await waitFor(
+    'a window to catch the pointer',
+    async () => ((await windowUnderPointer()) !== root ? true : undefined),
+    timeoutMs,
+  );
+  await xtool('xdotool', ['click', '1']);
+}
+
 export interface Geometry {
   x: number;
   y: number;
@@ -178,6 +221,15 @@ export async function windowGeometry(id: string, display?: string): Promise<Geom
   const info = await xtool('xwininfo', ['-id', id], display);
   const field = (name: string) => Number(new RegExp(`${name}:\\s*(-?\\d+)`).exec(info)?.[1]);
   return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'), w: field('Width'), h: field('Height') };
+}
+
+/** Starts openbox on the display and waits until it manages it. */
+export async function startWindowManager(): Promise<Running> {
+  const wm = runCollected('/usr/bin/openbox', ['--sm-disable'], process.env);
+  await waitFor('the window manager', async () =>
+    /_NET_SUPPORTING_WM_CHECK\(WINDOW\)/.test(await xtool('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'])) ? true : undefined,
+  );
+  return wm;
 }
 
 /** The X id of the strip window (role "overlay") of the process pid. */
@@ -407,6 +459,11 @@ export async function stopKeepingData(host: HostSession): Promise<void> {
   }).catch(() => process.kill(host.pid, 'SIGKILL'));
   host.driver.child.kill('SIGTERM');
   await waitExit(host.driver, 10_000).catch(() => undefined);
+}
+
+/** Resolves after two animation frames of the page: what it changed before has been drawn. */
+export async function painted(host: HostSession): Promise<void> {
+  await host.execute('return new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true))))');
 }
 
 /** Waits until the strip page holds an element matching `selector`. */

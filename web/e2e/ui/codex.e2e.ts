@@ -328,6 +328,7 @@ describe('cats codex, own cats and errands on the strip page', () => {
       e.resume(3600);
       return h.errands.receiptRows();
     `);
+    // A negative check: half a second passes without a souvenir toast.
     await page.waitForTimeout(500);
     expect(await page.evaluate(() => (window as unknown as TestWindow).__souvenirToasts.length)).toBe(0);
     expect(rows).toHaveLength(1);

@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   HostSession,
-  hostAvailable,
+  requireHost,
   runCollected,
   stripWindowBox,
   waitFor,
@@ -19,8 +19,9 @@ import {
   type Running,
 } from '../support/host';
 import { decodePng } from '../../tests/support/png';
+import { shotsDir } from '../support/scratch';
 
-const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
+const SHOTS = shotsDir();
 const RED = '255,0,0';
 const BLUE = '0,0,255';
 
@@ -30,7 +31,7 @@ const OLD_X = 70; // the box's first place
 const NEW_X = 210; // where it moves
 const MARK_X = 330; // a mark that appears as the box goes
 
-describe.skipIf(!hostAvailable())('the strip under a compositor', () => {
+describe.skipIf(!requireHost())('the strip under a compositor', () => {
   let compositor: Running | undefined;
   let host: HostSession | undefined;
   let win: Geometry;

@@ -7,12 +7,12 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { decodePng } from '../../tests/support/png';
 import { startDisplay, type Display } from '../support/display';
-import { HostSession, hostAvailable, pastFirstRun, waitFor, type Geometry } from '../support/host';
+import { HostSession, requireHost, pastFirstRun, waitFor, type Geometry } from '../support/host';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
 const DESKTOP = [46, 139, 87];
 
-describe.skipIf(!hostAvailable() && !process.env.CI)('edit mode without a compositor', () => {
+describe.skipIf(!requireHost())('edit mode without a compositor', () => {
   let display: Display;
   let host: HostSession;
 

@@ -5,12 +5,26 @@
 // pointer activity the bean count in the pinned peek bar has risen.
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { HostSession, hostAvailable, sleep, stripWindowId, waitFor, waitForElement, xtool, movePointer } from '../support/host';
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import {
+  clickWhereCaught,
+  HostSession,
+  movePointer,
+  painted,
+  requireHost,
+  sleep,
+  stripWindowId,
+  waitFor,
+  waitForElement,
+  xtool,
+} from '../support/host';
 import { expectedArt, paperAround, screenArt } from '../support/pixelArt';
 import { decodePng } from '../../tests/support/png';
+import { shotsDir } from '../support/scratch';
 
-const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
+const SHOTS = shotsDir();
+/** How long a check of the X screen is repeated while the web view catches up with the page. */
+const SCREEN_POLL = { timeout: 10_000, interval: 250 };
 
 interface Box {
   x: number;
@@ -48,29 +62,31 @@ async function pillDigitsOnScreen(host: HostSession, win: Box, shot: string): Pr
       ? true
       : undefined,
   );
-  await sleep(500);
-  const art = await host.execute<{ x: number; y: number; width: number; height: number; dpr: number }>(
-    `const r = document.querySelector('.sv-pill__num svg').getBoundingClientRect();
+  // The web view draws a moment after the page: read the screen until the digits are there.
+  await vi.waitFor(async () => {
+    const art = await host.execute<{ x: number; y: number; width: number; height: number; dpr: number }>(
+      `const r = document.querySelector('.sv-pill__num svg').getBoundingClientRect();
      const dpr = window.devicePixelRatio || 1;
      return { x: r.left * dpr, y: r.top * dpr, width: r.width * dpr, height: r.height * dpr, dpr };`,
-  );
-  const clip = paperAround(art);
-  const path = join(SHOTS, shot);
-  await xtool('import', [
-    '-window',
-    'root',
-    '-crop',
-    `${clip.width}x${clip.height}+${win.x + clip.x}+${win.y + clip.y}`,
-    `PNG24:${path}`,
-  ]);
-  // Light digits on the bean colour, two CSS pixels a font pixel.
-  const rows = screenArt(decodePng(readFileSync(path)), 2 * art.dpr, 'light');
-  expect(rows).toEqual(expectedArt('9876543210'));
-  const digits = Array.from({ length: 10 }, (_, i) => rows.map((r) => r.slice(i * 6, i * 6 + 5)).join('/'));
-  expect(new Set(digits).size).toBe(10);
+    );
+    const clip = paperAround(art);
+    const path = join(SHOTS, shot);
+    await xtool('import', [
+      '-window',
+      'root',
+      '-crop',
+      `${clip.width}x${clip.height}+${win.x + clip.x}+${win.y + clip.y}`,
+      `PNG24:${path}`,
+    ]);
+    // Light digits on the bean colour, two CSS pixels a font pixel.
+    const rows = screenArt(decodePng(readFileSync(path)), 2 * art.dpr, 'light');
+    expect(rows).toEqual(expectedArt('9876543210'));
+    const digits = Array.from({ length: 10 }, (_, i) => rows.map((r) => r.slice(i * 6, i * 6 + 5)).join('/'));
+    expect(new Set(digits).size).toBe(10);
+  }, SCREEN_POLL);
 }
 
-describe.skipIf(!hostAvailable())('HUD in the real host', () => {
+describe.skipIf(!requireHost())('HUD in the real host', () => {
   let host: HostSession;
   let win: Box;
 
@@ -106,8 +122,7 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
     expect(place.title).toBe('Welcome to your cat café');
     expect(place.card.bottom).toBeLessThanOrEqual(place.canvas.top);
     expect(place.card.width).toBeGreaterThan(0);
-    // Let the web view paint the card before the shot.
-    await sleep(800);
+    await painted(host);
     await shoot('firstrun');
   });
 
@@ -119,48 +134,49 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
     const desktop = [0x33, 0x66, 0xaa];
     await xtool('xsetroot', ['-solid', '#3366aa']);
     try {
-      // The page's next mask comes within a frame or two; the cut follows it.
-      await sleep(800);
-      const path = join(SHOTS, 'host-hud-no-compositor.png');
-      await xtool('import', ['-window', 'root', '-crop', `${win.w}x${win.h}+${win.x}+${win.y}`, `PNG24:${path}`]);
-      const img = decodePng(readFileSync(path));
-      const isDesktop = (x: number, y: number) =>
-        img
-          .px(x, y)
-          .slice(0, 3)
-          .every((v, i) => v === desktop[i]);
-      const midX = Math.round((card.left + card.right) / 2);
-      const midY = Math.round((card.top + card.bottom) / 2);
-      // Just outside each edge of the card, where the mouse may still catch it: the desktop.
-      for (const [x, y] of [
-        [card.left - 2, midY],
-        [card.right + 1, midY],
-        [midX, card.top - 2],
-        [midX, card.bottom + 1],
-        [2, 2],
-        [win.w - 3, 2],
-      ] as const)
-        expect(isDesktop(x, y), `desktop at ${x},${y}`).toBe(true);
-      // Just inside: the card's own border.
-      for (const [x, y] of [
-        [card.left, midY],
-        [card.right - 1, midY],
-        [midX, card.top],
-        [midX, card.bottom - 1],
-      ] as const)
-        expect(isDesktop(x, y), `card at ${x},${y}`).toBe(false);
-      // Nothing the café leaves clear is black: no frame, no block.
-      let black = 0;
-      for (let y = 0; y < img.h; y++)
-        for (let x = 0; x < img.w; x++)
-          if (
-            img
-              .px(x, y)
-              .slice(0, 3)
-              .every((v) => v < 8)
-          )
-            black++;
-      expect(black / (img.w * img.h)).toBeLessThan(0.002);
+      // The page's next mask comes within a frame or two; the cut follows it: read until it has.
+      await vi.waitFor(async () => {
+        const path = join(SHOTS, 'host-hud-no-compositor.png');
+        await xtool('import', ['-window', 'root', '-crop', `${win.w}x${win.h}+${win.x}+${win.y}`, `PNG24:${path}`]);
+        const img = decodePng(readFileSync(path));
+        const isDesktop = (x: number, y: number) =>
+          img
+            .px(x, y)
+            .slice(0, 3)
+            .every((v, i) => v === desktop[i]);
+        const midX = Math.round((card.left + card.right) / 2);
+        const midY = Math.round((card.top + card.bottom) / 2);
+        // Just outside each edge of the card, where the mouse may still catch it: the desktop.
+        for (const [x, y] of [
+          [card.left - 2, midY],
+          [card.right + 1, midY],
+          [midX, card.top - 2],
+          [midX, card.bottom + 1],
+          [2, 2],
+          [win.w - 3, 2],
+        ] as const)
+          expect(isDesktop(x, y), `desktop at ${x},${y}`).toBe(true);
+        // Just inside: the card's own border.
+        for (const [x, y] of [
+          [card.left, midY],
+          [card.right - 1, midY],
+          [midX, card.top],
+          [midX, card.bottom - 1],
+        ] as const)
+          expect(isDesktop(x, y), `card at ${x},${y}`).toBe(false);
+        // Nothing the café leaves clear is black: no frame, no block.
+        let black = 0;
+        for (let y = 0; y < img.h; y++)
+          for (let x = 0; x < img.w; x++)
+            if (
+              img
+                .px(x, y)
+                .slice(0, 3)
+                .every((v) => v < 8)
+            )
+              black++;
+        expect(black / (img.w * img.h)).toBeLessThan(0.002);
+      }, SCREEN_POLL);
     } finally {
       await xtool('xsetroot', ['-solid', 'black']);
     }
@@ -177,18 +193,17 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
     await waitFor(
       'the card to take the click',
       async () => {
-        await movePointer(cx, cy);
-        await sleep(300);
-        await xtool('xdotool', ['click', '1']);
-        await sleep(500);
-        return (await host.execute<boolean>('return !window.__sorvaneStrip.handle.engine.needsFirstRun')) ? true : undefined;
+        await clickWhereCaught(cx, cy);
+        const taken = async () =>
+          (await host.execute<boolean>('return !window.__sorvaneStrip.handle.engine.needsFirstRun')) ? true : undefined;
+        return waitFor('the click to count', taken, 2_000).catch(() => undefined);
       },
-      15_000,
+      60_000,
     );
     const start = await beans();
     const tracking = await host.execute<boolean>('return window.__sorvaneStrip.handle.engine.save.settings.trackingEnabled');
     expect(tracking).toBe(true);
-    await sleep(800);
+    await painted(host);
     await shoot('after-got-it');
     expect(await host.execute<string>('return document.querySelector(".sv-pill__num").textContent')).toBe(String(start));
 
@@ -197,6 +212,7 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
     let now = start;
     for (let i = 0; Date.now() < deadline && now <= start; i++) {
       await movePointer(win.x + 60 + (i % 9) * 17, win.y + win.h - 60 - (i % 5) * 13);
+      // Pointer activity at a person's pace, not a wait for a result: the count is polled below.
       await sleep(500);
       if (i % 4 === 0) now = await beans();
     }
@@ -206,7 +222,7 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
         ? true
         : undefined,
     );
-    await sleep(500);
+    await painted(host);
     await shoot('brewed');
   }, 90_000);
 
@@ -231,10 +247,13 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
     expect(gap, 'a clear gap inside the open peek bar').not.toBeNull();
     await xtool('xsetroot', ['-solid', '#3366aa']);
     try {
-      await sleep(300);
       const path = join(SHOTS, 'host-hud-peek-gap.png');
-      await xtool('import', ['-window', 'root', '-crop', `1x1+${win.x + gap!.x}+${win.y + gap!.y}`, `PNG24:${path}`]);
-      expect(decodePng(readFileSync(path)).px(0, 0).slice(0, 3)).toEqual([0x33, 0x66, 0xaa]);
+      await expect
+        .poll(async () => {
+          await xtool('import', ['-window', 'root', '-crop', `1x1+${win.x + gap!.x}+${win.y + gap!.y}`, `PNG24:${path}`]);
+          return decodePng(readFileSync(path)).px(0, 0).slice(0, 3);
+        })
+        .toEqual([0x33, 0x66, 0xaa]);
     } finally {
       await xtool('xsetroot', ['-solid', 'black']);
     }
@@ -269,15 +288,16 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
     expect(t.y + t.h, 'the toast sits above the room').toBeLessThan(t.room);
     await xtool('xsetroot', ['-solid', '#3366aa']);
     try {
-      await sleep(800);
-      const path = join(SHOTS, 'host-hud-toast.png');
-      await xtool('import', ['-window', 'root', '-crop', `${t.w}x${t.h}+${win.x + t.x}+${win.y + t.y}`, `PNG24:${path}`]);
-      const img = decodePng(readFileSync(path));
-      // Inside the card, clear of its notched corners, no desktop shows.
-      let desktop = 0;
-      for (let y = 3; y < img.h - 3; y++)
-        for (let x = 3; x < img.w - 3; x++) if (img.px(x, y).slice(0, 3).join() === '51,102,170') desktop++;
-      expect(desktop).toBe(0);
+      await vi.waitFor(async () => {
+        const path = join(SHOTS, 'host-hud-toast.png');
+        await xtool('import', ['-window', 'root', '-crop', `${t.w}x${t.h}+${win.x + t.x}+${win.y + t.y}`, `PNG24:${path}`]);
+        const img = decodePng(readFileSync(path));
+        // Inside the card, clear of its notched corners, no desktop shows.
+        let desktop = 0;
+        for (let y = 3; y < img.h - 3; y++)
+          for (let x = 3; x < img.w - 3; x++) if (img.px(x, y).slice(0, 3).join() === '51,102,170') desktop++;
+        expect(desktop).toBe(0);
+      }, SCREEN_POLL);
     } finally {
       await xtool('xsetroot', ['-solid', 'black']);
       await host.execute(`document.getElementById('test-toast')?.remove(); return true;`);
@@ -285,7 +305,7 @@ describe.skipIf(!hostAvailable())('HUD in the real host', () => {
   });
 });
 
-describe.skipIf(!hostAvailable())('HUD in the real host at GDK scale 2', () => {
+describe.skipIf(!requireHost())('HUD in the real host at GDK scale 2', () => {
   let host: HostSession;
 
   afterAll(async () => {

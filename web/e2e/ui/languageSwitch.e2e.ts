@@ -3,11 +3,11 @@
 // option, as the web view's pop-up delivers it), and the page comes back in
 // German with the café as it was saved just before.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { HostSession, hostAvailable, pastFirstRun, stripMounted, waitFor, waitForElement } from '../support/host';
+import { HostSession, requireHost, pastFirstRun, stripMounted, waitFor, waitForElement } from '../support/host';
 
 const GERMAN = 'option[value="de"]';
 
-describe.skipIf(!hostAvailable() && !process.env.CI)('language switch in the real strip', () => {
+describe.skipIf(!requireHost())('language switch in the real strip', () => {
   let host: HostSession;
 
   beforeAll(async () => {

@@ -77,15 +77,14 @@ describe('numbers on the strip page', () => {
       const grew = page.locator('.sv-grow', { hasText: '8 × 8' });
       await brew.waitFor();
       await grew.waitFor();
-      // Past the slide-in, before the fade.
-      await page.waitForTimeout(400);
-      if (SHOTS) await page.locator('.sv-toasts').screenshot({ path: join(SHOTS, `numbers-toasts-${dpr}.png`) });
+      // Read once past the slide-in, before the fade.
       const brewNum = brew.locator('.sv-toast__title .sv-pxt-num');
       expect(await brewNum.textContent()).toBe('+55');
-      expect(await artOnScreen(page, brewNum, dpr, 2)).toEqual(expectedArt('+55'));
+      await expect.poll(() => artOnScreen(page, brewNum, dpr, 2)).toEqual(expectedArt('+55'));
       const sizes = grew.locator('.sv-toast__title .sv-pxt-num');
       expect(await sizes.count()).toBe(2);
-      for (let i = 0; i < 2; i++) expect(await artOnScreen(page, sizes.nth(i), dpr, 2)).toEqual(expectedArt('8'));
+      for (let i = 0; i < 2; i++) await expect.poll(() => artOnScreen(page, sizes.nth(i), dpr, 2)).toEqual(expectedArt('8'));
+      if (SHOTS) await page.locator('.sv-toasts').screenshot({ path: join(SHOTS, `numbers-toasts-${dpr}.png`) });
     }
   });
 

@@ -6,7 +6,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   HostSession,
-  hostAvailable,
+  requireHost,
   movePointer,
   pastFirstRun,
   stripWindowBox,
@@ -15,7 +15,7 @@ import {
   type Geometry,
 } from '../support/host';
 
-describe.skipIf(!hostAvailable() && !process.env.CI)('the peek bar at rest in the real strip', () => {
+describe.skipIf(!requireHost())('the peek bar at rest in the real strip', () => {
   let host: HostSession;
   let win: Geometry;
   let dpr = 1;

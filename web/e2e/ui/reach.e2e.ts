@@ -14,16 +14,7 @@ import { afterAll, beforeAll, describe, it } from 'vitest';
 import { supportedLocales } from '../../src/core/i18n/locale';
 import { newSave } from '../../src/game/save';
 import { startDisplay, type Display } from '../support/display';
-import {
-  HostSession,
-  hostAvailable,
-  makeDirs,
-  sleep,
-  stripMounted,
-  stripWindowBox,
-  stripWindowId,
-  waitFor,
-} from '../support/host';
+import { HostSession, requireHost, makeDirs, sleep, stripMounted, stripWindowBox, stripWindowId, waitFor } from '../support/host';
 import { REACH_SCRIPT, WATCHED_SCRIPT, WATCH_SCRIPT } from '../support/reach';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
@@ -306,7 +297,7 @@ async function walkScreen(screen: Screen): Promise<string[]> {
   }
 }
 
-describe.skipIf(!hostAvailable() && process.env.CI !== 'true')("every control within the player's reach", () => {
+describe.skipIf(!requireHost())("every control within the player's reach", () => {
   beforeAll(() => {
     if (SHOTS) mkdirSync(SHOTS, { recursive: true });
   });

@@ -7,9 +7,10 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
+  clickWhereCaught,
   HostSession,
-  hostAvailable,
-  sleep,
+  painted,
+  requireHost,
   stripWindowBox,
   waitFor,
   waitForElement,
@@ -17,10 +18,11 @@ import {
   type Geometry,
   movePointer,
 } from '../support/host';
+import { shotsDir } from '../support/scratch';
 
-const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
+const SHOTS = shotsDir();
 
-describe.skipIf(!hostAvailable() && !process.env.CI)('settings panel in the real host', () => {
+describe.skipIf(!requireHost())('settings panel in the real host', () => {
   let host: HostSession;
   let win: Geometry;
 
@@ -52,19 +54,21 @@ describe.skipIf(!hostAvailable() && !process.env.CI)('settings panel in the real
         Math.round(win.x + (canvas.left + canvas.width / 2) * dpr),
         Math.round(win.y + (canvas.top + canvas.height * 0.8) * dpr),
       );
-      await sleep(400);
-      const r = await host.execute<DOMRect | null>(
-        'const b = document.querySelector(\'.sv-nav__btn[data-panel="settings"]\'); return b ? b.getBoundingClientRect().toJSON() : null',
-      );
-      if (!r || !(r.width > 0)) return undefined;
-      await movePointer(Math.round(win.x + (r.left + r.width / 2) * dpr), Math.round(win.y + (r.top + r.height / 2) * dpr));
-      await sleep(300);
-      await xtool('xdotool', ['click', '1']);
-      await sleep(500);
-      return (await host.execute<boolean>('return !!document.querySelector(".sv-build-wrap .sv-set")')) ? true : undefined;
+      const shown = async () => {
+        const r = await host.execute<DOMRect | null>(
+          'const b = document.querySelector(\'.sv-nav__btn[data-panel="settings"]\'); return b ? b.getBoundingClientRect().toJSON() : null',
+        );
+        return r && r.width > 0 ? r : undefined;
+      };
+      const r = await waitFor('the navigation', shown, 3_000).catch(() => undefined);
+      if (!r) return undefined;
+      await clickWhereCaught(Math.round(win.x + (r.left + r.width / 2) * dpr), Math.round(win.y + (r.top + r.height / 2) * dpr));
+      const open = async () =>
+        (await host.execute<boolean>('return !!document.querySelector(".sv-build-wrap .sv-set")')) ? true : undefined;
+      return waitFor('the panel', open, 2_000).catch(() => undefined);
     };
     // The mask is polled: give the click a few tries.
-    await waitFor('the panel to open', more, 20_000);
+    await waitFor('the panel to open', more, 60_000);
     const version = await waitFor('the running version', () =>
       host
         .execute<string>('return document.querySelector(".sv-set__version")?.textContent ?? ""')
@@ -97,7 +101,7 @@ describe.skipIf(!hostAvailable() && !process.env.CI)('settings panel in the real
     expect(view.wrap.right).toBeLessThanOrEqual(view.page.w);
     // Bring the Updates block into view for the picture.
     await host.execute('document.querySelector(".sv-set__updates").scrollIntoView({ block: "end" })');
-    await sleep(800);
+    await painted(host);
     await xtool('import', [
       '-window',
       'root',
@@ -107,5 +111,5 @@ describe.skipIf(!hostAvailable() && !process.env.CI)('settings panel in the real
     ]);
     const sent = await host.execute<string[]>('return window.__sent');
     expect(sent.filter((c) => c === 'check_update' || c === 'apply_update')).toEqual([]);
-  }, 60_000);
+  }, 120_000);
 });

@@ -287,6 +287,7 @@ describe('settings panel on the strip page', () => {
     await card.getByRole('button', { name: 'Later' }).click();
     expect(await card.count()).toBe(0);
     await emit('updater://ready', { version: '1.2.3' });
+    // A negative check: the same version, announced again, shows no card.
     await page.waitForTimeout(100);
     expect(await card.count()).toBe(0);
     await emit('updater://ready', { version: '1.2.4' });

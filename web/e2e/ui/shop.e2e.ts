@@ -53,8 +53,11 @@ describe('shop drawer on the strip page', () => {
     await page.locator('.sv-nav__btn[data-panel="build"]').click();
     await page.waitForSelector('.sv-build-wrap');
   };
-  const shot = async (name: string) => {
-    if (SHOTS) await page.screenshot({ path: join(SHOTS, `shop-${name}.png`) });
+  /** A picture to look at when SORVANE_SHOTS is set, taken once slide-ins of settleMs have finished. */
+  const shot = async (name: string, settleMs = 0) => {
+    if (!SHOTS) return;
+    await page.waitForTimeout(settleMs);
+    await page.screenshot({ path: join(SHOTS, `shop-${name}.png`) });
   };
 
   beforeAll(async () => {
@@ -168,8 +171,7 @@ describe('shop drawer on the strip page', () => {
     expect(await page.locator('.sv-wd__action').getAttribute('aria-disabled')).toBe('true');
     await page.locator('.sv-wd__card[data-key="card:beret"]').click();
     expect(await page.locator('.sv-wd__action').textContent()).toBe('Buy · 160');
-    await page.waitForTimeout(600);
-    await shot('wardrobe');
+    await shot('wardrobe', 600);
   });
 
   it('"More" shows the growth line and the ladder from 6 to 16 with 6 current', async () => {
@@ -195,8 +197,7 @@ describe('shop drawer on the strip page', () => {
     await page.locator('.sv-style__tab', { hasText: 'Wallpaper' }).click();
     await page.locator('.sv-style__chip[data-key="brick"]').click();
     expect(await page.locator('.sv-style__status').textContent()).toMatch(/^Trying on Brick/);
-    await page.waitForTimeout(300);
-    await shot('style');
+    await shot('style', 300);
     await page.locator('.sv-style__head .sv-done').click();
     expect(await page.locator('.sv-style-wrap').count()).toBe(0);
   });

@@ -8,20 +8,22 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
 import {
+  clickWhereCaught,
   HostSession,
-  hostAvailable,
+  painted,
+  requireHost,
   makeDirs,
-  sleep,
   stripWindowBox,
   waitFor,
   xtool,
   type Geometry,
   movePointer,
 } from '../support/host';
+import { shotsDir } from '../support/scratch';
 
-const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
+const SHOTS = shotsDir();
 
-describe.skipIf(!hostAvailable() && process.env.CI !== 'true')('shop in the real host', () => {
+describe.skipIf(!requireHost())('shop in the real host', () => {
   let host: HostSession;
   let win: Geometry;
 
@@ -39,9 +41,7 @@ describe.skipIf(!hostAvailable() && process.env.CI !== 'true')('shop in the real
        return { x: r.left + r.width / 2, y: r.top + r.height / 2, dpr: window.devicePixelRatio || 1 };`,
     );
     if (!at) return false;
-    await movePointer(Math.round(win.x + at.x * at.dpr), Math.round(win.y + at.y * at.dpr));
-    await sleep(300);
-    await xtool('xdotool', ['click', '1']);
+    await clickWhereCaught(Math.round(win.x + at.x * at.dpr), Math.round(win.y + at.y * at.dpr));
     return true;
   };
 
@@ -77,12 +77,18 @@ describe.skipIf(!hostAvailable() && process.env.CI !== 'true')('shop in the real
       async () => {
         // The navigation sits in the peek bar, which shows while the pointer is over the café.
         await movePointer(win.x + Math.round(win.w / 2), win.y + win.h - 80);
-        await sleep(400);
-        await clickOn('.sv-nav__btn[data-panel="build"]');
-        await sleep(500);
-        return (await host.execute<boolean>('return !!document.querySelector(".sv-build-wrap")')) ? true : undefined;
+        const nav = '.sv-nav__btn[data-panel="build"]';
+        const shown = () =>
+          host.execute<boolean>(
+            `return (document.querySelector(${JSON.stringify(nav)})?.getBoundingClientRect().width ?? 0) > 0`,
+          );
+        await waitFor('the navigation', async () => ((await shown()) ? true : undefined), 3_000);
+        await clickOn(nav);
+        const open = async () =>
+          (await host.execute<boolean>('return !!document.querySelector(".sv-build-wrap")')) ? true : undefined;
+        return waitFor('the shop', open, 2_000).catch(() => undefined);
       },
-      20_000,
+      60_000,
     );
     const armchair = '.sv-store__card[data-id="armchair"] .sv-store__pick';
     await waitFor('the armchair card', async () =>
@@ -92,7 +98,7 @@ describe.skipIf(!hostAvailable() && process.env.CI !== 'true')('shop in the real
         ? true
         : undefined,
     );
-    await sleep(300);
+    await painted(host);
     const clickedAt = Date.now();
     await clickOn(armchair);
     await waitFor('the purchase', async () =>
@@ -114,7 +120,7 @@ describe.skipIf(!hostAvailable() && process.env.CI !== 'true')('shop in the real
     );
     expect(Date.now() - clickedAt).toBeLessThan(11_000);
     expect(stored.beans).toBe(80);
-    await sleep(600);
+    await painted(host);
     await shoot('bought');
   }, 90_000);
 

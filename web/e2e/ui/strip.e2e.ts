@@ -102,12 +102,15 @@ describe('HUD on the strip page', () => {
         h.engine.save.beans = 1234567890;
         h.engine.touch();
         // A second update in the middle of the pulse measures a moving pill.
-        setTimeout(() => h.engine.touch(), 90);
+        setTimeout(() => {
+          h.engine.touch();
+          (window as unknown as { __touchedAgain: boolean }).__touchedAgain = true;
+        }, 90);
       });
-      // The count rose, so the pill pulses first: read it once it is still.
-      await p.waitForTimeout(120);
+      // The count rose, so the pill pulses first: read it once it is still after the second update.
       await p.waitForFunction(
         () =>
+          (window as unknown as { __touchedAgain?: boolean }).__touchedAgain === true &&
           document.querySelector('.sv-pill__num')?.textContent === '1234567890' &&
           !document.querySelector('.sv-pill')?.classList.contains('is-pulse'),
       );

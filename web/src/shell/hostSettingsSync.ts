@@ -1,6 +1,7 @@
 // The strip pushes the save's host-side settings (tracking, hiding on
-// fullscreen, start with the system, update notices) to the host once a
-// second, each only when it changed.
+// fullscreen, start with the system, update notices) to the host as they
+// change, and checks them once a second for changes made past the settings
+// event; each goes out only when it changed.
 import { invokeHost, setTracking } from './hostBridge';
 import type { GameHandle } from './mount';
 import { pushUpdateNotify } from './updater';
@@ -33,9 +34,9 @@ export function syncHostSettings(previous: string, settings: HostSettings, send:
 }
 
 /**
- * Pushes now and then once a second. While the stored save is protected, the
- * café on screen is a stand-in and its settings are not the player's: nothing
- * is pushed to the host.
+ * Pushes now, on every settings event, and then once a second. While the
+ * stored save is protected, the café on screen is a stand-in and its settings
+ * are not the player's: nothing is pushed to the host.
  */
 export function startHostSettingsPush(handle: Pick<GameHandle, 'engine'>, protectedSave: () => boolean): void {
   let settingsKey = '';
@@ -60,6 +61,7 @@ export function startHostSettingsPush(handle: Pick<GameHandle, 'engine'>, protec
     syncSettings();
   };
   sync();
+  handle.engine.on('settings', sync);
   // One timer for both: every wake of an idle page costs the web process.
   setInterval(sync, SETTINGS_CHECK_MS);
 }
