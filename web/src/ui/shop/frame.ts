@@ -1,10 +1,22 @@
 // Where the shop drawer sits: on the desktop a panel the player may drag by
 // its header, put back with a double-click and minimise to that header; on a
-// phone a bottom sheet with a drag handle.
+// phone a bottom sheet with a drag handle. Also the mark for pointer events the
+// pocket view re-dispatches after zooming, which outside-press handlers ignore.
 import { translate } from '../../core/i18n';
 import { makeButton, setAttr } from '../dom';
 import { clampOffset, handleGesture, loadDrawerPos, saveDrawerPos, type HandleOutcome, type Offset } from './frameRules';
 import { chevronIcon } from './icons';
+
+const synthetic = new WeakSet<object>();
+
+/** @public The pocket view marks the pointer events it re-dispatches after zooming. */
+export function markSyntheticPointer(event: Event): void {
+  synthetic.add(event);
+}
+
+export function isSyntheticPointer(event: Event): boolean {
+  return synthetic.has(event);
+}
 
 const pageStorage = (): Storage | null => {
   try {
@@ -177,12 +189,9 @@ export function wireSheetHandle(
   act: (outcome: Exclude<HandleOutcome, null>) => void,
 ): () => void {
   let press: { id: number; y: number } | null = null;
-  // The click that follows a handled press is ignored once, however long the
-  // drag took. A drag may leave no click behind, so the next press clears the
-  // mark, and a keyboard's click (detail 0) is never taken for it.
-  let handled = false;
+  // The click that follows a handled press is ignored; a drag may leave none behind, so the mark expires.
+  let handledAt = -Infinity;
   const onDown = (e: PointerEvent) => {
-    handled = false;
     press = { id: e.pointerId, y: e.clientY };
     try {
       handle.setPointerCapture(e.pointerId);
@@ -195,7 +204,7 @@ export function wireSheetHandle(
     const outcome = handleGesture(e.clientY - press.y, peeked(), phase);
     if (outcome === null) return;
     press = null;
-    handled = true;
+    handledAt = e.timeStamp || performance.now();
     act(outcome);
   };
   const onMove = (e: PointerEvent) => decide(e, 'move');
@@ -204,9 +213,12 @@ export function wireSheetHandle(
     press = null;
   };
   const onClick = (e: MouseEvent) => {
-    const ignore = handled && e.detail !== 0;
-    handled = false;
-    if (!ignore) act('toggle');
+    const at = e.timeStamp || performance.now();
+    if (at - handledAt < 600) {
+      handledAt = -Infinity;
+      return;
+    }
+    act('toggle');
   };
   return listen([
     [handle, 'pointerdown', onDown],
