@@ -7,7 +7,6 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
-  clickWhereCaught,
   HostSession,
   painted,
   requireHost,
@@ -49,6 +48,8 @@ describe.skipIf(!requireHost())('settings panel in the real host', () => {
     const dpr = await host.execute<number>('return window.devicePixelRatio || 1');
     const canvas = await host.execute<DOMRect>('return document.querySelector("#strip canvas").getBoundingClientRect().toJSON()');
     const more = async () => {
+      // The window may still be settling after the first-run card: read where it is now.
+      win = await stripWindowBox(host.pid);
       // Over the room the peek bar opens with the navigation.
       await movePointer(
         Math.round(win.x + (canvas.left + canvas.width / 2) * dpr),
@@ -56,16 +57,24 @@ describe.skipIf(!requireHost())('settings panel in the real host', () => {
       );
       const shown = async () => {
         const r = await host.execute<DOMRect | null>(
-          'const b = document.querySelector(\'.sv-nav__btn[data-panel="settings"]\'); return b ? b.getBoundingClientRect().toJSON() : null',
+          // The navigation is laid out while the bar is closed too: wait for the bar to open.
+          'const b = document.querySelector(\'.sv-peek.is-open .sv-nav__btn[data-panel="settings"]\'); return b ? b.getBoundingClientRect().toJSON() : null',
         );
         return r && r.width > 0 ? r : undefined;
       };
       const r = await waitFor('the navigation', shown, 3_000).catch(() => undefined);
       if (!r) return undefined;
-      await clickWhereCaught(Math.round(win.x + (r.left + r.width / 2) * dpr), Math.round(win.y + (r.top + r.height / 2) * dpr));
+      // The pointer rests on the button: the window takes the click once the
+      // host has the mask with the navigation in it, so a click that fell
+      // through is tried again.
+      await movePointer(Math.round(win.x + (r.left + r.width / 2) * dpr), Math.round(win.y + (r.top + r.height / 2) * dpr));
       const open = async () =>
         (await host.execute<boolean>('return !!document.querySelector(".sv-build-wrap .sv-set")')) ? true : undefined;
-      return waitFor('the panel', open, 2_000).catch(() => undefined);
+      for (let i = 0; i < 5; i++) {
+        await xtool('xdotool', ['click', '1']);
+        if (await waitFor('the panel', open, 1_000).catch(() => undefined)) return true;
+      }
+      return undefined;
     };
     // The mask is polled: give the click a few tries.
     await waitFor('the panel to open', more, 60_000);
