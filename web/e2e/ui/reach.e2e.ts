@@ -286,6 +286,12 @@ async function walkScreen(screen: Screen): Promise<string[]> {
           : undefined,
       );
       await mounted(strip.host);
+      // A slow walk can reach a welcome-back receipt on the new page (counting is
+      // off, so the save's last-seen time stands still): collect it first.
+      await strip.host.execute('document.querySelector(".sv-receipt__collect")?.click(); return true;');
+      await waitFor('no receipt', async () =>
+        (await strip.host.execute<boolean>('return !document.querySelector(".sv-receipt")')) ? true : undefined,
+      );
       faults.push(...(await walk(strip, LANGUAGE_STEPS, code, false)));
       await strip.host.execute(handle('closeBuild()'));
     }

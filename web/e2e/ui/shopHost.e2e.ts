@@ -76,8 +76,10 @@ describe.skipIf(!requireHost())('shop in the real host', () => {
       'the shop to open',
       async () => {
         // The navigation sits in the peek bar, which shows while the pointer is over the café.
+        win = await stripWindowBox(host.pid);
         await movePointer(win.x + Math.round(win.w / 2), win.y + win.h - 80);
-        const nav = '.sv-nav__btn[data-panel="build"]';
+        // The navigation is laid out while the bar is closed too: wait for the bar to open.
+        const nav = '.sv-peek.is-open .sv-nav__btn[data-panel="build"]';
         const shown = () =>
           host.execute<boolean>(
             `return (document.querySelector(${JSON.stringify(nav)})?.getBoundingClientRect().width ?? 0) > 0`,
