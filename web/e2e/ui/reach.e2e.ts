@@ -288,9 +288,14 @@ async function walkScreen(screen: Screen): Promise<string[]> {
       await mounted(strip.host);
       // A slow walk can reach a welcome-back receipt on the new page (counting is
       // off, so the save's last-seen time stands still): collect it first.
-      await strip.host.execute('document.querySelector(".sv-receipt__collect")?.click(); return true;');
       await waitFor('no receipt', async () =>
-        (await strip.host.execute<boolean>('return !document.querySelector(".sv-receipt")')) ? true : undefined,
+        (await strip.host.execute<boolean>(
+          `const collect = document.querySelector('.sv-receipt__collect');
+           if (collect) { collect.click(); return false; }
+           return !document.querySelector('.sv-receipt');`,
+        ))
+          ? true
+          : undefined,
       );
       faults.push(...(await walk(strip, LANGUAGE_STEPS, code, false)));
       await strip.host.execute(handle('closeBuild()'));
