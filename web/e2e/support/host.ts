@@ -232,16 +232,23 @@ export async function startWindowManager(): Promise<Running> {
   return wm;
 }
 
-/** The X id of the strip window (role "overlay") of the process pid. */
+/** The X id of the strip window (role "overlay") of the process pid, once it is mapped and named. */
 export async function stripWindowId(pid: number, display?: string): Promise<string> {
-  const ids = (await xtool('xdotool', ['search', '--all', '--pid', String(pid), '--name', '^Sorvane$'], display))
-    .split('\n')
-    .filter(Boolean);
-  for (const id of ids) {
-    const props = await xtool('xprop', ['-id', id, 'WM_WINDOW_ROLE'], display);
-    if (props.includes('"overlay"')) return id;
+  let seen: string[] = [];
+  try {
+    return await waitFor('the strip window', async () => {
+      seen = (await xtool('xdotool', ['search', '--all', '--pid', String(pid), '--name', '^Sorvane$'], display))
+        .split('\n')
+        .filter(Boolean);
+      for (const id of seen) {
+        const props = await xtool('xprop', ['-id', id, 'WM_WINDOW_ROLE'], display);
+        if (props.includes('"overlay"')) return id;
+      }
+      return undefined;
+    });
+  } catch {
+    throw new Error(`no strip window among ${seen.join(', ')}`);
   }
-  throw new Error(`no strip window among ${ids.join(', ')}`);
 }
 
 /** The box of the strip window of the process pid, once it has a size. */

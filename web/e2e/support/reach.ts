@@ -2,7 +2,8 @@
 // every button, input, select and link the panel draws is scrolled into view
 // the way a player can (only scrollers the player can scroll, inside the
 // panel), then must lie wholly inside the window, the panel and every box
-// that clips it, and be what the page finds under its centre. And whether a
+// that clips it (in the strip, also inside the window's drawn and clickable
+// mask), and be what the page finds under its centre. And whether a
 // panel rebuilds parts of itself while nobody touches anything.
 
 /**
@@ -65,6 +66,21 @@ const target = (el) => {
   }
   return el;
 };
+// In the strip, the window catches the mouse and draws only where the page's
+// last mask says: a control outside it shows the desktop or lets clicks through.
+const mask = window.__sorvaneStrip?.sender?.current ?? null;
+const dpr = window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
+const inRects = (rects, x, y) => rects.some((m) => x >= m.x && x <= m.x + m.w && y >= m.y && y <= m.y + m.h);
+const maskFaults = (r) => {
+  if (!mask) return [];
+  const why = [];
+  const inset = Math.min(2, r.width / 4, r.height / 4);
+  const corners = [[r.left + inset, r.top + inset], [r.right - inset, r.top + inset], [r.left + inset, r.bottom - inset], [r.right - inset, r.bottom - inset]];
+  const cut = corners.filter(([x, y]) => !inRects(mask.shape ?? mask.rects, x * dpr, y * dpr));
+  if (cut.length) why.push('is cut from the drawn window at ' + cut.map(([x, y]) => Math.round(x) + ',' + Math.round(y)).join(' '));
+  if (!inRects(mask.rects, (r.left + r.width / 2) * dpr, (r.top + r.height / 2) * dpr)) why.push('lets a click at its centre through to the desktop');
+  return why;
+};
 const controls = [...part.querySelectorAll('button, input:not([type=hidden]), select, textarea, a[href]')].filter(shown);
 const faults = [];
 const pageBox = { left: 0, top: 0, right: innerWidth, bottom: innerHeight };
@@ -80,12 +96,20 @@ for (const control of controls) {
     if (r.left < b.left - 1 || r.top < b.top - 1 || r.right > b.right + 1 || r.bottom > b.bottom + 1)
       why.push('lies outside ' + what + ' ' + rectText(b));
   }
+  if (!why.length) why.push(...maskFaults(r));
   if (!why.length) {
     const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
     if (!hit || (hit !== el && !el.contains(hit) && !(el !== control && control.contains(hit))))
       why.push('is covered by ' + (hit ? name(hit) : 'nothing'));
   }
   if (why.length) faults.push(name(control) + ' at ' + rectText(r) + ' ' + why.join('; '));
+}
+// Clear corners: a dialog that paints a scrim over the whole window darkens the desktop round the strip.
+if (mask) {
+  const w = innerWidth * dpr;
+  const h = innerHeight * dpr;
+  const corners = [[2, 2], [w - 3, 2], [2, h - 3], [w - 3, h - 3]];
+  if (corners.every(([x, y]) => inRects(mask.shape ?? mask.rects, x, y))) faults.push('the window is drawn to all four corners, over the desktop');
 }
 return { missing: false, count: controls.length, faults };
 `;

@@ -15,6 +15,27 @@ import {
   type Geometry,
 } from '../support/host';
 
+/**
+ * Page script: a point inside the box of arguments[0], at least arguments[1]
+ * pixels from every box drawn inside it (the element's own box when it paints
+ * a background or border counts as drawn), or null when there is none.
+ */
+const CLEAR_POINT_SCRIPT = `
+const el = document.querySelector(arguments[0]);
+if (!el) return null;
+const margin = arguments[1];
+const outer = el.getBoundingClientRect();
+const drawn = [...el.querySelectorAll('*')]
+  .filter((d) => { const s = getComputedStyle(d); return s.visibility !== 'hidden' && s.display !== 'none'; })
+  .map((d) => d.getBoundingClientRect())
+  .filter((r) => r.width > 0 && r.height > 0);
+const near = (x, y) => drawn.some((r) => x > r.left - margin && x < r.right + margin && y > r.top - margin && y < r.bottom + margin);
+for (let y = outer.top + 2; y < outer.bottom - 2; y += 4)
+  for (let x = outer.left + 2; x < outer.right - 2; x += 4)
+    if (!near(x, y) && document.elementFromPoint(x, y) === el) return { x, y };
+return null;
+`;
+
 describe.skipIf(!requireHost())('the peek bar at rest in the real strip', () => {
   let host: HostSession;
   let win: Geometry;
@@ -52,15 +73,14 @@ describe.skipIf(!requireHost())('the peek bar at rest in the real strip', () => 
     await waitFor('the tour to end', async () => ((await box('.sv-coach__skip')) ? undefined : true));
     expect(await barOpen()).toBe(true);
 
-    // Beside the open bar, above the room: the desktop takes the pointer.
-    const bar = (await box('.sv-peek'))!;
+    // In the open bar's box but clear of everything it paints: the desktop takes the pointer.
+    const gap = await host.execute<{ x: number; y: number } | null>(CLEAR_POINT_SCRIPT, '.sv-peek', 12);
+    expect(gap, "a clear point in the open bar's box").not.toBeNull();
     const root = Number(/Window id: (0x[0-9a-f]+)/.exec(await xtool('xwininfo', ['-root']))?.[1]);
-    if (bar.left > 24) {
-      await movePointer(...screen(bar.left - 16, bar.top + bar.height / 2));
-      await waitFor('the pointer to fall through beside the bar', async () =>
-        (await windowUnderPointer()) === root ? true : undefined,
-      );
-    }
+    await movePointer(...screen(gap!.x, gap!.y));
+    await waitFor('the pointer to fall through beside the bar', async () =>
+      (await windowUnderPointer()) === root ? true : undefined,
+    );
 
     await movePointer(5, 5);
     await waitFor('the bar to close', async () => ((await barOpen()) ? undefined : true), 10_000);

@@ -115,6 +115,9 @@ interface Reach {
   faults: string[];
 }
 
+/** Clicks Collect on a welcome-back receipt that is up; answers whether there was one. */
+const COLLECT_RECEIPT = `const collect = document.querySelector('.sv-receipt__collect'); if (!collect) return false; collect.click(); return true;`;
+
 /** Waits for the mounted strip; three strips starting side by side on a loaded machine may take longer than one. */
 const mounted = (host: HostSession) => waitFor('the mounted strip', () => stripMounted(host), 90_000);
 
@@ -146,8 +149,12 @@ class Strip {
     }
   }
 
-  /** Opens a panel and waits for it and two frames of layout; then, for up to three seconds, for its entry animations to end. */
-  async open(step: PanelStep): Promise<void> {
+  /**
+   * Opens a panel and waits for it and two frames of layout; then, for up to three seconds, for its entry animations to end.
+   * With `collectReceipts`, a welcome-back receipt that comes up meanwhile (it closes the shop and blocks
+   * every panel) is collected and the panel opened again.
+   */
+  async open(step: PanelStep, collectReceipts = false): Promise<void> {
     const opened = await this.host.execute<boolean>(step.open);
     if (!opened) {
       const shown = await this.host.execute<string>(
@@ -171,7 +178,11 @@ class Strip {
         step.root,
         frames,
       );
-    await waitFor(`the panel "${step.name}"`, async () => ((await settled(true)) !== 'absent' ? true : undefined));
+    await waitFor(`the panel "${step.name}"`, async () => {
+      if ((await settled(true)) !== 'absent') return true;
+      if (collectReceipts && (await this.host.execute<boolean>(COLLECT_RECEIPT))) await this.host.execute(step.open);
+      return undefined;
+    });
     await waitFor(
       `the panel "${step.name}" still`,
       async () => ((await settled(false)) === 'still' ? true : undefined),
@@ -213,22 +224,40 @@ class Strip {
 /** Opens each step, checks what it holds (and, when asked, that it rests), and closes it. */
 async function walk(strip: Strip, steps: PanelStep[], lang: string, rest: boolean): Promise<string[]> {
   const faults: string[] = [];
-  const label = `${strip.screen.name} ${lang}`;
   for (const step of steps) {
-    await strip.open(step);
-    // Checking reach only scrolls, so the rest watch may already run meanwhile.
-    const since = rest ? await strip.watch(step.root) : 0;
-    const found = await strip.reach(step.root);
-    if (found.missing) faults.push(`${label} ${step.name}: the panel went away`);
-    else if (found.count === 0) faults.push(`${label} ${step.name}: no controls found`);
-    for (const f of found.faults) faults.push(`${label} ${step.name}: ${f}`);
-    await strip.shoot(`${lang}-${step.name}`);
-    if (rest) {
-      const removed = await strip.restRemovals(since);
-      if (removed.length)
-        faults.push(`${label} ${step.name}: ${removed.length} elements replaced at rest (${[...new Set(removed)].join(', ')})`);
-    }
+    const receiptStep = RECEIPT_STEPS.includes(step);
+    let found = await checkStep(strip, step, lang, rest, !receiptStep);
+    // Counting is off, so the save's last-seen time stands still and a welcome-back
+    // receipt may come up over the panel while it is checked: collect it and check again.
+    if (!receiptStep && found.length && (await strip.host.execute<boolean>(COLLECT_RECEIPT)))
+      found = await checkStep(strip, step, lang, rest, true);
+    faults.push(...found);
     await strip.close(step);
+  }
+  return faults;
+}
+
+async function checkStep(
+  strip: Strip,
+  step: PanelStep,
+  lang: string,
+  rest: boolean,
+  collectReceipts: boolean,
+): Promise<string[]> {
+  const faults: string[] = [];
+  const label = `${strip.screen.name} ${lang} ${step.name}`;
+  await strip.open(step, collectReceipts);
+  // Checking reach only scrolls, so the rest watch may already run meanwhile.
+  const since = rest ? await strip.watch(step.root) : 0;
+  const found = await strip.reach(step.root);
+  if (found.missing) faults.push(`${label}: the panel went away`);
+  else if (found.count === 0) faults.push(`${label}: no controls found`);
+  for (const f of found.faults) faults.push(`${label}: ${f}`);
+  await strip.shoot(`${lang}-${step.name}`);
+  if (rest) {
+    const removed = await strip.restRemovals(since);
+    if (removed.length)
+      faults.push(`${label}: ${removed.length} elements replaced at rest (${[...new Set(removed)].join(', ')})`);
   }
   return faults;
 }
@@ -286,17 +315,6 @@ async function walkScreen(screen: Screen): Promise<string[]> {
           : undefined,
       );
       await mounted(strip.host);
-      // A slow walk can reach a welcome-back receipt on the new page (counting is
-      // off, so the save's last-seen time stands still): collect it first.
-      await waitFor('no receipt', async () =>
-        (await strip.host.execute<boolean>(
-          `const collect = document.querySelector('.sv-receipt__collect');
-           if (collect) { collect.click(); return false; }
-           return !document.querySelector('.sv-receipt');`,
-        ))
-          ? true
-          : undefined,
-      );
       faults.push(...(await walk(strip, LANGUAGE_STEPS, code, false)));
       await strip.host.execute(handle('closeBuild()'));
     }

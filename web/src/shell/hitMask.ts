@@ -23,7 +23,7 @@ export const SOLID_SELECTORS: readonly string[] = [
   '.sv-firstrun-wrap',
   '.sv-coach-wrap',
   '.sv-share-wrap',
-  '.sv-move-wrap',
+  '.sv-move-layer',
   '.sv-toasts > *',
   '.sv-music',
   '.sv-store-note',
@@ -135,6 +135,14 @@ export function toPhysical(piece: MaskPiece, dpr: number): MaskPiece {
   if (piece.hitOnly) out.hitOnly = true;
   if (piece.drawnOnly) out.drawnOnly = true;
   return out;
+}
+
+/** Whether a mask catches the pointer at a point in physical pixels of the client area; no mask yet catches everywhere. */
+export function maskCatches(mask: HitMask | null, x: number, y: number): boolean {
+  if (!mask) return true;
+  const px = x - mask.origin.x;
+  const py = y - mask.origin.y;
+  return mask.rects.some((r) => px >= r.x && px < r.x + r.w && py >= r.y && py < r.y + r.h);
 }
 
 /**

@@ -191,6 +191,7 @@ function wirePanels(m: Mounted, cats: Cats, later: LaterStages, more: MoreTab, g
     uiChanged: m.uiChanged,
     onHud: options.onHud,
     desktopNav: options.desktopNav,
+    catchesPointer: options.catchesPointer,
     peekPinned: options.peekPinned,
     phone: options.phoneCopy,
     copy: firstRunCopy(options),

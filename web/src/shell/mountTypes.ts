@@ -26,6 +26,8 @@ export interface MountOptions {
   autoFocus?: boolean;
   streamMode?: boolean;
   desktopNav?: boolean;
+  /** Whether the window catches the pointer at a page point (the strip's click-through lets it go elsewhere). */
+  catchesPointer?: (x: number, y: number) => boolean;
   /** The procedural music and its button (the strip has none). */
   music?: boolean;
   musicButtonParent?: HTMLElement;

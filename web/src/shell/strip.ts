@@ -6,7 +6,7 @@
 import { initLocale, installPageText, translate } from '../core/i18n';
 import { Stage } from '../stage/stage';
 import { wireCounterDrag } from './counterDrag';
-import type { HitMaskSender } from './hitMask';
+import { maskCatches, type HitMaskSender } from './hitMask';
 import { fitWindow, hostEvents, listenHost, setHitMask } from './hostBridge';
 import { startHostSettingsPush } from './hostSettingsSync';
 import { mountGame, protectsStoredSave, type GameHandle } from './mount';
@@ -50,6 +50,7 @@ export async function startStrip(): Promise<void> {
       simulated: false,
       streamMode: true,
       desktopNav: true,
+      catchesPointer: (x, y) => maskCatches(debug.sender?.current ?? null, x * pageDpr(), y * pageDpr()),
       onCatsChanged: layoutChanged,
       onUiChanged: layoutChanged,
       onRoomChanged: layoutChanged,

@@ -28,6 +28,8 @@ export interface PeekBarOptions {
   onEdit: () => void;
   onHistory?: () => void;
   onFocusAction?: () => void;
+  /** Whether the window catches the pointer at a page point; the strip lets it through elsewhere. */
+  catchesPointer?: (x: number, y: number) => boolean;
 }
 
 export interface PeekBar {
@@ -111,7 +113,7 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
   const doc = host.ownerDocument;
   const win = doc.defaultView;
   const view = buildPeekView(doc, options);
-  const core: PeekCore = { host, doc, win, view, state: newPeekState(readCompact(win)) };
+  const core: PeekCore = { host, doc, win, view, state: newPeekState(readCompact(win)), catchesPointer: options.catchesPointer };
   const { state } = core;
 
   wireTipOpeners(core);

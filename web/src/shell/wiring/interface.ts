@@ -48,6 +48,7 @@ export interface InterfaceOptions extends HudSources {
   uiChanged: () => void;
   onHud?: (state: HudState) => void;
   desktopNav?: boolean;
+  catchesPointer?: (x: number, y: number) => boolean;
   copy?: FirstRunCopy;
   coachParent?: HTMLElement;
   coachTargets?: { beans?: () => Element | null; edit?: () => Element | null; cats?: () => Element | null };
@@ -174,6 +175,7 @@ function mountHud(w: Wired): void {
     onFeed: () => o.feed(),
     onEdit: () => w.navigation.togglePanel('build'),
     onHistory: () => w.navigation.toggleHistory(),
+    catchesPointer: o.catchesPointer,
   });
 }
 

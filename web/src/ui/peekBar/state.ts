@@ -13,6 +13,8 @@ export interface PeekState {
   keyboardLast: boolean;
   /** When the last key went down (wall clock), for how long keyboard focus holds the bar. */
   lastKeyAt: number;
+  /** Where the pointer last moved in the page, or null before it has. */
+  pointerAt: { x: number; y: number } | null;
   prevBeans: number | null;
   /** The language and record the rows were last written from. */
   renderedKey: string | null;
@@ -31,6 +33,8 @@ export interface PeekCore {
   win: Document['defaultView'];
   view: PeekView;
   state: PeekState;
+  /** Whether the window catches the pointer at a page point (everywhere when absent). */
+  catchesPointer?: (x: number, y: number) => boolean;
 }
 
 export function newPeekState(compactChosen: boolean): PeekState {
@@ -42,6 +46,7 @@ export function newPeekState(compactChosen: boolean): PeekState {
     compactChosen,
     keyboardLast: false,
     lastKeyAt: 0,
+    pointerAt: null,
     prevBeans: null,
     renderedKey: null,
     feedReason: null,

@@ -12,7 +12,14 @@ const CLOSE_GRACE_MS = 700;
 // Keyboard focus inside the bar holds it open this long after the last key.
 const KEY_HOLD_MS = 10_000;
 
+/**
+ * The pointer is on the café or the bar. Where the window lets the pointer
+ * through to the desktop, the web view hears no more of it and its hover
+ * stays where the pointer last moved: a pointer last seen there has left.
+ */
 export function hovered(core: PeekCore): boolean {
+  const at = core.state.pointerAt;
+  if (at && core.catchesPointer && !core.catchesPointer(at.x, at.y)) return false;
   try {
     return core.host.matches(':hover');
   } catch {
@@ -168,6 +175,12 @@ export function wireVisibility(core: PeekCore, storeCompact: (on: boolean) => vo
     closeTipOnPressOutside(core, e);
   };
   doc.addEventListener('pointerdown', onDocPointer, true);
+  const onDocMove = (e: PointerEvent): void => {
+    state.pointerAt = { x: e.clientX, y: e.clientY };
+    // Moved where the window lets it through: no leave will follow, so count one now.
+    if (state.shown && !state.closeTimer && !hovered(core)) scheduleClose(core);
+  };
+  doc.addEventListener('pointermove', onDocMove, true);
 
   view.fold.addEventListener('click', (e) => {
     e.stopPropagation();
@@ -179,6 +192,7 @@ export function wireVisibility(core: PeekCore, storeCompact: (on: boolean) => vo
   return () => {
     doc.removeEventListener('keydown', onDocKey);
     doc.removeEventListener('pointerdown', onDocPointer, true);
+    doc.removeEventListener('pointermove', onDocMove, true);
     host.removeEventListener('pointerenter', onEnter);
     host.removeEventListener('pointerleave', onLeave);
   };
