@@ -77,6 +77,22 @@ describe('pocket zoom', () => {
     await tab.context().close();
   });
 
+  it('in edit mode a held-back touch on the room still closes the music pop-up', async () => {
+    const { tab, cdp } = await openFull();
+    await tab.locator('.sv-music__btn').dispatchEvent('contextmenu');
+    const pop = tab.locator('.sv-music__pop');
+    await pop.waitFor({ state: 'visible' });
+    await tab.evaluate(() => (window.__sorvane!.game as { room: { setEditMode(on: boolean): void } }).room.setEditMode(true));
+    // A spot at the top of the café, clear of the bars over it.
+    const box = await canvasBox(tab);
+    const [x, y] = [box.x + box.width / 2, box.y + 12];
+    expect(await tab.evaluate(([x, y]) => document.elementFromPoint(x, y)?.tagName, [x, y] as const)).toBe('CANVAS');
+    await touch(cdp, 'touchStart', [{ x, y }]);
+    await touch(cdp, 'touchEnd', []);
+    await pop.waitFor({ state: 'hidden' });
+    await tab.context().close();
+  });
+
   it('settles a pinch on a whole step and keeps 24 px at most beside a dragged café', async () => {
     const { tab, cdp } = await openFull();
     const box = await canvasBox(tab);
