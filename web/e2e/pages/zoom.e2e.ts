@@ -195,6 +195,8 @@ describe('pocket zoom', () => {
     await tab.locator('.pk-zoom__in').click();
     await expect.poll(async () => (await zoom(tab)).steps).toBe(2);
     await tab.evaluate(() => (window.__sorvane!.game as { room: { setEditMode(on: boolean): void } }).room.setEditMode(true));
+    // The buttons glide the café to its new place; a player aims at it once it stands still.
+    await expect.poll(() => tab.evaluate(() => document.querySelector('.pk-host canvas')!.getAnimations().length)).toBe(0);
     type Room = {
       selection: string | null;
       dragging: boolean;
