@@ -42,25 +42,46 @@ describe('pocket zoom', () => {
     tab.evaluate(() => document.querySelector('.pk-host canvas')!.getBoundingClientRect().toJSON());
   const touch = (cdp: CDPSession, type: 'touchStart' | 'touchMove' | 'touchEnd', points: { x: number; y: number }[]) =>
     cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map((p, id) => ({ ...p, id })) });
-  /** Two taps within one task, so a loaded machine cannot stretch them past the double-tap window. */
+  /**
+   * Two taps within one task, so a loaded machine cannot stretch them past the double-tap window,
+   * at the nearest point to (x, y) with nothing the player can touch under it: a cat that has
+   * wandered onto the spot rightly keeps the zoom as it is. Says whether such a point was found.
+   */
   const doubleTap = (tab: Page, x: number, y: number) =>
     tab.evaluate(
       ([x, y]) => {
+        type Point = { x: number; y: number };
+        type Events = {
+          mapPositionToPoint(p: Point, x: number, y: number): void;
+          rootBoundary: { hitTest(x: number, y: number): unknown };
+        };
+        const { events } = (window.__sorvane as unknown as { stage: { app: { renderer: { events: Events } } } }).stage.app
+          .renderer;
         const canvas = document.querySelector('.pk-host canvas')!;
+        const clear = (p: Point) => {
+          const at = { x: 0, y: 0 };
+          events.mapPositionToPoint(at, p.x, p.y);
+          return document.elementFromPoint(p.x, p.y) === canvas && !events.rootBoundary.hitTest(at.x, at.y);
+        };
+        const near: Point[] = [];
+        for (let r = 0; r <= 48; r += 6) near.push({ x, y: y - r }, { x, y: y + r }, { x: x - r, y }, { x: x + r, y });
+        const spot = near.find(clear);
+        if (!spot) return false;
         for (let i = 0; i < 2; i++)
           for (const type of ['pointerdown', 'pointerup'])
             canvas.dispatchEvent(
               new PointerEvent(type, {
                 bubbles: true,
-                clientX: x,
-                clientY: y,
+                clientX: spot.x,
+                clientY: spot.y,
                 pointerId: 7,
                 pointerType: 'touch',
                 isPrimary: true,
               }),
             );
+        return true;
       },
-      [x, y],
+      [x, y] as const,
     );
 
   it('zooms over 3 … 9 at dpr 3; a double tap goes to 6 and a second one back to rest', async () => {
@@ -69,11 +90,27 @@ describe('pocket zoom', () => {
     const box = await canvasBox(tab);
     const x = box.x + box.width / 2;
     const y = box.y + box.height - 20;
-    await doubleTap(tab, x, y);
+    expect(await doubleTap(tab, x, y)).toBe(true);
     await expect.poll(async () => (await zoom(tab)).steps).toBe(3);
     expect(await tab.evaluate(() => localStorage.getItem('sorvane.pocketZoom'))).toBe('3');
-    await doubleTap(tab, x, y);
+    expect(await doubleTap(tab, x, y)).toBe(true);
     await expect.poll(async () => (await zoom(tab)).steps).toBe(0);
+    await tab.context().close();
+  });
+
+  it('in edit mode a held-back touch on the room still closes the music pop-up', async () => {
+    const { tab, cdp } = await openFull();
+    await tab.locator('.sv-music__btn').dispatchEvent('contextmenu');
+    const pop = tab.locator('.sv-music__pop');
+    await pop.waitFor({ state: 'visible' });
+    await tab.evaluate(() => (window.__sorvane!.game as { room: { setEditMode(on: boolean): void } }).room.setEditMode(true));
+    // A spot at the top of the café, clear of the bars over it.
+    const box = await canvasBox(tab);
+    const [x, y] = [box.x + box.width / 2, box.y + 12];
+    expect(await tab.evaluate(([x, y]) => document.elementFromPoint(x, y)?.tagName, [x, y] as const)).toBe('CANVAS');
+    await touch(cdp, 'touchStart', [{ x, y }]);
+    await touch(cdp, 'touchEnd', []);
+    await pop.waitFor({ state: 'hidden' });
     await tab.context().close();
   });
 
@@ -179,6 +216,8 @@ describe('pocket zoom', () => {
     await tab.locator('.pk-zoom__in').click();
     await expect.poll(async () => (await zoom(tab)).steps).toBe(2);
     await tab.evaluate(() => (window.__sorvane!.game as { room: { setEditMode(on: boolean): void } }).room.setEditMode(true));
+    // The buttons glide the café to its new place; a player aims at it once it stands still.
+    await expect.poll(() => tab.evaluate(() => document.querySelector('.pk-host canvas')!.getAnimations().length)).toBe(0);
     type Room = {
       selection: string | null;
       dragging: boolean;

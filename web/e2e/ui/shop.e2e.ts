@@ -168,7 +168,7 @@ describe('shop drawer on the strip page', () => {
     await page.waitForSelector('.sv-wd__preview canvas');
     expect(await page.locator('.sv-build__tab[aria-selected="true"] .sv-build__tabLabel').textContent()).toBe('Wardrobe');
     expect(await page.locator('.sv-wd__action').textContent()).toBe('Pick an outfit below');
-    expect(await page.locator('.sv-wd__action').isDisabled()).toBe(true);
+    expect(await page.locator('.sv-wd__action').getAttribute('aria-disabled')).toBe('true');
     await page.locator('.sv-wd__card[data-key="card:beret"]').click();
     expect(await page.locator('.sv-wd__action').textContent()).toBe('Buy · 160');
     await shot('wardrobe', 600);

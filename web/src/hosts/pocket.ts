@@ -13,6 +13,7 @@ import { pushUpdateNotify, showAndroidUpdateDock, type NotifySetting } from '../
 import { cancelAllPresses } from '../stage/catActor';
 import { Stage } from '../stage/stage';
 import { el, focusQuietly, make, makeButton, setAttr, setHidden, setText } from '../ui/dom';
+import { pixelSvg } from '../ui/pixelText';
 import type { HudState } from '../ui/hud';
 import { closeTopModal, modalStack, onModalStackChange } from '../ui/modalStack';
 import { createNavBar, type NavBar } from '../ui/nav';
@@ -101,6 +102,19 @@ interface Frame {
   fold: HTMLButtonElement;
 }
 
+// A café card folding down onto its base: a chevron above a flat card (12 × 12 cells: x, y, width, height).
+const FOLD_ICON: [number, number, number, number][] = [
+  [1, 0, 2, 1],
+  [9, 0, 2, 1],
+  [3, 1, 2, 1],
+  [7, 1, 2, 1],
+  [5, 2, 2, 1],
+  [0, 6, 12, 2],
+  [0, 8, 2, 4],
+  [10, 8, 2, 4],
+  [0, 10, 12, 2],
+];
+
 function buildFrame(doc: Document): Frame {
   const frame = make(doc, 'div', 'pk');
   const card = el(doc, 'section', { className: 'pk-card', attrs: { 'aria-label': translate('pocket.cardAria') } });
@@ -125,6 +139,7 @@ function buildFrame(doc: Document): Frame {
   const corner = make(doc, 'div', 'pk-corner');
   const fold = makeButton(doc, 'pk-done', translate('pocket.fold'));
   fold.setAttribute('aria-label', translate('pocket.foldAria'));
+  fold.prepend(pixelSvg(doc, 12, 12, FOLD_ICON, 'pk-done__icon'));
   corner.append(fold);
   const hint = make(doc, 'p', 'pk-hint', translate('pocket.hint'));
   frame.append(card, corner, hint);
@@ -198,8 +213,9 @@ function applyProfile(p: Pocket): void {
 function measurePeek(p: Pocket): void {
   const { layout, landscape, f } = p;
   const peek = p.doc.querySelector<HTMLElement>('.sv-peek');
-  const shown = layout.view === 'full' && modalStack().open().length === 0 && peek?.offsetParent;
-  const r = shown ? peek!.getBoundingClientRect() : null;
+  // The bar is fixed, so it has no offset parent: a box of its own says it is laid out.
+  const shown = layout.view === 'full' && modalStack().open().length === 0 && peek !== null && peek.getClientRects().length > 0;
+  const r = shown ? peek.getBoundingClientRect() : null;
   const bottom = r && !landscape.matches ? Math.ceil(r.bottom) : 0;
   const right = r && landscape.matches ? Math.ceil(r.right) : 0;
   if (bottom === layout.peekBottom && right === layout.peekRight) return;
@@ -208,6 +224,13 @@ function measurePeek(p: Pocket): void {
   f.frame.style.setProperty('--pk-peek-top', `${bottom}px`);
   f.frame.style.setProperty('--pk-peek-right', `${right}px`);
   refit(p);
+}
+
+/** The peek bar grows and shrinks with its lines and its fold: the café's box follows it. */
+function observePeek(p: Pocket): void {
+  const peek = p.doc.querySelector('.sv-peek');
+  if (!peek || typeof ResizeObserver !== 'function') return;
+  new ResizeObserver(() => measurePeek(p)).observe(peek);
 }
 
 // The style panel wants the whole café in view; the zoom comes back once it goes.
@@ -343,6 +366,8 @@ async function mountPocketGame(p: Pocket, native: ReturnType<typeof createNative
     widgetSnapshots: true,
     ...(native ? { activity: native.activity, autoFocus: true } : {}),
     music: true,
+    // A phone has no hover to open the bar: it stays open while no panel is.
+    peekPinned: true,
     musicButtonParent: f.corner,
     musicButtonClass: 'pk-music',
     coachTargets: { edit: () => nav.button('build'), cats: () => nav.button('codex') },
@@ -351,6 +376,7 @@ async function mountPocketGame(p: Pocket, native: ReturnType<typeof createNative
   });
   p.game = game;
   f.corner.prepend(f.corner.querySelector('.sv-music') ?? f.fold);
+  observePeek(p);
   const room = game.room;
   p.zoom = createZoomController({
     stage,

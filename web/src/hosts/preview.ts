@@ -6,11 +6,11 @@ import './preview.css';
 import { Graphics } from 'pixi.js';
 import { translate } from '../core/i18n';
 import { mountGame, type GameHandle } from '../shell/mount';
-import { defaultStageScale } from '../stage/scale';
 import { Stage } from '../stage/stage';
 import { actorColours } from '../stage/catActor';
 import { el, make } from '../ui/dom';
 import { parseToolsFlag, POCKET_QUERY } from './boot';
+import { fitScaleLimit } from './phoneProfile';
 import { buildToolsDrawer, type ToolsDrawer } from './previewTools';
 
 export const PREVIEW_WIDTH = 204;
@@ -37,12 +37,32 @@ export function previewScale({ chosen, mobile, dpr, clientWidth }: ScaleInputs):
   return 2;
 }
 
-/** Moves the stage to the wanted scale only when it is not there already. */
+export interface PlayRoom {
+  pageW: number;
+  winH: number;
+  /** Height of the controls above the café (the peek bar with its menu). */
+  controlsH: number;
+}
+
+/**
+ * The play page's box for the café: the page width less its 16 px sides, and
+ * the window height less the space below the café (max(40 px, 8 %)), the
+ * controls above it and a small margin at the top, so a grown café never
+ * pushes its peek bar and menu off the top.
+ */
+export function playBox({ pageW, winH, controlsH }: PlayRoom): { w: number; h: number } {
+  const below = Math.max(40, winH * 0.08);
+  return { w: Math.max(1, pageW - 32), h: Math.max(1, winH - below - controlsH - 8) };
+}
+
+/**
+ * Asks the stage for the wanted scale only when it asks for another one now.
+ * The asked scale is compared, not the drawn one: a window too small for the
+ * café limits the drawn scale, and comparing that would ask again on every
+ * resize the asking causes.
+ */
 function applyScale(stage: Stage, wanted: number | null): void {
-  const current = stage.size.scale;
-  if (wanted === null) {
-    if (current !== defaultStageScale(stage.dpr)) stage.setScaleOverride(null);
-  } else if (current !== wanted) stage.setScaleOverride(wanted);
+  if (stage.scaleOverride !== wanted) stage.setScaleOverride(wanted);
 }
 
 function playLook(doc: Document): { desktop: HTMLElement; strip: HTMLElement } {
@@ -70,6 +90,23 @@ function toolsLook(doc: Document): { desktop: HTMLElement; strip: HTMLElement } 
   const strip = el(doc, 'div', { className: 'pv-strip', attrs: { 'data-label': translate('preview.stripLabel') } });
   desktop.append(win, make(doc, 'div', 'pv-taskbar'), strip);
   return { desktop, strip };
+}
+
+/** Keeps the café and the controls above it inside the window as the window, the café or the bar change size. */
+function fitPlayPage(doc: Document, stage: Stage, strip: HTMLElement): void {
+  const peek = strip.querySelector<HTMLElement>('.sv-peek');
+  let last = '';
+  const fit = () => {
+    const box = playBox({ pageW: doc.documentElement.clientWidth, winH: innerHeight, controlsH: peek?.offsetHeight ?? 0 });
+    // The bar's width follows its numbers: only a change of the box lays the stage out again.
+    const key = `${box.w}x${box.h}`;
+    if (key === last) return;
+    last = key;
+    stage.setScaleLimit((bw, bh, dpr) => fitScaleLimit(box, dpr, bw, bh));
+  };
+  addEventListener('resize', fit);
+  if (peek && typeof ResizeObserver === 'function') new ResizeObserver(fit).observe(peek);
+  fit();
 }
 
 export async function startPreview(root: HTMLElement): Promise<void> {
@@ -142,6 +179,7 @@ export async function startPreview(root: HTMLElement): Promise<void> {
     });
   }
   stage.onResize(rescale);
+  if (!tools) fitPlayPage(doc, stage, strip);
   mobileQuery.addEventListener('change', () => {
     applyMobile();
     rescale();

@@ -96,10 +96,9 @@ function onDown(z: ZoomCore, e: PointerEvent): void {
   z.mode = 'none';
   if (editing) {
     t.editPan = whole(z) > 0 && z.o.canPanInEdit(e.clientX, e.clientY);
-    if (e.pointerType === 'touch') {
-      e.stopPropagation();
-      z.held = { event: e, timer: setTimeout(() => forwardHeld(z), EDIT_HOLD_MS) };
-    }
+    // Held back from the game only: the holder's listener stops it there, so
+    // the page's outside-press handlers still see the player's touch.
+    if (e.pointerType === 'touch') z.held = { event: e, timer: setTimeout(() => forwardHeld(z), EDIT_HOLD_MS) };
   } else {
     t.onCat = onCat(z, e.clientX, e.clientY);
   }

@@ -3,7 +3,8 @@
 // gestures work over.
 import type { Stage } from '../stage/stage';
 import { translate } from '../core/i18n';
-import { el, make, makeButton } from '../ui/dom';
+import { el, makeButton } from '../ui/dom';
+import { pixelSvg } from '../ui/pixelText';
 import type { Box, ZoomInputs } from './zoom';
 import { clampAxis, readZoomLevel, snap, zoomRange, ZOOM_KEY } from './zoomMath';
 
@@ -61,18 +62,37 @@ function storedLevel(): number {
   }
 }
 
+type Cells = readonly [number, number, number, number][];
+
+// The buttons' 12 × 12 pixel drawings (x, y, width, height), shown at 18 px in the text colour.
+const PLUS: Cells = [
+  [5, 1, 2, 10],
+  [1, 5, 10, 2],
+];
+const MINUS: Cells = [[1, 5, 10, 2]];
+const BRACKETS: Cells = [
+  [0, 0, 4, 2],
+  [0, 0, 2, 4],
+  [8, 0, 4, 2],
+  [10, 0, 2, 4],
+  [0, 10, 4, 2],
+  [0, 8, 2, 4],
+  [8, 10, 4, 2],
+  [10, 8, 2, 4],
+];
+
 function zoomButtons(doc: Document, parent: HTMLElement) {
   const group = el(doc, 'div', { className: 'pk-zoom', attrs: { role: 'group', 'aria-label': translate('zoom.group') } });
-  const make3 = (cls: string, key: string, glyph: string) => {
-    const b = makeButton(doc, `pk-zoom__btn ${cls}`, glyph);
+  const make3 = (cls: string, key: string, cells: Cells) => {
+    const b = makeButton(doc, `pk-zoom__btn ${cls}`);
     b.setAttribute('aria-label', translate(key));
     b.title = translate(key);
+    b.append(pixelSvg(doc, 12, 12, cells, 'pk-zoom__icon'));
     return b;
   };
-  const zin = make3('pk-zoom__in', 'zoom.in', '+');
-  const zout = make3('pk-zoom__out', 'zoom.out', '−');
-  const fit = make3('pk-zoom__fit', 'zoom.fit', '');
-  fit.append(make(doc, 'span', 'pk-zoom__brackets'));
+  const zin = make3('pk-zoom__in', 'zoom.in', PLUS);
+  const zout = make3('pk-zoom__out', 'zoom.out', MINUS);
+  const fit = make3('pk-zoom__fit', 'zoom.fit', BRACKETS);
   group.append(zin, zout, fit);
   parent.append(group);
   return { group, zin, zout, fit };

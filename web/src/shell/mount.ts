@@ -9,6 +9,7 @@ import { isDesktopShell } from '../core/desktopShell';
 import type { FirstRunCopy } from '../ui';
 import { openSaveBackend } from '../storage/openBackend';
 import type { StorageBackend } from '../storage/backends';
+import { platformGlobal, watchStorageNotice } from '../storage/hostedStore';
 import { SaveScheduler } from '../storage/scheduler';
 import { contentText } from '../core/i18n/port';
 import { contentCatalog, outfitById } from '../game/content';
@@ -482,7 +483,10 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
         },
         onChange: m.uiChanged,
       });
-      watchSaveFailures({ parent: document.body, saves: scheduler, onChange: m.uiChanged });
+      // Failing writes: the host's files get the save-failure card; a browser
+      // that cannot keep the café gets its storage notice.
+      if (backend.kind === 'host') watchSaveFailures({ parent: document.body, saves: scheduler, onChange: m.uiChanged });
+      else watchStorageNotice({ parent: document.body, backend, scheduler, hosted: platformGlobal() !== null });
       life.start();
       m.uiChanged();
       cats.schedule();

@@ -145,6 +145,10 @@ export class Stage {
   get size(): StageSize {
     return this._size;
   }
+  /** The scale the page asked for, or null for the default. */
+  get scaleOverride(): number | null {
+    return this.override;
+  }
   get baseWidth(): number {
     return this._size.baseWidth;
   }

@@ -3,6 +3,7 @@
 // can keep nothing at all.
 import { translate } from '../core/i18n';
 import { parseSaveText, type SaveData, type SaveLoadResult } from '../game/save';
+import type { BackendKind } from './backends';
 import { SaveScheduler, type SaveWriter, type SchedulerTimers } from './scheduler';
 
 const TAG = '[hosted save]';
@@ -168,6 +169,12 @@ const NOTICE_CSS = `
 .sv-store-note button{min-width:28px;min-height:28px;border:0;background:transparent;color:inherit;font-size:16px;cursor:pointer}
 `;
 
+/** The notice's words, naming the way to a copy of the café as the player finds it: More › Move your café › Copy my café code. */
+export function storageNoticeText(): string {
+  const path = [translate('buildMenu.tab.more'), translate('settings.moveCafe'), translate('settings.moveCopy')].join(' › ');
+  return translate('storageNotice.text', { path });
+}
+
 export function showStorageNotice(parent: HTMLElement = document.body): { el: HTMLElement; close(): void } {
   const doc = parent.ownerDocument;
   doc.querySelectorAll('.sv-store-note').forEach((n) => n.remove());
@@ -183,7 +190,7 @@ export function showStorageNotice(parent: HTMLElement = document.body): { el: HT
   const dot = doc.createElement('span');
   dot.className = 'sv-store-note-dot';
   const text = doc.createElement('span');
-  text.textContent = translate('storageNotice.text');
+  text.textContent = storageNoticeText();
   const x = doc.createElement('button');
   x.type = 'button';
   x.textContent = '×';
@@ -193,4 +200,30 @@ export function showStorageNotice(parent: HTMLElement = document.body): { el: HT
   note.append(dot, text, x);
   parent.append(note);
   return { el: note, close };
+}
+
+export interface StorageNoticeWatch {
+  backend: { readonly kind: BackendKind };
+  scheduler: Pick<SaveScheduler, 'onOutcome'>;
+  parent: HTMLElement;
+  /** A hosted copy keeps the café even when the browser cannot. */
+  hosted: boolean;
+}
+
+/**
+ * Shows the notice whenever this browser cannot keep the café: at once on the
+ * memory back end without a hosted copy, and when the browser's storage
+ * refuses a write later on (a full quota). The desktop host's own files never
+ * show it. A dismissed notice comes back only with the next refused write.
+ */
+export function watchStorageNotice(o: StorageNoticeWatch): () => void {
+  if (o.backend.kind === 'host') return () => {};
+  let shown: HTMLElement | null = null;
+  const show = (): void => {
+    if (!shown?.isConnected) shown = showStorageNotice(o.parent).el;
+  };
+  if (o.backend.kind === 'memory' && !o.hosted) show();
+  return o.scheduler.onOutcome((outcome) => {
+    if (!outcome.ok) show();
+  });
 }

@@ -54,8 +54,9 @@ export function transferServiceOrigin(location: LocationLike | null | undefined,
   return isServiceHost(location.hostname) ? location.origin : DEFAULT_TRANSFER_ORIGIN;
 }
 
-function statusError(status: number): TransferErrorKind {
-  if (status === 404 || status === 410) return 'gone';
+/** A refusal's kind; only a fetched code can be gone (expired or used): an upload refused so finds no service. */
+function statusError(status: number, codeAsked: boolean): TransferErrorKind {
+  if (status === 404 || status === 410) return codeAsked ? 'gone' : 'unavailable';
   if (status === 429) return 'rate';
   if (status === 400) return 'invalid';
   return 'unavailable';
@@ -79,7 +80,13 @@ async function readLimited(response: Response, limit: number): Promise<string> {
 
 type Exchange = { ok: true; text: string } | { ok: false; error: TransferErrorKind };
 
-async function exchange(client: TransferClient, path: string, init: RequestInit, limit: number): Promise<Exchange> {
+async function exchange(
+  client: TransferClient,
+  path: string,
+  init: RequestInit,
+  limit: number,
+  codeAsked: boolean,
+): Promise<Exchange> {
   const request: RequestFunction = client.request ?? ((url, i) => fetch(url, i));
   const controller = new AbortController();
   const timer = setTimeout(() => controller.abort(), client.timeoutMs ?? TRANSFER_TIMEOUT_MS);
@@ -93,7 +100,7 @@ async function exchange(client: TransferClient, path: string, init: RequestInit,
     }
     if (!response.ok) {
       void response.body?.cancel().catch(() => undefined);
-      return { ok: false, error: statusError(response.status) };
+      return { ok: false, error: statusError(response.status, codeAsked) };
     }
     try {
       return { ok: true, text: await readLimited(response, limit) };
@@ -113,6 +120,7 @@ export async function uploadCafeCode(code: string, client: TransferClient): Prom
     '/api/transfer',
     { method: 'POST', body: code, headers: { 'Content-Type': 'text/plain;charset=UTF-8' } },
     MAX_UPLOAD_REPLY_BYTES,
+    false,
   );
   if (!got.ok) return got;
   let reply: unknown;
@@ -132,7 +140,7 @@ export async function uploadCafeCode(code: string, client: TransferClient): Prom
 export async function fetchCafeCode(shortCode: string, client: TransferClient): Promise<FetchResult> {
   const code = normalizeShortCode(shortCode);
   if (code === null) return { ok: false, error: 'invalid' };
-  const got = await exchange(client, `/api/transfer/${code}`, { method: 'GET' }, MAX_FETCH_BODY_BYTES);
+  const got = await exchange(client, `/api/transfer/${code}`, { method: 'GET' }, MAX_FETCH_BODY_BYTES, true);
   if (!got.ok) return got;
   const cafe = got.text.trim();
   if (!cafe.startsWith('SRVN') && !cafe.startsWith('SVSAVE')) return { ok: false, error: 'unavailable' };

@@ -98,7 +98,6 @@ function buildHero(doc: Document, uid: string, name: string) {
   input.id = `${uid}-name`;
   label.htmlFor = input.id;
   input.type = 'text';
-  input.maxLength = catNameMaxCodePoints;
   input.autocomplete = 'off';
   input.spellcheck = false;
   input.setAttribute('enterkeyhint', 'done');
@@ -162,7 +161,15 @@ function wireName(view: CoatView, cleanName: () => string | undefined, refit: ()
     hint.classList.remove('is-error');
     setText(hint, translate('coatDesigner.nameHint', { n: catNameMaxCodePoints }));
   }
-  input.addEventListener('input', () => {
+  // A name holds 16 characters as the player sees them; the field's own limit
+  // would count UTF-16 units. A word still being composed is cut once it is done.
+  const keepLength = () => {
+    const chars = [...input.value];
+    if (chars.length > catNameMaxCodePoints) input.value = chars.slice(0, catNameMaxCodePoints).join('');
+  };
+  input.addEventListener('compositionend', keepLength);
+  input.addEventListener('input', (e) => {
+    if (!(e as InputEvent).isComposing) keepLength();
     renderTexts();
     if (cleanName()) clearNameError();
   });

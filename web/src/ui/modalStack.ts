@@ -42,11 +42,17 @@ export class ModalStack {
 
   constructor(private readonly doc: Document = document) {}
 
-  push(entry: ModalEntry): () => void {
+  /** The element that has focus now: what a panel about to open should give it back to. */
+  focused(): Element | null {
+    return this.doc.activeElement;
+  }
+
+  /** Puts a panel on top; Escape closing it gives focus back to `returnTo` (by default what has focus now). */
+  push(entry: ModalEntry, returnTo: Element | null = this.doc.activeElement): () => void {
     this.install();
     const same = this.held.findIndex((h) => h.entry.id === entry.id);
     if (same >= 0) this.held.splice(same, 1);
-    const item: Held = { entry, focus: this.doc.activeElement };
+    const item: Held = { entry, focus: returnTo };
     this.held.push(item);
     this.changed();
     let removed = false;

@@ -63,6 +63,14 @@ export function pixelMapRects(rows: readonly string[]): Rect[] {
   return rects;
 }
 
+/** A coffee bean with its S-shaped seam, 6 × 8 pixels: the mark beside bean amounts. */
+export const BEAN_SMALL = ['..111.', '.11111', '11.111', '11.111', '111.11', '111.11', '11111.', '.111..'];
+
+/** The small bean mark drawn at `unit` page pixels per pixel, in the text colour. */
+export function beanMark(doc: Document, className: string, unit = 1): SVGSVGElement {
+  return pixelSvg(doc, 6, 8, pixelMapRects(BEAN_SMALL), className, unit);
+}
+
 /** A crisp-edged SVG of rectangles on a `cols` × `rows` pixel grid, filled with the text colour by default. */
 export function pixelSvg(
   doc: Document,

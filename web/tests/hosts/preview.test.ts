@@ -7,7 +7,8 @@ vi.mock('pixi.js', () => ({ Graphics: class {} }));
 vi.mock('../../src/stage/stage', () => ({ Stage: class {} }));
 vi.mock('../../src/shell/mount', () => ({ mountGame: async () => ({}) }));
 
-const { previewScale } = await import('../../src/hosts/preview');
+const { playBox, previewScale } = await import('../../src/hosts/preview');
+const { fitScaleLimit } = await import('../../src/hosts/phoneProfile');
 
 describe('previewScale', () => {
   it.each([
@@ -19,6 +20,23 @@ describe('previewScale', () => {
     ['exactly the width less 16', { chosen: null, mobile: true, dpr: 2, clientWidth: 424 }, 4],
   ])('%s', (_name, inputs, scale) => {
     expect(previewScale(inputs)).toBe(scale);
+  });
+});
+
+describe('play page box', () => {
+  // A 16 × 16 café is 524 × 346 base pixels.
+  it.each([
+    ['1366 × 768 at ratio 1 with a 157 px bar: height decides, scale 1', { pageW: 1366, winH: 768, controlsH: 157 }, 1, 1],
+    ['1920 × 1080 at ratio 1: scale 2 fits both ways', { pageW: 1920, winH: 1080, controlsH: 157 }, 1, 2],
+    ['1366 × 768 at ratio 2: 3 device pixels per base pixel', { pageW: 1366, winH: 768, controlsH: 157 }, 2, 3],
+    ['a tiny window still draws at 1', { pageW: 300, winH: 200, controlsH: 157 }, 1, 1],
+  ])('%s', (_name, room, dpr, scale) => {
+    expect(fitScaleLimit(playBox(room), dpr, 524, 346)).toBe(scale);
+  });
+
+  it('keeps the café, the bar above it and the space below inside the window', () => {
+    const box = playBox({ pageW: 1366, winH: 768, controlsH: 157 });
+    expect(box).toEqual({ w: 1334, h: 768 - 61.44 - 157 - 8 });
   });
 });
 

@@ -92,17 +92,18 @@ describe('transfer client against the service', () => {
     expect(await uploadCafeCode('SRVN2-AAAA', client)).toEqual(want);
   });
 
+  // Only a code can expire: a 404 or 410 to an upload means no transfer service answers there.
   it.each([
-    [404, 'gone'],
-    [410, 'gone'],
-    [429, 'rate'],
-    [400, 'invalid'],
-    [500, 'unavailable'],
-    [503, 'unavailable'],
-  ])('status %i is %s', async (status, kind) => {
+    [404, 'unavailable', 'gone'],
+    [410, 'unavailable', 'gone'],
+    [429, 'rate', 'rate'],
+    [400, 'invalid', 'invalid'],
+    [500, 'unavailable', 'unavailable'],
+    [503, 'unavailable', 'unavailable'],
+  ])('status %i: an upload is %s, a fetch %s', async (status, upload, fetched) => {
     server.fault = { status };
-    expect(await uploadCafeCode('SRVN2-AAAA', client)).toEqual({ ok: false, error: kind });
-    expect(await fetchCafeCode('K7QM2P', client)).toEqual({ ok: false, error: kind });
+    expect(await uploadCafeCode('SRVN2-AAAA', client)).toEqual({ ok: false, error: upload });
+    expect(await fetchCafeCode('K7QM2P', client)).toEqual({ ok: false, error: fetched });
   });
 
   it('an HTML page is unavailable, a stalled reply offline, a closed port offline', async () => {

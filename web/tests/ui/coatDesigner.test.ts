@@ -48,6 +48,18 @@ describe('coat designer', () => {
     expect(c.saved).toEqual([[defaultCoat, 'Biscotti']]);
   });
 
+  it('keeps 16 characters, counted as the player sees them: 16 cat faces fit, a 17th is cut', () => {
+    const c = open();
+    const input = c.q<HTMLInputElement>('.sv-coat__input');
+    expect(input.maxLength).toBe(-1);
+    c.type('🐱'.repeat(16));
+    expect(input.value).toBe('🐱'.repeat(16));
+    c.type('🐱'.repeat(17));
+    expect(input.value).toBe('🐱'.repeat(16));
+    c.type('abcdefghijklmnopq');
+    expect(input.value).toBe('abcdefghijklmnop');
+  });
+
   it('normalises every choice: calico then tabby takes tabby’s first colour, white only where allowed', () => {
     const c = open();
     c.pick('lots');

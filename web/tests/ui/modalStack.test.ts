@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
 import { describe, expect, it, vi } from 'vitest';
+import { PanelSlot } from '../../src/shell/wiring/panelSlot';
 import { ModalStack } from '../../src/ui/modalStack';
 
 function escape(init: KeyboardEventInit = {}): KeyboardEvent {
@@ -12,6 +13,28 @@ function fresh(): ModalStack {
   document.body.replaceChildren();
   return new ModalStack(document);
 }
+
+describe('panel slots and focus', () => {
+  it('Escape gives focus back to the button that opened a panel that took focus while it was built', () => {
+    const stack = fresh();
+    const opener = document.createElement('button');
+    document.body.append(opener);
+    opener.focus();
+    const slot = new PanelSlot<{ close(): void }>({ id: 'build', modals: stack });
+    slot.show(() => {
+      const panel = document.createElement('div');
+      const done = document.createElement('button');
+      panel.append(done);
+      document.body.append(panel);
+      done.focus();
+      return { close: () => panel.remove() };
+    });
+    expect(document.activeElement).not.toBe(opener);
+    escape();
+    expect(slot.isOpen).toBe(false);
+    expect(document.activeElement).toBe(opener);
+  });
+});
 
 describe('ModalStack', () => {
   it('Escape with an empty stack does nothing and leaves the key alone', () => {

@@ -27,6 +27,7 @@ import {
 import type { ModalStack } from '../../ui/modalStack';
 import { setClass } from '../../ui/dom';
 import { toastStack } from '../../ui/toasts';
+import { canVibrate } from '../../ui/receipt/vibration';
 
 export interface CelebrationOptions {
   host: HTMLElement;
@@ -80,8 +81,7 @@ function createRewardPlayer(o: CelebrationOptions): (kind: RewardKind) => void {
     }
     if (picked.vibrate) {
       try {
-        const nav = win.navigator as Navigator & { userActivation?: { hasBeenActive?: boolean } };
-        if (typeof nav.vibrate === 'function' && nav.userActivation?.hasBeenActive) nav.vibrate(picked.vibrate);
+        if (canVibrate(win.navigator)) win.navigator.vibrate(picked.vibrate);
       } catch {
         // A refused buzz is not worth a word.
       }

@@ -116,9 +116,9 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
   // ---- returns ----
   const shown = new Set<string>();
   let waiting: ErrandReturn[] = [];
-  const showReturn = (r: ErrandReturn, live: boolean, done: () => void = () => {}): void => {
+  const showReturn = (r: ErrandReturn, live: boolean): void => {
     const key = returnKey(r);
-    if (shown.has(key)) return done();
+    if (shown.has(key)) return;
     shown.add(key);
     let ran = false;
     const rest = (): void => {
@@ -136,7 +136,6 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
       o.actors.get(r.catId)?.say(translate(r.dup ? 'errandsUi.sayAnother' : 'errandsUi.sayForYou'), SOUVENIR_SAY_MS);
       engine.seeArrivals((x) => x.catId === r.catId && x.atIso === r.atIso && x.souvenir === r.souvenir);
       shelf.refresh();
-      done();
     };
     if (live && o.actors.has(r.catId)) {
       o.room.cheerCat(r.catId, 2, rest);
@@ -144,16 +143,13 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
       later(rest, CHEER_LAND_LIMIT_MS);
     } else rest();
   };
-  // Live returns take turns: the next one's cheer starts when the last one's landed, so toasts keep their order.
-  let showing = false;
+  // Live returns all come home at once while the game is seen: every cat is cheered now, and
+  // each toast follows its own cheer (the moments queue keeps the toasts apart).
   const flushWaiting = (): void => {
-    if (showing || waiting.length === 0 || o.isSuspended()) return;
-    const next = waiting.shift()!;
-    showing = true;
-    showReturn(next, true, () => {
-      showing = false;
-      flushWaiting();
-    });
+    if (waiting.length === 0 || o.isSuspended()) return;
+    const now = waiting;
+    waiting = [];
+    for (const r of now) showReturn(r, true);
   };
 
   const offs = [
@@ -182,7 +178,6 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
     engine.on('change', flushWaiting),
     engine.on('reset', () => {
       waiting = [];
-      showing = false;
       shown.clear();
       shelfKey = null;
       repaintWallShelf();

@@ -314,6 +314,8 @@ function start(w: Wired): void {
   else engine.launch();
   w.a11y?.afterStart(first);
   w.onboarding.tryFounding();
+  // A page that keeps the bar open shows it from the start, not only after the first panel.
+  w.onboarding.repin();
   refreshHud(w);
 }
 

@@ -39,12 +39,14 @@ export class PanelSlot<H extends Closable> {
   /** Builds the panel (handing it its own close) and puts it on the modal stack. */
   show(build: (closedByPanel: () => void) => H): void {
     if (this.panel) return;
+    // A panel may take focus while it is built: focus goes back to what had it before.
+    const opener = this.o.modals.focused();
     this.panel = build(() => this.panelClosed());
     const back = this.o.back;
     const entry: ModalEntry = { id: this.o.id, close: () => this.close() };
     if (this.o.scrim) entry.scrim = true;
     if (back) entry.back = () => (this.panel ? back(this.panel) : false);
-    this.removeEntry = this.o.modals.push(entry);
+    this.removeEntry = this.o.modals.push(entry, opener);
   }
 
   /** Closes the panel and takes its entry off the stack; false when nothing was open. */

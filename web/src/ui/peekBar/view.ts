@@ -2,7 +2,7 @@
 // the one DOM build every other part of the bar works over.
 import { translate } from '../../core/i18n';
 import { ensureStyle, make, makeButton, NOTCH_2 } from '../dom';
-import { pixelMapRects, pixelSvg } from '../pixelText';
+import { BEAN_SMALL, pixelMapRects, pixelSvg } from '../pixelText';
 
 const FLAME_OUTER = [
   [3, 0, 1, 1],
@@ -20,8 +20,7 @@ const FLAME_INNER = [
   [2, 7, 4, 2],
 ];
 
-// A coffee bean with its S-shaped seam, in the pill's two sizes.
-const BEAN_SMALL = ['..111.', '.11111', '11.111', '11.111', '111.11', '111.11', '11111.', '.111..'];
+// The coffee bean in the pill's larger size.
 const BEAN_LARGE = [
   '...111..',
   '..11111.',

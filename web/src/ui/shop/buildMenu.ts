@@ -147,6 +147,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
     body: ui.body,
     tools: ui.tools,
     grid: ui.grid,
+    tabRow: ui.tabRowEl,
     sheet,
     peek: () => s.peek,
     filterOpen: () => s.filterOpen,

@@ -77,7 +77,7 @@ export function buildCard(doc: Document, input: CardInput): CardParts {
       make(doc, 'span', 'sv-store__placed', translate('buildMenu.card.placed', { n: formatNumber(counts.placed) })),
     );
   def.lureTags.forEach((tag, i) => {
-    const chip = make(doc, 'span', 'sv-store__lure', tag);
+    const chip = make(doc, 'span', 'sv-store__lure', translate('codex.tag', { tag }));
     chip.title = input.lureTitles[i] ?? '';
     meta.appendChild(chip);
   });

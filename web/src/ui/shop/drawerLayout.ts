@@ -15,6 +15,8 @@ export interface DrawerLayoutParts {
   body: HTMLElement;
   tools: HTMLElement;
   grid: HTMLElement;
+  /** The tab row, which scrolls sideways on a sheet too narrow for it. */
+  tabRow: HTMLElement;
   sheet: boolean;
   /** The drawer's own state, read at each layout. */
   peek(): boolean;
@@ -71,11 +73,11 @@ export class DrawerLayout {
     return Number(this.p.wrap.style.getPropertyValue('--sv-rows')) || 1;
   }
 
-  /** Marks a sheet's grid that scrolls on to the right. */
+  /** Marks a sheet's grid and tab row that scroll on to the right. */
   updateHasMore(): void {
-    const { sheet, grid } = this.p;
+    const { sheet, grid, tabRow } = this.p;
     if (!sheet) return;
-    setClass(grid, 'has-more', grid.scrollWidth - grid.scrollLeft - grid.clientWidth > 2);
+    for (const row of [grid, tabRow]) setClass(row, 'has-more', row.scrollWidth - row.scrollLeft - row.clientWidth > 2);
   }
 
   destroy(): void {

@@ -1,22 +1,10 @@
 // Where the shop drawer sits: on the desktop a panel the player may drag by
 // its header, put back with a double-click and minimise to that header; on a
-// phone a bottom sheet with a drag handle. Also the mark for pointer events the
-// pocket view re-dispatches after zooming, which outside-press handlers ignore.
+// phone a bottom sheet with a drag handle.
 import { translate } from '../../core/i18n';
 import { makeButton, setAttr } from '../dom';
 import { clampOffset, handleGesture, loadDrawerPos, saveDrawerPos, type HandleOutcome, type Offset } from './frameRules';
 import { chevronIcon } from './icons';
-
-const synthetic = new WeakSet<object>();
-
-/** @public The pocket view marks the pointer events it re-dispatches after zooming. */
-export function markSyntheticPointer(event: Event): void {
-  synthetic.add(event);
-}
-
-export function isSyntheticPointer(event: Event): boolean {
-  return synthetic.has(event);
-}
 
 const pageStorage = (): Storage | null => {
   try {
@@ -189,9 +177,12 @@ export function wireSheetHandle(
   act: (outcome: Exclude<HandleOutcome, null>) => void,
 ): () => void {
   let press: { id: number; y: number } | null = null;
-  // The click that follows a handled press is ignored; a drag may leave none behind, so the mark expires.
-  let handledAt = -Infinity;
+  // The click that follows a handled press is ignored once, however long the
+  // drag took. A drag may leave no click behind, so the next press clears the
+  // mark, and a keyboard's click (detail 0) is never taken for it.
+  let handled = false;
   const onDown = (e: PointerEvent) => {
+    handled = false;
     press = { id: e.pointerId, y: e.clientY };
     try {
       handle.setPointerCapture(e.pointerId);
@@ -204,7 +195,7 @@ export function wireSheetHandle(
     const outcome = handleGesture(e.clientY - press.y, peeked(), phase);
     if (outcome === null) return;
     press = null;
-    handledAt = e.timeStamp || performance.now();
+    handled = true;
     act(outcome);
   };
   const onMove = (e: PointerEvent) => decide(e, 'move');
@@ -213,12 +204,9 @@ export function wireSheetHandle(
     press = null;
   };
   const onClick = (e: MouseEvent) => {
-    const at = e.timeStamp || performance.now();
-    if (at - handledAt < 600) {
-      handledAt = -Infinity;
-      return;
-    }
-    act('toggle');
+    const ignore = handled && e.detail !== 0;
+    handled = false;
+    if (!ignore) act('toggle');
   };
   return listen([
     [handle, 'pointerdown', onDown],

@@ -13,7 +13,8 @@ const FRAME_CSS = `
 .sv-build-wrap.is-dragging > .sv-build, .sv-build-wrap.is-settled > .sv-build, .sv-build-wrap.is-sheet > .sv-build { animation: none; }
 @keyframes sv-build-rise { from { transform: translateY(4px); opacity: 0; } }
 @media (prefers-reduced-motion: reduce) { .sv-build-wrap > .sv-build { animation: none; } }
-:root.sv-large-text .sv-build-wrap:not(.is-sheet) { zoom: var(--sv-text-scale, 1); }
+:root.sv-large-text .sv-build-wrap { zoom: var(--sv-text-scale, 1); }
+:root.sv-large-text .sv-build-wrap.is-sheet { width: calc(100vw / var(--sv-text-scale, 1)); max-width: calc(560px / var(--sv-text-scale, 1)); }
 .sv-build { box-sizing: border-box; display: flex; flex-direction: column; gap: 6px; max-height: var(--sv-build-max-h, 252px);
   padding: 8px; background: var(--surface); color: var(--on-surface); border: 2px solid var(--outline); clip-path: ${NOTCH_2};
   filter: drop-shadow(2px 2px 0 rgba(42, 32, 36, 0.35)); font: 600 12px/1.3 var(--font-body); }
@@ -21,7 +22,7 @@ const FRAME_CSS = `
 .sv-build-wrap.is-dragging .sv-build__head { cursor: grabbing; }
 .sv-build__grip { flex: none; width: 6px; height: 14px; background-image: radial-gradient(var(--on-surface-muted) 1px, transparent 1.5px);
   background-size: 3px 3px; }
-.sv-build__min, .sv-build__expand { min-width: 28px; min-height: var(--sv-tap); display: inline-grid; place-items: center; padding: 0 4px;
+.sv-build__min, .sv-build__expand { min-width: max(28px, var(--sv-tap)); min-height: var(--sv-tap); display: inline-grid; place-items: center; padding: 0 4px;
   border: 2px solid var(--outline); background: var(--surface-alt); color: var(--on-surface); cursor: pointer; }
 .sv-build.is-min { width: max-content; max-width: 100%; margin-left: auto; }
 .sv-build.is-min > :not(.sv-build__head) { display: none !important; }
@@ -48,9 +49,14 @@ const FRAME_CSS = `
   grid-auto-columns: 160px; grid-template-columns: none; overflow-x: auto; overflow-y: hidden; scroll-snap-type: x mandatory; }
 .sv-build-wrap.is-sheet .sv-store__card { scroll-snap-align: start; min-height: 0; }
 .sv-build-wrap.is-sheet .sv-store__pick { overflow: hidden; }
-.sv-build-wrap.is-sheet .sv-build__tabs { position: relative; }
+.sv-build-wrap.is-sheet .sv-build__tabs { position: relative; scroll-padding-inline-end: calc(var(--sv-tap) + 4px); }
+.sv-build-wrap.is-sheet .sv-build { overflow-y: auto; overscroll-behavior: contain; }
 .sv-build-wrap.is-sheet .sv-build__filter { position: sticky; right: 0; }
 .sv-build-wrap.is-sheet .sv-store.has-more { mask-image: linear-gradient(to right, #000 calc(100% - 40px), transparent); }
+.sv-build-wrap.is-sheet .sv-build__tabs.has-more .sv-build__filter::before { content: ''; position: absolute; top: -2px; bottom: -2px; right: calc(100% + 2px);
+  width: 32px; background: linear-gradient(to right, transparent, var(--surface)); pointer-events: none; }
+.sv-build-wrap.is-sheet .sv-store__meta { flex-wrap: nowrap; overflow: hidden; }
+.sv-build-wrap.is-sheet .sv-store__lure { flex: 0 1 auto; min-width: 0; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
 .sv-build-wrap.is-sheet .sv-build__hint { -webkit-line-clamp: 2; }
 `;
 
@@ -175,7 +181,7 @@ const WARDROBE_CSS = `
 .sv-wd__swatch[aria-checked="true"] { box-shadow: 0 0 0 2px var(--surface), 0 0 0 4px var(--outline); }
 .sv-wd__action { margin-top: auto; min-height: 26px; border: 2px solid var(--outline); background: var(--surface-alt); color: var(--on-surface); font: 500 14px/1 var(--font-pixel); cursor: pointer; }
 .sv-wd__action.is-primary { background: var(--primary); color: var(--on-primary); }
-.sv-wd__action:disabled { background: var(--disabled); color: var(--on-disabled); cursor: default; }
+.sv-wd__action[aria-disabled="true"] { background: var(--disabled); color: var(--on-disabled); cursor: default; }
 .sv-wd__bar { display: flex; align-items: center; gap: 6px; }
 .sv-wd__slots { display: flex; gap: 2px; }
 .sv-wd__slot { min-height: 24px; padding: 0 8px; border: 2px solid var(--outline); background: var(--surface); color: var(--on-surface); font: 500 13px/1 var(--font-pixel); cursor: pointer; }
@@ -193,7 +199,8 @@ const WARDROBE_CSS = `
 .sv-wd__thumb img { image-rendering: pixelated; }
 .sv-wd__cardName { font-size: 11px; text-align: center; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; max-width: 100%; }
 .sv-wd__cardTag { font: 500 11px/1 var(--font-pixel); color: var(--on-surface-muted); }
-.sv-wd__cardTag.is-price { color: var(--bean); }
+.sv-wd__cardTag.is-price { color: var(--bean); display: inline-flex; align-items: center; gap: 3px; }
+.sv-wd__cardTag .sv-bean-mark { width: 6px; height: 8px; fill: currentColor; flex: none; }
 .sv-wd__cardTag.is-dim { opacity: 0.55; }
 .sv-wd__empty { grid-column: 1 / -1; margin: 0; }
 @media (pointer: coarse) { .sv-wd__swatch { width: 36px; height: 36px; } .sv-wd__card { min-height: 76px; } .sv-wd__cat { min-height: 44px; }

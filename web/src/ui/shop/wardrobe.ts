@@ -6,6 +6,7 @@ import { formatNumber, translate } from '../../core/i18n';
 import { localizeContent } from '../../core/i18n/messages';
 import { outfitSlots, outfitVariantOrDefault, type OutfitDef, type OutfitSlotName } from '../../game/content/outfits';
 import { focusQuietly, make, makeButton, noHover, setAttr, setClass, setHidden, setText } from '../dom';
+import { beanMark } from '../pixelText';
 import type { PreviewHandle } from './catPreview';
 import type { WornRecord } from './outfitKeys';
 
@@ -296,8 +297,9 @@ function renderDetail(w: Wardrobe): void {
     cantAfford: translate('wardrobe.buy', { price: formatNumber(pick?.price ?? 0) }),
   };
   setText(action, label[state]);
+  // Marked, not disabled: a disabled button swallows the press that should say why nothing happens.
   const disabled = state === 'pickBelow' || state === 'cantAfford';
-  action.disabled = disabled;
+  setAttr(action, 'aria-disabled', disabled ? 'true' : null);
   setClass(action, 'is-primary', state === 'equip' || state === 'buy' || state === 'cantAfford');
   setAttr(action, 'title', disabled && pick ? translate('wardrobe.notEnough') : null);
   action.onclick = () => press(w, state, pick);
@@ -384,6 +386,7 @@ function outfitCard(w: Wardrobe, d: OutfitDef | null, shown: { worn: string | un
   );
   if (!isWorn && !owned) {
     tag.classList.add('is-price');
+    tag.prepend(beanMark(doc, 'sv-bean-mark'));
     setClass(tag, 'is-dim', o.beans() < d!.price);
   }
   b.append(pic, make(doc, 'span', 'sv-wd__cardName', name), tag);

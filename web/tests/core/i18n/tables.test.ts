@@ -141,17 +141,14 @@ function untranslated(
 describe('translated tables', () => {
   const codes = Object.keys(tableLoaders) as TranslatedLocale[];
 
-  it.each(codes)('%s loads and, once it has texts, matches English', async (code) => {
+  // Every shipped language is whole: an emptied table is a fault, not a table still to come.
+  it.each(codes)('%s loads and matches English', async (code) => {
     const table = (await tableLoaders[code]()).default;
-    expect(typeof table.messages).toBe('object');
-    expect(typeof table.content).toBe('object');
-    if (Object.keys(table.messages).length > 0) expect(parityProblems(code, table.messages)).toEqual([]);
+    expect(parityProblems(code, table.messages)).toEqual([]);
     const content = Object.entries(table.content);
-    if (content.length > 0) {
-      expect(content).toHaveLength(CONTENT_KEYS);
-      expect(content.filter(([, text]) => parseMessage(text) === null)).toEqual([]);
-      expect(Object.keys(table.content).sort()).toEqual(Object.keys(contentEnglish()).sort());
-    }
+    expect(content).toHaveLength(CONTENT_KEYS);
+    expect(content.filter(([, text]) => parseMessage(text) === null)).toEqual([]);
+    expect(Object.keys(table.content).sort()).toEqual(Object.keys(contentEnglish()).sort());
   });
 
   it.each(codes)('%s leaves no text in English but those that read the same in the language', async (code) => {
@@ -172,6 +169,7 @@ describe('translated tables', () => {
   it('catches the faults it is there for', () => {
     const good = { ...en };
     expect(parityProblems('de', good)).toEqual([]);
+    expect(parityProblems('de', {})).toHaveLength(Object.keys(en).length);
     const bad = { ...en, 'time.hm': '{hours} Std. {m} Min.', 'common.done': 'Fertig {' } as Record<string, string>;
     delete bad['common.close'];
     expect(parityProblems('de', bad)).toEqual([

@@ -8,7 +8,8 @@ import { LEAVE_AFTER_MS, wireErrandsUi } from '../../../src/shell/wiring/errands
 
 const T0 = Date.UTC(2026, 2, 2, 9, 0);
 
-function world(o: { suspended?: boolean } = {}) {
+/** `slowCheers`: the hearts are still in the air (their landing is kept, not run). */
+function world(o: { suspended?: boolean; slowCheers?: boolean } = {}) {
   document.head.innerHTML = '';
   document.body.innerHTML = '<div id="host"></div>';
   const host = document.getElementById('host')!;
@@ -22,6 +23,7 @@ function world(o: { suspended?: boolean } = {}) {
   const actors = new Map(['mochi', 'pip'].map((id) => [id, { say: (text: string) => said.push(`${id}:${text}`) }]));
   const painted: string[] = [];
   const cheered: string[] = [];
+  const landings: (() => void)[] = [];
   const state = { suspended: o.suspended ?? false, syncs: 0 };
   const modals = new ModalStack(document);
   const ui = wireErrandsUi({
@@ -31,7 +33,8 @@ function world(o: { suspended?: boolean } = {}) {
     room: {
       cheerCat: (id, _hearts, onLand) => {
         cheered.push(id);
-        onLand();
+        if (o.slowCheers) landings.push(onLand);
+        else onLand();
       },
       repaintFurniture: (id) => {
         painted.push(id);
@@ -72,6 +75,7 @@ function world(o: { suspended?: boolean } = {}) {
     said,
     painted,
     cheered,
+    landings,
     state,
     modals,
     out,
@@ -115,6 +119,16 @@ describe('errands on screen', () => {
     expect(w.heads()).toEqual(['Back from the fish market', 'Back from the library']);
     expect(w.cheered).toEqual(['mochi', 'pip']);
     expect(w.save.errands!.unseen).toEqual([]);
+  });
+
+  it('cheers every live return at once; each toast follows its own cheer, in order', () => {
+    const w = world({ slowCheers: true });
+    w.send(w.out('mochi', 'fish_market', 1), w.out('pip', 'library', 2));
+    w.engine.runErrands(T0, true);
+    expect(w.cheered).toEqual(['mochi', 'pip']);
+    expect(w.heads()).toEqual([]);
+    for (const land of w.landings) land();
+    expect(w.heads()).toEqual(['Back from the fish market', 'Back from the library']);
   });
 
   it('a spare: "another one" and a toast naming its beans', () => {

@@ -1,7 +1,11 @@
 // @vitest-environment happy-dom
 import { describe, expect, it, vi } from 'vitest';
-import { translate } from '../../../src/core/i18n';
-import { showStorageNotice } from '../../../src/storage/hostedStore';
+import { setLocale, translate } from '../../../src/core/i18n';
+import { supportedLocales } from '../../../src/core/i18n/locale';
+import { LocalSaveBackend, MemorySaveBackend, type KeyTextStorage } from '../../../src/storage/backends';
+import { showStorageNotice, storageNoticeText, watchStorageNotice } from '../../../src/storage/hostedStore';
+import { SaveScheduler } from '../../../src/storage/scheduler';
+import { newSave } from '../../../src/game/save';
 import { openIdbStore } from '../../../src/storage/idbStore';
 import { showNewHomeNotice } from '../../../src/ui/dialogs/newHomeNotice';
 
@@ -11,9 +15,64 @@ describe('notices', () => {
     showStorageNotice();
     const second = showStorageNotice();
     expect(document.querySelectorAll('.sv-store-note')).toHaveLength(1);
-    expect(second.el.textContent).toContain(translate('storageNotice.text'));
+    expect(second.el.textContent).toContain(storageNoticeText());
     second.el.querySelector('button')!.click();
     expect(document.querySelector('.sv-store-note')).toBeNull();
+  });
+
+  it.each(supportedLocales)('in %s the storage notice names the real way to a café code', async (locale) => {
+    await setLocale(locale);
+    const text = storageNoticeText();
+    const path = [translate('buildMenu.tab.more'), translate('settings.moveCafe'), translate('settings.moveCopy')].join(' › ');
+    expect(text).toContain(path);
+    expect(text).not.toMatch(/[{}]/);
+    await setLocale('en');
+  });
+
+  it('says in English where the café code is', () => {
+    expect(storageNoticeText()).toBe('Progress can’t be saved in this browser — use More › Move your café › Copy my café code');
+  });
+
+  it('shows the storage notice for a browser that keeps nothing, unless a hosted copy keeps the café', () => {
+    document.body.replaceChildren();
+    const scheduler = new SaveScheduler(new MemorySaveBackend());
+    watchStorageNotice({ parent: document.body, backend: { kind: 'host' }, scheduler, hosted: false });
+    watchStorageNotice({ parent: document.body, backend: { kind: 'memory' }, scheduler, hosted: true });
+    expect(document.querySelector('.sv-store-note')).toBeNull();
+    watchStorageNotice({ parent: document.body, backend: { kind: 'memory' }, scheduler, hosted: false });
+    expect(document.querySelectorAll('.sv-store-note')).toHaveLength(1);
+  });
+
+  it('shows the storage notice when the browser refuses a write mid-game, once while it stands', async () => {
+    document.body.replaceChildren();
+    const items = new Map<string, string>();
+    let full = false;
+    const storage: KeyTextStorage = {
+      getItem: (k) => items.get(k) ?? null,
+      setItem: (k, v) => {
+        if (full) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        items.set(k, v);
+      },
+      removeItem: (k) => void items.delete(k),
+    };
+    const log = vi.fn();
+    const backend = new LocalSaveBackend(storage, Date.now, log);
+    const scheduler = new SaveScheduler(backend, { log });
+    watchStorageNotice({ parent: document.body, backend, scheduler, hosted: false });
+    scheduler.request(newSave(0));
+    await scheduler.flush();
+    expect(document.querySelector('.sv-store-note')).toBeNull();
+    full = true;
+    scheduler.request(newSave(0));
+    await scheduler.flush();
+    await scheduler.flush();
+    expect(document.querySelectorAll('.sv-store-note')).toHaveLength(1);
+    expect(scheduler.hasPending).toBe(true);
+    // Dismissed, it comes back with the next refused write.
+    document.querySelector<HTMLButtonElement>('.sv-store-note button')!.click();
+    await scheduler.flush();
+    expect(document.querySelectorAll('.sv-store-note')).toHaveLength(1);
+    scheduler.cancel();
   });
 
   it('new-home notice: a failing go re-enables the buttons and says so; later removes it', async () => {

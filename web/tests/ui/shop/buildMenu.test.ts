@@ -1,6 +1,8 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setLocale } from '../../../src/core/i18n';
 import { createBuildMenu, type BuildMenuHandle } from '../../../src/ui/shop';
+import { markSyntheticPointer } from '../../../src/ui/syntheticPointer';
 import { fakeEngine, fakeRoom } from './support';
 
 let host: HTMLElement;
@@ -149,5 +151,55 @@ describe('shop drawer', () => {
     expect(room.editMode).toBe(false);
     expect(host.querySelector('.sv-build-wrap')).toBeNull();
     expect(document.querySelector('.sv-build-ghostbar')).toBeNull();
+  });
+});
+
+describe('shop cards in another language', () => {
+  afterEach(() => setLocale('en'));
+
+  it('names what cats like in the player’s language, as the codex does', async () => {
+    await setLocale('de');
+    open(300);
+    expect(card('armchair').querySelector('.sv-store__lure')!.textContent).toBe('weich');
+  });
+});
+
+describe('phone sheet', () => {
+  const sheet = () => host.querySelector('.sv-build-wrap')!;
+  const handle = () => host.querySelector<HTMLElement>('.sv-build__handle')!;
+  const pointer = (type: string, y: number) =>
+    handle().dispatchEvent(new PointerEvent(type, { bubbles: true, pointerId: 3, clientY: y, pointerType: 'mouse' }));
+  const mouseClick = () => handle().dispatchEvent(new MouseEvent('click', { bubbles: true, detail: 1 }));
+
+  it('a slow drag on the handle stays done: the click after the release is ignored however late it comes', () => {
+    vi.useFakeTimers({ toFake: ['performance', 'Date'] });
+    open(100, {}, {}, { sheet: true });
+    pointer('pointerdown', 100);
+    vi.advanceTimersByTime(500);
+    pointer('pointermove', 136);
+    expect(sheet().classList.contains('is-peek')).toBe(true);
+    vi.advanceTimersByTime(1000);
+    pointer('pointerup', 136);
+    mouseClick();
+    expect(sheet().classList.contains('is-peek')).toBe(true);
+    // The next press starts afresh: its click toggles, as does a keyboard click.
+    pointer('pointerdown', 136);
+    pointer('pointerup', 136);
+    expect(sheet().classList.contains('is-peek')).toBe(false);
+    mouseClick();
+    expect(sheet().classList.contains('is-peek')).toBe(false);
+    handle().dispatchEvent(new MouseEvent('click', { bubbles: true, detail: 0 }));
+    expect(sheet().classList.contains('is-peek')).toBe(true);
+  });
+
+  it('a press the zoom forwards to the café leaves the filter open; a real press outside closes it', () => {
+    open(100, {}, {}, { sheet: true });
+    host.querySelector<HTMLButtonElement>('.sv-build__filter')!.click();
+    expect(sheet().classList.contains('is-filter')).toBe(true);
+    const forwarded = markSyntheticPointer(new PointerEvent('pointerdown', { bubbles: true }));
+    document.body.dispatchEvent(forwarded);
+    expect(sheet().classList.contains('is-filter')).toBe(true);
+    document.body.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }));
+    expect(sheet().classList.contains('is-filter')).toBe(false);
   });
 });

@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { translate } from '../../../src/core/i18n';
 import { outfitCatalog } from '../../../src/game/content/outfits';
 import type { CafeStyle } from '../../../src/game/save';
 import { createStylePanel, createWardrobe, outfitSpriteKeys, type WardrobeOptions } from '../../../src/ui/shop';
@@ -68,19 +69,31 @@ describe('wardrobe', () => {
   it('asks for a pick when nothing is worn on the head', () => {
     setup();
     expect(action().textContent).toBe('Pick an outfit below');
-    expect(action().disabled).toBe(true);
+    expect(action().getAttribute('aria-disabled')).toBe('true');
   });
 
   it('tries an unbought outfit in another colour on the preview only', () => {
     const { previews, opts, colours } = setup();
     document.querySelector<HTMLButtonElement>('[data-key="card:beret"]')!.click();
     expect(action().textContent).toBe('Buy · 160');
-    expect(action().disabled).toBe(true);
+    expect(action().getAttribute('aria-disabled')).toBe('true');
     document.querySelector<HTMLButtonElement>('[data-key="swatch:beret:sky"]')!.click();
     expect(previews.at(-1)).toEqual({ worn: { head: 'beret' }, colours: { beret: 'sky' } });
     expect(opts.setColor).not.toHaveBeenCalled();
     expect(opts.equip).not.toHaveBeenCalled();
     expect(colours.mochi).toEqual({});
+  });
+
+  it('says why a Buy the player cannot afford does nothing, and marks grid prices with a bean', () => {
+    const { opts } = setup();
+    document.querySelector<HTMLButtonElement>('[data-key="card:beret"]')!.click();
+    expect(action().title).toBe(translate('wardrobe.notEnough'));
+    action().click();
+    expect(document.querySelector('.sv-wd__status')!.textContent).toBe(translate('wardrobe.notEnough'));
+    expect(opts.buy).not.toHaveBeenCalled();
+    expect(action().getAttribute('aria-disabled')).toBe('true');
+    const price = document.querySelector('[data-key="card:beret"] .sv-wd__cardTag')!;
+    expect([price.textContent, price.querySelectorAll('svg.sv-bean-mark').length]).toEqual(['160', 1]);
   });
 
   it('shows only the empty text with no residents', () => {
@@ -137,7 +150,8 @@ describe('café style panel', () => {
   });
 
   it.each([
-    ['owned change in two slots', { wallpaper: 'stripes', wallColor: 'cream' }, 'wallpaper', 'Apply', false],
+    ['owned change in two slots', { wallpaper: 'stripes', wallColor: 'blush' }, 'wallpaper', 'Apply all', false],
+    ['owned change in one slot', { wallpaper: 'stripes' }, 'wallpaper', 'Apply', false],
     ['no change', {}, 'floor', 'In use', true],
   ] as const)('footer: %s', (_label, trialPatch, slot, button, disabled) => {
     const owns = (id: string) => !id.includes('brick');

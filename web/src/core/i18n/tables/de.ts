@@ -823,7 +823,7 @@ const table: TranslationTable = {
     'saveNotice.failingTitle': 'Dein Café wird gerade nicht gespeichert',
     'saveNotice.failingBody': 'Sorvane versucht es weiter. Bis das Speichern wieder klappt, geht alles ab jetzt verloren, wenn Sorvane schließt.',
     // storageNotice
-    'storageNotice.text': 'Fortschritt lässt sich in diesem Browser nicht speichern – nutze den Export in den Einstellungen',
+    'storageNotice.text': 'Fortschritt lässt sich in diesem Browser nicht speichern – nutze {path}',
     'storageNotice.dismiss': 'Ausblenden',
     // tipLink
     'tipLink.label': 'Spendier den Katzen einen Kaffee ☕',

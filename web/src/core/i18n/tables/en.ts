@@ -822,7 +822,7 @@ export const en: Readonly<Record<string, string>> = {
   'saveNotice.failingTitle': 'Your café isn’t being saved',
   'saveNotice.failingBody': 'Sorvane keeps trying. Until a save works, what happens from now on is lost when Sorvane closes.',
   // storageNotice
-  'storageNotice.text': 'Progress can’t be saved in this browser — use Export in Settings',
+  'storageNotice.text': 'Progress can’t be saved in this browser — use {path}',
   'storageNotice.dismiss': 'Dismiss',
   // tipLink
   'tipLink.label': 'Buy the cats a coffee ☕',

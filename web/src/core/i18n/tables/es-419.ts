@@ -783,7 +783,7 @@ const table: TranslationTable = {
     // firstRun
     'firstRun.desktop': 'El café prepara granos mientras estás activo. Solo contamos <em>que</em> escribes o mueves el mouse, nunca qué. Puedes pausarlo cuando quieras desde la bandeja.',
     'firstRun.phone': 'El café prepara granos mientras la app está abierta y la usas. Nunca vemos <em>qué</em> haces. Se pausa y se guarda en cuanto sales.',
-    'firstRun.web': 'El café prepara granos mientras esta página está abierta y la usas. Solo contamos <em>que</em> estás activo, nunca en qué. Puedes pausarlo cuando quieras en Ajustes.',
+    'firstRun.web': 'El café prepara granos mientras esta página está abierta y la usas. Solo contamos <em>que</em> estás activo, nunca qué haces. Puedes pausarlo cuando quieras en Ajustes.',
     'firstRun.title': 'Este es tu café de gatos',
     'firstRun.label': 'Cómo prepara el café',
     'firstRun.ok': 'Entendido',
@@ -823,7 +823,7 @@ const table: TranslationTable = {
     'saveNotice.failingTitle': 'Tu café no se está guardando',
     'saveNotice.failingBody': 'Sorvane lo sigue intentando. Hasta que se pueda guardar, todo lo que pase desde ahora se pierde al cerrar Sorvane.',
     // storageNotice
-    'storageNotice.text': 'No se puede guardar el progreso en este navegador: usa Exportar en Ajustes',
+    'storageNotice.text': 'No se puede guardar el progreso en este navegador: usa {path}',
     'storageNotice.dismiss': 'Descartar',
     // tipLink
     'tipLink.label': 'Invítales un café a los gatos ☕',

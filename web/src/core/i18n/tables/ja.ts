@@ -823,7 +823,7 @@ const table: TranslationTable = {
     'saveNotice.failingTitle': 'カフェが保存されていません',
     'saveNotice.failingBody': 'Sorvane は保存を試み続けます。保存できるまでの間、これからの進み具合は Sorvane を閉じると失われます。',
     // storageNotice
-    'storageNotice.text': 'このブラウザでは進行を保存できません。設定の「書き出し」を使ってください',
+    'storageNotice.text': 'このブラウザでは進行を保存できません。{path} を使ってください',
     'storageNotice.dismiss': '閉じる',
     // tipLink
     'tipLink.label': 'ネコたちにコーヒーを一杯 ☕',

@@ -823,7 +823,7 @@ const table: TranslationTable = {
     'saveNotice.failingTitle': 'Seu café não está sendo salvo',
     'saveNotice.failingBody': 'O Sorvane continua tentando. Até conseguir salvar, tudo o que acontecer a partir de agora se perde quando o Sorvane fechar.',
     // storageNotice
-    'storageNotice.text': 'Não dá para salvar o progresso neste navegador: use Exportar em Ajustes',
+    'storageNotice.text': 'Não dá para salvar o progresso neste navegador: use {path}',
     'storageNotice.dismiss': 'Dispensar',
     // tipLink
     'tipLink.label': 'Pague um café para os gatos ☕',

@@ -90,4 +90,5 @@ export function wireGrid(d: Drawer): void {
     picks[to]!.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
   });
   grid.addEventListener('scroll', () => d.layout.updateHasMore(), { passive: true });
+  d.ui.tabRowEl.addEventListener('scroll', () => d.layout.updateHasMore(), { passive: true });
 }
