@@ -22,11 +22,18 @@ const game = {
   ],
 };
 
+// Of storage, the panels and the chat may reach only the page's small key store.
+const saveStorage = { regex: '(^|/)storage(/(?!pageStorage$).*)?$' };
+
 const ui = {
   patterns: [
     {
-      group: [...under('storage'), ...under('shell'), ...under('hosts')],
-      message: 'ui/ gets storage and the page shell through what the mount hands it; it imports neither.',
+      group: [...under('shell'), ...under('hosts')],
+      message: 'ui/ gets the page shell through what the mount hands it; it does not import it.',
+    },
+    {
+      ...saveStorage,
+      message: 'ui/ gets the save and its storage through what the mount hands it (page keys: storage/pageStorage).',
     },
   ],
 };
@@ -43,9 +50,10 @@ const stage = {
 const stream = {
   patterns: [
     {
-      group: [...under('storage'), ...under('shell'), ...under('hosts')],
-      message: 'stream/ gets the stage, room and settings it drives from the mount; it imports no storage or shell module.',
+      group: [...under('shell'), ...under('hosts')],
+      message: 'stream/ gets the stage, room and settings it drives from the mount; it imports no shell module.',
     },
+    { ...saveStorage, message: 'stream/ keeps its choices through storage/pageStorage; it imports no other storage module.' },
   ],
 };
 
@@ -60,6 +68,15 @@ const domGlobals = [
   'location',
   'XMLHttpRequest',
 ].map((name) => ({ name, message: 'game/ is pure: the page, storage and network belong to the layers above.' }));
+
+// The page's storage has one way in, storage/pageStorage.ts, with every key in its list.
+const pageStorageMessage =
+  'Page storage goes through storage/pageStorage.ts (its keys are in PAGE_KEYS); IndexedDB through storage/idbStore.ts.';
+const pageStorageNames = ['localStorage', 'sessionStorage', 'indexedDB'];
+const pageStorageRules = {
+  'no-restricted-globals': ['error', ...pageStorageNames.map((name) => ({ name, message: pageStorageMessage }))],
+  'no-restricted-properties': ['error', ...pageStorageNames.map((property) => ({ property, message: pageStorageMessage }))],
+};
 
 export default tseslint.config(
   { ignores: ['dist/**', 'node_modules/**'] },
@@ -89,6 +106,8 @@ export default tseslint.config(
     },
   },
   { files: ['**/*.d.ts'], rules: { 'no-var': 'off' } },
+  // Before the game's block, whose own list (storage included) replaces this one there.
+  { files: ['src/**/*.ts'], ignores: ['src/storage/**'], rules: pageStorageRules },
   {
     files: ['src/game/**/*.ts'],
     rules: { 'no-restricted-imports': ['error', game], 'no-restricted-globals': ['error', ...domGlobals] },

@@ -375,7 +375,13 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   const setHostSuspended = wireSuspension(m, cats, brews);
   if (options.widgetSnapshots) wireWidgetSnapshots(m);
   const music = options.music
-    ? wireMusic({ engine, sfx, parent: options.musicButtonParent, className: options.musicButtonClass })
+    ? wireMusic({
+        engine,
+        sfx,
+        parent: options.musicButtonParent,
+        className: options.musicButtonClass,
+        onSaved: (listener) => scheduler.onWrite(listener),
+      })
     : null;
   return gameHandle(m, {
     loaded,
