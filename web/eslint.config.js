@@ -1,11 +1,16 @@
 // Lint for the web client: typescript-eslint's recommended rules plus the
-// import boundaries that keep the layers true. The game is pure TypeScript;
-// the UI reaches storage and the page shell only through what the mount hands
-// it; the stage knows nothing of the room, the panels or the shell.
+// import boundaries that keep the layers true. The game and the chat's pure
+// parts are plain TypeScript; the UI reaches the save and the page shell only
+// through what the mount hands it; the stage knows nothing of the room, the
+// panels or the shell; page storage has one way in, storage/pageStorage.ts.
 import js from '@eslint/js';
 import tseslint from 'typescript-eslint';
 
 const under = (dir) => [`**/${dir}`, `**/${dir}/**`];
+
+// Of the client core, only the pure parts: the emitter, the text port and its formatter, constants.
+const pureCore = { regex: '(^|/)core(/(?!(events|appConstants|i18n/port|i18n/format)$).*)?$' };
+const pureCoreNote = 'only the pure core modules (events, i18n/port, i18n/format, appConstants)';
 
 const game = {
   patterns: [
@@ -14,11 +19,7 @@ const game = {
       message: 'game/ holds the pure rules and content: it imports no stage, room, UI, shell or storage module.',
     },
     { group: ['pixi.js', 'pixi.js/**', '@pixi/**'], message: 'game/ draws nothing: no renderer imports.' },
-    {
-      // Of the client core, only the pure parts: the emitter, the text port and its formatter, constants.
-      regex: '(^|/)core(/(?!(events|appConstants|i18n/port|i18n/format)$).*)?$',
-      message: 'game/ may use only the pure core modules (events, i18n/port, i18n/format, appConstants).',
-    },
+    { ...pureCore, message: `game/ may use ${pureCoreNote}.` },
   ],
 };
 
@@ -57,17 +58,30 @@ const stream = {
   ],
 };
 
-const domGlobals = [
-  'document',
-  'window',
-  'localStorage',
-  'sessionStorage',
-  'indexedDB',
-  'fetch',
-  'navigator',
-  'location',
-  'XMLHttpRequest',
-].map((name) => ({ name, message: 'game/ is pure: the page, storage and network belong to the layers above.' }));
+// The chat's pure parts (the IRC dialect, the guest book, the viewers' commands,
+// name rules) run under the DOM-free type check beside the game's rules.
+const pureChatFiles = ['src/stream/irc.ts', 'src/stream/guestBook.ts', 'src/stream/commands.ts', 'src/stream/names.ts'];
+const pureChat = {
+  patterns: [
+    {
+      group: [...under('room'), ...under('ui'), ...under('shell'), ...under('storage'), ...under('hosts'), ...under('audio')],
+      message: 'The pure chat parts import no room, UI, shell, storage or sound module.',
+    },
+    { group: ['pixi.js', 'pixi.js/**', '@pixi/**'], message: 'The pure chat parts draw nothing: no renderer imports.' },
+    { regex: '(^|/)stage/(?!pixelFont$)', message: 'Of the stage, the pure chat parts use only the pixel font’s letters.' },
+    {
+      regex: '^\\./(chatClient|session|scene|namePlate|prefs)$',
+      message: 'The pure chat parts import no socket, session, scene or stored-choice module.',
+    },
+    { ...pureCore, message: `The pure chat parts may use ${pureCoreNote}.` },
+  ],
+};
+
+/** The page's globals, which pure code (checked without the DOM library) never touches. */
+const pageGlobals = (who) =>
+  ['document', 'window', 'localStorage', 'sessionStorage', 'indexedDB', 'fetch', 'navigator', 'location', 'XMLHttpRequest'].map(
+    (name) => ({ name, message: `${who} pure: the page, storage and network belong to the layers above.` }),
+  );
 
 // The page's storage has one way in, storage/pageStorage.ts, with every key in its list.
 const pageStorageMessage =
@@ -110,9 +124,16 @@ export default tseslint.config(
   { files: ['src/**/*.ts'], ignores: ['src/storage/**'], rules: pageStorageRules },
   {
     files: ['src/game/**/*.ts'],
-    rules: { 'no-restricted-imports': ['error', game], 'no-restricted-globals': ['error', ...domGlobals] },
+    rules: { 'no-restricted-imports': ['error', game], 'no-restricted-globals': ['error', ...pageGlobals('game/ is')] },
   },
   { files: ['src/ui/**/*.ts'], rules: { 'no-restricted-imports': ['error', ui] } },
   { files: ['src/stage/**/*.ts'], rules: { 'no-restricted-imports': ['error', stage] } },
   { files: ['src/stream/**/*.ts'], rules: { 'no-restricted-imports': ['error', stream] } },
+  {
+    files: pureChatFiles,
+    rules: {
+      'no-restricted-imports': ['error', pureChat],
+      'no-restricted-globals': ['error', ...pageGlobals('The chat parts here are')],
+    },
+  },
 );

@@ -22,7 +22,7 @@ import type { Stage } from '../stage/stage';
 import { isAndroidHost, wireSteam } from './external';
 import { uiElements } from './hitMask';
 import { createStreamGuests, type StreamGuests } from '../stream/scene';
-import { streamSettingsSection } from '../stream/settingsSection';
+import { streamSettingsSection } from '../ui/streamSettings';
 import { wireInterface, type InterfaceWiring } from './wiring/interface';
 import { wirePictures } from './wiring/pictures';
 import { modalStack } from '../ui/modalStack';

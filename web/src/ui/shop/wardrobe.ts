@@ -7,7 +7,7 @@ import { localizeContent } from '../../core/i18n/messages';
 import { outfitSlots, outfitVariantOrDefault, type OutfitDef, type OutfitSlotName } from '../../game/content/outfits';
 import { focusQuietly, make, makeButton, noHover, setAttr, setClass, setHidden, setText } from '../dom';
 import type { PreviewHandle } from './catPreview';
-import type { WornRecord } from './outfitKeys';
+import type { WornRecord } from '../../game/content/outfitKeys';
 
 export interface WardrobeOptions {
   outfits: readonly OutfitDef[];
