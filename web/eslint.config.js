@@ -1,11 +1,16 @@
 // Lint for the web client: typescript-eslint's recommended rules plus the
-// import boundaries that keep the layers true. The game is pure TypeScript;
-// the UI reaches storage and the page shell only through what the mount hands
-// it; the stage knows nothing of the room, the panels or the shell.
+// import boundaries that keep the layers true. The game and the chat's pure
+// parts are plain TypeScript; the UI reaches the save and the page shell only
+// through what the mount hands it; the stage knows nothing of the room, the
+// panels or the shell; page storage has one way in, storage/pageStorage.ts.
 import js from '@eslint/js';
 import tseslint from 'typescript-eslint';
 
 const under = (dir) => [`**/${dir}`, `**/${dir}/**`];
+
+// Of the client core, only the pure parts: the emitter, the text port and its formatter, constants.
+const pureCore = { regex: '(^|/)core(/(?!(events|appConstants|i18n/port|i18n/format)$).*)?$' };
+const pureCoreNote = 'only the pure core modules (events, i18n/port, i18n/format, appConstants)';
 
 const game = {
   patterns: [
@@ -14,19 +19,22 @@ const game = {
       message: 'game/ holds the pure rules and content: it imports no stage, room, UI, shell or storage module.',
     },
     { group: ['pixi.js', 'pixi.js/**', '@pixi/**'], message: 'game/ draws nothing: no renderer imports.' },
-    {
-      // Of the client core, only the pure parts: the emitter, the text port and its formatter, constants.
-      regex: '(^|/)core(/(?!(events|appConstants|i18n/port|i18n/format)$).*)?$',
-      message: 'game/ may use only the pure core modules (events, i18n/port, i18n/format, appConstants).',
-    },
+    { ...pureCore, message: `game/ may use ${pureCoreNote}.` },
   ],
 };
+
+// Of storage, the panels and the chat may reach only the page's small key store.
+const saveStorage = { regex: '(^|/)storage(/(?!pageStorage$).*)?$' };
 
 const ui = {
   patterns: [
     {
-      group: [...under('storage'), ...under('shell'), ...under('hosts')],
-      message: 'ui/ gets storage and the page shell through what the mount hands it; it imports neither.',
+      group: [...under('shell'), ...under('hosts')],
+      message: 'ui/ gets the page shell through what the mount hands it; it does not import it.',
+    },
+    {
+      ...saveStorage,
+      message: 'ui/ gets the save and its storage through what the mount hands it (page keys: storage/pageStorage).',
     },
   ],
 };
@@ -43,23 +51,46 @@ const stage = {
 const stream = {
   patterns: [
     {
-      group: [...under('storage'), ...under('shell'), ...under('hosts')],
-      message: 'stream/ gets the stage, room and settings it drives from the mount; it imports no storage or shell module.',
+      group: [...under('shell'), ...under('hosts')],
+      message: 'stream/ gets the stage, room and settings it drives from the mount; it imports no shell module.',
     },
+    { ...saveStorage, message: 'stream/ keeps its choices through storage/pageStorage; it imports no other storage module.' },
   ],
 };
 
-const domGlobals = [
-  'document',
-  'window',
-  'localStorage',
-  'sessionStorage',
-  'indexedDB',
-  'fetch',
-  'navigator',
-  'location',
-  'XMLHttpRequest',
-].map((name) => ({ name, message: 'game/ is pure: the page, storage and network belong to the layers above.' }));
+// The chat's pure parts (the IRC dialect, the guest book, the viewers' commands,
+// name rules) run under the DOM-free type check beside the game's rules.
+const pureChatFiles = ['src/stream/irc.ts', 'src/stream/guestBook.ts', 'src/stream/commands.ts', 'src/stream/names.ts'];
+const pureChat = {
+  patterns: [
+    {
+      group: [...under('room'), ...under('ui'), ...under('shell'), ...under('storage'), ...under('hosts'), ...under('audio')],
+      message: 'The pure chat parts import no room, UI, shell, storage or sound module.',
+    },
+    { group: ['pixi.js', 'pixi.js/**', '@pixi/**'], message: 'The pure chat parts draw nothing: no renderer imports.' },
+    { regex: '(^|/)stage/(?!pixelFont$)', message: 'Of the stage, the pure chat parts use only the pixel font’s letters.' },
+    {
+      regex: '^\\./(chatClient|session|scene|namePlate|prefs)$',
+      message: 'The pure chat parts import no socket, session, scene or stored-choice module.',
+    },
+    { ...pureCore, message: `The pure chat parts may use ${pureCoreNote}.` },
+  ],
+};
+
+/** The page's globals, which pure code (checked without the DOM library) never touches. */
+const pageGlobals = (who) =>
+  ['document', 'window', 'localStorage', 'sessionStorage', 'indexedDB', 'fetch', 'navigator', 'location', 'XMLHttpRequest'].map(
+    (name) => ({ name, message: `${who} pure: the page, storage and network belong to the layers above.` }),
+  );
+
+// The page's storage has one way in, storage/pageStorage.ts, with every key in its list.
+const pageStorageMessage =
+  'Page storage goes through storage/pageStorage.ts (its keys are in PAGE_KEYS); IndexedDB through storage/idbStore.ts.';
+const pageStorageNames = ['localStorage', 'sessionStorage', 'indexedDB'];
+const pageStorageRules = {
+  'no-restricted-globals': ['error', ...pageStorageNames.map((name) => ({ name, message: pageStorageMessage }))],
+  'no-restricted-properties': ['error', ...pageStorageNames.map((property) => ({ property, message: pageStorageMessage }))],
+};
 
 export default tseslint.config(
   { ignores: ['dist/**', 'node_modules/**'] },
@@ -89,11 +120,20 @@ export default tseslint.config(
     },
   },
   { files: ['**/*.d.ts'], rules: { 'no-var': 'off' } },
+  // Before the game's block, whose own list (storage included) replaces this one there.
+  { files: ['src/**/*.ts'], ignores: ['src/storage/**'], rules: pageStorageRules },
   {
     files: ['src/game/**/*.ts'],
-    rules: { 'no-restricted-imports': ['error', game], 'no-restricted-globals': ['error', ...domGlobals] },
+    rules: { 'no-restricted-imports': ['error', game], 'no-restricted-globals': ['error', ...pageGlobals('game/ is')] },
   },
   { files: ['src/ui/**/*.ts'], rules: { 'no-restricted-imports': ['error', ui] } },
   { files: ['src/stage/**/*.ts'], rules: { 'no-restricted-imports': ['error', stage] } },
   { files: ['src/stream/**/*.ts'], rules: { 'no-restricted-imports': ['error', stream] } },
+  {
+    files: pureChatFiles,
+    rules: {
+      'no-restricted-imports': ['error', pureChat],
+      'no-restricted-globals': ['error', ...pageGlobals('The chat parts here are')],
+    },
+  },
 );

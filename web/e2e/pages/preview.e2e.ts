@@ -35,6 +35,13 @@ describe('index page', () => {
     return tab;
   }
 
+  /** The music switch as the stored save holds it. */
+  const storedMusicOn = (tab: Page) =>
+    tab.evaluate(() => {
+      const save = JSON.parse(localStorage.getItem('sorvane.save') ?? 'null') as { settings?: { musicOn?: boolean } } | null;
+      return save?.settings?.musicOn;
+    });
+
   const modeOf = (tab: Page) =>
     tab.waitForFunction(() => document.documentElement.dataset.mode).then((h) => h.jsonValue() as Promise<string>);
 
@@ -97,15 +104,39 @@ describe('index page', () => {
     await tab.context().close();
   });
 
-  it('brings the music choice back from page storage after the save is cleared', async () => {
+  it('keeps the music choice in the save, through a reset of the save', async () => {
     const tab = await open('/index.html');
     await tab.waitForFunction(() => window.__sorvane?.game);
     await tab.locator('.sv-music__btn').click();
-    expect(await tab.evaluate(() => localStorage.getItem('sorvane.music'))).toBe('{"on":false,"volume":0.35}');
+    await expect.poll(() => storedMusicOn(tab)).toBe(false);
+    expect(await tab.evaluate(() => localStorage.getItem('sorvane.music'))).toBeNull();
     await tab.evaluate(() => (window.__sorvane!.game as { resetSave(): Promise<void> }).resetSave());
     await tab.reload();
     await tab.waitForFunction(() => window.__sorvane?.game);
     expect(await tab.locator('.sv-music__btn').getAttribute('aria-pressed')).toBe('false');
+    await tab.context().close();
+  });
+
+  it('takes over the music choice an older build kept in page storage, once', async () => {
+    const tab = await open(
+      '/index.html',
+      DESKTOP,
+      `if (!sessionStorage.getItem('seeded')) {
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem('sorvane.music', '{"on":false,"volume":0.6}');
+    }`,
+    );
+    await tab.waitForFunction(() => window.__sorvane?.game);
+    const btn = tab.locator('.sv-music__btn');
+    expect(await btn.getAttribute('aria-pressed')).toBe('false');
+    await expect.poll(() => tab.evaluate(() => localStorage.getItem('sorvane.music'))).toBeNull();
+    // Music switched on again stays on: the old copy no longer overrides the save.
+    await btn.click();
+    await expect.poll(() => storedMusicOn(tab)).toBe(true);
+    await tab.reload();
+    await tab.waitForFunction(() => window.__sorvane?.game);
+    expect(await btn.getAttribute('aria-pressed')).toBe('true');
+    expect(await tab.locator('.sv-music__value').textContent()).toBe('60%');
     await tab.context().close();
   });
 

@@ -12,6 +12,7 @@ import { mountGame, type GameHandle } from '../shell/mount';
 import { pushUpdateNotify, showAndroidUpdateDock, type NotifySetting } from '../shell/updater';
 import { cancelAllPresses } from '../stage/catActor';
 import { Stage } from '../stage/stage';
+import { PAGE_KEYS, readPageText, writePageText } from '../storage/pageStorage';
 import { el, focusQuietly, make, makeButton, setAttr, setHidden, setText } from '../ui/dom';
 import { pixelSvg } from '../ui/pixelText';
 import type { HudState } from '../ui/hud';
@@ -22,7 +23,6 @@ import { PREVIEW_HEIGHT as BASE_H, PREVIEW_WIDTH as BASE_W } from './preview';
 import { createZoomController, type Box, type ZoomController } from './zoom';
 
 export type PocketView = 'card' | 'full';
-export const POCKET_VIEW_KEY = 'sorvane.pocketView';
 const OPENING_MS = 400;
 const LANDSCAPE = '(orientation: landscape) and (max-height: 520px)';
 
@@ -33,21 +33,10 @@ export function initialPocketView(query: string, stored: string | null): PocketV
   return stored === 'full' || stored === 'card' ? stored : 'card';
 }
 
-function readStoredView(): string | null {
-  try {
-    return localStorage.getItem(POCKET_VIEW_KEY);
-  } catch {
-    return null;
-  }
-}
+const readStoredView = (): string | null => readPageText(PAGE_KEYS.pocketView);
 
-function storeView(view: PocketView): void {
-  try {
-    localStorage.setItem(POCKET_VIEW_KEY, view);
-  } catch {
-    // Storage refused: the view is simply not remembered.
-  }
-}
+// Storage refused: the view is simply not remembered.
+const storeView = (view: PocketView): void => void writePageText(PAGE_KEYS.pocketView, view);
 
 interface StyleWatchOptions {
   full(): boolean;

@@ -1,7 +1,6 @@
 // The pocket zoom's arithmetic: the range of whole device scales, keeping the
 // café inside the visible box, and snapping to device pixels so the pixel art
 // stays crisp wherever it rests.
-export const ZOOM_KEY = 'sorvane.pocketZoom';
 export const OVERSCROLL = 24;
 
 export interface ZoomRange {

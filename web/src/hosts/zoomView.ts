@@ -6,7 +6,8 @@ import { translate } from '../core/i18n';
 import { el, makeButton } from '../ui/dom';
 import { pixelSvg } from '../ui/pixelText';
 import type { Box, ZoomInputs } from './zoom';
-import { clampAxis, readZoomLevel, snap, zoomRange, ZOOM_KEY } from './zoomMath';
+import { PAGE_KEYS, readPageText, writePageText } from '../storage/pageStorage';
+import { clampAxis, readZoomLevel, snap, zoomRange } from './zoomMath';
 
 const ANIMATION = 'transform 160ms ease-out, clip-path 160ms ease-out';
 
@@ -46,20 +47,13 @@ export interface ZoomCore {
   forwarding: boolean;
 }
 
+/** Storage that refuses it only means the level is not remembered; the zoom still works. */
 export function storeLevel(level: number): void {
-  try {
-    localStorage.setItem(ZOOM_KEY, String(Math.round(level)));
-  } catch {
-    // Not remembered; the zoom still works.
-  }
+  writePageText(PAGE_KEYS.pocketZoom, String(Math.round(level)));
 }
 
 function storedLevel(): number {
-  try {
-    return readZoomLevel(localStorage.getItem(ZOOM_KEY));
-  } catch {
-    return 0;
-  }
+  return readZoomLevel(readPageText(PAGE_KEYS.pocketZoom));
 }
 
 type Cells = readonly [number, number, number, number][];

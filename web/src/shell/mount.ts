@@ -23,7 +23,7 @@ import type { Stage } from '../stage/stage';
 import { isAndroidHost, wireSteam } from './external';
 import { uiElements } from './hitMask';
 import { createStreamGuests, type StreamGuests } from '../stream/scene';
-import { streamSettingsSection } from '../stream/settingsSection';
+import { streamSettingsSection } from '../ui/streamSettings';
 import { wireInterface, type InterfaceWiring } from './wiring/interface';
 import { wirePictures } from './wiring/pictures';
 import { modalStack } from '../ui/modalStack';
@@ -377,7 +377,13 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   const setHostSuspended = wireSuspension(m, cats, brews);
   if (options.widgetSnapshots) wireWidgetSnapshots(m);
   const music = options.music
-    ? wireMusic({ engine, sfx, parent: options.musicButtonParent, className: options.musicButtonClass })
+    ? wireMusic({
+        engine,
+        sfx,
+        parent: options.musicButtonParent,
+        className: options.musicButtonClass,
+        onSaved: (listener) => scheduler.onWrite(listener),
+      })
     : null;
   return gameHandle(m, {
     loaded,

@@ -2,10 +2,8 @@
 // the page's local storage, else IndexedDB, else memory. All four answer the
 // same `StorageBackend` calls; the choice is made once at mount.
 import { newSave, parseSave, parseSaveText, type SaveData, type SaveLoadResult } from '../game/save';
-import type { KeyTextStorage } from '../game/persistence/moving';
 import { type KeptAside, type ProtectingBackend, type ProtectReason, type SaveProtection } from '../game/persistence/protection';
-
-export type { KeyTextStorage };
+import { PAGE_KEYS, type KeyTextStorage } from './pageStorage';
 
 export type BackendKind = 'host' | 'local' | 'idb' | 'memory';
 
@@ -17,11 +15,11 @@ export interface StorageBackend {
   clear(): Promise<void>;
 }
 
-export const SAVE_KEY = 'sorvane.save';
-export const BACKUP_KEYS = ['sorvane.save.bak1', 'sorvane.save.bak2', 'sorvane.save.bak3'] as const;
-export const CORRUPT_KEY = 'sorvane.save.corrupt';
-export const NEWER_KEY = 'sorvane.save.newer';
-export const PROBE_KEY = 'sorvane.probe';
+export const SAVE_KEY = PAGE_KEYS.save;
+export const BACKUP_KEYS = [PAGE_KEYS.saveBackup1, PAGE_KEYS.saveBackup2, PAGE_KEYS.saveBackup3] as const;
+export const CORRUPT_KEY = PAGE_KEYS.saveCorrupt;
+export const NEWER_KEY = PAGE_KEYS.saveNewer;
+export const PROBE_KEY = PAGE_KEYS.probe;
 export const ALL_SAVE_KEYS = [SAVE_KEY, ...BACKUP_KEYS, CORRUPT_KEY, NEWER_KEY] as const;
 
 export type Clock = () => number;

@@ -5,6 +5,15 @@ import type { KeyValueStore } from './backends';
 export const IDB_NAME = 'sorvane';
 export const IDB_STORE = 'kv';
 
+/** The page's IndexedDB, or null where there is none or reading it throws (blocked storage). */
+export function pageIndexedDB(scope: { indexedDB?: IDBFactory | null } = globalThis): IDBFactory | null {
+  try {
+    return scope.indexedDB ?? null;
+  } catch {
+    return null;
+  }
+}
+
 function done(tx: IDBTransaction): Promise<void> {
   return new Promise((resolve, reject) => {
     tx.oncomplete = () => resolve();
@@ -62,10 +71,7 @@ export function keyValueStoreOver(db: IDBDatabase): KeyValueStore {
 }
 
 /** Opens the store; null when the page has none, it fails, or 2 s pass first. Never rejects. */
-export function openIdbStore(
-  timeoutMs = 2_000,
-  factory: IDBFactory | undefined = globalThis.indexedDB,
-): Promise<KeyValueStore | null> {
+export function openIdbStore(timeoutMs = 2_000, factory: IDBFactory | null = pageIndexedDB()): Promise<KeyValueStore | null> {
   return new Promise((resolve) => {
     let settled = false;
     const finish = (store: KeyValueStore | null): void => {

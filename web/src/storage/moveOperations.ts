@@ -3,9 +3,9 @@
 import type { SaveData } from '../game/save';
 import type { StorageBackend } from './backends';
 import type { CafeCodeResult } from '../game/persistence/cafeCode';
-import { setMoveNote, type MoveBackup, type MoveNote } from '../game/persistence/moving';
-import { BACKUP_NOT_STORED } from '../game/persistence/newCafe';
-import type { KeyTextStorage } from './backends';
+import { BACKUP_NOT_STORED, type CafeBackup } from '../game/persistence/newCafe';
+import { setMoveNote, type MoveNote } from './moveBackup';
+import type { KeyTextStorage } from './pageStorage';
 
 export interface EngineLike {
   readonly save: SaveData;
@@ -23,7 +23,7 @@ export interface MoveContext {
   engine: EngineLike;
   scheduler: SchedulerLike;
   backend: StorageBackend;
-  backup: MoveBackup;
+  backup: CafeBackup;
   decode: (text: string) => Promise<CafeCodeResult>;
   /** The hosted per-user copy, flushed after the scheduler. */
   hosted?: { flush(): Promise<void> } | null;

@@ -8,11 +8,11 @@ import {
   probeKeyValueStore,
   probeLocalStorage,
   type HostInvoker,
-  type KeyTextStorage,
   type KeyValueStore,
   type StorageBackend,
 } from './backends';
 import { openIdbStore } from './idbStore';
+import { pageStorage, type KeyTextStorage } from './pageStorage';
 
 export interface BackendProbes {
   /** The desktop shell's page interface, or null outside it. */
@@ -28,7 +28,7 @@ export async function openSaveBackend(probes: BackendProbes = {}): Promise<Stora
   if (shell) return new HostSaveBackend(shell);
   let storage: KeyTextStorage | null | undefined = null;
   try {
-    storage = (probes.localStorage ?? (() => globalThis.localStorage))();
+    storage = probes.localStorage ? probes.localStorage() : pageStorage();
   } catch {
     storage = null;
   }

@@ -2,10 +2,8 @@
 // save (guests are no part of the café). Every read normalises what it finds;
 // without working storage the choices live in memory for the page's life.
 import { localDayKey } from '../game/rules/time';
-import type { KeyTextStorage } from '../game/persistence/moving';
+import { PAGE_KEYS, pageStorage, readPageText, writePageText, type TextStorage } from '../storage/pageStorage';
 import { CAP_DEFAULT, clampCap } from './guestBook';
-
-export const STREAM_PREFS_KEY = 'sorvane.stream.v1';
 
 export interface DailyStats {
   day: string;
@@ -74,41 +72,21 @@ function parseJson(text: string | null): unknown {
   }
 }
 
-function pageStorage(): KeyTextStorage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
-
 export class StreamPrefsStore {
   private memory: string | null = null;
 
-  constructor(private storage: KeyTextStorage | null = pageStorage()) {}
+  constructor(private storage: TextStorage | null = pageStorage()) {}
 
   read(): StreamPrefs {
-    let text = this.memory;
-    if (this.storage) {
-      try {
-        text = this.storage.getItem(STREAM_PREFS_KEY);
-      } catch {
-        this.storage = null;
-      }
-    }
-    return normalizeStreamPrefs(parseJson(text));
+    return normalizeStreamPrefs(parseJson(readPageText(PAGE_KEYS.streamPrefs, this.storage) ?? this.memory));
   }
 
   write(change: Partial<StreamPrefs>): StreamPrefs {
     const next = normalizeStreamPrefs({ ...this.read(), ...change });
     const text = JSON.stringify(next);
     this.memory = text;
-    try {
-      this.storage?.setItem(STREAM_PREFS_KEY, text);
-    } catch {
-      // Full or refused storage: the choices stay for this page only.
-      this.storage = null;
-    }
+    // Full or refused storage: the choices stay for this page only.
+    if (!writePageText(PAGE_KEYS.streamPrefs, text, this.storage)) this.storage = null;
     return next;
   }
 }

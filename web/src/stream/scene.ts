@@ -8,7 +8,7 @@ import { fnv1a32, mulberry32 } from '../game/rules/random';
 import type { IsoRoom } from '../room/room';
 import { CatActor } from '../stage/catActor';
 import type { CatSheet } from '../stage/catSheet';
-import { outfitSpriteKeys } from '../ui/shop/outfitKeys';
+import { outfitSpriteKeys } from '../game/content/outfitKeys';
 import type { Stage } from '../stage/stage';
 import type { Guest } from './guestBook';
 import { drawNamePlate, spreadTags } from './namePlate';

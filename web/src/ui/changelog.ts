@@ -4,9 +4,9 @@
 import { APP_VERSION } from '../core/appConstants';
 import { hasMessage, translate } from '../core/i18n';
 import { en } from '../core/i18n/tables/en';
+import { PAGE_KEYS, readPageText, writePageText, type TextStorage } from '../storage/pageStorage';
 import type { ToastTexts } from './toasts';
 
-export const SEEN_VERSION_KEY = 'sorvane.seenVersion';
 const VERSION_RE = /^\d+(\.\d+){0,3}$/;
 
 export interface ChangelogEntry {
@@ -90,27 +90,11 @@ export function whatsNewToast(e: ChangelogEntry): ToastTexts {
   };
 }
 
-export function readSeenVersion(storage: Storage | null = safeStorage()): string | null {
-  try {
-    return storage?.getItem(SEEN_VERSION_KEY) ?? null;
-  } catch {
-    return null;
-  }
+export function readSeenVersion(storage?: TextStorage | null): string | null {
+  return readPageText(PAGE_KEYS.seenVersion, storage);
 }
 
-export function storeSeenVersion(version: string, storage: Storage | null = safeStorage()): void {
-  if (!version) return;
-  try {
-    storage?.setItem(SEEN_VERSION_KEY, version);
-  } catch {
-    // Unwritable storage only means the toast may show again next start.
-  }
-}
-
-function safeStorage(): Storage | null {
-  try {
-    return typeof localStorage !== 'undefined' ? localStorage : null;
-  } catch {
-    return null;
-  }
+/** Unwritable storage only means the toast may show again next start. */
+export function storeSeenVersion(version: string, storage?: TextStorage | null): void {
+  if (version) writePageText(PAGE_KEYS.seenVersion, version, storage);
 }

@@ -4,6 +4,7 @@
 // the same element under the panel.
 import { translate } from '../core/i18n';
 import { currentLocale } from '../core/i18n/locale';
+import { PAGE_KEYS, readPageText, writePageText } from '../storage/pageStorage';
 import type { HudState } from './hud';
 import { renderHud } from './peekBar/render';
 import { newPeekState, type PeekCore } from './peekBar/state';
@@ -18,8 +19,6 @@ import {
   snapPill,
   wireVisibility,
 } from './peekBar/visibility';
-
-export const PEEK_COMPACT_KEY = 'sorvane.peekCompact';
 
 export interface PeekBarOptions {
   host: HTMLElement;
@@ -41,21 +40,10 @@ export interface PeekBar {
   destroy(): void;
 }
 
-function readCompact(win: Window | null): boolean {
-  try {
-    return win?.localStorage.getItem(PEEK_COMPACT_KEY) === '1';
-  } catch {
-    return false;
-  }
-}
+const readCompact = (): boolean => readPageText(PAGE_KEYS.peekCompact) === '1';
 
-function storeCompact(win: Window | null, on: boolean): void {
-  try {
-    win?.localStorage.setItem(PEEK_COMPACT_KEY, on ? '1' : '0');
-  } catch {
-    // A private window without storage keeps the choice for this page only.
-  }
-}
+// A private window without storage keeps the choice for this page only.
+const storeCompact = (on: boolean): void => void writePageText(PAGE_KEYS.peekCompact, on ? '1' : '0');
 
 function wireButtons(core: PeekCore, options: PeekBarOptions): void {
   const { pill, feed } = core.view;
@@ -113,11 +101,11 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
   const doc = host.ownerDocument;
   const win = doc.defaultView;
   const view = buildPeekView(doc, options);
-  const core: PeekCore = { host, doc, win, view, state: newPeekState(readCompact(win)), catchesPointer: options.catchesPointer };
+  const core: PeekCore = { host, doc, win, view, state: newPeekState(readCompact()), catchesPointer: options.catchesPointer };
   const { state } = core;
 
   wireTipOpeners(core);
-  const unwireVisibility = wireVisibility(core, (on) => storeCompact(win, on));
+  const unwireVisibility = wireVisibility(core, storeCompact);
   wireButtons(core, options);
   const unwatchSizes = watchSizes(core, nav);
 

@@ -1,5 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { loadMusicPrefs, MUSIC_PREFS_KEY, saveMusicPrefs } from '../../src/audio/prefs';
+import { forgetMusicPrefs, loadMusicPrefs } from '../../src/audio/prefs';
+import { PAGE_KEYS } from '../../src/storage/pageStorage';
+
+const MUSIC_PREFS_KEY = PAGE_KEYS.legacyMusic;
 
 function memory(initial?: string) {
   const map = new Map<string, string>();
@@ -8,10 +11,11 @@ function memory(initial?: string) {
     map,
     getItem: (k: string) => map.get(k) ?? null,
     setItem: (k: string, v: string) => void map.set(k, v),
+    removeItem: (k: string) => void map.delete(k),
   };
 }
 
-describe('music prefs', () => {
+describe('music prefs of older builds', () => {
   it.each([
     ['absent', undefined, null],
     ['not JSON', '{on:', null],
@@ -26,10 +30,10 @@ describe('music prefs', () => {
     expect(loadMusicPrefs(memory(stored))).toEqual(expected);
   });
 
-  it('stores the volume to hundredths and ignores a failing storage', () => {
-    const store = memory();
-    saveMusicPrefs({ on: true, volume: 0.34567 }, store);
-    expect(store.map.get(MUSIC_PREFS_KEY)).toBe('{"on":true,"volume":0.35}');
+  it('forgets the old copy and ignores a failing storage', () => {
+    const store = memory('{"on":false,"volume":0.4}');
+    forgetMusicPrefs(store);
+    expect(store.map.has(MUSIC_PREFS_KEY)).toBe(false);
     const broken = {
       getItem: () => {
         throw new Error('blocked');
@@ -37,8 +41,11 @@ describe('music prefs', () => {
       setItem: () => {
         throw new Error('quota');
       },
+      removeItem: () => {
+        throw new Error('blocked');
+      },
     };
-    expect(() => saveMusicPrefs({ on: true, volume: 1 }, broken)).not.toThrow();
+    expect(() => forgetMusicPrefs(broken)).not.toThrow();
     expect(loadMusicPrefs(broken)).toBeNull();
   });
 });

@@ -2,7 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import { outfitCatalog } from '../../src/game/content/outfits';
 import { outfitImageUrl } from '../../src/stage/outfitLayer';
-import { outfitSpriteKeys } from '../../src/ui/shop/outfitKeys';
+import { outfitSpriteKeys } from '../../src/game/content/outfitKeys';
 import { bundledOutfitImages, registerBundledOutfitImages } from '../../src/stage/outfitPictures';
 
 describe('bundled outfit pictures', () => {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { bumpDaily, dailyCount, normalizeStreamPrefs, StreamPrefsStore, STREAM_PREFS_KEY } from '../../src/stream/prefs';
+import { PAGE_KEYS } from '../../src/storage/pageStorage';
+import { bumpDaily, dailyCount, normalizeStreamPrefs, StreamPrefsStore } from '../../src/stream/prefs';
 
 const DEFAULTS = { enabled: false, channel: '', cap: 6, blockedWords: [], blockedUsers: [], stats: { day: '', count: 0 } };
 
@@ -29,7 +30,7 @@ describe('stream preferences', () => {
   });
 
   it('writes merge and normalise; unreadable JSON reads as empty', () => {
-    const data = new Map<string, string>([[STREAM_PREFS_KEY, '{not json']]);
+    const data = new Map<string, string>([[PAGE_KEYS.streamPrefs, '{not json']]);
     const storage = {
       getItem: (k: string) => data.get(k) ?? null,
       setItem: (k: string, v: string) => void data.set(k, v),
@@ -39,7 +40,7 @@ describe('stream preferences', () => {
     expect(store.read()).toEqual(DEFAULTS);
     store.write({ channel: 'cozy' });
     store.write({ cap: 50 });
-    expect(JSON.parse(data.get(STREAM_PREFS_KEY)!)).toEqual({ ...DEFAULTS, channel: 'cozy', cap: 12 });
+    expect(JSON.parse(data.get(PAGE_KEYS.streamPrefs)!)).toEqual({ ...DEFAULTS, channel: 'cozy', cap: 12 });
   });
 
   it('keeps the choices in memory when storage refuses them', () => {

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createPeekBar, PEEK_COMPACT_KEY } from '../../src/ui/peekBar';
+import { PAGE_KEYS } from '../../src/storage/pageStorage';
+import { createPeekBar } from '../../src/ui/peekBar';
 import { createNavBar } from '../../src/ui/nav';
 import { FOCUS_RETURN_EVENT } from '../../src/ui/modalStack';
 import type { HudState } from '../../src/ui/hud';
@@ -138,16 +139,16 @@ describe('peek bar', () => {
   });
 
   it('pinning cancels compact mode without changing the stored choice', () => {
-    localStorage.setItem(PEEK_COMPACT_KEY, '1');
+    localStorage.setItem(PAGE_KEYS.peekCompact, '1');
     const bar = make();
     expect(bar.el.classList.contains('is-compact')).toBe(true);
     bar.setPinned(true);
     expect(bar.el.classList.contains('is-compact')).toBe(false);
-    expect(localStorage.getItem(PEEK_COMPACT_KEY)).toBe('1');
+    expect(localStorage.getItem(PAGE_KEYS.peekCompact)).toBe('1');
     bar.setPinned(false);
     expect(bar.el.classList.contains('is-compact')).toBe(true);
     bar.el.querySelector<HTMLButtonElement>('.sv-peek__fold')!.click();
-    expect(localStorage.getItem(PEEK_COMPACT_KEY)).toBe('0');
+    expect(localStorage.getItem(PAGE_KEYS.peekCompact)).toBe('0');
   });
 
   it('with a navigation: nav-only while nav-pinned, no Shop button in the row', () => {

@@ -2,6 +2,7 @@
 // itself, so it counts its own input, its visibility, the browser's idle
 // detector when the user allows it ("system" mode) and a manual focus
 // session of up to three hours, and turns them into one tick per second.
+import { PAGE_KEYS, pageStorage, readPageText, writePageText, type TextStorage } from '../../storage/pageStorage';
 import { FirstError, ListenedActivitySource, Listeners, type Unsubscribe } from './source';
 
 export const IDLE_AFTER_MS = 60_000;
@@ -9,7 +10,6 @@ export const STALE_GAP_MS = 300_000;
 export const RESUME_AFTER_MS = 600_000;
 export const DETECTOR_THRESHOLD_MS = 60_000;
 export const SESSION_MS = 10_800_000;
-export const FOCUS_MODE_KEY = 'sorvane.webFocusMode';
 
 const INPUT_EVENTS = ['mousemove', 'keydown', 'pointerdown'] as const;
 
@@ -35,11 +35,6 @@ export interface InputTarget {
   removeEventListener(type: string, listener: () => void): void;
 }
 
-export interface ModeStorage {
-  getItem(key: string): string | null;
-  setItem(key: string, value: string): void;
-}
-
 /** Starts a repeating timer and answers the operation that stops it. */
 export type Repeat = (run: () => void, periodMs: number) => () => void;
 
@@ -49,7 +44,7 @@ export interface FocusTrackerOptions {
   mono?: () => number;
   wall?: () => number;
   idleDetector?: IdleDetectorClass | null;
-  storage?: ModeStorage | null;
+  storage?: TextStorage | null;
   hiddenIsIdle?: boolean;
   tickMs?: number;
   queryPermission?: () => Promise<string>;
@@ -74,14 +69,6 @@ interface SystemReport {
 function defaultDetector(): IdleDetectorClass | null {
   const cls = (globalThis as { IdleDetector?: unknown }).IdleDetector;
   return typeof cls === 'function' ? (cls as IdleDetectorClass) : null;
-}
-
-function defaultStorage(): ModeStorage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
 }
 
 async function defaultQueryPermission(): Promise<string> {
@@ -121,7 +108,7 @@ export class FocusTracker extends ListenedActivitySource {
   private readonly mono: () => number;
   private readonly wall: () => number;
   private readonly detectorClass: IdleDetectorClass | null;
-  private readonly storage: ModeStorage | null;
+  private readonly storage: TextStorage | null;
   private readonly hiddenIsIdle: boolean;
   private readonly tickMs: number;
   private readonly repeat: Repeat;
@@ -150,7 +137,7 @@ export class FocusTracker extends ListenedActivitySource {
     this.mono = options.mono ?? (() => performance.now());
     this.wall = options.wall ?? Date.now;
     this.detectorClass = options.idleDetector === undefined ? defaultDetector() : options.idleDetector;
-    this.storage = options.storage === undefined ? defaultStorage() : options.storage;
+    this.storage = options.storage === undefined ? pageStorage() : options.storage;
     this.hiddenIsIdle = options.hiddenIsIdle ?? false;
     this.tickMs = options.tickMs ?? 1_000;
     this.repeat = options.repeat ?? defaultRepeat;
@@ -428,21 +415,13 @@ export class FocusTracker extends ListenedActivitySource {
   // --- stored mode and notices
 
   private readMode(): 'system' | 'page' | null {
-    if (!this.storage) return null;
-    try {
-      const mode = this.storage.getItem(FOCUS_MODE_KEY);
-      return mode === 'system' || mode === 'page' ? mode : null;
-    } catch {
-      return null;
-    }
+    const mode = readPageText(PAGE_KEYS.focusMode, this.storage);
+    return mode === 'system' || mode === 'page' ? mode : null;
   }
 
   private writeMode(mode: 'system' | 'page'): void {
-    try {
-      this.storage?.setItem(FOCUS_MODE_KEY, mode);
-    } catch {
-      // A storage that refuses writes only costs the choice at next start.
-    }
+    // A storage that refuses writes only costs the choice at next start.
+    writePageText(PAGE_KEYS.focusMode, mode, this.storage);
   }
 
   private notifyFocus(errors?: FirstError): void {

@@ -2,7 +2,8 @@
 // and when the app goes to the background; it tells the page through the
 // controls published on `window.__sorvaneNative`. Underneath is the browser's
 // focus tracker in "system" mode, with an idle detector the host switches.
-import { FOCUS_MODE_KEY, FocusTracker, type IdleDetectorClass, type IdleDetectorLike } from './focusTracker';
+import { PAGE_KEYS } from '../../storage/pageStorage';
+import { FocusTracker, type IdleDetectorClass, type IdleDetectorLike } from './focusTracker';
 
 export interface NativeHooks {
   onPause?: () => void;
@@ -70,7 +71,7 @@ class HostVisibility extends EventTarget {
 
 export function createNativeActivity(hooks: NativeHooks = {}, win: Window = window) {
   const detector = createNativeIdleDetector();
-  const store = new Map<string, string>([[FOCUS_MODE_KEY, 'system']]);
+  const store = new Map<string, string>([[PAGE_KEYS.focusMode, 'system']]);
   const visibility = new HostVisibility(win.document);
   const activity = new FocusTracker({
     hiddenIsIdle: true,

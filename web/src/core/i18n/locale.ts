@@ -1,6 +1,7 @@
 // Locale choice and translation tables. English is built in; every other
 // language is its own module, loaded only when chosen, through a fixed map
 // from code to module so no import path is ever built from outside input.
+import { PAGE_KEYS, readPageText, writePageText } from '../../storage/pageStorage';
 
 export const supportedLocales = ['en', 'ja', 'zh-CN', 'ko', 'es-419', 'pt-BR', 'de', 'fr'] as const;
 export type LocaleCode = (typeof supportedLocales)[number];
@@ -25,8 +26,6 @@ export const nativeLocaleNames: Readonly<Record<LocaleCode, string>> = {
 export const localesWithoutOne: readonly LocaleCode[] = ['ja', 'zh-CN', 'ko'];
 
 const CJK: readonly LocaleCode[] = ['ja', 'zh-CN', 'ko'];
-
-export const LOCALE_STORAGE_KEY = 'sorvane.locale';
 
 export interface TranslationTable {
   readonly messages: Readonly<Record<string, string>>;
@@ -85,7 +84,6 @@ export function matchNavigatorLocale(languages: readonly unknown[]): LocaleCode 
 // checked without the DOM library can import the message lookups.
 interface PageScope {
   navigator?: { languages?: readonly unknown[]; language?: string };
-  localStorage?: { getItem(key: string): string | null; setItem(key: string, value: string): void };
   location?: { search?: string };
   document?: { documentElement?: { lang: string; classList: { toggle(name: string, force?: boolean): unknown } } };
   console?: { warn(...args: unknown[]): void };
@@ -101,30 +99,11 @@ function browserLanguages(): readonly unknown[] {
   return nav.language ? [nav.language] : [];
 }
 
-function storage(): PageScope['localStorage'] | null {
-  try {
-    // Reading the property itself throws where storage is blocked.
-    return page.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
+const storedChoice = (): string | null => readPageText(PAGE_KEYS.locale);
 
-function storedChoice(): string | null {
-  try {
-    return storage()?.getItem(LOCALE_STORAGE_KEY) ?? null;
-  } catch {
-    return null;
-  }
-}
-
+/** Private modes and full disks refuse writes; the choice then lasts only for this page. */
 export function storeLocaleChoice(choice: LocaleChoice): void {
-  try {
-    storage()?.setItem(LOCALE_STORAGE_KEY, choice);
-  } catch {
-    // Private modes and full disks refuse writes; the choice then lasts
-    // only for this page.
-  }
+  writePageText(PAGE_KEYS.locale, choice);
 }
 
 function queryLang(query: string): string | null {

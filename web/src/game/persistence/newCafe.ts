@@ -4,7 +4,6 @@ import { keyText as translate } from '../../core/i18n/port';
 import { contentCatalog } from '../content';
 import { newSave, type SaveData } from '../save';
 import type { CafeSummary } from './cafeCode';
-import type { MoveBackup } from './moving';
 
 export function freshCafeFrom(save: SaveData, now: number): SaveData {
   const fresh = newSave(now);
@@ -57,9 +56,17 @@ export function newCafeLosses(counts: NewCafeLossCounts): string[] {
   return lines;
 }
 
+/** Where the replaced café is kept for one undo (page storage, with a copy in memory). */
+export interface CafeBackup {
+  /** True only when storage verifiably holds the copy. */
+  keep(save: SaveData): boolean;
+  read(now?: number): SaveData | null;
+  clear(): void;
+}
+
 export interface NewCafeContext {
   engine: { readonly save: SaveData };
-  backup: MoveBackup;
+  backup: CafeBackup;
   adopt: (save: SaveData) => void;
   /** Flushes the save scheduler and the hosted copy. */
   writeNow: () => Promise<void>;

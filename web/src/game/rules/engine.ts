@@ -707,7 +707,11 @@ export class GameEngine {
     this.changed();
   }
 
+  /** Starts a fresh café; the player's music choice carries over, as on a new café. */
   reset(): void {
-    this.replaceSave(newSave(this.now()));
+    const fresh = newSave(this.now());
+    const { musicOn, musicVolume } = this.save.settings;
+    Object.assign(fresh.settings, { musicOn, musicVolume });
+    this.replaceSave(fresh);
   }
 }

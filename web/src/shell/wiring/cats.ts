@@ -11,7 +11,7 @@ import { spriteImageUrls } from '../../stage/catSheets';
 import { createOwnCatSheets, framePng, frameRect, sheetImage } from '../../stage/ownCatSheets';
 import { catEvents } from '../../stage/catEvents';
 import { mulberry32 } from '../../stage/random';
-import { outfitSpriteKeys } from '../../ui/shop';
+import { outfitSpriteKeys } from '../../game/content/outfitKeys';
 import { announcements } from '../../ui/a11y';
 import { visitRewardKind } from '../../ui';
 import type { CatFrame, Mounted } from '../mountTypes';

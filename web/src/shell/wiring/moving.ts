@@ -3,19 +3,16 @@
 // save always waits until storage has it before the page reloads (the move
 // operations see to that); an open first-run dialog closes when the adopted
 // save has already seen it (the interface wiring follows the engine's reset).
+import { cafeSummary, decodeCafeCode, encodeCafeCode } from '../../game/persistence';
 import {
   MoveBackup,
-  cafeSummary,
-  decodeCafeCode,
-  encodeCafeCode,
-  takeMoveNote,
-  type KeyTextStorage,
-} from '../../game/persistence';
-import {
   createMoveOperations,
+  pageStorage,
+  takeMoveNote,
   transferService,
   transferServiceOrigin,
   type SchedulerLike,
+  type KeyTextStorage,
   type StorageBackend,
 } from '../../storage';
 import { openMoveDialogOnStack, type MoveDialogHandle, type MoveInitialView, createNewCafeFlow } from '../../ui/dialogs';
@@ -45,21 +42,13 @@ export interface Moving {
   resumeAfterReload(): void;
 }
 
-function pageStorage(kind: 'localStorage' | 'sessionStorage'): KeyTextStorage | null {
-  try {
-    return typeof window !== 'undefined' ? window[kind] : null;
-  } catch {
-    return null;
-  }
-}
-
 function downloadsWork(): boolean {
   return typeof document !== 'undefined' && 'download' in document.createElement('a');
 }
 
 export function wireMoving(o: MovingOptions): Moving {
-  const session = o.session === undefined ? pageStorage('sessionStorage') : o.session;
-  const backup = new MoveBackup(o.storage === undefined ? pageStorage('localStorage') : o.storage);
+  const session = o.session === undefined ? pageStorage('session') : o.session;
+  const backup = new MoveBackup(o.storage === undefined ? pageStorage('local') : o.storage);
   const ops = createMoveOperations({
     engine: o.engine,
     scheduler: o.scheduler,

@@ -1,9 +1,9 @@
 // The café's music on pages that ask for it: one player over the procedural
 // track, its button, the first gesture that unlocks audio, ducking under sound
-// effects, and the music choice copied between the save and page storage so a
-// new café keeps it.
+// effects. The music choice lives in the save's settings alone; an older
+// build's copy in page storage is taken over once.
 import { MusicPlayer } from '../../audio/player';
-import { loadMusicPrefs, saveMusicPrefs } from '../../audio/prefs';
+import { forgetMusicPrefs, loadMusicPrefs } from '../../audio/prefs';
 import { Playlist, proceduralTrack } from '../../audio/tracks';
 import type { GameEngine } from '../../game/rules';
 import { createMusicButton, type MusicButton } from '../../ui/musicButton';
@@ -19,6 +19,8 @@ export interface MusicWiringOptions {
   className?: string;
   /** For tests: a player over a fake context. */
   player?: MusicPlayer;
+  /** Calls back after each write of the save (the scheduler's `onWrite`); answers the unsubscribe. */
+  onSaved?: (listener: () => void) => () => void;
 }
 
 export interface MusicWiring {
@@ -32,10 +34,7 @@ export function wireMusic(options: MusicWiringOptions): MusicWiring {
   const { engine, sfx } = options;
   const doc = document;
   const player = options.player ?? new MusicPlayer({ playlist: new Playlist([proceduralTrack()]) });
-  // The page's stored choice wins over a save that does not know it yet.
-  const prefs = loadMusicPrefs();
-  if (prefs) engine.updateSettings({ musicOn: prefs.on, musicVolume: prefs.volume });
-  else saveMusicPrefs({ on: engine.save.settings.musicOn, volume: engine.save.settings.musicVolume });
+  takeOverOldPrefs(engine, options.onSaved);
 
   const button = createMusicButton({
     parent: options.parent ?? doc.body,
@@ -49,16 +48,8 @@ export function wireMusic(options: MusicWiringOptions): MusicWiring {
     button.refresh();
   };
   follow();
-  engine.on('settings', (s) => {
-    saveMusicPrefs({ on: s.musicOn, volume: s.musicVolume });
-    follow();
-  });
-  // A new café starts from the stored choice, not the fresh save's defaults.
-  engine.on('reset', () => {
-    const kept = loadMusicPrefs();
-    if (kept) engine.updateSettings({ musicOn: kept.on, musicVolume: kept.volume });
-    follow();
-  });
+  engine.on('settings', follow);
+  engine.on('reset', follow);
   sfx.onPlay = () => player.duck();
 
   armUnlock(doc, player);
@@ -74,6 +65,27 @@ export function wireMusic(options: MusicWiringOptions): MusicWiring {
       player.set({ hostSuspended: on });
     },
   };
+}
+
+/**
+ * An older build kept the choice in page storage, where it won over the save:
+ * it goes into the settings once and is dropped when a write of the save holds
+ * it, so a page closed before that write still finds it next time.
+ */
+function takeOverOldPrefs(engine: GameEngine, onSaved: MusicWiringOptions['onSaved']): void {
+  const old = loadMusicPrefs();
+  if (!old) return;
+  const { musicOn, musicVolume } = engine.save.settings;
+  if (old.on === musicOn && old.volume === musicVolume) {
+    forgetMusicPrefs();
+    return;
+  }
+  engine.updateSettings({ musicOn: old.on, musicVolume: old.volume });
+  if (!onSaved) return forgetMusicPrefs();
+  const stop = onSaved(() => {
+    stop();
+    forgetMusicPrefs();
+  });
 }
 
 /** The first press or key unlocks audio (browsers allow sound only after a gesture). */

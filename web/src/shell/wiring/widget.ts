@@ -5,6 +5,7 @@
 import { formatFocusTime } from '../../game/rules/economy';
 import { errandsHudLine } from '../../game/rules/errands';
 import type { SaveData } from '../../game/save';
+import { pageIndexedDB } from '../../storage/idbStore';
 
 export const WIDGET_SCHEMA = 'sorvane.widget/1';
 export const WIDGET_MIN_INTERVAL_MS = 300_000;
@@ -131,7 +132,8 @@ export function pickWidgetSink(win: Window & { SorvaneAndroid?: unknown } = wind
   if (bridge && typeof bridge.writeWidgetSnapshot === 'function') {
     return bridgeSink(bridge as { writeWidgetSnapshot: (json: string, png: string) => unknown });
   }
-  if (typeof win.indexedDB !== 'undefined' && win.indexedDB) return idbSink(win.indexedDB);
+  const idb = pageIndexedDB(win);
+  if (idb) return idbSink(idb);
   return null;
 }
 

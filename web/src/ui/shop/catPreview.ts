@@ -4,7 +4,7 @@ import { Stage } from '../../stage/stage';
 import { CatActor } from '../../stage/catActor';
 import type { CatSheet } from '../../stage/catSheet';
 import { mulberry32 } from '../../stage/random';
-import { outfitSpriteKeys, type WornRecord } from './outfitKeys';
+import { outfitSpriteKeys, type WornRecord } from '../../game/content/outfitKeys';
 
 export interface PreviewHandle {
   setOutfit(worn: Readonly<WornRecord>, colours: Readonly<Record<string, string>>): void;

@@ -6,14 +6,6 @@ import { makeButton, setAttr } from '../dom';
 import { clampOffset, handleGesture, loadDrawerPos, saveDrawerPos, type HandleOutcome, type Offset } from './frameRules';
 import { chevronIcon } from './icons';
 
-const pageStorage = (): Storage | null => {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-};
-
 const NO_DRAG = 'button, input, select, textarea, a, [role="tab"]';
 
 type Listener = readonly [EventTarget, string, (e: never) => void];
@@ -58,8 +50,7 @@ export function makeDrawerMovable(o: {
   const { wrap, panel, head } = o;
   const doc = wrap.ownerDocument;
   const win = doc.defaultView!;
-  const storage = pageStorage();
-  let offset = loadDrawerPos(storage);
+  let offset = loadDrawerPos();
   let frame = 0;
   let dragging: { id: number; x: number; y: number; from: Offset } | null = null;
   let changeQueued = 0;
@@ -87,7 +78,7 @@ export function makeDrawerMovable(o: {
     offset = clampOffset(offset, box, { width: win.innerWidth, height: win.innerHeight });
     apply();
   };
-  const save = () => saveDrawerPos(storage, offset);
+  const save = () => saveDrawerPos(offset);
   const changeSoon = () => {
     if (changeQueued) return;
     changeQueued = win.requestAnimationFrame(() => {

@@ -1,7 +1,7 @@
 // The drawer frame's arithmetic: desktop and sheet sizing, keeping a dragged
 // drawer on the page, the stored offset, and the sheet handle's gestures.
+import { PAGE_KEYS, readPageText, writePageText } from '../../storage/pageStorage';
 
-export const DRAWER_POS_KEY = 'sorvane.shopDrawerPos';
 const MARGIN = 4;
 
 export interface Offset {
@@ -82,20 +82,11 @@ export function parseDrawerPos(text: string | null | undefined): Offset {
   return { x: 0, y: 0 };
 }
 
-export function loadDrawerPos(storage: Pick<Storage, 'getItem'> | null | undefined): Offset {
-  try {
-    return parseDrawerPos(storage?.getItem(DRAWER_POS_KEY));
-  } catch {
-    return { x: 0, y: 0 };
-  }
-}
+export const loadDrawerPos = (): Offset => parseDrawerPos(readPageText(PAGE_KEYS.shopDrawerPos));
 
-export function saveDrawerPos(storage: Pick<Storage, 'setItem'> | null | undefined, offset: Offset): void {
-  try {
-    storage?.setItem(DRAWER_POS_KEY, JSON.stringify(offset));
-  } catch {
-    // A full or missing storage leaves the drawer where it is for this session only.
-  }
+/** A full or missing storage leaves the drawer where it is for this session only. */
+export function saveDrawerPos(offset: Offset): void {
+  writePageText(PAGE_KEYS.shopDrawerPos, JSON.stringify(offset));
 }
 
 export type HandleOutcome = 'close' | 'peek' | 'open' | 'toggle' | null;

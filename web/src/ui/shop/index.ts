@@ -6,7 +6,6 @@ export {
   type ShopRoomView,
 } from './buildMenu';
 export { createCatPreview } from './catPreview';
-export { outfitSpriteKeys } from './outfitKeys';
 export { loadShopPrefs, normalizeBuildTab } from './rules';
 export { createStylePanel } from './stylePanel';
 export { createWardrobe, type WardrobeOptions } from './wardrobe';

@@ -5,6 +5,7 @@ import { formatDuration, translate } from '../../core/i18n';
 import { currentLocale } from '../../core/i18n/locale';
 import { localizeContent } from '../../core/i18n/messages';
 import type { CatDef, FurnitureDef } from '../../game/content/catalog';
+import { PAGE_KEYS, readPageText, writePageText, type TextStorage } from '../../storage/pageStorage';
 
 // ---- shelves and tabs ----
 
@@ -56,7 +57,6 @@ export function tabRow(furniture: readonly Pick<FurnitureDef, 'category'>[], war
 
 // ---- stored preferences ----
 
-export const SHOP_PREFS_KEY = 'sorvane.store';
 export const SORTS = ['price-asc', 'price-desc', 'name'] as const;
 export type ShopSort = (typeof SORTS)[number];
 
@@ -86,29 +86,13 @@ export function parseShopPrefs(text: string | null | undefined): ShopPrefs {
   return prefs;
 }
 
-type PrefStore = Pick<Storage, 'getItem' | 'setItem'> | null | undefined;
-const pageStorage = (): PrefStore => {
-  try {
-    return globalThis.localStorage;
-  } catch {
-    return null;
-  }
-};
-
-export function loadShopPrefs(storage: PrefStore = pageStorage()): ShopPrefs {
-  try {
-    return parseShopPrefs(storage?.getItem(SHOP_PREFS_KEY));
-  } catch {
-    return { ...DEFAULT_SHOP_PREFS };
-  }
+export function loadShopPrefs(storage?: TextStorage | null): ShopPrefs {
+  return parseShopPrefs(readPageText(PAGE_KEYS.shopPrefs, storage));
 }
 
-export function saveShopPrefs(prefs: ShopPrefs, storage: PrefStore = pageStorage()): void {
-  try {
-    storage?.setItem(SHOP_PREFS_KEY, JSON.stringify(prefs));
-  } catch {
-    // A full or missing storage only costs the remembered tab.
-  }
+/** A full or missing storage only costs the remembered tab. */
+export function saveShopPrefs(prefs: ShopPrefs, storage?: TextStorage | null): void {
+  writePageText(PAGE_KEYS.shopPrefs, JSON.stringify(prefs), storage);
 }
 
 // ---- filtering, sorting, cards ----

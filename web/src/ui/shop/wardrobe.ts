@@ -8,7 +8,7 @@ import { outfitSlots, outfitVariantOrDefault, type OutfitDef, type OutfitSlotNam
 import { focusQuietly, make, makeButton, noHover, setAttr, setClass, setHidden, setText } from '../dom';
 import { beanMark } from '../pixelText';
 import type { PreviewHandle } from './catPreview';
-import type { WornRecord } from './outfitKeys';
+import type { WornRecord } from '../../game/content/outfitKeys';
 
 export interface WardrobeOptions {
   outfits: readonly OutfitDef[];

@@ -5,7 +5,6 @@ import { MemorySaveBackend, LocalSaveBackend } from '../../../src/storage/backen
 import { decodeCafeCode, encodeCafeCode, cafeSummary } from '../../../src/game/persistence/cafeCode';
 import { createMoveOperations, type MoveContext } from '../../../src/storage/moveOperations';
 import {
-  MoveBackup,
   hasProgress,
   moveHashAction,
   moveLink,
@@ -14,8 +13,6 @@ import {
   parseMoveHash,
   pathWithSearch,
   readMoveArrival,
-  setMoveNote,
-  takeMoveNote,
 } from '../../../src/game/persistence/moving';
 import {
   BACKUP_NOT_STORED,
@@ -26,56 +23,12 @@ import {
   undoNewCafe,
   type NewCafeContext,
 } from '../../../src/game/persistence/newCafe';
+import { MoveBackup, takeMoveNote } from '../../../src/storage/moveBackup';
 import { SaveScheduler } from '../../../src/storage/scheduler';
 import { MemoryStorage } from './support/fakes';
 import { largeSave, T0 } from './support/saves';
 
 const NOW = T0 + 100 * 86_400_000;
-
-describe('move backup and note', () => {
-  it('keeps, reads and clears the replaced café', () => {
-    const storage = new MemoryStorage();
-    const backup = new MoveBackup(storage);
-    const save = largeSave();
-    expect(backup.keep(save)).toBe(true);
-    expect(backup.read(NOW)).toEqual(save);
-    backup.clear();
-    expect(backup.read(NOW)).toBeNull();
-  });
-
-  it('still holds the save in memory when storage refuses it', () => {
-    const storage = new MemoryStorage();
-    storage.failWrites = true;
-    const backup = new MoveBackup(storage);
-    expect(backup.keep(newSave(T0))).toBe(false);
-    expect(backup.read(NOW)?.createdAt).toBe(new Date(T0).toISOString());
-    expect(new MoveBackup(null).keep(newSave(T0))).toBe(false);
-  });
-
-  it('never hands back an older stored backup after a newer one could only be kept in memory', () => {
-    const storage = new MemoryStorage();
-    const backup = new MoveBackup(storage);
-    const older = newSave(T0);
-    older.beans = 1;
-    const newer = newSave(T0);
-    newer.beans = 2;
-    backup.keep(older);
-    storage.failWrites = true;
-    expect(backup.keep(newer)).toBe(false);
-    expect(backup.read(NOW)?.beans).toBe(2);
-    expect(storage.getItem('sorvane.save.beforeMove')).toBeNull();
-  });
-
-  it('reads the note once', () => {
-    const session = new MemoryStorage();
-    expect(setMoveNote(session, 'moved')).toBe(true);
-    expect(takeMoveNote(session)).toBe('moved');
-    expect(takeMoveNote(session)).toBeNull();
-    session.setItem('sorvane.moveNote', 'other');
-    expect(takeMoveNote(session)).toBeNull();
-    expect(setMoveNote(null, 'undone')).toBe(false);
-  });
-});
 
 describe('progress and move links', () => {
   it.each<[string, (s: SaveData) => void, boolean]>([

@@ -1,15 +1,15 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MusicPlayer } from '../../../src/audio/player';
-import { MUSIC_PREFS_KEY } from '../../../src/audio/prefs';
 import { Playlist, proceduralTrack } from '../../../src/audio/tracks';
 import { GameEngine } from '../../../src/game/rules';
 import { newSave } from '../../../src/game/save';
 import { SfxBank } from '../../../src/audio/sfx';
-import { wireMusic } from '../../../src/shell/wiring/music';
+import { wireMusic, type MusicWiringOptions } from '../../../src/shell/wiring/music';
+import { PAGE_KEYS } from '../../../src/storage/pageStorage';
 import { FakeContext, ManualTimers } from '../../support/fakeAudio';
 
-function setup() {
+function setup(onSaved?: MusicWiringOptions['onSaved']) {
   const engine = new GameEngine({ save: newSave(Date.now()) });
   const sfx = new SfxBank({ win: null });
   const ctx = new FakeContext();
@@ -18,7 +18,7 @@ function setup() {
     timers: new ManualTimers(),
     createContext: () => ctx as unknown as AudioContext,
   });
-  const music = wireMusic({ engine, sfx, player });
+  const music = wireMusic({ engine, sfx, player, onSaved });
   const btn = () => document.querySelector<HTMLButtonElement>('.sv-music__btn')!;
   return { engine, sfx, ctx, player, music, btn };
 }
@@ -42,19 +42,38 @@ describe('music wiring', () => {
     expect(player.state).toBe('stopping');
   });
 
-  it('keeps the choice in page storage and brings it back into a new café', () => {
-    const first = setup();
-    expect(JSON.parse(localStorage.getItem(MUSIC_PREFS_KEY)!)).toEqual({ on: true, volume: 0.35 });
-    first.btn().click();
-    expect(JSON.parse(localStorage.getItem(MUSIC_PREFS_KEY)!)).toEqual({ on: false, volume: 0.35 });
-    first.engine.reset();
-    expect(first.engine.save.settings.musicOn).toBe(false);
-    expect(first.btn().getAttribute('aria-pressed')).toBe('false');
-    // A page started on a fresh save takes the stored choice.
+  it('keeps the choice in the save alone, through a reset; a moved-in café brings its own', () => {
+    const { engine, btn } = setup();
+    btn().click();
+    expect(engine.save.settings.musicOn).toBe(false);
+    expect(localStorage.getItem(PAGE_KEYS.legacyMusic)).toBeNull();
+    engine.reset();
+    expect(engine.save.settings.musicOn).toBe(false);
+    expect(btn().getAttribute('aria-pressed')).toBe('false');
+    const arriving = newSave(Date.now());
+    arriving.settings.musicVolume = 0.8;
+    engine.replaceSave(arriving);
+    expect(engine.save.settings).toMatchObject({ musicOn: true, musicVolume: 0.8 });
+    expect(btn().getAttribute('aria-pressed')).toBe('true');
+  });
+
+  it('takes an older build’s stored choice over once, dropping it only when the save holds it', () => {
+    localStorage.setItem(PAGE_KEYS.legacyMusic, '{"on":false,"volume":0.6}');
+    const saved = new Set<() => void>();
+    const first = setup((listener) => {
+      saved.add(listener);
+      return () => saved.delete(listener);
+    });
+    expect(first.engine.save.settings).toMatchObject({ musicOn: false, musicVolume: 0.6 });
+    expect(first.player.reason).toBe('off');
+    // A page closed before the save is written finds the old choice again.
+    expect(localStorage.getItem(PAGE_KEYS.legacyMusic)).not.toBeNull();
+    for (const listener of [...saved]) listener();
+    expect(localStorage.getItem(PAGE_KEYS.legacyMusic)).toBeNull();
+    expect(saved.size).toBe(0);
+    // A later choice is no longer overridden by the old copy.
     document.body.innerHTML = '';
-    const second = setup();
-    expect(second.engine.save.settings.musicOn).toBe(false);
-    expect(second.player.reason).toBe('off');
+    expect(setup().engine.save.settings.musicOn).toBe(true);
   });
 
   it('ducks under sound effects, follows the host’s permission and stops at once on page hide', () => {

@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { translate } from '../../../src/core/i18n';
 import { newSave } from '../../../src/game/save';
 import { openModals } from '../../../src/ui/modalStack';
-import { MoveBackup } from '../../../src/game/persistence/moving';
+import { MoveBackup } from '../../../src/storage/moveBackup';
 import { createNewCafeFlow, openNewCafeDialog, type NewCafeDialogOptions } from '../../../src/ui/dialogs/newCafeDialog';
 import { MemoryStorage } from '../../game/persistence/support/fakes';
 

@@ -1,9 +1,10 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { translate } from '../../../src/core/i18n';
+import { outfitSpriteKeys } from '../../../src/game/content/outfitKeys';
 import { outfitCatalog } from '../../../src/game/content/outfits';
 import type { CafeStyle } from '../../../src/game/save';
-import { createStylePanel, createWardrobe, outfitSpriteKeys, type WardrobeOptions } from '../../../src/ui/shop';
+import { createStylePanel, createWardrobe, type WardrobeOptions } from '../../../src/ui/shop';
 import { styleFooter } from '../../../src/ui/shop/stylePanel';
 import { previewWalkBounds } from '../../../src/ui/shop/catPreview';
 

@@ -1,5 +1,6 @@
 // A fake monotonic clock with timers, and in-memory stores that record calls.
-import type { KeyTextStorage, KeyValueStore } from '../../../../src/storage/backends';
+import type { KeyValueStore } from '../../../../src/storage/backends';
+import type { KeyTextStorage } from '../../../../src/storage/pageStorage';
 import type { SchedulerTimers } from '../../../../src/storage/scheduler';
 
 export class FakeClock implements SchedulerTimers {

@@ -3,13 +3,13 @@
 // "send everyone home", the commands viewers type and today's counts. Viewer
 // texts only ever go in as plain text.
 import { translate } from '../core/i18n';
-import { ensureStyle, el, make, makeButton, setAttr, setText } from '../ui/dom';
-import { createSwitch } from '../ui/settings';
-import { COMMAND_LIST } from './commands';
-import { CAP_MAX, CAP_MIN } from './guestBook';
-import { chatStatusText, type ChatStatus } from './irc';
-import { parseBlockList } from './names';
-import type { StreamSession } from './session';
+import { COMMAND_LIST } from '../stream/commands';
+import { CAP_MAX, CAP_MIN } from '../stream/guestBook';
+import { chatStatusText, type ChatStatus } from '../stream/irc';
+import { parseBlockList } from '../stream/names';
+import type { StreamSession } from '../stream/session';
+import { ensureStyle, el, make, makeButton, setAttr, setText } from './dom';
+import { createSwitch } from './settings';
 
 const STYLE_ID = 'sv-stream-style';
 const CSS = `

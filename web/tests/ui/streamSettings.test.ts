@@ -2,8 +2,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { StreamPrefsStore } from '../../src/stream/prefs';
 import { StreamSession } from '../../src/stream/session';
-import { streamSettingsSection } from '../../src/stream/settingsSection';
-import { joinChannel, socketFactory } from './fakeSocket';
+import { streamSettingsSection } from '../../src/ui/streamSettings';
+import { joinChannel, socketFactory } from '../stream/fakeSocket';
 
 function setUp() {
   const store = new StreamPrefsStore(null);

@@ -1,6 +1,6 @@
 // What a cat wears, as the outfit layer reads it: per slot, the outfit id and
 // the chosen colour, the default colour left out of the key.
-import { outfitById, outfitKey, outfitSlots, outfitVariantOrDefault, type OutfitSlotName } from '../../game/content/outfits';
+import { outfitById, outfitKey, outfitSlots, outfitVariantOrDefault, type OutfitSlotName } from './outfits';
 
 export type WornRecord = Partial<Record<OutfitSlotName, string>>;
 
