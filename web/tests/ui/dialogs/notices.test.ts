@@ -2,7 +2,8 @@
 import { describe, expect, it, vi } from 'vitest';
 import { setLocale, translate } from '../../../src/core/i18n';
 import { supportedLocales } from '../../../src/core/i18n/locale';
-import { LocalSaveBackend, MemorySaveBackend, type KeyTextStorage } from '../../../src/storage/backends';
+import { LocalSaveBackend, MemorySaveBackend } from '../../../src/storage/backends';
+import type { KeyTextStorage } from '../../../src/storage/pageStorage';
 import { showStorageNotice, storageNoticeText, watchStorageNotice } from '../../../src/storage/hostedStore';
 import { SaveScheduler } from '../../../src/storage/scheduler';
 import { newSave } from '../../../src/game/save';
