@@ -12,10 +12,10 @@ import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, it } from 'vitest';
 import { supportedLocales } from '../../src/core/i18n/locale';
-import { newSave } from '../../src/game/save';
 import { startDisplay, type Display } from '../support/display';
 import { HostSession, requireHost, makeDirs, sleep, stripMounted, stripWindowBox, stripWindowId, waitFor } from '../support/host';
 import { REACH_SCRIPT, WATCHED_SCRIPT, WATCH_SCRIPT } from '../support/reach';
+import { saveWithReceipt } from '../support/saves';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 const COMPOSITOR = process.env.SORVANE_REACH_COMPOSITOR === '1';
@@ -89,23 +89,12 @@ function panelSteps(tabs: readonly string[]): PanelStep[] {
 }
 
 function seedSave(now: number): string {
-  const save = newSave(now - 15 * 86_400_000);
-  save.progress.firstRunSeen = true;
+  const save = saveWithReceipt(now);
   // Counting stays off, so the beans hold still while a panel rests: the shop's
   // card grid is rebuilt whenever the beans change, which is meant.
   save.settings.trackingEnabled = false;
   save.beans = 420;
   save.cats.latte = { status: 'resident', visits: 12, bond: 40, outfit: {}, name: 'Latte' };
-  save.cats.boots = { status: 'seen', visits: 3, bond: 2, outfit: {}, name: 'Boots' };
-  save.pendingReceipt = {
-    fromIso: new Date(now - 3 * 3_600_000).toISOString(),
-    toIso: new Date(now - 60_000).toISOString(),
-    focusSeconds: 7500,
-    beans: 240,
-    visitors: ['boots', 'latte'],
-    newCats: ['latte'],
-    gifts: [],
-  };
   return JSON.stringify(save);
 }
 

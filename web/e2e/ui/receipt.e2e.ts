@@ -8,10 +8,10 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { newSave } from '../../src/game/save';
 import { localDayKey } from '../../src/game/rules/time';
 import { weekWindow } from '../../src/game/rules/gazette';
 import { buildAppSite, launchChromium, type FixtureSite } from '../support/browser';
+import { saveWithReceipt } from '../support/saves';
 import { decodePng } from '../../tests/support/png';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
@@ -54,20 +54,8 @@ function installFakeShell(seed: string): void {
 }
 
 function seedSave(now: number): string {
-  const save = newSave(now - 15 * 86_400_000);
-  save.progress.firstRunSeen = true;
+  const save = saveWithReceipt(now);
   save.settings.trackingEnabled = true;
-  save.cats.latte = { status: 'seen', visits: 1, bond: 0, outfit: {}, name: 'Latte' };
-  save.cats.boots = { status: 'seen', visits: 3, bond: 2, outfit: {}, name: 'Boots' };
-  save.pendingReceipt = {
-    fromIso: new Date(now - 3 * 3_600_000).toISOString(),
-    toIso: new Date(now - 60_000).toISOString(),
-    focusSeconds: 7500,
-    beans: 240,
-    visitors: ['boots', 'latte'],
-    newCats: ['latte'],
-    gifts: [],
-  };
   return JSON.stringify(save);
 }
 
