@@ -4,6 +4,7 @@
 // it; the stage knows nothing of the room, the panels or the shell.
 import js from '@eslint/js';
 import tseslint from 'typescript-eslint';
+import { saveThroughEngine } from './lint/saveThroughEngine.js';
 
 const under = (dir) => [`**/${dir}`, `**/${dir}/**`];
 
@@ -96,4 +97,11 @@ export default tseslint.config(
   { files: ['src/ui/**/*.ts'], rules: { 'no-restricted-imports': ['error', ui] } },
   { files: ['src/stage/**/*.ts'], rules: { 'no-restricted-imports': ['error', stage] } },
   { files: ['src/stream/**/*.ts'], rules: { 'no-restricted-imports': ['error', stream] } },
+  // Only the rules write the save directly; the page and its tests drive the engine.
+  {
+    files: ['src/**/*.ts', 'e2e/**/*.ts'],
+    ignores: ['src/game/**'],
+    plugins: { sorvane: { rules: { 'save-through-engine': saveThroughEngine } } },
+    rules: { 'sorvane/save-through-engine': 'error' },
+  },
 );
