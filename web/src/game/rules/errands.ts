@@ -8,7 +8,7 @@ import { inSeason } from './seasonal';
 import { addTransaction } from './economy';
 import { contentText as content, messageText as t } from '../../core/i18n/port';
 import { souvenirCatalog } from '../content';
-import { emptyErrands } from '../save';
+import { emptyErrands, errandsUnseenCap, pushCapped } from '../save';
 
 export const ERRAND_FIRST_CHECK = 900;
 export const ERRAND_CHECK_SPREAD = 901;
@@ -20,7 +20,6 @@ export const ERRAND_WALL_SLACK_MS = 1_800_000;
 export const CLOCK_BACK_LIMIT_MS = 10_800_000;
 export const PLAN_AHEAD_LIMIT = 3600;
 export const SPARE_BEANS = 8;
-export const UNSEEN_LIMIT = 24;
 export const FOUND_LIMIT = 1_000_000;
 
 export { emptyErrands };
@@ -98,8 +97,7 @@ export function returnFromErrand(
     });
   }
   const back: ErrandReturn = { catId: errand.catId, place: errand.place, souvenir, dup, beans, atIso: isoOf(now), away: !live };
-  state.unseen.push(back);
-  if (state.unseen.length > UNSEEN_LIMIT) state.unseen.splice(0, state.unseen.length - UNSEEN_LIMIT);
+  pushCapped(state.unseen, errandsUnseenCap, back);
   return back;
 }
 
