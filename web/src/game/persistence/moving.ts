@@ -14,8 +14,6 @@ export interface KeyTextStorage {
 
 export const BEFORE_MOVE_KEY = 'sorvane.save.beforeMove';
 export const MOVE_NOTE_KEY = 'sorvane.moveNote';
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
-export const NEW_HOME_SEEN_KEY = 'sorvane.newHomeSeen';
 
 export class MoveBackup {
   private memory: string | null = null;

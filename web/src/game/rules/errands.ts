@@ -195,7 +195,6 @@ export function takeErrandReturns(save: SaveData, filter?: (r: ErrandReturn) => 
   return taken;
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function awayErrandReturns(save: SaveData): ErrandReturn[] {
   return (save.errands?.unseen ?? []).filter((r) => r.away);
 }
@@ -240,7 +239,6 @@ export function errandsHudLine(save: SaveData, nameOf: NameOf, catalogue: Souven
   return t('errands.lineMany', '{names} are out on errands · back soon', { names: names.join(', ') });
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function errandsDetail(save: SaveData, nameOf: NameOf, catalogue: SouvenirCatalog = souvenirCatalog): string {
   const parts = (save.errands?.out ?? []).map((e) =>
     t('errands.detail', '{cat} {doing}.', { cat: nameFor(save, e.catId, nameOf), doing: doingText(catalogue, e.place) }),
@@ -290,7 +288,6 @@ export interface ErrandReceiptRow {
   isNew: boolean;
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function errandReceiptRow(
   back: ErrandReturn,
   catName: string,
@@ -313,7 +310,6 @@ export function shelfPlaceName(placeId: string, catalogue: SouvenirCatalog = sou
   return place ? content(`place.${place.id}.name`, place.name) : t('errands.somewhere', 'somewhere');
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function souvenirShelfEntries(save: SaveData, catalogue: SouvenirCatalog = souvenirCatalog) {
   return catalogue.souvenirs.map((def) => ({
     def,
@@ -322,7 +318,6 @@ export function souvenirShelfEntries(save: SaveData, catalogue: SouvenirCatalog 
   }));
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function foundSouvenirCount(save: SaveData, catalogue: SouvenirCatalog = souvenirCatalog): number {
   const found = save.errands?.found ?? {};
   return catalogue.souvenirs.filter((s) => Object.hasOwn(found, s.id)).length;

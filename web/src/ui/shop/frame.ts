@@ -1,22 +1,10 @@
 // Where the shop drawer sits: on the desktop a panel the player may drag by
 // its header, put back with a double-click and minimise to that header; on a
-// phone a bottom sheet with a drag handle. Also the mark for pointer events the
-// pocket view re-dispatches after zooming, which outside-press handlers ignore.
+// phone a bottom sheet with a drag handle.
 import { translate } from '../../core/i18n';
 import { makeButton, setAttr } from '../dom';
 import { clampOffset, handleGesture, loadDrawerPos, saveDrawerPos, type HandleOutcome, type Offset } from './frameRules';
 import { chevronIcon } from './icons';
-
-const synthetic = new WeakSet<object>();
-
-/** @public The pocket view marks the pointer events it re-dispatches after zooming. */
-export function markSyntheticPointer(event: Event): void {
-  synthetic.add(event);
-}
-
-export function isSyntheticPointer(event: Event): boolean {
-  return synthetic.has(event);
-}
 
 const pageStorage = (): Storage | null => {
   try {

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createBuildMenu, type BuildMenuHandle } from '../../../src/ui/shop';
+import { markSyntheticPointer } from '../../../src/ui/syntheticPointer';
 import { fakeEngine, fakeRoom } from './support';
 
 let host: HTMLElement;
@@ -64,6 +65,17 @@ describe('shop drawer', () => {
     expect(menu.back()).toBe(true);
     expect(hint()).toBe('Back in storage.');
     expect(menu.back()).toBe(false);
+  });
+
+  it('while placing, a press outside says how to place; a tap the page forwards after zooming does not', () => {
+    open(300);
+    card('armchair').querySelector<HTMLButtonElement>('.sv-store__pick')!.click();
+    const bought = hint();
+    const press = () => new PointerEvent('pointerdown', { bubbles: true });
+    document.body.dispatchEvent(markSyntheticPointer(press()));
+    expect(hint()).toBe(bought);
+    document.body.dispatchEvent(press());
+    expect(hint()).toBe('Click inside the café to place it. Esc keeps it in storage.');
   });
 
   it('sells back at full price once, and never a starter piece', () => {

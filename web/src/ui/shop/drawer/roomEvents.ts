@@ -5,7 +5,7 @@ import { translate } from '../../../core/i18n';
 import { currentLocale } from '../../../core/i18n/locale';
 import type { PlacedItem } from '../../../game/save';
 import { itemFacing } from '../../../game/rules/placement/geometry';
-import { isSyntheticPointer } from '../frame';
+import { isSyntheticPointer } from '../../syntheticPointer';
 import { facingText, rejectText, type Placement } from '../rules';
 import { placeGhostBar, updateFooter } from './footer';
 import { showMessage } from './hint';

@@ -4,7 +4,8 @@
 import { translate } from '../../../core/i18n';
 import { isCoarsePointer } from '../../modalStack';
 import { focusQuietly, setAttr, setClass, setHidden } from '../../dom';
-import { isSyntheticPointer, setChevron, wireSheetHandle } from '../frame';
+import { setChevron, wireSheetHandle } from '../frame';
+import { isSyntheticPointer } from '../../syntheticPointer';
 import { isUtilityTab } from '../rules';
 import type { Drawer } from './state';
 
