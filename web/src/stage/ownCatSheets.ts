@@ -21,6 +21,7 @@ import {
 } from '../game/content';
 import type { CustomCat } from '../game/save/customCats';
 import type { SaveData } from '../game/save';
+import type { GameEngine } from '../game/rules/engine';
 import type { CatClip, CatSheet } from './catSheet';
 import { hexColour, spritePalette } from './palette';
 import { imageToPixelBuffer, type DecodedImage } from './pixelCanvas';
@@ -251,7 +252,7 @@ export interface OwnCatSheets {
 }
 
 export interface OwnCatSheetsOptions {
-  engine: { readonly save: SaveData; update(edit: (save: SaveData) => boolean | void): boolean };
+  engine: { readonly save: SaveData; update: GameEngine['update'] };
   sheetByName: ReadonlyMap<string, CatSheet>;
 }
 

@@ -716,8 +716,13 @@ export class GameEngine {
     this.fillCatalogueCats(save);
     this.save = save;
     this.offlineVisitors = [];
+    // Reset listeners may fit the new save to the page (the founding mark,
+    // own cats); their edits go out with the reset's one change, after all
+    // of them have seen the new save.
+    this.beginBatch();
     this.deliver('reset', save);
-    this.changed();
+    this.changeHeld = true;
+    this.endBatch();
   }
 
   reset(): void {

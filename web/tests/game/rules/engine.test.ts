@@ -396,6 +396,21 @@ describe('player actions', () => {
     expect(engine.offlineVisitors).toEqual([]);
     expect(names(log)).toEqual(['reset', 'change']);
   });
+
+  it("a reset listener's edit goes out with the reset's one change, after every reset listener", () => {
+    const { engine } = makeEngine();
+    const seen: string[] = [];
+    engine.on('reset', () => {
+      seen.push('reset 1');
+      engine.update((save) => {
+        save.beans = 7;
+      });
+    });
+    engine.on('reset', () => seen.push('reset 2'));
+    engine.on('change', (save) => seen.push(`change ${save.beans}`));
+    engine.reset();
+    expect(seen).toEqual(['reset 1', 'reset 2', 'change 7']);
+  });
 });
 
 describe("with the game's own tables", () => {
