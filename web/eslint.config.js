@@ -5,6 +5,7 @@
 // panels or the shell; page storage has one way in, storage/pageStorage.ts.
 import js from '@eslint/js';
 import tseslint from 'typescript-eslint';
+import { saveThroughEngine } from './lint/saveThroughEngine.js';
 
 const under = (dir) => [`**/${dir}`, `**/${dir}/**`];
 
@@ -135,5 +136,12 @@ export default tseslint.config(
       'no-restricted-imports': ['error', pureChat],
       'no-restricted-globals': ['error', ...pageGlobals('The chat parts here are')],
     },
+  },
+  // Only the rules write the save directly; the page and its tests drive the engine.
+  {
+    files: ['src/**/*.ts', 'e2e/**/*.ts'],
+    ignores: ['src/game/**'],
+    plugins: { sorvane: { rules: { 'save-through-engine': saveThroughEngine } } },
+    rules: { 'sorvane/save-through-engine': 'error' },
   },
 );

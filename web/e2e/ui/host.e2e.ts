@@ -48,9 +48,9 @@ async function pillDigitsOnScreen(host: HostSession, win: Box, shot: string): Pr
   await host.execute(`window.__sorvaneStrip.handle.closeBuild(); return true;`);
   if (await host.execute<boolean>(`return !!document.querySelector('.sv-coach__skip')`)) await host.click('.sv-coach__skip');
   await movePointer(win.x + Math.round(win.w / 2), win.y + win.h - Math.round(win.h / 6));
-  await host.execute(`const h = window.__sorvaneStrip.handle;
-     h.engine.save.beans = 9876543210;
-     h.engine.touch();
+  await host.execute(`window.__sorvaneStrip.handle.engine.update((save) => {
+       save.beans = 9876543210;
+     });
      return true;`);
   // The count rose, so the pill pulses first: read it once it is still.
   await waitFor('the pill at rest on 9876543210', async () =>

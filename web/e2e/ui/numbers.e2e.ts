@@ -30,7 +30,9 @@ describe('numbers on the strip page', () => {
     await page.evaluate(() => {
       const engine = (
         window as unknown as {
-          __sorvaneStrip: { handle: { engine: { save: { transactions: Record<string, unknown> }; touch(): void } } };
+          __sorvaneStrip: {
+            handle: { engine: { update(edit: (save: { transactions: Record<string, unknown> }) => void): boolean } };
+          };
         }
       ).__sorvaneStrip.handle.engine;
       const hour = new Date();
@@ -40,12 +42,13 @@ describe('numbers on the strip page', () => {
         return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
       };
       // Today's hour holds the most, as on a new player's first day.
-      engine.save.transactions.hourly = [{ hourIso: hour.toISOString(), beans: 1855, focusSeconds: 3600 }];
-      engine.save.transactions.daily = [
-        { day: day(12), beans: 280, focusSeconds: 1200 },
-        { day: day(3), beans: 555, focusSeconds: 2400 },
-      ];
-      engine.touch();
+      engine.update((save) => {
+        save.transactions.hourly = [{ hourIso: hour.toISOString(), beans: 1855, focusSeconds: 3600 }];
+        save.transactions.daily = [
+          { day: day(12), beans: 280, focusSeconds: 1200 },
+          { day: day(3), beans: 555, focusSeconds: 2400 },
+        ];
+      });
     });
   };
 

@@ -23,6 +23,7 @@ type Strip = {
     handle?: {
       engine: {
         save: { beans: number; cafe: { placed: Array<{ uid: string; defId: string }> } };
+        update(edit: (save: { beans: number }) => void): boolean;
         addBeansForTesting(n: number): void;
       };
       room: { selectItem(uid: string): void; removeSelected(): void };
@@ -41,7 +42,9 @@ describe('shop drawer on the strip page', () => {
   // Sets the bean count in the live save; a tab click redraws the drawer from it.
   const setBeans = async (n: number) => {
     await page.evaluate((n) => {
-      (window as unknown as Strip).__sorvaneStrip!.handle!.engine.save.beans = n;
+      (window as unknown as Strip).__sorvaneStrip!.handle!.engine.update((save) => {
+        save.beans = n;
+      });
     }, n);
     await page.locator('.sv-build__tab[data-tab="all"]').click();
   };

@@ -97,10 +97,15 @@ describe('HUD on the strip page', () => {
   it('the pill draws every digit as whole blocks of device pixels, no two alike (scale 1 and 2)', async () => {
     const digitsAt = async (p: Page, dpr: number): Promise<string[]> => {
       await p.evaluate(() => {
-        const h = (window as unknown as { __sorvaneStrip: { handle: { engine: { save: { beans: number }; touch(): void } } } })
-          .__sorvaneStrip.handle;
-        h.engine.save.beans = 1234567890;
-        h.engine.touch();
+        type Save = { beans: number };
+        const h = (
+          window as unknown as {
+            __sorvaneStrip: { handle: { engine: { update(edit: (save: Save) => void): boolean; touch(): void } } };
+          }
+        ).__sorvaneStrip.handle;
+        h.engine.update((save) => {
+          save.beans = 1234567890;
+        });
         // A second update in the middle of the pulse measures a moving pill.
         setTimeout(() => {
           h.engine.touch();

@@ -91,10 +91,7 @@ export function registerServiceWorkerIn(env: ServiceWorkerEnv): void {
   else win.addEventListener('load', register, { once: true });
 }
 
-/**
- * Registers the worker in the plain web build; does nothing anywhere else.
- * @public The page boot calls it once at start.
- */
+/** Registers the worker in the plain web build; does nothing anywhere else. */
 export function registerServiceWorker(): void {
   const win = globalThis.window;
   if (!win) return;

@@ -86,7 +86,6 @@ export async function decodeImage(src: string): Promise<PixelBuffer> {
 const iconCache = new Map<string, string>();
 
 /** A souvenir's icon as a PNG data URL, cached by id, scale and silhouette; empty when it cannot be encoded. */
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function souvenirIcon(souvenirId: string, opts: { scale?: number; silhouette?: number } = {}): string {
   const scale = Math.max(1, Math.floor(opts.scale ?? 1));
   const key = `${souvenirId}|${scale}|${opts.silhouette ?? ''}`;

@@ -144,7 +144,6 @@ function isInvite(address: string): boolean {
   }
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function communityLink(className: string, text: string, address: string = COMMUNITY_INVITE_URL): HTMLAnchorElement | null {
   if (!address || typeof document === 'undefined' || !isInvite(address)) return null;
   return externalLink(className, text, address);

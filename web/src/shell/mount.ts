@@ -79,10 +79,8 @@ async function applySaveLocale(save: SaveData): Promise<void> {
 }
 
 /** The founding mark while the offer is open (again after a new café). */
-function keepFoundingMark(engine: GameEngine, scheduler: SaveScheduler): void {
-  const founding = () => {
-    if (markFounding(engine.save, foundingOfferOpen())) scheduler.request(engine.save);
-  };
+function keepFoundingMark(engine: GameEngine): void {
+  const founding = () => void engine.update((save) => markFounding(save, foundingOfferOpen()));
   founding();
   engine.on('reset', founding);
 }
@@ -168,7 +166,6 @@ function wirePanels(m: Mounted, cats: Cats, later: LaterStages, more: MoreTab, g
     host,
     engine,
     modals: modalStack(),
-    persist: () => scheduler.request(engine.save),
     nameOf: (id) => contentCatalog.cats.find((c) => c.id === id)?.name ?? cats.nameOf(id),
     sheetFor: cats.sheetFor,
     snapshot: () => m.stage.snapshot(1),
@@ -186,7 +183,6 @@ function wirePanels(m: Mounted, cats: Cats, later: LaterStages, more: MoreTab, g
     engine,
     presentIds: () => cats.director.presentIds,
     feed: cats.feed,
-    persist: () => scheduler.request(engine.save),
     play: (cue) => sfx.play(cue),
     isSuspended: () => live.suspended,
     uiChanged: m.uiChanged,
@@ -311,7 +307,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
   const { backend, loaded, scheduler } = await openSave(options);
   const engine = startEngine(loaded, scheduler);
   await applySaveLocale(engine.save);
-  keepFoundingMark(engine, scheduler);
+  keepFoundingMark(engine);
   const sfx = wireSound(engine);
   const uiChanged = () => requestAnimationFrame(() => options.onUiChanged?.());
   void wireSteam(engine);
@@ -359,7 +355,6 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     syncDirector: cats.syncDirector,
     isSuspended: () => m.live.suspended,
     nameOf: cats.nameOf,
-    persist: () => scheduler.request(engine.save),
     host,
     seasonIcons: {
       portrait: looks.catPortrait,

@@ -27,8 +27,10 @@ export function sheetTextures(name: string, sheet: SpriteSheet, source: TextureS
   return { name, cell: { ...sheet.cell }, clips };
 }
 
-/** A texture source of a size without pixels: for sheets measured or laid out where nothing decodes images. */
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
+/**
+ * A texture source of a size without pixels: for sheets measured or laid out where nothing decodes images.
+ * @public The stage benchmark takes it through a dynamic import, which knip does not follow.
+ */
 export function blankTextureSource(width: number, height: number): TextureSource {
   return new TextureSourceClass({ width, height });
 }

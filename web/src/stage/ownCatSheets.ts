@@ -21,6 +21,7 @@ import {
 } from '../game/content';
 import type { CustomCat } from '../game/save/customCats';
 import type { SaveData } from '../game/save';
+import type { GameEngine } from '../game/rules/engine';
 import type { CatClip, CatSheet } from './catSheet';
 import { hexColour, spritePalette } from './palette';
 import { imageToPixelBuffer, type DecodedImage } from './pixelCanvas';
@@ -247,11 +248,11 @@ export interface OwnCatSheets {
   create(coat: Coat, name: string): CustomCat | null;
   update(catId: string, coat: Coat, name: string): boolean;
   /** Keeps the cats map in step with the own-cat list; whether the save changed. */
-  reconcile(save: SaveData): boolean;
+  reconcile(): boolean;
 }
 
 export interface OwnCatSheetsOptions {
-  engine: { readonly save: SaveData; touch(): void };
+  engine: { readonly save: SaveData; update: GameEngine['update'] };
   sheetByName: ReadonlyMap<string, CatSheet>;
 }
 
@@ -303,20 +304,18 @@ export function createOwnCatSheets(o: OwnCatSheetsOptions): OwnCatSheets {
     get: (catId) => customCatById(o.engine.save, catId),
     canAdd: () => canCreateOwnCat(o.engine.save),
     create(coat, name) {
-      const cat = createOwnCat(o.engine.save, normalizeCoat(coat), name);
-      if (!cat) return null;
-      o.engine.touch();
-      return cat;
+      let cat = undefined as CustomCat | undefined;
+      o.engine.update((save) => (cat = createOwnCat(save, normalizeCoat(coat), name)) !== undefined);
+      return cat ?? null;
     },
     update(catId, coat, name) {
-      if (!editOwnCat(o.engine.save, catId, { name, coat: normalizeCoat(coat) })) return false;
+      if (!o.engine.update((save) => editOwnCat(save, catId, { name, coat: normalizeCoat(coat) }))) return false;
       sheetFor(catId);
-      o.engine.touch();
       return true;
     },
-    reconcile(save) {
-      for (const id of [...made.keys()]) if (!customCatById(save, id)) made.delete(id);
-      return reconcileOwnCats(save);
+    reconcile() {
+      for (const id of [...made.keys()]) if (!customCatById(o.engine.save, id)) made.delete(id);
+      return o.engine.update(reconcileOwnCats);
     },
   };
 }

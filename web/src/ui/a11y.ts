@@ -13,6 +13,7 @@ import {
   type ModalEntry,
 } from './modalStack';
 import { intentionHudLine, intentionJustMet, intentionToast, markIntentionMet } from '../game/rules/achievements';
+import type { GameEngine } from '../game/rules/engine';
 import type { SaveData, Settings } from '../game/save';
 import {
   buildVersion,
@@ -382,7 +383,8 @@ export function openHelpPanel(host: HTMLElement, o: HelpPanelOptions): () => voi
 // ---- the wiring ----
 
 interface EngineLike {
-  save: SaveData;
+  readonly save: SaveData;
+  update: GameEngine['update'];
   on(name: 'change', handler: (save: SaveData) => void): () => void;
   on(name: 'settings', handler: (settings: Settings) => void): () => void;
   on(name: 'reset', handler: (save: SaveData) => void): () => void;
@@ -397,7 +399,6 @@ export interface AccessibilityOptions {
   engine: EngineLike;
   toast: ToastPush;
   reward: (kind: 'intention') => void;
-  persist: () => void;
   isSuspended: () => boolean;
   isBlocked: () => boolean;
   onShortcut: (action: Exclude<ShortcutAction, 'help'>) => void;
@@ -562,11 +563,7 @@ function watchSettingsAndIntention(o: AccessibilityOptions, apply: () => void): 
       apply();
       if (s.intentionMinutes !== lastIntention) {
         lastIntention = s.intentionMinutes;
-        const save = o.engine.save;
-        if (intentionJustMet(save)) {
-          markIntentionMet(save);
-          o.persist();
-        }
+        if (intentionJustMet(o.engine.save)) o.engine.update(markIntentionMet);
       }
     }),
   );
@@ -580,8 +577,7 @@ function watchSettingsAndIntention(o: AccessibilityOptions, apply: () => void): 
     o.engine.on('change', (save) => {
       if (o.isSuspended() || o.isBlocked()) return;
       if (!intentionJustMet(save)) return;
-      markIntentionMet(save);
-      o.persist();
+      o.engine.update(markIntentionMet);
       o.toast(intentionToast(save.settings.intentionMinutes), {
         key: 'intention',
         onShow: () => o.reward('intention'),

@@ -95,19 +95,6 @@ export const navIconPixels: Readonly<Record<NavIcon, { on: readonly Rect[]; cut:
   },
 };
 
-/** The icon as SVG text: "on" cells first, then the "cut" cells drawn over them as holes. */
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
-export function navIconSvg(icon: NavIcon, size = 24): string {
-  const px = navIconPixels[icon];
-  const rect = (cls: string) => (r: Rect) => `<rect class="${cls}" x="${r[0]}" y="${r[1]}" width="${r[2]}" height="${r[3]}"/>`;
-  return (
-    `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 12 12" width="${size}" height="${size}" shape-rendering="crispEdges" aria-hidden="true" focusable="false">` +
-    px.on.map(rect('on')).join('') +
-    px.cut.map(rect('cut')).join('') +
-    '</svg>'
-  );
-}
-
 // The icon built as elements (our own constant drawing, never outside text).
 function iconElement(doc: Document, icon: NavIcon, size = 24): SVGSVGElement {
   const NS = 'http://www.w3.org/2000/svg';

@@ -140,9 +140,3 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
     },
   };
 }
-
-/** The bean pill of a bar, for the tour's first step. */
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
-export function beanPill(bar: PeekBar): HTMLElement | null {
-  return bar.el.querySelector<HTMLElement>('.sv-pill');
-}

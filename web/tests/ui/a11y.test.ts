@@ -10,6 +10,7 @@ import {
   wireAccessibility,
 } from '../../src/ui/a11y';
 import { newSave } from '../../src/game/save';
+import { fakeUpdate } from '../support/engineUpdate';
 import type { ModalEntry } from '../../src/ui/modalStack';
 
 function key(init: KeyboardEventInit & { target?: Element }): KeyboardEvent {
@@ -162,15 +163,22 @@ describe('wireAccessibility', () => {
   function fakeEngine() {
     const save = newSave(Date.parse('2026-03-02T09:00:00'));
     const handlers: Record<string, ((p: unknown) => void)[]> = {};
+    const emit = (name: string, p: unknown) => {
+      for (const h of handlers[name] ?? []) h(p);
+    };
+    const saves = fakeUpdate(
+      () => save,
+      (s) => emit('change', s),
+    );
     return {
       save,
+      saves,
+      update: saves.update,
       on(name: string, h: (p: never) => void) {
         (handlers[name] ??= []).push(h as (p: unknown) => void);
         return () => {};
       },
-      emit(name: string, p: unknown) {
-        for (const h of handlers[name] ?? []) h(p);
-      },
+      emit,
     };
   }
 
@@ -200,13 +208,11 @@ describe('wireAccessibility', () => {
   function wire(engine = fakeEngine(), stack = modals()) {
     const toasts: { head: string; key?: string }[] = [];
     const shortcuts: string[] = [];
-    const persist = vi.fn();
     const w = wireAccessibility({
       host: document.getElementById('host')!,
       engine: engine as never,
       toast: (t, o) => toasts.push({ head: t.head, key: o?.key }),
       reward: () => {},
-      persist,
       isSuspended: () => false,
       isBlocked: () => false,
       onShortcut: (a) => shortcuts.push(a),
@@ -216,11 +222,11 @@ describe('wireAccessibility', () => {
       version: '0.1.27',
     });
     live.push(w);
-    return { w, engine, stack, toasts, shortcuts, persist };
+    return { w, engine, stack, toasts, shortcuts };
   }
 
   it('raises the intention toast once a day, and a lowered goal marks the day quietly', () => {
-    const { engine, toasts, persist } = wire();
+    const { engine, toasts } = wire();
     engine.save.settings.intentionMinutes = 30;
     engine.emit('settings', engine.save.settings);
     engine.save.progress.todayFocusSeconds = 1800;
@@ -232,7 +238,9 @@ describe('wireAccessibility', () => {
     engine.save.progress.todayFocusSeconds = 3600;
     engine.emit('change', engine.save);
     expect(toasts).toHaveLength(1);
-    expect(persist).toHaveBeenCalledTimes(1);
+    // The day was marked once, through the engine.
+    expect(engine.saves.changes).toBe(1);
+    expect(engine.save.intentionMetDay).toBe(engine.save.progress.dayKey);
   });
 
   it('help toggles through the key and the stack; other keys close help first', () => {

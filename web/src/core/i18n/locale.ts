@@ -7,10 +7,6 @@ export const supportedLocales = ['en', 'ja', 'zh-CN', 'ko', 'es-419', 'pt-BR', '
 export type LocaleCode = (typeof supportedLocales)[number];
 export type LocaleChoice = 'auto' | LocaleCode;
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
-export const localeChoices: readonly LocaleChoice[] = ['auto', ...supportedLocales];
-
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export const nativeLocaleNames: Readonly<Record<LocaleCode, string>> = {
   en: 'English',
   ja: '日本語',

@@ -2,8 +2,6 @@
 // behaviour machine, the content quirks and the room; never changed at run
 // time (per-cat tables are copies).
 
-export type BehaviourState = 'idle' | 'walk' | 'sit' | 'sleep' | 'stretch' | 'roll' | 'yawn' | 'sprawl' | 'play';
-
 export interface BehaviourRow {
   readonly minMs: number;
   readonly maxMs: number;
@@ -12,19 +10,6 @@ export interface BehaviourRow {
 }
 
 export type BehaviourTable = Readonly<Record<string, BehaviourRow>>;
-
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
-export const behaviourStates: readonly BehaviourState[] = [
-  'idle',
-  'walk',
-  'sit',
-  'sleep',
-  'stretch',
-  'roll',
-  'yawn',
-  'sprawl',
-  'play',
-];
 
 const freezeRow = (minMs: number, maxMs: number, next: Record<string, number>): BehaviourRow =>
   Object.freeze({ minMs, maxMs, next: Object.freeze(next) });
@@ -40,10 +25,6 @@ export const behaviourTable: BehaviourTable = Object.freeze({
   sprawl: freezeRow(15000, 40000, { stretch: 1 }),
   play: freezeRow(3000, 6000, { sit: 2, idle: 2, walk: 1 }),
 });
-
-/** The states developer tools may force, in menu order. */
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
-export const previewStates: readonly BehaviourState[] = ['idle', 'walk', 'sit', 'sleep', 'stretch'];
 
 export function isLyingState(state: string): boolean {
   return state === 'sleep' || state === 'sprawl';

@@ -107,7 +107,6 @@ export function coatPatternName(pattern: CoatPattern): string {
   return messageText(`coat.pattern.${pattern}`, patternNames[pattern]);
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function coatPatternShortName(pattern: CoatPattern): string {
   return pattern === 'colourpoint' ? messageText('coat.patternShort.colourpoint', 'Points') : coatPatternName(pattern);
 }
@@ -118,12 +117,10 @@ export function coatColourName(pattern: CoatPattern, colour: CoatColour): string
   return messageText(`coat.color.${colour}`, colourNames[colour]);
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function coatWhiteName(white: WhiteAmount): string {
   return messageText(`coat.white.${white}`, whiteNames[white]);
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function coatEyeName(eyes: EyeColour): string {
   return messageText(`coat.eye.${eyes}`, eyeNames[eyes]);
 }
@@ -183,7 +180,6 @@ export const coatBaseSheets = {
   colourpoint: { sheet: 'latte', body: 'cream', light: 'wall-cream', points: 'tabby-dark', eye: 'glass' },
 } as const;
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function coatSwatch(pattern: CoatPattern, colour: CoatColour): string[] {
   if (pattern === 'calico') {
     const k = calicoColours[colour] ?? calicoColours.black!;

@@ -12,7 +12,6 @@ export function customCatsOf(save: SaveData): readonly CustomCat[] {
   return save.customCats ?? [];
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function customCatById(save: SaveData, id: string): CustomCat | undefined {
   return customCatsOf(save).find((c) => c.id === id);
 }

@@ -3,6 +3,7 @@
 import { z } from 'zod';
 import type { SaveData } from '../save/saveData';
 import { keptCap, greetedCap, type SeasonsState } from '../save/seasonsState';
+import { pushCapped } from '../save/capped';
 import { parseRows } from './check';
 import { contentText, messageText } from '../../core/i18n/port';
 
@@ -240,8 +241,7 @@ export function keptSeasonalItems(save: SaveData): readonly string[] {
 export function keepSeasonalItem(save: SaveData, id: string): boolean {
   const state = ensureSeasonsState(save);
   if (state.kept.includes(id)) return false;
-  state.kept.push(id);
-  if (state.kept.length > keptCap) state.kept.splice(0, state.kept.length - keptCap);
+  pushCapped(state.kept, keptCap, id);
   return true;
 }
 
@@ -285,8 +285,7 @@ export function pendingSeasonGreeting(
 
 export function markSeasonGreeted(save: SaveData, key: string): void {
   const state = ensureSeasonsState(save);
-  if (!state.greeted.includes(key)) state.greeted.push(key);
-  if (state.greeted.length > greetedCap) state.greeted.splice(0, state.greeted.length - greetedCap);
+  if (!state.greeted.includes(key)) pushCapped(state.greeted, greetedCap, key);
 }
 
 export interface SeasonGreeting {

@@ -143,12 +143,6 @@ export function validateSouvenirCatalog(places: readonly unknown[], souvenirs: r
 
 export const souvenirCatalog: SouvenirCatalog = validateSouvenirCatalog(placeRows, souvenirRows);
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
-export function placeById(id: string, catalog: SouvenirCatalog = souvenirCatalog): PlaceDef | undefined {
-  return catalog.places.find((p) => p.id === id);
-}
-
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function souvenirById(id: string, catalog: SouvenirCatalog = souvenirCatalog): SouvenirDef | undefined {
   return catalog.souvenirs.find((s) => s.id === id);
 }

@@ -181,7 +181,6 @@ export function styleById(id: string): StyleDef | undefined {
   return styleCatalog.find((s) => s.id === id);
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function stylesForSlot(slot: StyleSlot): StyleDef[] {
   return styleCatalog.filter((s) => s.slot === slot);
 }

@@ -95,11 +95,6 @@ export async function platformDeflateRaw(bytes: Uint8Array): Promise<Uint8Array 
   }
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
-export function hasPlatformInflate(): boolean {
-  return platformStream('DecompressionStream') !== null;
-}
-
 // ---- writing ----
 
 export interface EncodeOptions {

@@ -126,7 +126,6 @@ export function goalDuration(seconds: number): string {
   return m === 0 ? `${h}h` : `${h}h ${m}m`;
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export const intentionChoices: readonly { minutes: number; readonly label: string }[] = [0, 30, 60, 120, 240].map((minutes) => ({
   minutes,
   get label() {

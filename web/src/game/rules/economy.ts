@@ -4,7 +4,7 @@
 import type { ContentCatalog, SaveData, Transactions, TxEntry, TxKind } from './types';
 import { DAY_MS, HOUR_MS, dayStart, hourStartMs, isoOf, localDayKey, parseTime } from './time';
 import { isOwnCatId } from './ids';
-import { emptyTransactions } from '../save';
+import { emptyTransactions, pushCapped, txEntryCap } from '../save';
 
 export { emptyTransactions };
 
@@ -14,7 +14,6 @@ export const LURE_TAG_BONUS = 0.1;
 export const RESIDENT_BONUS = 0.05;
 export const BASE_HOURLY_CAP = 150;
 export const HISTORY_DAYS = 90;
-export const LEDGER_LIMIT = 500;
 const CARRY_LIMIT = 0.999999;
 const TOLERANCE = 1e-9;
 
@@ -155,7 +154,7 @@ export function compactHistory(tx: Transactions, ms: number): void {
     tx.hourly = staying;
     tx.daily = [...tx.daily].sort(byText((d) => d.day));
   }
-  if (tx.entries.length > LEDGER_LIMIT) tx.entries.splice(0, tx.entries.length - LEDGER_LIMIT);
+  pushCapped(tx.entries, txEntryCap);
 }
 
 export interface TxInput {
@@ -171,8 +170,7 @@ export function addTransaction(tx: Transactions, ms: number, input: TxInput): Tx
   if (input.dev) entry.dev = true;
   if (amount < 0) tx.lifetimeSpent += -amount;
   if (input.kind === 'sell' && amount > 0) tx.lifetimeRefunded += amount;
-  tx.entries.push(entry);
-  if (tx.entries.length > LEDGER_LIMIT) tx.entries.splice(0, tx.entries.length - LEDGER_LIMIT);
+  pushCapped(tx.entries, txEntryCap, entry);
   return entry;
 }
 

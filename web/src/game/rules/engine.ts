@@ -219,6 +219,18 @@ export class GameEngine {
     this.changed();
   }
 
+  /**
+   * A change to the live save made by a rule the engine has no operation
+   * for: `edit` applies it and answers false when it left the save as it was.
+   * Announced like the engine's own changes, so the save is written and the
+   * views refresh. Answers whether anything changed.
+   */
+  update(edit: (save: SaveData) => boolean | void): boolean {
+    if (edit(this.save) === false) return false;
+    this.changed();
+    return true;
+  }
+
   // ---- read-only values ----
 
   get multiplier(): number {
@@ -556,8 +568,9 @@ export class GameEngine {
     return true;
   }
 
-  featureCat(id: string): boolean {
-    return this.applied(inviteCat(this.save, id));
+  /** Invites a cat; `ahead` puts it in front of the cats invited before it. */
+  featureCat(id: string, options: { ahead?: boolean } = {}): boolean {
+    return this.applied(inviteCat(this.save, id, options.ahead));
   }
 
   /** A rule's outcome: announces a change and answers whether the request stood. */
@@ -703,8 +716,13 @@ export class GameEngine {
     this.fillCatalogueCats(save);
     this.save = save;
     this.offlineVisitors = [];
+    // Reset listeners may fit the new save to the page (the founding mark,
+    // own cats); their edits go out with the reset's one change, after all
+    // of them have seen the new save.
+    this.beginBatch();
     this.deliver('reset', save);
-    this.changed();
+    this.changeHeld = true;
+    this.endBatch();
   }
 
   /** Starts a fresh café; the player's music choice carries over, as on a new café. */

@@ -8,7 +8,7 @@ import { inSeason } from './seasonal';
 import { addTransaction } from './economy';
 import { contentText as content, messageText as t } from '../../core/i18n/port';
 import { souvenirCatalog } from '../content';
-import { emptyErrands } from '../save';
+import { emptyErrands, errandsUnseenCap, pushCapped } from '../save';
 
 export const ERRAND_FIRST_CHECK = 900;
 export const ERRAND_CHECK_SPREAD = 901;
@@ -20,7 +20,6 @@ export const ERRAND_WALL_SLACK_MS = 1_800_000;
 export const CLOCK_BACK_LIMIT_MS = 10_800_000;
 export const PLAN_AHEAD_LIMIT = 3600;
 export const SPARE_BEANS = 8;
-export const UNSEEN_LIMIT = 24;
 export const FOUND_LIMIT = 1_000_000;
 
 export { emptyErrands };
@@ -98,8 +97,7 @@ export function returnFromErrand(
     });
   }
   const back: ErrandReturn = { catId: errand.catId, place: errand.place, souvenir, dup, beans, atIso: isoOf(now), away: !live };
-  state.unseen.push(back);
-  if (state.unseen.length > UNSEEN_LIMIT) state.unseen.splice(0, state.unseen.length - UNSEEN_LIMIT);
+  pushCapped(state.unseen, errandsUnseenCap, back);
   return back;
 }
 
@@ -197,7 +195,6 @@ export function takeErrandReturns(save: SaveData, filter?: (r: ErrandReturn) => 
   return taken;
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function awayErrandReturns(save: SaveData): ErrandReturn[] {
   return (save.errands?.unseen ?? []).filter((r) => r.away);
 }
@@ -242,7 +239,6 @@ export function errandsHudLine(save: SaveData, nameOf: NameOf, catalogue: Souven
   return t('errands.lineMany', '{names} are out on errands · back soon', { names: names.join(', ') });
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function errandsDetail(save: SaveData, nameOf: NameOf, catalogue: SouvenirCatalog = souvenirCatalog): string {
   const parts = (save.errands?.out ?? []).map((e) =>
     t('errands.detail', '{cat} {doing}.', { cat: nameFor(save, e.catId, nameOf), doing: doingText(catalogue, e.place) }),
@@ -292,7 +288,6 @@ export interface ErrandReceiptRow {
   isNew: boolean;
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function errandReceiptRow(
   back: ErrandReturn,
   catName: string,
@@ -315,7 +310,6 @@ export function shelfPlaceName(placeId: string, catalogue: SouvenirCatalog = sou
   return place ? content(`place.${place.id}.name`, place.name) : t('errands.somewhere', 'somewhere');
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function souvenirShelfEntries(save: SaveData, catalogue: SouvenirCatalog = souvenirCatalog) {
   return catalogue.souvenirs.map((def) => ({
     def,
@@ -324,7 +318,6 @@ export function souvenirShelfEntries(save: SaveData, catalogue: SouvenirCatalog 
   }));
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function foundSouvenirCount(save: SaveData, catalogue: SouvenirCatalog = souvenirCatalog): number {
   const found = save.errands?.found ?? {};
   return catalogue.souvenirs.filter((s) => Object.hasOwn(found, s.id)).length;

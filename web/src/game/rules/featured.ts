@@ -11,14 +11,17 @@ export interface Outcome {
 
 const refused: Outcome = { ok: false, changed: false };
 
-export function inviteCat(save: SaveData, id: string): Outcome {
+/** Invites a cat; `ahead` puts it in front of the cats invited before it. */
+export function inviteCat(save: SaveData, id: string, ahead = false): Outcome {
   const status = catEntry(save, id)?.status;
   if (status !== 'seen' && status !== 'resident') return refused;
   const cafe = save.cafe;
   const featured = (cafe.featured ??= []);
   const away = cafe.away ?? [];
-  if (featured.includes(id) && !away.includes(id)) return { ok: true, changed: false };
-  if (!featured.includes(id)) featured.push(id);
+  const placed = ahead ? featured[0] === id : featured.includes(id);
+  if (placed && !away.includes(id)) return { ok: true, changed: false };
+  if (ahead) cafe.featured = [id, ...featured.filter((f) => f !== id)];
+  else if (!featured.includes(id)) featured.push(id);
   if (cafe.away) cafe.away = cafe.away.filter((a) => a !== id);
   return { ok: true, changed: true };
 }

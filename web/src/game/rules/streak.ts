@@ -26,11 +26,6 @@ export function streakSteps(seconds: number): number {
   return Math.min(STREAK_MAX_STEPS, Math.floor(s / STREAK_STEP_SECONDS));
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
-export function streakBonus(seconds: number): number {
-  return streakSteps(seconds) / 10;
-}
-
 export function effectiveStreak(save: SaveData, now: number): BrewStreak | null {
   const s = save.brewStreak;
   if (!s) return null;

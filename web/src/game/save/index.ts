@@ -1,5 +1,6 @@
 // The save model: the record, its graded validation, creation, loading and migration.
 export * from './values';
+export * from './capped';
 export * from './lifetime';
 export * from './hourBucket';
 export * from './windowPrefs';

@@ -219,7 +219,5 @@ export function sortByText<T>(list: readonly T[], key: (entry: T) => string): T[
   });
 }
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
-export const anyKey = (): boolean => true;
 export const idKey = (key: string): boolean => isIdText(key);
 export const nonEmptyKey = (key: string): boolean => key.length > 0;

@@ -25,13 +25,11 @@ export const catSeed = (id: string) => (2654435761 ^ fnv1a32(id)) >>> 0;
  * first; and the portraits and still frames the panels cut from them.
  */
 export function wireCatLooks(m: Mounted) {
-  const { engine, scheduler, sheets } = m;
+  const { engine, sheets } = m;
   const sheetByName = new Map(sheets.map((s) => [s.name, s]));
   const ownCats = createOwnCatSheets({ engine, sheetByName });
-  if (ownCats.reconcile(engine.save)) scheduler.request(engine.save);
-  engine.on('reset', (save) => {
-    if (ownCats.reconcile(save)) scheduler.request(save);
-  });
+  ownCats.reconcile();
+  engine.on('reset', () => ownCats.reconcile());
   const sheetFor = (id: string): CatSheet | undefined => {
     const own = ownCats.sheetFor(id);
     if (own) return own;
@@ -192,10 +190,7 @@ export function wireCats(m: Mounted, looks: CatLooks, dropHeldBrew: () => void) 
     pendingCheers.set(id, 'ownCat');
     syncDirector();
     if (director.presentIds.includes(id)) return;
-    engine.featureCat(id);
-    const featured = engine.save.cafe.featured ?? [];
-    engine.save.cafe.featured = [id, ...featured.filter((f) => f !== id)];
-    engine.touch();
+    engine.featureCat(id, { ahead: true });
     syncDirector();
   };
   /** An own cat's new name and coat reach the cat on stage. */

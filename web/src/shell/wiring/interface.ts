@@ -42,7 +42,6 @@ export interface InterfaceOptions extends HudSources {
   host: HTMLElement;
   engine: GameEngine;
   feed: () => void;
-  persist: () => void;
   play: (cue: CueName | 'clink') => void;
   isSuspended: () => boolean;
   uiChanged: () => void;
@@ -230,7 +229,6 @@ function mountPanels(w: Wired): void {
     coachTargets: o.coachTargets,
     peekPinned: o.peekPinned,
     cheer: w.celebrations.cheer,
-    persist: o.persist,
     isSuspended: o.isSuspended,
     refreshHud: () => refreshHud(w),
     uiChanged: o.uiChanged,
@@ -274,7 +272,6 @@ function mountAccessibility(w: Wired): void {
         say: t?.say,
       }),
     reward: (kind) => reward(kind),
-    persist: o.persist,
     isSuspended: o.isSuspended,
     isBlocked: () => needsAttention(w),
     isDialogBlocking: () => needsAttention(w),

@@ -28,7 +28,6 @@ export interface OnboardingOptions {
   coachTargets?: { beans?: () => Element | null; edit?: () => Element | null; cats?: () => Element | null };
   peekPinned?: boolean;
   cheer: Celebrations['cheer'];
-  persist: () => void;
   isSuspended: () => boolean;
   refreshHud: () => void;
   uiChanged: () => void;
@@ -151,8 +150,7 @@ export function wireOnboarding(o: OnboardingOptions): Onboarding {
         say: announcements.founding(),
         onShow: () => {
           foundingQueued = false;
-          markFoundingSeen(engine.save);
-          o.persist();
+          engine.update(markFoundingSeen);
         },
       },
     );

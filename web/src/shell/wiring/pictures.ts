@@ -36,7 +36,6 @@ export interface PictureWiringOptions {
   host: HTMLElement;
   engine: GameEngine;
   modals: ModalStack;
-  persist: () => void;
   /** Catalogue name (visitors are always catalogue cats). */
   nameOf: (catId: string) => string;
   sheetFor: (catId: string) => CatSheet | undefined;
@@ -88,7 +87,6 @@ export function wirePictures(o: PictureWiringOptions): PictureWiring {
   });
   const gazette = createGazette({
     engine,
-    persist: o.persist,
     nameOf: savedName,
     order: contentCatalog.cats.map((c) => c.id),
     catFrame,

@@ -20,6 +20,7 @@ import {
   type WorkRhythm,
 } from '../../game/rules/regular';
 import { parseTime, workDayKey } from '../../game/rules/time';
+import type { GameEngine } from '../../game/rules/engine';
 import type { RegularState, SaveData } from '../../game/save';
 import type { ToastTexts } from '../../ui/toasts';
 
@@ -31,7 +32,12 @@ export interface RegularActor {
 }
 
 export interface RegularDirectorOptions {
-  engine: { readonly save: SaveData; readonly content: { cats: readonly { id: string }[] }; now(): number };
+  engine: {
+    readonly save: SaveData;
+    readonly content: { cats: readonly { id: string }[] };
+    now(): number;
+    update: GameEngine['update'];
+  };
   director: { guest: string | null };
   room: {
     setCatHome(id: string, on: boolean): void;
@@ -43,6 +49,7 @@ export interface RegularDirectorOptions {
   /** Queues the hello toast; its texts are worked out again when it shows. */
   toast: (texts: () => ToastTexts) => void;
   hello: (catId: string) => void;
+  /** The regular's state changed (the engine has announced it). */
   changed: () => void;
   isSuspended: () => boolean;
   isCovered: () => boolean;
@@ -71,7 +78,9 @@ export function createRegularDirector(o: RegularDirectorOptions): RegularDirecto
   let seated: string | null = null;
   let pending: { event: Extract<ShiftEvent, { kind: 'clockIn' }>; at: number } | null = null;
 
-  const regular = (): RegularState => (o.engine.save.regular ??= emptyRegular());
+  const regular = (): RegularState => o.engine.save.regular ?? emptyRegular();
+  /** The state to edit, inside an engine update. */
+  const shiftState = (save: SaveData): RegularState => (save.regular ??= emptyRegular());
   const order = (): string[] => o.engine.content.cats.map((c) => c.id);
   const regularId = (): string | null => pickRegularCat(o.engine.save.regular, o.engine.save.cats, order());
   const learn = (): void => {
@@ -155,7 +164,12 @@ export function createRegularDirector(o: RegularDirectorOptions): RegularDirecto
 
   return {
     tick(active, nowMs) {
-      const event = stepRegularShift(regular(), { active, nowMs, catId: regularId(), rhythm });
+      // A step without an event only notes the time; the engine's own tick announces that.
+      let event = null as ShiftEvent | null;
+      o.engine.update((save) => {
+        event = stepRegularShift(shiftState(save), { active, nowMs, catId: regularId(), rhythm });
+        return event !== null;
+      });
       if (event) {
         handle(event, nowMs);
         o.changed();
@@ -180,15 +194,16 @@ export function createRegularDirector(o: RegularDirectorOptions): RegularDirecto
     choose(catId) {
       if (o.engine.save.cats[catId]?.status !== 'resident') return;
       const r = regular();
-      setRegularCat(r, catId);
-      const now = o.engine.now();
-      if (r.day === workDayKey(now) && r.clockInCat && r.clockInCat !== catId) {
-        r.clockInCat = catId;
-        if (seated) {
-          pending = null;
-          seat(catId);
-          if (!o.isSuspended() && !o.isCovered()) o.actors.get(catId)?.say(translate('regularController.sayClockingIn'), 2500);
-        }
+      const reseat = r.day === workDayKey(o.engine.now()) && !!r.clockInCat && r.clockInCat !== catId;
+      o.engine.update((save) => {
+        const state = shiftState(save);
+        setRegularCat(state, catId);
+        if (reseat) state.clockInCat = catId;
+      });
+      if (reseat && seated) {
+        pending = null;
+        seat(catId);
+        if (!o.isSuspended() && !o.isCovered()) o.actors.get(catId)?.say(translate('regularController.sayClockingIn'), 2500);
       }
       o.changed();
     },

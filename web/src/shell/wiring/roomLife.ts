@@ -23,7 +23,6 @@ export interface RoomLifeOptions {
   syncDirector: () => void;
   isSuspended: () => boolean;
   nameOf: (id: string) => string;
-  persist: () => void;
   host: HTMLElement;
   modals?: ModalStack;
   seasonIcons?: SeasonIcons;
@@ -55,10 +54,7 @@ export function wireRoomLife(o: RoomLifeOptions): RoomLife {
     reward: (kind) => ui.reward(kind),
     toast: (texts) => ui.cheer(texts, { key: 'regular:hello' }),
     hello: (catId) => ui.say(announcements.regular(o.nameOf(catId))),
-    changed: () => {
-      engine.touch();
-      ui.refreshHud();
-    },
+    changed: () => ui.refreshHud(),
     isSuspended: o.isSuspended,
     isCovered: () => ui.blocked() || ui.coachRunning(),
     nameOf: o.nameOf,
@@ -71,7 +67,6 @@ export function wireRoomLife(o: RoomLifeOptions): RoomLife {
     toast: (texts, t) => ui.cheer(texts, { onShow: t.onShow, say: t.say }),
     reward: (kind) => ui.reward(kind),
     say: (title) => announcements.season(title),
-    persist: o.persist,
     icons: o.seasonIcons,
     changed: () => engine.touch(),
     canGreet: () => {

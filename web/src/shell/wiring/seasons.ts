@@ -19,6 +19,7 @@ import {
   type SeasonCard,
   type SeasonEntry,
 } from '../../game/content';
+import type { GameEngine } from '../../game/rules/engine';
 import type { SaveData } from '../../game/save';
 import type { ToastTexts } from '../../ui/toasts';
 
@@ -30,12 +31,11 @@ export const seasonRoomLooks: Readonly<Record<string, Readonly<Record<string, st
 };
 
 export interface SeasonsOptions {
-  engine: { readonly save: SaveData; now(): number };
+  engine: { readonly save: SaveData; now(): number; update: GameEngine['update'] };
   room: { setFurnitureLook(pieceId: string, lookId: string | null): void };
   toast: (texts: ToastTexts, o: { onShow: () => void; say: string }) => void;
   reward: (kind: 'season') => void;
   say: (seasonTitle: string) => string;
-  persist: () => void;
   changed: () => void;
   canGreet: () => boolean;
   outfits?: readonly OutfitDef[];
@@ -89,8 +89,7 @@ export function wireSeasons(o: SeasonsOptions): SeasonsRuntime {
     const key = pendingSeasonGreeting(o.engine.save, now());
     if (!key || !o.canGreet()) return;
     const texts = seasonGreeting(key);
-    markSeasonGreeted(o.engine.save, key);
-    o.persist();
+    o.engine.update((save) => markSeasonGreeted(save, key));
     if (texts) o.toast(texts, { onShow: () => o.reward('season'), say: o.say(texts.title) });
   }
 
@@ -116,9 +115,10 @@ export function wireSeasons(o: SeasonsOptions): SeasonsRuntime {
       if (!entry) return;
       const def = outfits.find((d) => d.id === entry.outfit);
       if (!def) return;
-      grantFounderOutfit(o.engine.save, catId, def.variants[0]?.id, entry);
-      if (def.season) keepSeasonalItem(o.engine.save, def.id);
-      o.persist();
+      o.engine.update((save) => {
+        grantFounderOutfit(save, catId, def.variants[0]?.id, entry);
+        if (def.season) keepSeasonalItem(save, def.id);
+      });
     },
     receiptLine: () => seasonReceiptLine(now()) ?? null,
     setDate(date) {

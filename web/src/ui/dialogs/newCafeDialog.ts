@@ -222,7 +222,6 @@ export function createNewCafeFlow(ctx: NewCafeContext & { host?: HTMLElement }):
 }
 
 /** The settings row that opens the flow. */
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
 export function newCafeSettingsRow(onOpen: () => void): HTMLElement {
   const doc = document;
   const rowEl = el(doc, 'div', { className: 'sv-settings-row sv-newcafe-row' });

@@ -12,6 +12,7 @@ import {
   weekStart,
   type GazetteData,
 } from '../../game/rules/gazette';
+import type { GameEngine } from '../../game/rules/engine';
 import type { SaveData } from '../../game/save';
 import type { CatFrameLookup } from '../receipt/pictureArt';
 import type { ShareHooks } from '../receipt/shareActions';
@@ -21,8 +22,7 @@ import { GAZETTE_H, GAZETTE_W } from './layout';
 import { gazetteAlt, gazetteFileName } from './texts';
 
 export interface GazetteOptions {
-  engine: { readonly save: SaveData };
-  persist: () => void;
+  engine: { readonly save: SaveData; update: GameEngine['update'] };
   nameOf: (catId: string) => string;
   /** Catalogue cat ids in catalogue order. */
   order: readonly string[];
@@ -63,7 +63,7 @@ export function createGazette(o: GazetteOptions): GazetteController {
     const t = now();
     if (t < nextCheck) return;
     nextCheck = weekStart(t, 1);
-    if (rollGazetteWeeks(o.engine.save, t)) o.persist();
+    o.engine.update((save) => rollGazetteWeeks(save, t));
   };
   const data = () =>
     gazetteData(o.engine.save, { nameOf: o.nameOf, order: o.order, souvenirName: (id) => souvenirById(id)?.name ?? null }, now());
@@ -102,19 +102,14 @@ export function createGazette(o: GazetteOptions): GazetteController {
         closeLabel: translate('gazettePaper.close'),
         shareTitle: translate('gazettePaper.shareTitle'),
         onClose,
-        onShown: () => {
-          markGazetteSeen(o.engine.save, paper.week.key);
-          o.persist();
-        },
+        onShown: () => o.engine.update((save) => markGazetteSeen(save, paper.week.key)),
         hooks: o.hooks,
       });
     },
     takeNudge(onOpen) {
       tick();
-      const save = o.engine.save;
-      if (!gazetteNudgeDue(save, now())) return null;
-      markGazetteNudged(save, now());
-      o.persist();
+      if (!gazetteNudgeDue(o.engine.save, now())) return null;
+      o.engine.update((save) => markGazetteNudged(save, now()));
       return { text: translate('gazetteUi.nudge', { issue: formatNumber(data().issue) }), onOpen };
     },
   };

@@ -140,6 +140,19 @@ describe('tick', () => {
     expect(names(log)).toEqual(['visit', 'visit', 'expand', 'change', 'achievement', 'achievement', 'achievement', 'change']);
   });
 
+  it('update announces an outside edit like its own changes; an edit that changed nothing stays quiet', () => {
+    const { engine, log } = makeEngine();
+    expect(engine.update(() => false)).toBe(false);
+    expect(log).toEqual([]);
+    expect(
+      engine.update((save) => {
+        save.lifetime.focusSeconds = 36_000;
+      }),
+    ).toBe(true);
+    expect(names(log)).toEqual(['change', 'achievement', 'change']);
+    expect(engine.save.achievements).toEqual(['FOCUS_10H']);
+  });
+
   it('a throwing handler is logged and the others still run', () => {
     const { engine, log } = makeEngine();
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
@@ -383,6 +396,21 @@ describe('player actions', () => {
     expect(engine.offlineVisitors).toEqual([]);
     expect(names(log)).toEqual(['reset', 'change']);
   });
+
+  it("a reset listener's edit goes out with the reset's one change, after every reset listener", () => {
+    const { engine } = makeEngine();
+    const seen: string[] = [];
+    engine.on('reset', () => {
+      seen.push('reset 1');
+      engine.update((save) => {
+        save.beans = 7;
+      });
+    });
+    engine.on('reset', () => seen.push('reset 2'));
+    engine.on('change', (save) => seen.push(`change ${save.beans}`));
+    engine.reset();
+    expect(seen).toEqual(['reset 1', 'reset 2', 'change 7']);
+  });
 });
 
 describe("with the game's own tables", () => {
@@ -447,9 +475,13 @@ describe('sources, invitations and the room', () => {
     expect(engine.unfeatureCat('mochi')).toBe(false);
     expect(engine.featureCat('mochi')).toBe(true);
     expect(engine.save.cafe).toMatchObject({ featured: ['smoke', 'mochi'], away: [] });
+    // Ahead of the others: moved to the front once, then already there.
+    expect(engine.featureCat('mochi', { ahead: true })).toBe(true);
+    expect(engine.featureCat('mochi', { ahead: true })).toBe(true);
+    expect(engine.save.cafe.featured).toEqual(['mochi', 'smoke']);
     expect(engine.clearFeatured()).toBe(true);
     expect(engine.clearFeatured()).toBe(false);
-    expect(names(log).filter((n) => n === 'change')).toHaveLength(4);
+    expect(names(log).filter((n) => n === 'change')).toHaveLength(5);
   });
 
   it('moving a piece reports it and normalises the record', () => {

@@ -30,7 +30,6 @@ function setup() {
     host: document.getElementById('host')!,
     engine,
     modals,
-    persist: () => {},
     nameOf: (id) => id,
     sheetFor: () => undefined,
     snapshot: () => null,

@@ -3,6 +3,7 @@ import { createRegularDirector, type RegularActor } from '../../../src/shell/wir
 import { wireSeasons } from '../../../src/shell/wiring/seasons';
 import { setSeasonDate } from '../../../src/game/content';
 import { newSave } from '../../../src/game/save';
+import { fakeUpdate } from '../../support/engineUpdate';
 
 const T0 = new Date(2026, 2, 2, 9, 0).getTime();
 
@@ -26,8 +27,9 @@ function world() {
   const toasts: string[] = [];
   let covered = false;
   const director = { guest: null as string | null };
+  const saves = fakeUpdate(() => save);
   const reg = createRegularDirector({
-    engine: { save, content: { cats: [{ id: 'mochi' }, { id: 'pip' }] }, now: () => t },
+    engine: { save, content: { cats: [{ id: 'mochi' }, { id: 'pip' }] }, now: () => t, update: saves.update },
     director,
     room: {
       setCatHome: (id, on) => homes.push(`${on ? '+' : '-'}${id}`),
@@ -51,6 +53,7 @@ function world() {
     homes,
     toasts,
     director,
+    saves,
     at: (ms: number) => (t = ms),
     cover: (on: boolean) => (covered = on),
   };
@@ -66,6 +69,8 @@ describe('regular director', () => {
     w.cover(false);
     w.at(T0 + 1000);
     w.reg.tick(true, T0 + 1000);
+    // The clock-in went out as a change; the second, eventless step did not.
+    expect(w.saves.changes).toBe(1);
     expect(w.said).toEqual(['mochi:clocking in']);
     expect(w.toasts).toEqual(['Mochi']);
     expect(w.reg.peekLine()).toBe('Mochi clocked in at 9:00');
@@ -89,8 +94,10 @@ describe('regular director', () => {
     expect(w.homes).toEqual(['+mochi', '-mochi', '+pip']);
     expect(w.said).toEqual(['pip:clocking in']);
     expect(w.save.regular?.clockInCat).toBe('pip');
+    expect(w.saves.changes).toBe(2);
     w.reg.choose('nobody');
     expect(w.save.regular?.catId).toBe('pip');
+    expect(w.saves.changes).toBe(2);
   });
 });
 
@@ -102,17 +109,17 @@ describe('seasons runtime', () => {
     const save = newSave(t);
     const looks: string[] = [];
     const toasts: string[] = [];
+    const saves = fakeUpdate(() => save);
     const rt = wireSeasons({
-      engine: { save, now: () => t },
+      engine: { save, now: () => t, update: saves.update },
       room: { setFurnitureLook: (p, l) => looks.push(`${p}=${l}`) },
       toast: (texts) => toasts.push(texts.head),
       reward: () => {},
       say: (title) => title,
-      persist: () => {},
       changed: () => {},
       canGreet,
     });
-    return { rt, looks, toasts, save, at: (ms: number) => (t = ms) };
+    return { rt, looks, toasts, save, saves, at: (ms: number) => (t = ms) };
   }
 
   it('dresses the window for winter and back, and greets a season once, retrying a held greeting', () => {
@@ -126,6 +133,9 @@ describe('seasons runtime', () => {
     s.rt.sync();
     s.rt.sync();
     expect(s.toasts).toHaveLength(1);
+    // The greeting is marked in the save through the engine, as one change.
+    expect(s.saves.changes).toBe(1);
+    expect(s.save.seasons?.greeted).toHaveLength(1);
     s.rt.setDate(null);
     expect(s.looks).toEqual(['window=window_winter', 'window=null']);
   });
@@ -162,6 +172,7 @@ describe('room life', () => {
         content: { cats: [] },
         now: () => Date.now(),
         touch: () => {},
+        update: fakeUpdate(() => save).update,
         on: (name: string, h: () => void) => {
           (handlers[name] ??= []).push(h);
           return () => {};
@@ -182,7 +193,6 @@ describe('room life', () => {
       syncDirector: () => {},
       isSuspended: () => false,
       nameOf: (id) => id,
-      persist: () => {},
       host: { querySelector: () => null } as unknown as HTMLElement,
       modals,
     });

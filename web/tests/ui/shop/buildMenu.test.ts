@@ -68,6 +68,17 @@ describe('shop drawer', () => {
     expect(menu.back()).toBe(false);
   });
 
+  it('while placing, a press outside says how to place; a tap the page forwards after zooming does not', () => {
+    open(300);
+    card('armchair').querySelector<HTMLButtonElement>('.sv-store__pick')!.click();
+    const bought = hint();
+    const press = () => new PointerEvent('pointerdown', { bubbles: true });
+    document.body.dispatchEvent(markSyntheticPointer(press()));
+    expect(hint()).toBe(bought);
+    document.body.dispatchEvent(press());
+    expect(hint()).toBe('Click inside the café to place it. Esc keeps it in storage.');
+  });
+
   it('sells back at full price once, and never a starter piece', () => {
     const { engine } = open(0, { armchair: 1, chair: 1 }, { armchair: 1 });
     expect(card('chair').querySelector('.sv-store__act')!.textContent).toBe('Place');

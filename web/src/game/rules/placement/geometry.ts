@@ -5,10 +5,6 @@
 import type { Facing, PlacedItem, WallSide } from '../../save/cafe';
 import type { DefLookup, FurnitureSpriteDef, PerchPose } from '../../content/footprints';
 
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
-export const TILE_W = 32;
-/** @public The panels that land next (codex, settings, receipt, style) read it. */
-export const TILE_H = 16;
 export const WALL_HEIGHT = 72;
 export const DEFAULT_MOUNT_Y = 32;
 
