@@ -13,7 +13,7 @@ import { Stage } from '../stage/stage';
 import { make, makeButton, setAttr, setText } from '../ui/dom';
 import type { HudState } from '../ui/hud';
 import { cardStatus, fitScaleLimit, overlayBox, perfProfile, watchPowerHints } from './phoneProfile';
-import { PREVIEW_HEIGHT as BASE_H, PREVIEW_WIDTH as BASE_W } from './preview';
+import { PAGE_CAFE_HEIGHT as BASE_H, PAGE_CAFE_WIDTH as BASE_W } from '../stage/scale';
 
 /** Reports the box's size to the host, only when it changed. */
 export function sizeReporter(report: (w: number, h: number) => void): (w: number, h: number) => void {

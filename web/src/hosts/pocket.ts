@@ -19,7 +19,7 @@ import type { HudState } from '../ui/hud';
 import { closeTopModal, modalStack, onModalStackChange } from '../ui/modalStack';
 import { createNavBar, type NavBar } from '../ui/nav';
 import { cardStatus, fitScaleLimit, perfProfile, pocketStageBox, watchPowerHints } from './phoneProfile';
-import { PREVIEW_HEIGHT as BASE_H, PREVIEW_WIDTH as BASE_W } from './preview';
+import { PAGE_CAFE_HEIGHT as BASE_H, PAGE_CAFE_WIDTH as BASE_W } from '../stage/scale';
 import { createZoomController, type Box, type ZoomController } from './zoom';
 
 export type PocketView = 'card' | 'full';

@@ -8,13 +8,12 @@ import { translate } from '../core/i18n';
 import { mountGame, type GameHandle } from '../shell/mount';
 import { Stage } from '../stage/stage';
 import { actorColours } from '../stage/catActor';
+import { PAGE_CAFE_HEIGHT, PAGE_CAFE_WIDTH } from '../stage/scale';
 import { el, make } from '../ui/dom';
 import { parseToolsFlag, POCKET_QUERY } from './boot';
 import { fitScaleLimit } from './phoneProfile';
 import { buildToolsDrawer, type ToolsDrawer } from './previewTools';
 
-export const PREVIEW_WIDTH = 204;
-export const PREVIEW_HEIGHT = 186;
 const HOME_PAGE = 'https://sorvane.app/';
 
 declare global {
@@ -33,7 +32,7 @@ export interface ScaleInputs {
 /** The scale the page asks of the stage: the chosen one, the largest that fits a phone, or none (the default). */
 export function previewScale({ chosen, mobile, dpr, clientWidth }: ScaleInputs): number | null {
   if (chosen !== null || !mobile) return chosen;
-  for (const s of [4, 3]) if ((PREVIEW_WIDTH * s) / dpr <= clientWidth - 16) return s;
+  for (const s of [4, 3]) if ((PAGE_CAFE_WIDTH * s) / dpr <= clientWidth - 16) return s;
   return 2;
 }
 
@@ -118,7 +117,7 @@ export async function startPreview(root: HTMLElement): Promise<void> {
   const applyMobile = () => root.classList.toggle('pv-mobile', mobileQuery.matches);
   applyMobile();
 
-  const stage = await Stage.create({ parent: strip, baseWidth: PREVIEW_WIDTH, baseHeight: PREVIEW_HEIGHT });
+  const stage = await Stage.create({ parent: strip, baseWidth: PAGE_CAFE_WIDTH, baseHeight: PAGE_CAFE_HEIGHT });
   const outlines = new Graphics();
   const view = { debug: false, chosen: null as number | null, started: false };
   let drawer: ToolsDrawer | null = null;

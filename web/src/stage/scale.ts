@@ -60,6 +60,10 @@ export function exactRatioScale(realDpr: number, maxDpr: number, scale: number):
   return undefined;
 }
 
+/** The café's base size on the browser, phone and pocket pages, in art pixels. */
+export const PAGE_CAFE_WIDTH = 204;
+export const PAGE_CAFE_HEIGHT = 186;
+
 export const STRIP_TILE_WIDTH = 48;
 export const STRIP_HEIGHT = 56;
 export const DEFAULT_TILES = 9;
