@@ -160,9 +160,15 @@ interface LaterStages {
  * The HUD and the panels. Each panel's module hands `panels` its builder
  * (the codex, the coat designer and the souvenir shelf once their stages exist).
  */
-function wirePanels(m: Mounted, cats: Cats, later: LaterStages, more: MoreTab, guests: StreamGuests | null): InterfaceWiring {
+function wirePanels(
+  m: Mounted,
+  cats: Cats,
+  panels: Panels,
+  later: LaterStages,
+  more: MoreTab,
+  guests: StreamGuests | null,
+): InterfaceWiring {
   const { host, engine, scheduler, backend, sfx, room, options, live } = m;
-  const panels = new Panels(modalStack());
   // The receipt, its picture and the gazette.
   const pictures = wirePictures({
     host,
@@ -331,9 +337,10 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
       : null;
 
   let life: RoomLife | null = null;
-  const more = wireMoreTab({ engine, scheduler, backend, uiChanged, toggleHelp: () => m.ui().togglePanel('help') });
+  const panels = new Panels(modalStack());
+  const more = wireMoreTab({ engine, scheduler, backend, uiChanged, panels, toggleHelp: () => m.ui().togglePanel('help') });
   let errands: ErrandsUi | null = null;
-  const wiring = wirePanels(m, cats, { life: () => life, errands: () => errands }, more, guests);
+  const wiring = wirePanels(m, cats, panels, { life: () => life, errands: () => errands }, more, guests);
   ui = wiring;
   // The regular cat and the seasons (their lines reach the HUD through `regular` above).
   life = wireRoomLife({

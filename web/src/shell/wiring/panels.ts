@@ -64,6 +64,7 @@ export const PANELS = {
   coach: row({ floats: true }),
   coat: row<{ catId?: string }>({ waits: true, closes: ['codex'] }),
   souvenirs: row({ scrim: true, waits: true, closes: ['codex'] }),
+  newcafe: row({ keptOnReset: true }),
   share: row<{ card: ReceiptCard } | { gazette: true }>({}),
 } satisfies Record<string, PanelRow<unknown>>;
 
@@ -163,6 +164,14 @@ export class Panels {
   /** Closes it when open, else opens it. */
   toggle<Id extends PanelId>(id: Id, ...args: OpenArgs<Id>): void {
     if (!this.close(id)) this.open(id, ...args);
+  }
+
+  /** Puts an open panel's entry back on top of the stack. */
+  raise(id: PanelId): void {
+    const shown = this.shown.get(id);
+    if (!shown) return;
+    shown.removeEntry();
+    shown.removeEntry = this.modals.push(this.entry(id, shown));
   }
 
   /** A new café: closes every panel whose row does not keep it. */

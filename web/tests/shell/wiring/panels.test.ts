@@ -101,13 +101,21 @@ describe('Panels', () => {
     expect([r.panels.isOpen('coach'), r.stack(), r.changes]).toEqual([false, [], []]);
   });
 
-  it('a new café closes every panel but those its row keeps', () => {
+  it('a new café closes every panel but those its row keeps; a kept one can come back on top', () => {
     const r = rig();
+    r.panels.provide('newcafe', () => ({ close: () => r.log.push('newcafe:close') }));
+    r.panels.provide('firstrun', () => ({ close: () => r.log.push('firstrun:close') }));
     r.panels.open('codex');
     r.panels.open('help');
+    r.panels.open('newcafe');
     r.panels.open('share', { gazette: true });
     r.panels.closeForReset();
-    expect(r.stack()).toEqual(['help']);
+    r.panels.open('firstrun');
+    expect(r.stack()).toEqual(['help', 'newcafe', 'firstrun']);
+    r.panels.raise('newcafe');
+    expect(r.stack()).toEqual(['help', 'firstrun', 'newcafe']);
+    r.modals.closeTop();
+    expect(r.stack()).toEqual(['help', 'firstrun']);
   });
 
   it('pins the navigation and hides the peek bar by the rows of what is open', () => {
