@@ -270,6 +270,7 @@ describe.skipIf(!requireHost())('HUD in the real host', () => {
        if (!stack) return null;
        const el = document.createElement('div');
        el.className = 'sv-grow';
+       el.setAttribute('data-hit-solid', '');
        el.id = 'test-toast';
        el.style.position = 'relative';
        el.innerHTML = '<div class="sv-toast__head">Test</div><div class="sv-toast__title">A whole card</div>' +
