@@ -286,8 +286,11 @@ async function walkScreen(screen: Screen): Promise<string[]> {
           : undefined,
       );
       await mounted(strip.host);
-      // A slow walk can reach a welcome-back receipt on the new page (counting is
-      // off, so the save's last-seen time stands still): collect it first.
+      // The seeded save was last seen days ago and counting is off, so a new page
+      // can start with a welcome-back receipt: once the game has started, collect it.
+      await waitFor('the started game', async () =>
+        (await strip.host.execute<boolean>('return window.__sorvaneStrip.started === true')) ? true : undefined,
+      );
       await waitFor('no receipt', async () =>
         (await strip.host.execute<boolean>(
           `const collect = document.querySelector('.sv-receipt__collect');
