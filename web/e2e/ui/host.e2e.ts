@@ -45,7 +45,7 @@ async function windowBox(id: string): Promise<Box> {
  * the X screen: each the font's glyph in whole device pixels, no two alike.
  */
 async function pillDigitsOnScreen(host: HostSession, win: Box, shot: string): Promise<void> {
-  await host.execute(`window.__sorvaneStrip.handle.closeBuild(); return true;`);
+  await host.execute(`window.__sorvaneStrip.handle.closePanel('build'); return true;`);
   if (await host.execute<boolean>(`return !!document.querySelector('.sv-coach__skip')`)) await host.click('.sv-coach__skip');
   await movePointer(win.x + Math.round(win.w / 2), win.y + win.h - Math.round(win.h / 6));
   await host.execute(`window.__sorvaneStrip.handle.engine.update((save) => {
@@ -270,6 +270,7 @@ describe.skipIf(!requireHost())('HUD in the real host', () => {
        if (!stack) return null;
        const el = document.createElement('div');
        el.className = 'sv-grow';
+       el.setAttribute('data-hit-solid', '');
        el.id = 'test-toast';
        el.style.position = 'relative';
        el.innerHTML = '<div class="sv-toast__head">Test</div><div class="sv-toast__title">A whole card</div>' +

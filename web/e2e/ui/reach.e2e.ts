@@ -59,7 +59,7 @@ const fromCodex = (selector: string) =>
 const alone = (call: string) =>
   `const h = window.__sorvaneStrip.handle; for (let i = 0; i < 8 && h.closeTopPanel(); i++); h.${call}; return true;`;
 /** Opens the shop drawer (on whatever tab) and shows a tab. */
-const openShopTab = (tab: string) => `window.__sorvaneStrip.handle.openBuild(); ${shopTab(tab)}`;
+const openShopTab = (tab: string) => `window.__sorvaneStrip.handle.openPanel('build'); ${shopTab(tab)}`;
 
 /** The welcome-back receipt and its share dialog, shown at start; the receipt closes by collecting. */
 const RECEIPT_STEPS: PanelStep[] = [
@@ -74,7 +74,7 @@ function panelSteps(tabs: readonly string[]): PanelStep[] {
     { name: 'move', open: click('.sv-set-move button'), root: '.sv-move', close: click('.sv-move-x') },
     { name: 'new café', open: click('.sv-newcafe-open'), root: '.sv-move', close: click('.sv-move-x') },
     { name: 'help', open: click('.sv-set__help'), root: '.sv-help', close: click('.sv-help .sv-done') },
-    { name: 'style', open: handle('openStyle()'), root: '.sv-style', close: handle('closeStyle()') },
+    { name: 'style', open: handle("openPanel('style')"), root: '.sv-style', close: handle("closePanel('style')") },
     { name: 'codex', open: handle("togglePanel('codex')"), root: CODEX },
     { name: 'souvenirs', open: fromCodex('.sv-codex__souvenirs'), root: '.sv-souv', close: click('.sv-souv .sv-done') },
     {
@@ -256,7 +256,7 @@ const LANGUAGE_STEPS: PanelStep[] = [
   { name: 'shop all', open: openShopTab('all'), root: '.sv-build-wrap' },
   { name: 'shop more', open: openShopTab('more'), root: '.sv-build-wrap' },
   { name: 'help', open: click('.sv-set__help'), root: '.sv-help', close: click('.sv-help .sv-done') },
-  { name: 'style', open: handle('openStyle()'), root: '.sv-style', close: handle('closeStyle()') },
+  { name: 'style', open: handle("openPanel('style')"), root: '.sv-style', close: handle("closePanel('style')") },
   { name: 'codex', open: handle("togglePanel('codex')"), root: CODEX, close: handle('closeTopPanel()') },
   { name: 'history', open: handle("togglePanel('history')"), root: '.sv-hist', close: handle('closeTopPanel()') },
 ];
@@ -279,7 +279,7 @@ async function walkScreen(screen: Screen): Promise<string[]> {
       30_000,
     );
     const tabs = await strip.host.execute<string[]>(
-      `window.__sorvaneStrip.handle.openBuild();
+      `window.__sorvaneStrip.handle.openPanel('build');
        return [...document.querySelectorAll('.sv-build__tab')].map((b) => b.dataset.tab);`,
     );
     for (const tab of ['all', 'stored', 'wardrobe', 'more'])
@@ -305,7 +305,7 @@ async function walkScreen(screen: Screen): Promise<string[]> {
       );
       await mounted(strip.host);
       faults.push(...(await walk(strip, LANGUAGE_STEPS, code, false)));
-      await strip.host.execute(handle('closeBuild()'));
+      await strip.host.execute(handle("closePanel('build')"));
     }
     console.log(`[reach] ${screen.name}: walked in ${Math.round((Date.now() - started) / 1000)} s`);
     return faults;

@@ -44,6 +44,7 @@ export function showErrorNotice(text: string, durationMs = NOTICE_MS): void {
   if (!doc?.body) return;
   const notice = doc.createElement('div');
   notice.className = 'sv-hiccup';
+  notice.setAttribute('data-hit-solid', '');
   notice.setAttribute('role', 'status');
   notice.textContent = text;
   notice.style.cssText = [

@@ -9,6 +9,7 @@ import { formatNumber, translate } from '../core/i18n';
 import { formatFocusTime } from '../game/rules/economy';
 import { androidBridge, tellPhoneHost } from '../shell/external';
 import { mountGame, type GameHandle } from '../shell/mount';
+import { panelRow } from '../shell/wiring/panels';
 import { pushUpdateNotify, showAndroidUpdateDock, type NotifySetting } from '../shell/updater';
 import { cancelAllPresses } from '../stage/catActor';
 import { Stage } from '../stage/stage';
@@ -264,7 +265,7 @@ function watchPage(p: Pocket, scrim: HTMLElement): void {
     const open = modalStack().open();
     f.frame.classList.toggle(
       'has-panel',
-      open.some((entry) => entry.id !== 'coach'),
+      open.some((entry) => panelRow(entry.id)?.floats !== true),
     );
     if (modalStack().top()?.scrim) f.host.append(scrim);
     else scrim.remove();
@@ -444,8 +445,8 @@ export async function startPocket(root: HTMLElement): Promise<void> {
     : null;
   f.open.addEventListener('click', () => setView(p, 'full'));
   f.fold.addEventListener('click', () => {
-    p.game?.closeBuild();
-    p.game?.closeStyle();
+    p.game?.closePanel('build');
+    p.game?.closePanel('style');
     setView(p, 'card');
   });
 

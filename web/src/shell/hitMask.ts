@@ -12,24 +12,8 @@ import { paintedBoxes } from './paintedBoxes';
 export const HIT_MARGIN = 6;
 export const HIT_MIN_INTERVAL_MS = 100;
 
-/** Solid interface elements, in this order; the peek bar only while open. */
-export const SOLID_SELECTORS: readonly string[] = [
-  '.sv-peek',
-  '.sv-build-wrap',
-  '.sv-codex-wrap',
-  '.sv-hist-wrap',
-  '.sv-style-wrap',
-  '.sv-receipt-wrap',
-  '.sv-firstrun-wrap',
-  '.sv-coach-wrap',
-  '.sv-share-wrap',
-  '.sv-move-layer',
-  '.sv-toasts > *',
-  '.sv-music',
-  '.sv-store-note',
-  '.sv-hiccup',
-  '[data-hit-solid]',
-];
+/** What marks a solid interface element; the peek bar counts only while open. */
+const SOLID = '[data-hit-solid]';
 const POPUP_SELECTOR = '.sv-music__pop, .sv-peek__tip, [role="menu"]';
 
 export interface CanvasInfo {
@@ -78,9 +62,7 @@ export function isHitVisible(el: Element): boolean {
 
 /** The solid interface elements on screen, in document order. */
 function shownElements(doc: Document): Element[] {
-  const found = new Set<Element>();
-  for (const el of doc.querySelectorAll(SOLID_SELECTORS.join(','))) found.add(el);
-  return [...found].filter(isShown);
+  return [...doc.querySelectorAll(SOLID)].filter(isShown);
 }
 
 /** The visible solid interface elements that catch the mouse, in document order. */

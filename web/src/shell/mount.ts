@@ -27,7 +27,8 @@ import { streamSettingsSection } from '../ui/streamSettings';
 import { wireInterface, type InterfaceWiring } from './wiring/interface';
 import { wirePictures } from './wiring/pictures';
 import { modalStack } from '../ui/modalStack';
-import { shopPanels } from './wiring/shop';
+import { provideShopPanels } from './wiring/shop';
+import { Panels } from './wiring/panels';
 import { wireMoreTab, type MoreTab } from './wiring/moreTab';
 import { createHostSettingsPanel } from './settingsRows';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
@@ -152,20 +153,26 @@ function wireRoomEdits(m: Mounted): void {
 interface LaterStages {
   life: () => RoomLife | null;
   errands: () => ErrandsUi | null;
-  openCodex: () => ((onClose: () => void) => () => void) | null;
 }
 
 /**
- * The HUD and the panels. A panel issue hands its factory to `panels` here;
- * `wireInterface` gives it a slot on the modal stack and the navigation.
+ * The HUD and the panels. Each panel's module hands `panels` its builder
+ * (the codex, the coat designer and the souvenir shelf once their stages exist).
  */
-function wirePanels(m: Mounted, cats: Cats, later: LaterStages, more: MoreTab, guests: StreamGuests | null): InterfaceWiring {
+function wirePanels(
+  m: Mounted,
+  cats: Cats,
+  panels: Panels,
+  later: LaterStages,
+  more: MoreTab,
+  guests: StreamGuests | null,
+): InterfaceWiring {
   const { host, engine, scheduler, backend, sfx, room, options, live } = m;
   // The receipt, its picture and the gazette.
   const pictures = wirePictures({
     host,
     engine,
-    modals: modalStack(),
+    panels,
     nameOf: (id) => contentCatalog.cats.find((c) => c.id === id)?.name ?? cats.nameOf(id),
     sheetFor: cats.sheetFor,
     snapshot: () => m.stage.snapshot(1),
@@ -174,11 +181,31 @@ function wirePanels(m: Mounted, cats: Cats, later: LaterStages, more: MoreTab, g
     regularLine: () => later.life()?.regular.receiptLine() ?? null,
     seasonLine: () => later.life()?.seasons.receiptLine() ?? null,
     errands: () => later.errands(),
-    uiChanged: m.uiChanged,
   });
-  // The drawer's Style and Bean history buttons call back into the wiring being built here.
-  let wiring: InterfaceWiring | null = null;
-  wiring = wireInterface({
+  panels.provide('receipt', (o) => pictures.receipt(o));
+  provideShopPanels(panels, {
+    host,
+    engine,
+    room,
+    sheetFor: cats.sheetFor,
+    // The drawer's Style, Bean history and Cats buttons (the codex opens above the drawer).
+    openStyle: () => wiring.openPanel('style'),
+    openHistory: () => wiring.togglePanel('history'),
+    openCodex: () => wiring.togglePanel('codex'),
+    // The "More" tab shows the settings panel over the engine's settings.
+    settings: () => ({
+      get: more.settings.get,
+      onChange: more.settings.onChange,
+      createPanel: () =>
+        createHostSettingsPanel({
+          ...more.settings,
+          // Stream mode's section, where the page has chat guests.
+          ...(guests ? { extraSections: () => [streamSettingsSection(guests.session, host.ownerDocument)] } : {}),
+          doc: host.ownerDocument,
+        }),
+    }),
+  });
+  const wiring: InterfaceWiring = wireInterface({
     host,
     engine,
     presentIds: () => cats.director.presentIds,
@@ -202,37 +229,7 @@ function wirePanels(m: Mounted, cats: Cats, later: LaterStages, more: MoreTab, g
       for (const a of cats.actors.values()) a.setReducedMotion(on);
     },
     storage: { scheduler, backend },
-    panels: {
-      receipt: (o) => pictures.receipt(o),
-      codex: ({ onClose }) => ({ close: later.openCodex()?.(onClose) ?? (() => {}) }),
-      ...shopPanels({
-        host,
-        engine,
-        room,
-        sheetFor: cats.sheetFor,
-        openStyle: () => wiring?.openStyle(),
-        openHistory: () => wiring?.toggleHistory(),
-        // The drawer's Cats button opens the codex above the drawer.
-        openCodex: () => wiring?.togglePanel('codex'),
-        takeDressCat: () => {
-          const id = live.wardrobeCat;
-          live.wardrobeCat = null;
-          return id;
-        },
-        // The "More" tab shows the settings panel over the engine's settings.
-        settings: () => ({
-          get: more.settings.get,
-          onChange: more.settings.onChange,
-          createPanel: () =>
-            createHostSettingsPanel({
-              ...more.settings,
-              // Stream mode's section, where the page has chat guests.
-              ...(guests ? { extraSections: () => [streamSettingsSection(guests.session, host.ownerDocument)] } : {}),
-              doc: host.ownerDocument,
-            }),
-        }),
-      }),
-    },
+    panels,
     pictures,
   });
   return wiring;
@@ -251,9 +248,7 @@ function wireErrands(m: Mounted, cats: Cats, wiring: InterfaceWiring): ErrandsUi
     syncDirector: cats.syncDirector,
     reward: (cue) => wiring.reward(cue),
     isSuspended: () => live.suspended,
-    isBlocked: () => wiring.blocked(),
-    closeCodex: () => wiring.closeCodex(),
-    uiChanged: m.uiChanged,
+    panels: wiring.panels,
     queueToast: (t) =>
       wiring.moments.push({
         key: t.key,
@@ -325,7 +320,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     room,
     sheets,
     uiChanged,
-    live: { suspended: false, debug: false, resetting: false, wardrobeCat: null },
+    live: { suspended: false, debug: false, resetting: false },
     ui: () => ui!,
   };
   const looks = wireCatLooks(m);
@@ -340,10 +335,10 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
       : null;
 
   let life: RoomLife | null = null;
-  const more = wireMoreTab({ engine, scheduler, backend, uiChanged, toggleHelp: () => m.ui().a11y.toggleHelp() });
+  const panels = new Panels(modalStack());
+  const more = wireMoreTab({ engine, scheduler, backend, uiChanged, panels, toggleHelp: () => m.ui().togglePanel('help') });
   let errands: ErrandsUi | null = null;
-  let openCodex: ((onClose: () => void) => () => void) | null = null;
-  const wiring = wirePanels(m, cats, { life: () => life, errands: () => errands, openCodex: () => openCodex }, more, guests);
+  const wiring = wirePanels(m, cats, panels, { life: () => life, errands: () => errands }, more, guests);
   ui = wiring;
   // The regular cat and the seasons (their lines reach the HUD through `regular` above).
   life = wireRoomLife({
@@ -367,7 +362,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     },
   });
   errands = wireErrands(m, cats, wiring);
-  openCodex = wireCodex(m, cats, looks, wiring, life, errands);
+  wireCodex(m, cats, looks, wiring, life, errands);
   const { activity, sim } = wireActivity(m, wiring, life);
   const setHostSuspended = wireSuspension(m, cats, brews);
   if (options.widgetSnapshots) wireWidgetSnapshots(m);
@@ -451,12 +446,9 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
     },
     togglePanel: (name) => wiring.togglePanel(name),
     closeTopPanel: () => wiring.closeTopPanel(),
-    openBuild: () => wiring.openBuild(),
-    closeBuild: () => wiring.closeBuild(),
-    buildOpen: () => wiring.buildOpen(),
-    openStyle: () => wiring.openStyle(),
-    closeStyle: () => wiring.closeStyle(),
-    styleOpen: () => wiring.styleOpen(),
+    openPanel: (id) => wiring.openPanel(id),
+    closePanel: (id) => wiring.closePanel(id),
+    panelOpen: (id) => wiring.panelOpen(id),
     activity: p.activity instanceof FocusTracker ? p.activity : null,
     music: p.music?.player ?? null,
     regular: life.regular,

@@ -10,6 +10,7 @@ import type { OwnCatSheets } from '../stage/ownCatSheets';
 import type { Stage } from '../stage/stage';
 import type { StreamSession } from '../stream/session';
 import type { InterfaceWiring } from './wiring/interface';
+import type { PanelId, PlainPanelId } from './wiring/panels';
 import type { RoomLife } from './wiring/roomLife';
 import type { ErrandsUi } from './wiring/errands';
 import type { HudState } from '../ui';
@@ -69,12 +70,11 @@ export interface GameHandle {
   readonly suspended: boolean;
   togglePanel(name: string): void;
   closeTopPanel(): boolean;
-  openBuild(): void;
-  closeBuild(): void;
-  buildOpen(): boolean;
-  openStyle(): void;
-  closeStyle(): void;
-  styleOpen(): boolean;
+  /** Opens a panel of the table in `wiring/panels.ts` that needs no arguments. */
+  openPanel(id: PlainPanelId): void;
+  /** False when it was not open. */
+  closePanel(id: PanelId): boolean;
+  panelOpen(id: PanelId): boolean;
   /** The browser focus tracker when it is the activity source, else null. */
   activity: ActivitySource | null;
   /** The music player, on pages that mount music. */
@@ -115,11 +115,8 @@ export interface Mounted {
   room: IsoRoom;
   sheets: CatSheet[];
   uiChanged: () => void;
-  /**
-   * Suspension and debug state, read by every reaction; `wardrobeCat` is the
-   * cat the codex asked to dress, which the wardrobe opens on once.
-   */
-  live: { suspended: boolean; debug: boolean; resetting: boolean; wardrobeCat: string | null };
+  /** Suspension and debug state, read by every reaction. */
+  live: { suspended: boolean; debug: boolean; resetting: boolean };
   /** The interface, once wired (room reactions fire only after start). */
   ui: () => InterfaceWiring;
 }

@@ -23,6 +23,8 @@ export interface StripDebug {
   stage: Stage | null;
   sender: HitMaskSender | null;
   error: string | null;
+  /** The game has started: what launching raises (a welcome-back receipt) is up. */
+  started: boolean;
 }
 
 declare global {
@@ -32,7 +34,7 @@ declare global {
 }
 
 export async function startStrip(): Promise<void> {
-  const debug: StripDebug = { handle: null, stage: null, sender: null, error: null };
+  const debug: StripDebug = { handle: null, stage: null, sender: null, error: null, started: false };
   window.__sorvaneStrip = debug;
   // The mask sender starts after the game mounts; layout changes before then have nothing to send.
   const layoutChanged = () => debug.sender?.layoutChanged();
@@ -67,6 +69,7 @@ export async function startStrip(): Promise<void> {
 
     win.fit();
     handle.start();
+    debug.started = true;
   } catch (err) {
     console.error('[overlay] failed to start', err);
     debug.error = err instanceof Error ? err.message : String(err);

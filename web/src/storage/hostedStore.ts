@@ -186,6 +186,7 @@ export function showStorageNotice(parent: HTMLElement = document.body): { el: HT
   }
   const note = doc.createElement('div');
   note.className = 'sv-store-note';
+  note.setAttribute('data-hit-solid', '');
   note.setAttribute('role', 'status');
   const dot = doc.createElement('span');
   dot.className = 'sv-store-note-dot';

@@ -3,15 +3,7 @@
 // shortcuts, the help panel, the polite announcer, and the wiring that also
 // raises the daily-intention and what's-new moments.
 import { translate } from '../core/i18n';
-import {
-  createDoneButton,
-  isCoarsePointer,
-  onModalStackChange,
-  openModals,
-  pushModal,
-  topModal,
-  type ModalEntry,
-} from './modalStack';
+import { createDoneButton, isCoarsePointer, onModalStackChange, openModals, topModal, type ModalEntry } from './modalStack';
 import { intentionHudLine, intentionJustMet, intentionToast, markIntentionMet } from '../game/rules/achievements';
 import type { GameEngine } from '../game/rules/engine';
 import type { SaveData, Settings } from '../game/save';
@@ -308,8 +300,6 @@ export function openHelpPanel(host: HTMLElement, o: HelpPanelOptions): () => voi
   ensureStyle(doc, 'sv-help-style', HELP_CSS);
   const version = o.version ?? buildVersion();
   const { wrap, panel } = dialogPanel(doc, { wrap: 'sv-help-wrap', panel: 'sv-help', label: translate('help.label') });
-  // Not one of the strip's panel classes: the hit mask needs the mark to catch it.
-  wrap.setAttribute('data-hit-solid', '');
 
   const head = make(doc, 'div', 'sv-help__head');
   head.appendChild(make(doc, 'h2', 'sv-help__title', translate('help.title')));
@@ -401,12 +391,10 @@ export interface AccessibilityOptions {
   reward: (kind: 'intention') => void;
   isSuspended: () => boolean;
   isBlocked: () => boolean;
-  onShortcut: (action: Exclude<ShortcutAction, 'help'>) => void;
-  beforeHelp: () => void;
-  uiChanged: () => void;
+  /** A shortcut key, help's included; the shell opens and closes the panels. */
+  onShortcut: (action: ShortcutAction) => void;
   /** The page's modal stack; the module's page stack when left out. */
   modals?: {
-    push(entry: ModalEntry): () => void;
     top(): ModalEntry | null;
     open(): ModalEntry[];
     onChange(listener: () => void): () => void;
@@ -422,8 +410,6 @@ export interface AccessibilityOptions {
 
 export interface AccessibilityWiring {
   peekIntention(): string | null;
-  toggleHelp(): void;
-  helpOpen(): boolean;
   afterStart(firstRun: boolean): void;
   destroy(): void;
 }
@@ -435,7 +421,7 @@ export function wireAccessibility(o: AccessibilityOptions): AccessibilityWiring 
   installAccessibilityStyle(doc);
   const setTimer = o.setTimer ?? ((fn, ms) => setTimeout(fn, ms));
   const clearTimer = o.clearTimer ?? ((t) => clearTimeout(t));
-  const modals = o.modals ?? { push: pushModal, top: topModal, open: openModals, onChange: onModalStackChange };
+  const modals = o.modals ?? { top: topModal, open: openModals, onChange: onModalStackChange };
   const top = (): ModalEntry | null => modals.top();
 
   const apply = (): void => applyAccessibilityClasses(o.engine.save.settings, root);
@@ -450,51 +436,7 @@ export function wireAccessibility(o: AccessibilityOptions): AccessibilityWiring 
   const onContrast = (): void => apply();
   contrastQuery?.addEventListener?.('change', onContrast);
 
-  // Help panel.
-  let closeHelp: (() => void) | null = null;
-  let removeHelpEntry: (() => void) | null = null;
-  const helpClosed = (): void => {
-    closeHelp?.();
-    closeHelp = null;
-    const rm = removeHelpEntry;
-    removeHelpEntry = null;
-    rm?.();
-    o.uiChanged();
-  };
-  const toggleHelp = (): void => {
-    if (closeHelp) {
-      helpClosed();
-      return;
-    }
-    o.beforeHelp();
-    closeHelp = openHelpPanel(o.host, { onClose: helpClosed, onCommunity: o.onCommunity, version: o.version });
-    const entry: ModalEntry = {
-      id: 'help',
-      scrim: true,
-      close: () => {
-        closeHelp?.();
-        closeHelp = null;
-        removeHelpEntry = null;
-        o.uiChanged();
-      },
-    };
-    removeHelpEntry = modals.push(entry);
-    o.uiChanged();
-  };
-
-  const uninstall = installShortcuts(
-    (action) => {
-      if (action === 'help') {
-        toggleHelp();
-        return;
-      }
-      if (closeHelp) helpClosed();
-      o.onShortcut(action);
-    },
-    o.isBlocked,
-    doc,
-    top,
-  );
+  const uninstall = installShortcuts((action) => o.onShortcut(action), o.isBlocked, doc, top);
 
   // What's new.
   const version = o.version ?? buildVersion();
@@ -520,8 +462,6 @@ export function wireAccessibility(o: AccessibilityOptions): AccessibilityWiring 
 
   return {
     peekIntention: () => intentionHudLine(o.engine.save.progress.todayFocusSeconds, o.engine.save.settings.intentionMinutes),
-    toggleHelp,
-    helpOpen: () => closeHelp !== null,
     afterStart(firstRun) {
       if (!version) return;
       if (firstRun) {
@@ -542,10 +482,6 @@ export function wireAccessibility(o: AccessibilityOptions): AccessibilityWiring 
       contrastQuery?.removeEventListener?.('change', onContrast);
       uninstall();
       if (attemptTimer) clearTimer(attemptTimer);
-      closeHelp?.();
-      closeHelp = null;
-      removeHelpEntry?.();
-      removeHelpEntry = null;
     },
   };
 }

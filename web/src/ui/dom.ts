@@ -49,6 +49,7 @@ export function dialogPanel(
   o: { wrap: string; panel: string; label: string; tag?: 'div' | 'section' },
 ): { wrap: HTMLDivElement; panel: HTMLElement } {
   const wrap = make(doc, 'div', o.wrap);
+  wrap.setAttribute('data-hit-solid', '');
   const panel = make(doc, o.tag ?? 'section', o.panel);
   panel.setAttribute('role', 'dialog');
   panel.setAttribute('aria-label', o.label);

@@ -84,6 +84,7 @@ export function showFirstRun(host: HTMLElement, onAck: () => void, o: { copy?: F
   const doc = host.ownerDocument;
   ensureStyle(doc, 'sv-firstrun-style', FIRSTRUN_CSS);
   const wrap = make(doc, 'div', 'sv-firstrun-wrap');
+  wrap.setAttribute('data-hit-solid', '');
   const dialog = make(doc, 'div', 'sv-firstrun');
   dialog.setAttribute('role', 'dialog');
   dialog.setAttribute('aria-label', translate('firstRun.label'));
@@ -185,6 +186,7 @@ export function startCoachMarks(
   const doc = parent.ownerDocument;
   ensureStyle(doc, 'sv-coach-style', COACH_CSS);
   const wrap = make(doc, 'div', 'sv-coach-wrap');
+  wrap.setAttribute('data-hit-solid', '');
   const box = make(doc, 'div', 'sv-coach');
   box.setAttribute('role', 'dialog');
   box.setAttribute('aria-label', translate('coachMarks.label'));

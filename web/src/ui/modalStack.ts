@@ -3,21 +3,8 @@
 // or close it, and give focus back to where it was.
 import { translate } from '../core/i18n';
 
-export type ModalId =
-  | 'move'
-  | 'newcafe'
-  | 'build'
-  | 'style'
-  | 'codex'
-  | 'history'
-  | 'share'
-  | 'receipt'
-  | 'firstrun'
-  | 'coach'
-  | 'help'
-  | 'coat'
-  | 'souvenirs'
-  | (string & {});
+/** The surface's row in the shell's panel table, or a dialog of its own ("move"). */
+export type ModalId = string;
 
 export interface ModalEntry {
   id: ModalId;

@@ -109,6 +109,7 @@ export function createMusicButton(options: MusicButtonOptions): MusicButton {
   const doc = options.parent.ownerDocument;
   ensureStyle(doc, 'sv-music-style', CSS);
   const root = make(doc, 'div', ['sv-music', options.className].filter(Boolean).join(' '));
+  root.setAttribute('data-hit-solid', '');
   const btn = makeButton(doc, 'sv-music__btn');
   btn.append(icon(doc));
   const pop = make(doc, 'div', 'sv-music__pop');

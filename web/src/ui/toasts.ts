@@ -51,6 +51,7 @@ export function toastStack(host: HTMLElement): HTMLElement {
 export function toastElement(doc: Document, className: string, texts: ToastTexts): HTMLElement {
   const el = make(doc, 'div', className);
   el.setAttribute('role', 'status');
+  el.setAttribute('data-hit-solid', '');
   el.append(make(doc, 'div', 'sv-toast__head'), make(doc, 'div', 'sv-toast__title'), make(doc, 'div', 'sv-toast__blurb'));
   setToastTexts(el, texts);
   return el;

@@ -100,6 +100,8 @@ describe('building a mask', () => {
 describe('solid interface rectangles', () => {
   it('a data-hit-solid element catches the mouse 6 page pixels beyond its edges and draws only itself', () => {
     placed('<div data-hit-solid></div>', { x: 10, y: 20, w: 30, h: 40 });
+    // A panel's class alone does not count: only the mark does.
+    placed('<div class="sv-build-wrap"></div>', { x: 100, y: 20, w: 30, h: 40 });
     const mask = buildMask(collectUiRects(document), canvas);
     expect(mask.rects).toEqual([{ x: 4, y: 14, w: 42, h: 52 }]);
     expect(mask.shape).toEqual([{ x: 10, y: 20, w: 30, h: 40 }]);
@@ -115,7 +117,7 @@ describe('solid interface rectangles', () => {
 
   it('a closed peek bar adds nothing; the open one catches itself, the gap to its parent as wide as itself, and its visible pop-up', () => {
     const parent = placed('<div id="host"></div>', { x: 300, y: 400, w: 300, h: 400 });
-    const peek = placed('<div class="sv-peek" data-hit-bridge></div>', { x: 320, y: 300, w: 200, h: 60 }, parent);
+    const peek = placed('<div class="sv-peek" data-hit-solid data-hit-bridge></div>', { x: 320, y: 300, w: 200, h: 60 }, parent);
     expect(collectUiRects(document)).toEqual([]);
     peek.classList.add('is-open');
     placed('<div class="sv-peek__tip"></div>', { x: 330, y: 250, w: 100, h: 20 }, peek);
@@ -135,7 +137,7 @@ describe('solid interface rectangles', () => {
   });
 
   it('a clear wrapper catches the mouse and draws only where the cards inside it paint', () => {
-    const wrap = placed('<div class="sv-peek is-open"></div>', { x: 280, y: 130, w: 332, h: 180 });
+    const wrap = placed('<div class="sv-peek is-open" data-hit-solid></div>', { x: 280, y: 130, w: 332, h: 180 });
     placed('<div style="background: #fbf1d3"></div>', { x: 305, y: 135, w: 307, h: 110 }, wrap);
     const nav = placed('<nav></nav>', { x: 280, y: 250, w: 332, h: 56 }, wrap);
     placed('<button style="border: 2px solid black"></button>', { x: 282, y: 252, w: 60, h: 50 }, nav);
@@ -172,7 +174,11 @@ describe('solid interface rectangles', () => {
 
   it('a toast that lets the mouse through catches nothing but stays in the drawn shape', () => {
     const toasts = placed('<div class="sv-toasts"></div>', { x: 0, y: 0, w: 612, h: 200 });
-    placed('<div style="pointer-events: none; background: #fbf1d3"></div>', { x: 176, y: 118, w: 260, h: 81 }, toasts);
+    placed(
+      '<div data-hit-solid style="pointer-events: none; background: #fbf1d3"></div>',
+      { x: 176, y: 118, w: 260, h: 81 },
+      toasts,
+    );
     placed('<div data-hit-solid></div>', { x: 10, y: 20, w: 30, h: 40 });
     const mask = buildMask(collectUiRects(document), canvas);
     expect(mask.rects).toEqual([{ x: 4, y: 14, w: 42, h: 52 }]);

@@ -216,8 +216,6 @@ describe('wireAccessibility', () => {
       isSuspended: () => false,
       isBlocked: () => false,
       onShortcut: (a) => shortcuts.push(a),
-      beforeHelp: () => {},
-      uiChanged: () => {},
       modals: stack,
       version: '0.1.27',
     });
@@ -243,15 +241,11 @@ describe('wireAccessibility', () => {
     expect(engine.save.intentionMetDay).toBe(engine.save.progress.dayKey);
   });
 
-  it('help toggles through the key and the stack; other keys close help first', () => {
-    const { w, stack, shortcuts } = wire();
+  it('hands the help key and the panel keys to the shell', () => {
+    const { shortcuts } = wire();
     document.dispatchEvent(key({ key: '?', code: 'Slash', shiftKey: true }));
-    expect(w.helpOpen()).toBe(true);
-    expect(stack.top()?.id).toBe('help');
     document.dispatchEvent(key({ key: 'h' }));
-    expect(w.helpOpen()).toBe(false);
-    expect(stack.held).toHaveLength(0);
-    expect(shortcuts).toEqual(['history']);
+    expect(shortcuts).toEqual(['help', 'history']);
   });
 
   it('announces what is new 2.5 s after a start past the first run, once', () => {

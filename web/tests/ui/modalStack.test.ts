@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { describe, expect, it, vi } from 'vitest';
-import { PanelSlot } from '../../src/shell/wiring/panelSlot';
+import { Panels } from '../../src/shell/wiring/panels';
 import { ModalStack } from '../../src/ui/modalStack';
 
 function escape(init: KeyboardEventInit = {}): KeyboardEvent {
@@ -14,24 +14,26 @@ function fresh(): ModalStack {
   return new ModalStack(document);
 }
 
-describe('panel slots and focus', () => {
+describe('panels and focus', () => {
   it('Escape gives focus back to the button that opened a panel that took focus while it was built', () => {
     const stack = fresh();
     const opener = document.createElement('button');
     document.body.append(opener);
     opener.focus();
-    const slot = new PanelSlot<{ close(): void }>({ id: 'build', modals: stack });
-    slot.show(() => {
-      const panel = document.createElement('div');
-      const done = document.createElement('button');
-      panel.append(done);
-      document.body.append(panel);
-      done.focus();
-      return { close: () => panel.remove() };
+    const panels = new Panels(stack, {
+      build: () => {
+        const panel = document.createElement('div');
+        const done = document.createElement('button');
+        panel.append(done);
+        document.body.append(panel);
+        done.focus();
+        return { close: () => panel.remove() };
+      },
     });
+    panels.open('build');
     expect(document.activeElement).not.toBe(opener);
     escape();
-    expect(slot.isOpen).toBe(false);
+    expect(panels.isOpen('build')).toBe(false);
     expect(document.activeElement).toBe(opener);
   });
 });

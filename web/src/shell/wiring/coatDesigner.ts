@@ -1,9 +1,7 @@
 // Opens the coat designer over the own-cat registry: its preview draws the
-// recoloured base sheet, saving creates or edits the own cat, and the dialog
-// sits on the modal stack as "coat" until its single close.
+// recoloured base sheet, and saving creates or edits the own cat.
 import type { Coat } from '../../game/content';
 import { defaultCoat } from '../../game/content';
-import { modalStack as pageModalStack, type ModalStack } from '../../ui/modalStack';
 import { frameRect, recolouredSheetCanvas, spritePaletteMap, type OwnCatSheets } from '../../stage/ownCatSheets';
 import { MISSING_COLOUR } from '../../stage/palette';
 import { createCoatDesigner, type CoatLook } from '../../ui/coatDesigner';
@@ -13,8 +11,8 @@ export interface OpenCoatDesignerOptions {
   ownCats: OwnCatSheets;
   catId?: string;
   onSaved: (catId: string, isNew: boolean) => void;
+  /** The designer closed itself: saved, or cancelled. */
   onDone: (saved: boolean) => void;
-  modals?: ModalStack;
 }
 
 /** "#" and six lower-case hex digits of a sprite colour; magenta for an unknown name. */
@@ -22,8 +20,8 @@ export function paletteCss(name: string): string {
   return `#${(spritePaletteMap.get(name) ?? MISSING_COLOUR).toString(16).padStart(6, '0')}`;
 }
 
+/** Opens the designer; answers the way to close it without a word back. */
 export function openCoatDesigner(o: OpenCoatDesignerOptions): () => void {
-  const modals = o.modals ?? pageModalStack();
   const existing = o.catId ? o.ownCats.get(o.catId) : undefined;
   const look = (coat: Coat): CoatLook | null => {
     const base = o.ownCats.baseFor(coat);
@@ -32,13 +30,11 @@ export function openCoatDesigner(o: OpenCoatDesignerOptions): () => void {
     return { canvas, frame: (clip, index) => frameRect(base, clip, index) };
   };
   let closed = false;
-  let removeEntry: () => void = () => {};
-  const close = (saved: boolean): void => {
+  const close = (saved: boolean | null): void => {
     if (closed) return;
     closed = true;
     designer.destroy();
-    removeEntry();
-    o.onDone(saved);
+    if (saved !== null) o.onDone(saved);
   };
   const designer = createCoatDesigner({
     host: o.host,
@@ -61,6 +57,5 @@ export function openCoatDesigner(o: OpenCoatDesignerOptions): () => void {
     },
     onClose: () => close(false),
   });
-  removeEntry = modals.push({ id: 'coat', close: () => close(false) });
-  return () => close(false);
+  return () => close(null);
 }

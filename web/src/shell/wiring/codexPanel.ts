@@ -9,41 +9,44 @@ import { createCodex } from '../../ui/codex';
 import type { Mounted } from '../mountTypes';
 import type { CatLooks, Cats } from './cats';
 
-/** The coat designer over the codex: it opens from the codex and goes back to it when cancelled. */
-function wireCoatDesigner(m: Mounted, cats: Cats, looks: CatLooks, wiring: InterfaceWiring) {
-  const { host, engine } = m;
-  let closeDesigner: (() => void) | null = null;
-  let designerResetting = false;
-  engine.on('reset', () => {
-    designerResetting = true;
-    closeDesigner?.();
-    designerResetting = false;
-  });
-  return (catId?: string) => {
-    if (closeDesigner || wiring.blocked()) return;
-    wiring.closeCodex();
-    closeDesigner = openCoatDesigner({
-      host,
+/** The coat designer: it opens from the codex and goes back to it when cancelled. */
+function provideCoatDesigner(m: Mounted, cats: Cats, looks: CatLooks, wiring: InterfaceWiring): void {
+  wiring.panels.provide('coat', ({ catId, onClose }) => {
+    const backToCodex = (): void => wiring.openPanel('codex');
+    const close = openCoatDesigner({
+      host: m.host,
       ownCats: looks.ownCats,
       catId,
       onSaved: (id, isNew) => (isNew ? cats.welcomeOwnCat(id) : cats.restyleOwnCat(id)),
       onDone: (saved) => {
-        closeDesigner = null;
-        if (!saved && !designerResetting) wiring.togglePanel('codex');
-        m.uiChanged();
+        onClose();
+        if (!saved) backToCodex();
       },
     });
-    m.uiChanged();
-  };
+    return {
+      close,
+      leave: () => {
+        close();
+        backToCodex();
+      },
+    };
+  });
 }
 
 /** The codex panel: every cat, the picks for the room, own cats, souvenirs and the season cards. */
-export function wireCodex(m: Mounted, cats: Cats, looks: CatLooks, wiring: InterfaceWiring, life: RoomLife, errands: ErrandsUi) {
+export function wireCodex(
+  m: Mounted,
+  cats: Cats,
+  looks: CatLooks,
+  wiring: InterfaceWiring,
+  life: RoomLife,
+  errands: ErrandsUi,
+): void {
   const { host, engine } = m;
   const { director, syncDirector } = cats;
-  const openDesigner = wireCoatDesigner(m, cats, looks, wiring);
-  return (onClose: () => void): (() => void) =>
-    createCodex({
+  provideCoatDesigner(m, cats, looks, wiring);
+  wiring.panels.provide('codex', ({ onClose }) => ({
+    close: createCodex({
       host,
       save: () => engine.save,
       content: contentCatalog,
@@ -71,10 +74,9 @@ export function wireCodex(m: Mounted, cats: Cats, looks: CatLooks, wiring: Inter
           syncDirector();
         },
         dressUp: (id) => {
-          m.live.wardrobeCat = id;
-          wiring.closeCodex();
-          wiring.closeBuild();
-          wiring.openBuild('wardrobe');
+          wiring.closePanel('codex');
+          wiring.closePanel('build');
+          wiring.openPanel('build', { tab: 'wardrobe', cat: id });
         },
         watch: cats.watchPresence,
       },
@@ -82,9 +84,10 @@ export function wireCodex(m: Mounted, cats: Cats, looks: CatLooks, wiring: Inter
       own: {
         list: () => looks.ownCats.list().map((c) => ({ id: c.id, name: c.name, coat: describeCoat(c.coat) })),
         canAdd: () => looks.ownCats.canAdd(),
-        add: () => openDesigner(),
-        edit: (id) => openDesigner(id),
+        add: () => wiring.openPanel('coat'),
+        edit: (id) => wiring.openPanel('coat', { catId: id }),
       },
       onClose,
-    });
+    }),
+  }));
 }

@@ -4,7 +4,6 @@
 // the café is hidden wait for it to be visible; each return is shown once.
 import { translate } from '../../core/i18n';
 import { souvenirCatalog } from '../../game/content';
-import { modalStack as pageModalStack, type ModalStack } from '../../ui/modalStack';
 import {
   awayErrandReturns,
   errandCardLine,
@@ -22,6 +21,7 @@ import { souvenirShelfId, souvenirShelfSprite } from '../../room/sprites';
 import { souvenirIcon } from '../../room/textures';
 import type { PixelBuffer } from '../../stage/pixelBuffer';
 import { announcements } from '../../ui/a11y';
+import type { Panels } from './panels';
 import type { RewardKind } from '../../ui/moments';
 import { createSouvenirShelf, createSouvenirToasts } from '../../ui/souvenirShelf';
 
@@ -59,11 +59,9 @@ export interface ErrandsUiOptions {
   syncDirector: () => void;
   reward: (cue: RewardKind) => void;
   isSuspended: () => boolean;
-  isBlocked: () => boolean;
-  closeCodex: () => void;
-  uiChanged: () => void;
   queueToast?: (toast: QueuedToast) => void;
-  modals?: ModalStack;
+  /** Where the souvenir shelf opens. */
+  panels: Panels;
 }
 
 export interface ReceiptErrandRow extends ErrandReceiptRow {
@@ -84,7 +82,7 @@ const returnKey = (r: ErrandReturn): string => `${r.catId}|${r.atIso}|${r.souven
 
 export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
   const { engine } = o;
-  const modals = o.modals ?? pageModalStack();
+  const { panels } = o;
   const toasts = createSouvenirToasts({ host: o.host, durationMs: SOUVENIR_TOAST_MS });
   const catName = (id: string): string => engine.save.cats[id]?.name || o.nameOf(id);
   const timers = new Set<ReturnType<typeof setTimeout>>();
@@ -110,8 +108,8 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
   };
 
   // ---- the shelf dialog ----
-  const shelf = souvenirShelfDialog(o, modals, catName);
-  const closeShelf = shelf.close;
+  provideSouvenirShelf(o, catName);
+  const shelf = { refresh: () => panels.current('souvenirs')?.refresh?.(), close: () => panels.close('souvenirs') };
 
   // ---- returns ----
   const shown = new Set<string>();
@@ -181,10 +179,10 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
       shown.clear();
       shelfKey = null;
       repaintWallShelf();
-      closeShelf();
     }),
-    modals.onChange(() => {
-      if (shelf.isOpen() && modals.top()?.id !== 'souvenirs') closeShelf();
+    // Another dialog over the shelf closes it.
+    panels.modals.onChange(() => {
+      if (panels.isOpen('souvenirs') && panels.modals.top()?.id !== 'souvenirs') shelf.close();
     }),
   ];
   repaintWallShelf();
@@ -197,7 +195,7 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
     cardLine: (catId) => errandCardLine(engine.save, catId),
     codexShelf: {
       count: () => ({ found: foundSouvenirCount(engine.save), total: souvenirCatalog.souvenirs.length }),
-      open: shelf.open,
+      open: () => void panels.open('souvenirs'),
     },
     receiptRows: () =>
       awayErrandReturns(engine.save).map((r) => ({
@@ -214,41 +212,30 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
     destroy() {
       for (const off of offs) off();
       for (const t of timers) clearTimeout(t);
-      closeShelf();
+      shelf.close();
       toasts.destroy();
       engine.errandPresence = () => [];
     },
   };
 }
 
-/** The souvenir shelf as a dialog on the modal stack, one at a time, opened from the codex. */
-function souvenirShelfDialog(o: ErrandsUiOptions, modals: ModalStack, catName: (id: string) => string) {
+/** The souvenir shelf, opened from the codex. */
+function provideSouvenirShelf(o: ErrandsUiOptions, catName: (id: string) => string): void {
   const { engine } = o;
-  let shelf: { close(): void; refresh(): void } | null = null;
-  let removeShelf: (() => void) | null = null;
-  const close = (): void => {
-    const s = shelf;
-    shelf = null;
-    s?.close();
-    removeShelf?.();
-    removeShelf = null;
-    if (s) o.uiChanged();
-  };
   const residents = (): number => Object.values(engine.save.cats).filter((c) => c.status === 'resident').length;
-  const open = (): void => {
-    if (shelf || o.isBlocked()) return;
-    o.closeCodex();
-    shelf = createSouvenirShelf({
+  o.panels.provide('souvenirs', ({ onClose }) => {
+    const shelf = createSouvenirShelf({
       host: o.host,
       entries: () => souvenirShelfEntries(engine.save),
       nameOf: catName,
       status: () => errandsHudLine(engine.save, o.nameOf),
       intro: () => translate(residents() < 2 ? 'errandsUi.introFewCats' : 'errandsUi.intro'),
       icon: (id, scale) => souvenirIcon(id, { scale }),
-      onClose: close,
+      onClose: () => {
+        shelf.close();
+        onClose();
+      },
     });
-    removeShelf = modals.push({ id: 'souvenirs', scrim: true, close });
-    o.uiChanged();
-  };
-  return { open, close, refresh: () => shelf?.refresh(), isOpen: () => shelf !== null };
+    return shelf;
+  });
 }

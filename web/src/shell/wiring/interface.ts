@@ -3,18 +3,18 @@
 // and their navigation (`navigation.ts`), the first run, the tour and the
 // founding toast (`onboarding.ts`) and the toasts and moments
 // (`celebrations.ts`) each wired by a module of its own.
-// The shop drawer, style panel, codex and receipt dialog come from their own
-// modules through the panel slots; a slot left empty simply does not open.
+// Every panel opens and closes through `Panels` (`panels.ts`); the modules
+// that build them hand it their builders, and one left out simply does not open.
 import type { GameEngine } from '../../game/rules/engine';
-import { modalStack as pageModalStack, type ModalStack } from '../../ui/modalStack';
+import { modalStack as pageModalStack } from '../../ui/modalStack';
 import {
+  openHelpPanel,
   createNavBar,
   createPeekBar,
   wireAccessibility,
   type AccessibilityWiring,
   type Announcer,
   type CueName,
-  type DrawerTab,
   type FirstRunCopy,
   type HudState,
   type MomentQueue,
@@ -29,14 +29,12 @@ import { COMMUNITY_INVITE_URL, openExternalLink } from '../external';
 import { buildHudState, type HudSources } from './hudState';
 import { wireCelebrations, type Celebrations } from './celebrations';
 import { watchLanguage, type LanguageWatchOptions } from './language';
-import { SHORTCUT_PANEL, wireNavigation, type Navigation, type PanelName, type PanelSlots } from './navigation';
+import { SHORTCUT_PANEL, wireNavigation, type Navigation, type PanelName } from './navigation';
 import { wireOnboarding, type Onboarding } from './onboarding';
-import { wireReceipt, type ReceiptSlot } from './receipt';
-import type { Closable } from './panelSlot';
+import { wireReceipt } from './receipt';
+import { Panels, type PanelArgs, type PanelId } from './panels';
 
-export type { Closable };
-
-export type { DrawerHandle, PanelName, PanelSlots } from './navigation';
+export type { DrawerHandle, PanelName } from './navigation';
 
 export interface InterfaceOptions extends HudSources {
   host: HTMLElement;
@@ -53,8 +51,8 @@ export interface InterfaceOptions extends HudSources {
   coachTargets?: { beans?: () => Element | null; edit?: () => Element | null; cats?: () => Element | null };
   peekPinned?: boolean;
   phone?: boolean;
-  panels?: PanelSlots;
-  modals?: ModalStack;
+  /** The page's panels; over the page's modal stack when left out. */
+  panels?: Panels;
   onCommunity?: () => void;
   /** Whether the room is in edit mode (moments wait meanwhile). */
   editing?: () => boolean;
@@ -96,16 +94,15 @@ export interface InterfaceWiring {
   ): void;
   reward(kind: RewardKind): void;
   say(text: string): void;
+  /** Every surface above the game, one row each. */
+  panels: Panels;
   togglePanel(name: PanelName | string): void;
   closeTopPanel(): boolean;
-  openBuild(tab?: DrawerTab | null): void;
-  closeBuild(): void;
-  buildOpen(): boolean;
-  openStyle(): void;
-  closeStyle(): void;
-  styleOpen(): boolean;
-  toggleHistory(): void;
-  closeCodex(): void;
+  /** Opens a panel; the open shop drawer only turns to the tab asked for. */
+  openPanel<Id extends PanelId>(id: Id, args?: PanelArgs<Id>): void;
+  /** False when it was not open. */
+  closePanel(id: PanelId): boolean;
+  panelOpen(id: PanelId): boolean;
   /** The receipt or the first-run dialog is up. */
   blocked(): boolean;
   /** The founding toast waits for its turn (the season greeting holds back meanwhile). */
@@ -122,8 +119,7 @@ export interface InterfaceWiring {
 interface Wired {
   o: InterfaceOptions;
   win: Window;
-  modals: ModalStack;
-  panels: PanelSlots;
+  panels: Panels;
   offs: (() => void)[];
   started: boolean;
   nav: NavBar | null;
@@ -134,12 +130,10 @@ interface Wired {
   onboarding: Onboarding;
   pokeTimer: ReturnType<typeof setTimeout> | null;
   a11y: AccessibilityWiring | null;
-  // Wired after the panels, so its listener runs after theirs; asked before that, nothing is up.
-  receipt: ReceiptSlot | null;
 }
 
-const blocked = (w: Wired): boolean => w.receipt?.open() === true || w.onboarding.firstRunOpen();
-const needsAttention = (w: Wired): boolean => blocked(w) || w.onboarding.coachRunning();
+const blocked = (w: Wired): boolean => w.panels.held();
+const needsAttention = (w: Wired): boolean => blocked(w) || w.panels.isOpen('coach');
 
 function hudOf(w: Wired): HudState {
   const state = buildHudState(w.o.engine, w.o);
@@ -173,7 +167,7 @@ function mountHud(w: Wired): void {
     nav: w.nav?.el ?? null,
     onFeed: () => o.feed(),
     onEdit: () => w.navigation.togglePanel('build'),
-    onHistory: () => w.navigation.toggleHistory(),
+    onHistory: () => w.navigation.togglePanel('history'),
     catchesPointer: o.catchesPointer,
   });
 }
@@ -183,7 +177,7 @@ function mountCelebrations(w: Wired): void {
   w.celebrations = wireCelebrations({
     host: o.host,
     engine: o.engine,
-    modals: w.modals,
+    modals: w.panels.modals,
     play: o.play,
     isSuspended: o.isSuspended,
     editing: o.editing,
@@ -196,17 +190,20 @@ function mountCelebrations(w: Wired): void {
 
 /** The panels and their navigation; the first run, the tour and the founding toast. */
 function mountPanels(w: Wired): void {
-  const { o, modals } = w;
+  const { o, panels } = w;
   const { host, engine } = o;
+  w.offs.push(
+    panels.onChange(() => {
+      refreshHud(w);
+      o.uiChanged();
+    }),
+  );
   w.navigation = wireNavigation({
     host,
     engine,
-    modals,
-    panels: w.panels,
+    panels,
     peek: w.peek,
     nav: w.nav,
-    blocked: () => blocked(w),
-    refreshHud: () => refreshHud(w),
     uiChanged: o.uiChanged,
     pictures: o.pictures,
     stackChanged: () => {
@@ -221,7 +218,7 @@ function mountPanels(w: Wired): void {
   w.onboarding = wireOnboarding({
     host,
     engine,
-    modals,
+    panels,
     peek: w.peek,
     nav: w.nav,
     copy: o.copy,
@@ -230,8 +227,6 @@ function mountPanels(w: Wired): void {
     peekPinned: o.peekPinned,
     cheer: w.celebrations.cheer,
     isSuspended: o.isSuspended,
-    refreshHud: () => refreshHud(w),
-    uiChanged: o.uiChanged,
     blocked: () => blocked(w),
     started: () => w.started,
   });
@@ -239,17 +234,12 @@ function mountPanels(w: Wired): void {
 
 function listenToEngine(w: Wired): void {
   const { engine } = w.o;
-  const { navigation, onboarding } = w;
+  const { onboarding } = w;
   w.offs.push(
     engine.on('reset', () => {
       w.celebrations.reset();
       onboarding.resetFounding();
-      navigation.closeStyle();
-      onboarding.skipCoach();
-      navigation.closeHistory();
-      navigation.closeCodex();
-      navigation.closeBuild();
-      w.receipt?.dismiss();
+      w.panels.closeForReset();
       onboarding.showFirstRunIfNeeded();
       refreshHud(w);
     }),
@@ -260,8 +250,19 @@ function listenToEngine(w: Wired): void {
 
 /** Accessibility, shortcuts and help. */
 function mountAccessibility(w: Wired): void {
-  const { o, navigation } = w;
+  const { o, navigation, panels } = w;
   const { cheer, reward } = w.celebrations;
+  panels.provide('help', ({ onClose }) => {
+    const close = openHelpPanel(o.host, {
+      onClose: () => {
+        close();
+        onClose();
+      },
+      onCommunity: o.onCommunity ?? (() => void openExternalLink(COMMUNITY_INVITE_URL)),
+      version: o.version,
+    });
+    return { close };
+  });
   w.a11y = wireAccessibility({
     host: o.host,
     engine: o.engine,
@@ -275,31 +276,19 @@ function mountAccessibility(w: Wired): void {
     isSuspended: o.isSuspended,
     isBlocked: () => needsAttention(w),
     isDialogBlocking: () => needsAttention(w),
-    onShortcut: (action) => navigation.togglePanel(SHORTCUT_PANEL[action]),
-    beforeHelp: () => {
-      navigation.closeHistory();
-      navigation.closeStyle();
-      navigation.closeBuild();
+    onShortcut: (action) => {
+      if (action === 'help') return panels.toggle('help');
+      panels.close('help');
+      navigation.togglePanel(SHORTCUT_PANEL[action]);
     },
-    uiChanged: o.uiChanged,
-    modals: w.modals,
-    onCommunity: o.onCommunity ?? (() => void openExternalLink(COMMUNITY_INVITE_URL)),
+    modals: panels.modals,
     version: o.version,
   });
 }
 
+// Wired after the panels, so its listener runs after theirs.
 function mountReceipt(w: Wired): void {
-  const { o } = w;
-  w.receipt = wireReceipt({
-    engine: o.engine,
-    modals: w.modals,
-    panels: w.panels,
-    play: o.play,
-    closeBuild: w.navigation.closeBuild,
-    refreshHud: () => refreshHud(w),
-    uiChanged: o.uiChanged,
-  });
-  w.offs.push(w.receipt.off);
+  w.offs.push(wireReceipt({ engine: w.o.engine, panels: w.panels, play: w.o.play }));
 }
 
 function start(w: Wired): void {
@@ -328,7 +317,7 @@ function destroy(w: Wired): void {
 }
 
 function interfaceHandle(w: Wired): InterfaceWiring {
-  const { o, navigation, onboarding, celebrations, modals } = w;
+  const { navigation, onboarding, celebrations, panels } = w;
   const { announcer } = celebrations;
   return {
     peek: w.peek,
@@ -345,21 +334,15 @@ function interfaceHandle(w: Wired): InterfaceWiring {
     placed: celebrations.placed,
     reward: celebrations.reward,
     say: (text) => announcer.say(text),
+    panels,
     togglePanel: navigation.togglePanel,
-    closeTopPanel: () => modals.closeTop(),
-    openBuild: navigation.openBuild,
-    closeBuild: navigation.closeBuild,
-    buildOpen: navigation.buildOpen,
-    openStyle: navigation.openStyle,
-    closeStyle: navigation.closeStyle,
-    styleOpen: navigation.styleOpen,
-    toggleHistory: navigation.toggleHistory,
-    closeCodex: () => {
-      if (navigation.closeCodex()) o.uiChanged();
-    },
+    closeTopPanel: () => panels.modals.closeTop(),
+    openPanel: navigation.open,
+    closePanel: (id) => panels.close(id),
+    panelOpen: (id) => panels.isOpen(id),
     blocked: () => blocked(w),
     foundingWaiting: onboarding.foundingWaiting,
-    coachRunning: onboarding.coachRunning,
+    coachRunning: () => panels.isOpen('coach'),
     needsAttention: () => needsAttention(w),
     start: () => start(w),
     showFirstRunIfNeeded: onboarding.showFirstRunIfNeeded,
@@ -372,15 +355,13 @@ export function wireInterface(o: InterfaceOptions): InterfaceWiring {
   const early: Omit<Wired, 'peek' | 'celebrations' | 'navigation' | 'onboarding'> = {
     o,
     win: o.host.ownerDocument.defaultView!,
-    modals: o.modals ?? pageModalStack(),
-    panels: o.panels ?? {},
+    panels: o.panels ?? new Panels(pageModalStack()),
     offs: [],
     started: false,
     nav: null,
     hudTimer: null,
     pokeTimer: null,
     a11y: null,
-    receipt: null,
   };
   const w = early as Wired;
   mountHud(w);

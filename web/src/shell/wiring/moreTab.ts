@@ -7,6 +7,7 @@ import type { SettingsPanelOptions } from '../../ui/settings';
 import { isAndroidHost } from '../external';
 import { inDesktopShell } from '../hostBridge';
 import { wireMoving } from './moving';
+import type { Panels } from './panels';
 
 export interface MoreTabOptions {
   engine: GameEngine;
@@ -14,6 +15,7 @@ export interface MoreTabOptions {
   backend: StorageBackend;
   uiChanged: () => void;
   toggleHelp: () => void;
+  panels: Panels;
 }
 
 export interface MoreTab {
@@ -32,6 +34,7 @@ export function wireMoreTab(o: MoreTabOptions): MoreTab {
     appShell: inDesktopShell() || isAndroidHost(),
     phone: isAndroidHost(),
     uiChanged: o.uiChanged,
+    panels: o.panels,
   });
   const settings: MoreTab['settings'] = {
     get: () => engine.save.settings,

@@ -15,7 +15,9 @@ import {
   type KeyTextStorage,
   type StorageBackend,
 } from '../../storage';
-import { openMoveDialogOnStack, type MoveDialogHandle, type MoveInitialView, createNewCafeFlow } from '../../ui/dialogs';
+import { openMoveDialogOnStack, type MoveDialogHandle, type MoveInitialView, openNewCafeFlow } from '../../ui/dialogs';
+import type { NewCafeContext } from '../../game/persistence/newCafe';
+import type { Panels } from './panels';
 import type { SaveData } from '../../game/save';
 import { inDesktopShell, saveTextFile } from '../hostBridge';
 import { steamAvailable } from '../external';
@@ -33,6 +35,8 @@ export interface MovingOptions {
   session?: KeyTextStorage | null;
   reload?: () => void;
   uiChanged?: () => void;
+  /** Where the new-café dialog opens. */
+  panels: Panels;
 }
 
 export interface Moving {
@@ -91,7 +95,7 @@ export function wireMoving(o: MovingOptions): Moving {
     return handle;
   };
 
-  const newCafe = createNewCafeFlow({
+  provideNewCafe(o.panels, {
     engine: o.engine,
     backup,
     adopt: (save) => o.engine.replaceSave(save),
@@ -102,15 +106,25 @@ export function wireMoving(o: MovingOptions): Moving {
     },
     restore: (save) => ops.restore(save),
     openMove: () => void openMove('export'),
-    uiChanged: o.uiChanged,
   });
 
   return {
     openMove,
-    openNewCafe: () => void newCafe(),
+    openNewCafe: () => {
+      o.panels.close('newcafe');
+      o.panels.open('newcafe');
+    },
     resumeAfterReload() {
       const note = takeMoveNote(session);
       if (note) openMove(note);
     },
   };
+}
+
+/** Hands the panels the new-café dialog; Escape leaves it only when it is not busy. */
+export function provideNewCafe(panels: Panels, ctx: NewCafeContext): void {
+  panels.provide('newcafe', ({ onClose }) => {
+    const dialog = openNewCafeFlow(ctx, { onClose, stayOnTop: () => panels.raise('newcafe') });
+    return { close: () => dialog.remove(), leave: () => dialog.close(), back: () => dialog.back() };
+  });
 }

@@ -1,9 +1,8 @@
 // Which panel is open, and the ways to open one: the navigation bar, the peek
-// bar's buttons and the keyboard shortcuts. One slot per panel on the modal
-// stack; the rules for which panels close which live here, and every change
-// of the stack re-marks the navigation and the peek bar.
+// bar's buttons and the keyboard shortcuts. The panels' table says which
+// panel closes which; every change of the stack re-marks the navigation and
+// the peek bar.
 import type { GameEngine } from '../../game/rules/engine';
-import type { ModalStack } from '../../ui/modalStack';
 import {
   activeNavPanel,
   createHistoryPanel,
@@ -13,28 +12,14 @@ import {
   type PeekBar,
   type ShortcutAction,
 } from '../../ui';
-import type { PendingReceipt } from '../../game/save';
-import { PanelSlot, type Closable } from './panelSlot';
+import type { Closable, PanelArgs, PanelId, Panels } from './panels';
 
 export interface DrawerHandle extends Closable {
   tab(): DrawerTab;
   setTab(tab: DrawerTab | null): void;
-  /** The drawer's own back step; true when it handled it. */
-  back?(): boolean;
 }
 
-/** Where the panels built by other modules come from; a slot left empty simply does not open. */
-export interface PanelSlots {
-  build?: (o: { tab: DrawerTab | null; onClose: () => void }) => DrawerHandle;
-  style?: (o: { onClose: () => void }) => Closable;
-  codex?: (o: { onClose: () => void }) => Closable;
-  receipt?: (o: { receipt: PendingReceipt; onCollect: () => void; onClose: () => void }) => Closable;
-}
-
-export type PanelName = 'codex' | 'history' | 'style' | 'wardrobe' | 'settings' | 'build';
-
-/** Open panels that keep the navigation bar pinned out. */
-const NAV_PINNING: readonly string[] = ['build', 'codex', 'history', 'style', 'help'];
+export type PanelName = 'codex' | 'history' | 'style' | 'help' | 'wardrobe' | 'settings' | 'build';
 
 /** The panel each keyboard shortcut toggles (help is the help dialog's own). */
 export const SHORTCUT_PANEL: Record<Exclude<ShortcutAction, 'help'>, PanelName> = {
@@ -48,13 +33,9 @@ export const SHORTCUT_PANEL: Record<Exclude<ShortcutAction, 'help'>, PanelName> 
 export interface NavigationOptions {
   host: HTMLElement;
   engine: GameEngine;
-  modals: ModalStack;
-  panels: PanelSlots;
+  panels: Panels;
   peek: PeekBar;
   nav: NavBar | null;
-  /** A receipt or the first run is up: no panel opens. */
-  blocked: () => boolean;
-  refreshHud: () => void;
   uiChanged: () => void;
   /** Today's receipt card and this week's paper, offered by the history panel. */
   pictures?: { shareToday(): void; paper(): { label: string; note: string; onOpen: () => void } };
@@ -65,116 +46,57 @@ export interface NavigationOptions {
 export interface Navigation {
   togglePanel(name: PanelName | string): void;
   select(p: NavPanel): void;
-  openBuild(tab?: DrawerTab | null): void;
-  closeBuild(): void;
-  buildOpen(): boolean;
+  /** Opens a panel; the open shop drawer only turns to the tab asked for. */
+  open<Id extends PanelId>(id: Id, args?: PanelArgs<Id>): void;
   /** The shop drawer, while open. */
   drawer(): DrawerHandle | null;
-  openStyle(): void;
-  closeStyle(): void;
-  styleOpen(): boolean;
-  toggleHistory(): void;
-  closeHistory(): void;
-  /** False when the codex was not open. */
-  closeCodex(): boolean;
   destroy(): void;
 }
 
 export function wireNavigation(o: NavigationOptions): Navigation {
-  const { host, modals, panels, peek, nav, blocked } = o;
-  const closedByPanel = (): void => o.uiChanged();
-  const styleSlot = new PanelSlot<Closable>({ id: 'style', modals, closedByPanel });
-  const codexSlot = new PanelSlot<Closable>({ id: 'codex', modals, scrim: true, closedByPanel });
-  const historySlot = new PanelSlot<Closable>({ id: 'history', modals, scrim: true, closedByPanel });
-  const buildSlot = new PanelSlot<DrawerHandle>({ id: 'build', modals, back: (drawer) => drawer.back?.() === true });
+  const { host, panels, peek, nav } = o;
+  const { modals } = panels;
+  panels.provide('history', ({ onClose }) => ({ close: openHistoryPanel(o, onClose) }));
+  const drawer = (): DrawerHandle | null => panels.current('build') as DrawerHandle | null;
 
-  function closeStyle(): void {
-    styleSlot.close();
-  }
-  function openStyle(): void {
-    if (styleSlot.close()) return o.uiChanged();
-    const build = panels.style;
-    if (blocked() || !build) return;
-    closeBuild();
-    styleSlot.show((onClose) => build({ onClose }));
-    o.uiChanged();
-  }
-  function closeCodex(): boolean {
-    return codexSlot.close();
-  }
-  function toggleCodex(): void {
-    if (codexSlot.close()) return o.uiChanged();
-    const build = panels.codex;
-    if (blocked() || !build) return;
-    codexSlot.show((onClose) => build({ onClose }));
-    o.uiChanged();
-  }
-  function closeHistory(): void {
-    historySlot.close();
-  }
-  function toggleHistory(): void {
-    if (historySlot.close()) return o.uiChanged();
-    if (blocked()) return;
-    historySlot.show((onClose) => ({ close: openHistoryPanel(o, onClose) }));
-    o.uiChanged();
-  }
-  function closeBuild(): void {
-    if (!buildSlot.isOpen) return;
-    closeCodex();
-    buildSlot.close();
-    o.refreshHud();
-    o.uiChanged();
-  }
-  function openBuild(tab: DrawerTab | null = null): void {
-    if (buildSlot.isOpen) {
-      if (tab) switchTab(tab);
-      return;
-    }
-    const build = panels.build;
-    if (blocked() || !build) return;
-    closeHistory();
-    closeStyle();
-    buildSlot.show(() => build({ tab, onClose: () => closeBuild() }));
-    o.refreshHud();
-    o.uiChanged();
+  function open<Id extends PanelId>(id: Id, args?: PanelArgs<Id>): void {
+    const tab = id === 'build' ? (args as PanelArgs<'build'> | undefined)?.tab : null;
+    if (drawer() && tab) return switchTab(tab);
+    panels.open(id, ...([args] as [PanelArgs<Id>]));
   }
 
   function switchTab(tab: DrawerTab): void {
-    buildSlot.current?.setTab(tab);
+    drawer()?.setTab(tab);
     markNav();
     o.uiChanged();
   }
 
   function togglePanel(name: PanelName | string): void {
-    if (name === 'codex') return toggleCodex();
-    if (name === 'history') return toggleHistory();
-    if (name === 'style') return openStyle();
+    if (name === 'codex' || name === 'history' || name === 'style' || name === 'help') return panels.toggle(name);
     const tab: DrawerTab | null = name === 'wardrobe' || name === 'settings' ? name : null;
-    const drawer = buildSlot.current;
-    if (drawer) {
-      if (tab === null || drawer.tab() === tab) closeBuild();
-      else switchTab(tab);
-      return;
-    }
-    openBuild(tab);
+    const open = drawer();
+    if (!open) return void panels.open('build', { tab });
+    if (tab === null || open.tab() === tab) panels.close('build');
+    else switchTab(tab);
   }
 
   function activePanel(): NavPanel | null {
-    const drawer = buildSlot.current;
-    return activeNavPanel({ style: styleSlot.isOpen, codex: codexSlot.isOpen, build: drawer !== null }, drawer?.tab() ?? 'shop');
+    const open = drawer();
+    const flags = { style: panels.isOpen('style'), codex: panels.isOpen('codex'), build: open !== null };
+    return activeNavPanel(flags, open?.tab() ?? 'shop');
   }
 
   function select(p: NavPanel): void {
-    if (blocked()) return;
+    if (panels.held()) return;
     if (p === activePanel()) {
       togglePanel(p);
       return;
     }
-    if (p !== 'codex') closeCodex();
-    if (p !== 'style') closeStyle();
-    closeHistory();
-    if (p === 'codex' || p === 'style') closeBuild();
-    if (p === 'build' && buildSlot.isOpen) {
+    if (p !== 'codex') panels.close('codex');
+    if (p !== 'style') panels.close('style');
+    panels.close('history');
+    if (p === 'codex' || p === 'style') panels.close('build');
+    if (p === 'build' && drawer()) {
       switchTab('shop');
       return;
     }
@@ -184,12 +106,11 @@ export function wireNavigation(o: NavigationOptions): Navigation {
   // ---- the modal stack drives the navigation and the peek bar ----
   function markNav(): void {
     nav?.setActive(activePanel());
-    const open = modals.open().map((e) => e.id);
-    peek.setNavPinned(!blocked() && open.some((id) => NAV_PINNING.includes(id)));
+    peek.setNavPinned(!panels.held() && panels.pinsNav());
   }
   const offModals = modals.onChange(() => {
     markNav();
-    peek.setSuppressed(blocked() || buildSlot.isOpen);
+    peek.setSuppressed(panels.held() || panels.hidesPeek());
     o.stackChanged();
   });
   // Panels built by other modules change their own tabs; a structural change
@@ -202,16 +123,8 @@ export function wireNavigation(o: NavigationOptions): Navigation {
   return {
     togglePanel,
     select,
-    openBuild,
-    closeBuild,
-    buildOpen: () => buildSlot.isOpen,
-    drawer: () => buildSlot.current,
-    openStyle,
-    closeStyle,
-    styleOpen: () => styleSlot.isOpen,
-    toggleHistory,
-    closeHistory,
-    closeCodex,
+    open,
+    drawer,
     destroy() {
       offModals();
       offHostChanges();

@@ -5,7 +5,7 @@
 import { translate } from '../../core/i18n';
 import { foundingToast, foundingUnseen, markFoundingSeen } from '../../game/rules/achievements';
 import type { GameEngine } from '../../game/rules/engine';
-import type { ModalStack } from '../../ui/modalStack';
+import type { Panels } from './panels';
 import {
   announcements,
   showFirstRun,
@@ -20,7 +20,7 @@ import type { Celebrations } from './celebrations';
 export interface OnboardingOptions {
   host: HTMLElement;
   engine: GameEngine;
-  modals: ModalStack;
+  panels: Panels;
   peek: PeekBar;
   nav: NavBar | null;
   copy?: FirstRunCopy;
@@ -29,8 +29,6 @@ export interface OnboardingOptions {
   peekPinned?: boolean;
   cheer: Celebrations['cheer'];
   isSuspended: () => boolean;
-  refreshHud: () => void;
-  uiChanged: () => void;
   /** A receipt or the first run is up. */
   blocked: () => boolean;
   /** The game has started (the founding toast waits for it). */
@@ -38,11 +36,7 @@ export interface OnboardingOptions {
 }
 
 export interface Onboarding {
-  firstRunOpen(): boolean;
   showFirstRunIfNeeded(): void;
-  coachRunning(): boolean;
-  /** Ends the tour, if one runs. */
-  skipCoach(): void;
   foundingWaiting(): boolean;
   /** Queues the founding toast when its moment has come. */
   tryFounding(): void;
@@ -54,46 +48,28 @@ export interface Onboarding {
 }
 
 export function wireOnboarding(o: OnboardingOptions): Onboarding {
-  const { engine, modals, peek, nav } = o;
-  let firstRun: (() => void) | null = null;
-  let removeFirstRun: (() => void) | null = null;
-  let coach: { skip(): void } | null = null;
-  let removeCoach: (() => void) | null = null;
+  const { engine, panels, peek, nav } = o;
+  const { modals } = panels;
 
   // ---- first run ----
   function acknowledge(): void {
-    if (!firstRun) return;
-    firstRun = null;
-    removeFirstRun?.();
-    removeFirstRun = null;
     engine.acknowledgeFirstRun();
-    o.refreshHud();
-    o.uiChanged();
+    panels.close('firstrun');
     startCoach();
   }
-  function showFirstRunIfNeeded(): void {
-    if (!engine.needsFirstRun) {
-      if (firstRun) {
-        const close = firstRun;
-        firstRun = null;
-        close();
-        removeFirstRun?.();
-        removeFirstRun = null;
-      }
-      return;
-    }
-    if (firstRun) return;
-    firstRun = showFirstRun(o.host, acknowledge, { copy: o.copy ?? 'desktop' });
-    removeFirstRun = modals.push({
-      id: 'firstrun',
-      close: () => {
-        const close = firstRun;
+  panels.provide('firstrun', () => {
+    const close = showFirstRun(o.host, acknowledge, { copy: o.copy ?? 'desktop' });
+    return {
+      close,
+      leave: () => {
         acknowledge();
-        close?.();
+        close();
       },
-    });
-    o.refreshHud();
-    o.uiChanged();
+    };
+  });
+  function showFirstRunIfNeeded(): void {
+    if (engine.needsFirstRun) panels.open('firstrun');
+    else panels.close('firstrun');
   }
 
   // ---- the tour ----
@@ -114,25 +90,17 @@ export function wireOnboarding(o: OnboardingOptions): Onboarding {
       : { text: translate('coachMarks.catsInShop'), target: editButton };
     return [beans, edit, cats];
   }
+  panels.provide('coach', ({ onClose }) => {
+    const tour = startCoachMarks(o.coachParent ?? o.host, coachSteps(), onClose);
+    return { close: () => tour.skip() };
+  });
   function startCoach(): void {
-    if (coach) return;
+    if (panels.isOpen('coach')) return;
     peek.setPinned(true);
-    let ended = false;
-    const tour = startCoachMarks(o.coachParent ?? o.host, coachSteps(), () => {
-      ended = true;
-      coach = null;
-      removeCoach?.();
-      removeCoach = null;
-      repin();
-      o.uiChanged();
-    });
-    if (ended) return;
-    coach = tour;
-    removeCoach = modals.push({ id: 'coach', close: () => tour.skip() });
-    o.uiChanged();
+    if (!panels.open('coach')) repin();
   }
   function repin(): void {
-    peek.setPinned(coach !== null || (o.peekPinned === true && modals.open().length === 0));
+    peek.setPinned(panels.isOpen('coach') || (o.peekPinned === true && modals.open().length === 0));
   }
 
   // ---- the founding gift's toast ----
@@ -164,10 +132,7 @@ export function wireOnboarding(o: OnboardingOptions): Onboarding {
   });
 
   return {
-    firstRunOpen: () => firstRun !== null,
     showFirstRunIfNeeded,
-    coachRunning: () => coach !== null,
-    skipCoach: () => coach?.skip(),
     foundingWaiting: () => foundingQueued,
     tryFounding,
     resetFounding: () => {

@@ -1,11 +1,9 @@
-// The receipt, the receipt card and the gazette inside the mount: what the
-// receipt slot is opened with, the one share dialog on the modal stack (id
-// "share") for cards and the gazette, today's card and the paper link of the
-// history panel, and what collecting does beyond the engine.
+// The receipt, the receipt card and the gazette inside the mount: the receipt
+// dialog, the one share dialog for cards and the gazette, today's card and the
+// paper link of the history panel, and what collecting does beyond the engine.
 import { contentCatalog } from '../../game/content';
 import { isOwnCatId } from '../../game/content/coats';
 import type { GameEngine } from '../../game/rules/engine';
-import type { ModalStack } from '../../ui/modalStack';
 import type { PresenceDirector } from '../../game/rules';
 import type { PendingReceipt } from '../../game/save';
 import type { CatSheet } from '../../stage/catSheet';
@@ -24,7 +22,7 @@ import { openReceiptShare } from '../../ui/receipt/receiptShare';
 import type { ShareHooks } from '../../ui/receipt/shareActions';
 import { androidBridge, isAndroidHost } from '../external';
 import { inDesktopShell, savePicture } from '../hostBridge';
-import type { Closable } from './interface';
+import type { Closable, PanelArgs, Panels } from './panels';
 
 /** The errands display's part in the receipt (its souvenir rows, and being told they were collected). */
 export interface ReceiptErrands {
@@ -35,7 +33,8 @@ export interface ReceiptErrands {
 export interface PictureWiringOptions {
   host: HTMLElement;
   engine: GameEngine;
-  modals: ModalStack;
+  /** Where the share dialog opens. */
+  panels: Panels;
   /** Catalogue name (visitors are always catalogue cats). */
   nameOf: (catId: string) => string;
   sheetFor: (catId: string) => CatSheet | undefined;
@@ -46,7 +45,6 @@ export interface PictureWiringOptions {
   seasonLine?: () => string | null;
   /** Left out until the errands display is there. */
   errands?: () => ReceiptErrands | null;
-  uiChanged: () => void;
 }
 
 export interface PictureWiring {
@@ -54,7 +52,6 @@ export interface PictureWiring {
   shareToday(): void;
   paper(): GazetteLink;
   gazette: GazetteController;
-  closeShare(): void;
 }
 
 /** The first frame of a clip ("sit", else "idle", else the first) of a sheet, as a drawable cut-out. */
@@ -98,41 +95,28 @@ export function wirePictures(o: PictureWiringOptions): PictureWiring {
   engine.on('reset', () => {
     gazette.reset();
     gazette.tick();
-    closeShare();
   });
 
-  let removeShare: (() => void) | null = null;
-  let leaveStack: (() => void) | null = null;
-  function closeShare(): void {
-    removeShare?.();
-    removeShare = null;
-    leaveStack?.();
-    leaveStack = null;
-  }
-  /** Opens one share dialog at a time; a picture that cannot be drawn closes its entry again. */
-  function openShare(open: (onClose: () => void) => () => void, what: string): void {
-    closeShare();
-    const onClose = () => {
-      removeShare = null;
-      leaveStack?.();
-      leaveStack = null;
-      o.uiChanged();
-    };
-    leaveStack = o.modals.push({ id: 'share', close: () => closeShare() });
+  // One share dialog at a time; a picture that cannot be drawn leaves nothing open.
+  o.panels.provide('share', (args) => {
     try {
-      removeShare = open(onClose);
+      const close =
+        'card' in args
+          ? openReceiptShare({ host: o.host, data: args.card, catFrame, onClose: args.onClose, hooks: shareHooks() })
+          : gazette.open(o.host, args.onClose);
+      return { close };
     } catch (err) {
-      console.error(what, err);
-      closeShare();
+      console.error('card' in args ? '[share] picture failed' : '[gazette] picture failed', err);
+      args.onClose();
+      return { close: () => {} };
     }
-    o.uiChanged();
-  }
-  const shareCard = (card: ReceiptCard) =>
-    openShare(
-      (onClose) => openReceiptShare({ host: o.host, data: card, catFrame, onClose, hooks: shareHooks() }),
-      '[share] picture failed',
-    );
-  const openGazette = () => openShare((onClose) => gazette.open(o.host, onClose), '[gazette] picture failed');
+  });
+  const share = (args: PanelArgs<'share'>): void => {
+    o.panels.close('share');
+    o.panels.open('share', args);
+  };
+  const shareCard = (card: ReceiptCard) => share({ card });
+  const openGazette = () => share({ gazette: true });
 
   // What a receipt collects beyond the engine: the errands display hears of
   // it, and the cats that came while the player was away stay in the room.
@@ -147,7 +131,6 @@ export function wirePictures(o: PictureWiringOptions): PictureWiring {
 
   return {
     gazette,
-    closeShare,
     receipt({ receipt, onCollect }) {
       // Collecting empties the engine's list before its event: read it now.
       awayAtOpen = [...engine.offlineVisitors];
@@ -167,7 +150,14 @@ export function wirePictures(o: PictureWiringOptions): PictureWiring {
         gazette: gazette.takeNudge(openGazette),
         souvenirs: o.errands?.()?.receiptRows() ?? null,
       });
-      return { close };
+      // Leaving the receipt by Escape, the back key or the scrim collects it too.
+      return {
+        close,
+        leave: () => {
+          onCollect();
+          close();
+        },
+      };
     },
     shareToday() {
       const save = engine.save;

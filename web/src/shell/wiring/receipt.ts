@@ -1,86 +1,28 @@
-// The welcome-back receipt on the modal stack: one at a time, a newer one
-// replacing the one up; collecting it (or closing it from the stack) pays out.
+// The welcome-back receipt: one at a time, a newer one replacing the one up;
+// collecting it (or leaving it by Escape, the back key or the scrim) pays out.
+// A new café takes it down without paying.
 import type { GameEngine } from '../../game/rules/engine';
-import type { ModalStack } from '../../ui/modalStack';
-import type { PanelSlots } from './navigation';
-import type { Closable } from './panelSlot';
+import type { Panels } from './panels';
 
 export interface ReceiptOptions {
   engine: GameEngine;
-  modals: ModalStack;
-  panels: PanelSlots;
+  panels: Panels;
   play: (cue: 'clink') => void;
-  closeBuild: () => void;
-  refreshHud: () => void;
-  uiChanged: () => void;
 }
 
-export interface ReceiptSlot {
-  /** A receipt is up. */
-  open(): boolean;
-  /** Takes the receipt down without collecting (a new café). */
-  dismiss(): void;
-  off: () => void;
-}
-
-export function wireReceipt(o: ReceiptOptions): ReceiptSlot {
-  const { engine, modals, panels } = o;
-  let receipt: Closable | null = null;
-  let removeReceipt: (() => void) | null = null;
-
-  const off = engine.on('receipt', (r) => {
-    if (receipt) {
-      const old = receipt;
-      receipt = null;
-      old.close();
-      removeReceipt?.();
-    }
-    o.closeBuild();
+/** Opens each receipt the engine raises; answers the way to stop. */
+export function wireReceipt(o: ReceiptOptions): () => void {
+  const { engine, panels } = o;
+  return engine.on('receipt', (receipt) => {
+    panels.close('receipt');
     o.play('clink');
-    if (!panels.receipt) return;
     let collected = false;
-    const collect = (): void => {
+    const onCollect = (): void => {
       if (collected) return;
       collected = true;
       engine.collect();
-      receipt = null;
-      removeReceipt?.();
-      removeReceipt = null;
-      o.refreshHud();
-      o.uiChanged();
+      panels.close('receipt');
     };
-    receipt = panels.receipt({
-      receipt: r,
-      onCollect: collect,
-      onClose: () => {
-        receipt = null;
-        removeReceipt?.();
-        removeReceipt = null;
-        o.uiChanged();
-      },
-    });
-    removeReceipt = modals.push({
-      id: 'receipt',
-      close: () => {
-        const shown = receipt;
-        collect();
-        shown?.close();
-      },
-    });
-    o.refreshHud();
-    o.uiChanged();
+    panels.open('receipt', { receipt, onCollect });
   });
-
-  return {
-    open: () => receipt !== null,
-    dismiss() {
-      if (!receipt) return;
-      const r = receipt;
-      receipt = null;
-      r.close();
-      removeReceipt?.();
-      removeReceipt = null;
-    },
-    off,
-  };
 }

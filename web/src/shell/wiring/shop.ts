@@ -21,7 +21,8 @@ import {
   type ShopRoomView,
   type WardrobeOptions,
 } from '../../ui/shop';
-import type { Closable, DrawerHandle, PanelSlots } from './interface';
+import type { DrawerHandle } from './navigation';
+import type { Panels } from './panels';
 
 export interface ShopWiringOptions {
   host: HTMLElement;
@@ -34,8 +35,6 @@ export interface ShopWiringOptions {
   openHistory?: () => void;
   /** The drawer's "Cats" button, only when a codex exists. */
   openCodex?: () => void;
-  /** Takes, once, the cat the codex asked to dress: the wardrobe opens on it. */
-  takeDressCat?: () => string | null;
   /** The drawer's settings hooks with the "More" tab's settings panel (its own module); by default only the keep-placing setting. */
   settings?: () => BuildSettingsHooks | undefined;
   sheet?: boolean;
@@ -123,49 +122,57 @@ export function wardrobeOptions(
   };
 }
 
-/** The `build` and `style` slots of the interface wiring. */
-export function shopPanels(o: ShopWiringOptions): Pick<PanelSlots, 'build' | 'style'> {
+/** Hands the panels the shop drawer and the style panel. */
+export function provideShopPanels(panels: Panels, o: ShopWiringOptions): void {
   const { engine, room } = o;
-  return {
-    build: ({ tab, onClose }): DrawerHandle => {
-      const menu = createBuildMenu({
-        host: o.host,
-        engine: shopEngine(engine),
-        room: shopRoom(room),
-        settings: o.settings?.() ?? { get: () => engine.save.settings, onChange: (patch) => void engine.updateSettings(patch) },
-        wardrobe: wardrobeOptions(engine, o.sheetFor, o.takeDressCat ?? (() => null)),
-        sizes: cafeSizePrices.map((size) => ({ size })),
-        initialTab: tab ? drawerTabOf(tab) : normalizeBuildTab(loadShopPrefs().tab),
-        sheet: o.sheet,
-        onClose,
-        onStyle: o.openStyle,
-        onCodex: o.openCodex,
-        onHistory: o.openHistory,
-      });
-      return {
-        close: () => menu.destroy(),
-        refresh: () => menu.refresh(),
-        back: () => menu.back(),
-        tab: () => navTabOf(menu.tab()),
-        setTab: (t) => menu.showTab(t ? drawerTabOf(t) : 'all'),
-      };
-    },
-    style: ({ onClose }): Closable => {
-      const panel = createStylePanel({
-        host: o.host,
-        theme: () => engine.theme,
-        beans: () => engine.save.beans,
-        owns: (id) => engine.ownsTheme(id),
-        buy: (id) => engine.buyTheme(id),
-        apply: (partial) => engine.applyTheme(partial),
-        preview: (style) => room.setTheme(style),
-        onClose: () => {
-          off();
-          onClose();
-        },
-      });
-      const off = engine.on('change', () => panel.refresh());
-      return { close: () => panel.close(), refresh: () => panel.refresh() };
-    },
-  };
+  panels.provide('build', ({ tab, cat, onClose }): DrawerHandle => {
+    // The wardrobe opens on the cat asked for once; later visits start as usual.
+    let dressCat = cat ?? null;
+    const takeDressCat = (): string | null => {
+      const id = dressCat;
+      dressCat = null;
+      return id;
+    };
+    const menu = createBuildMenu({
+      host: o.host,
+      engine: shopEngine(engine),
+      room: shopRoom(room),
+      settings: o.settings?.() ?? { get: () => engine.save.settings, onChange: (patch) => void engine.updateSettings(patch) },
+      wardrobe: wardrobeOptions(engine, o.sheetFor, takeDressCat),
+      sizes: cafeSizePrices.map((size) => ({ size })),
+      initialTab: tab ? drawerTabOf(tab) : normalizeBuildTab(loadShopPrefs().tab),
+      sheet: o.sheet,
+      onClose: () => {
+        menu.destroy();
+        onClose();
+      },
+      onStyle: o.openStyle,
+      onCodex: o.openCodex,
+      onHistory: o.openHistory,
+    });
+    return {
+      close: () => menu.destroy(),
+      refresh: () => menu.refresh(),
+      back: () => menu.back(),
+      tab: () => navTabOf(menu.tab()),
+      setTab: (t) => menu.showTab(t ? drawerTabOf(t) : 'all'),
+    };
+  });
+  panels.provide('style', ({ onClose }) => {
+    const panel = createStylePanel({
+      host: o.host,
+      theme: () => engine.theme,
+      beans: () => engine.save.beans,
+      owns: (id) => engine.ownsTheme(id),
+      buy: (id) => engine.buyTheme(id),
+      apply: (partial) => engine.applyTheme(partial),
+      preview: (style) => room.setTheme(style),
+      onClose: () => {
+        off();
+        onClose();
+      },
+    });
+    const off = engine.on('change', () => panel.refresh());
+    return { close: () => panel.close(), refresh: () => panel.refresh() };
+  });
 }

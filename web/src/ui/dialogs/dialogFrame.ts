@@ -70,7 +70,7 @@ export function openDialogFrame(opts: FrameOptions): DialogFrame {
   const doc = opts.host.ownerDocument;
   ensureStyle(doc, MOVE_STYLE_ID, MOVE_CSS);
   const id = `sv-dialog-${++seq}`;
-  const layer = el(doc, 'div', { className: 'sv-move-layer' });
+  const layer = el(doc, 'div', { className: 'sv-move-layer', attrs: { 'data-hit-solid': '' } });
   const dialog = el(doc, 'div', {
     className: 'sv-move',
     attrs: { role: opts.role, 'aria-modal': 'true', 'aria-labelledby': `${id}-title`, tabindex: '-1' },

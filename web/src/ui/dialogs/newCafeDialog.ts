@@ -4,7 +4,6 @@ import { translate } from '../../core/i18n';
 import { cafeSummary } from '../../game/persistence/cafeCode';
 import { button, el, ensureStyle } from '../dom';
 import { openDialogFrame } from './dialogFrame';
-import { pushModal } from '../modalStack';
 import { newCafeLossCounts, newCafeLosses, startNewCafe, undoNewCafe, type NewCafeContext } from '../../game/persistence/newCafe';
 
 export const NEW_CAFE_STYLE_ID = 'sv-newcafe-style';
@@ -181,44 +180,32 @@ export function openNewCafeDialog(options: NewCafeDialogOptions): NewCafeDialogH
   };
 }
 
-/** The opener the settings row calls: one dialog at a time, on the modal stack as "newcafe". */
-export function createNewCafeFlow(ctx: NewCafeContext & { host?: HTMLElement }): () => NewCafeDialogHandle {
-  let current: NewCafeDialogHandle | null = null;
-  let unpush: () => void = () => undefined;
-  return () => {
-    current?.remove();
-    unpush();
-    const save = ctx.engine.save;
-    const summary = cafeSummary(save);
-    const push = (): void => {
-      unpush();
-      unpush = pushModal({ id: 'newcafe', close: () => handle.close(), back: () => handle.back() });
-    };
-    const handle = openNewCafeDialog({
-      host: ctx.host ?? document.body,
-      losses: newCafeLosses(newCafeLossCounts(save, summary)),
-      founding: summary.founding,
-      onSaveCode: () => {
-        unpush();
-        current = null;
-        ctx.openMove();
-      },
-      start: async () => {
-        await startNewCafe(ctx);
-        // Adopting the fresh café may have closed panels; stay on top.
-        push();
-      },
-      undo: () => undoNewCafe(ctx),
-      onClose: () => {
-        unpush();
-        current = null;
-        ctx.uiChanged?.();
-      },
-    });
-    current = handle;
-    push();
-    return handle;
-  };
+/**
+ * The new-café dialog over the current café: it starts the fresh café and
+ * offers the undo. `onClose` runs when it closes itself; `stayOnTop` once the
+ * fresh café is adopted (which may have opened the first run above it).
+ */
+export function openNewCafeFlow(
+  ctx: NewCafeContext & { host?: HTMLElement },
+  o: { onClose: () => void; stayOnTop: () => void },
+): NewCafeDialogHandle {
+  const save = ctx.engine.save;
+  const summary = cafeSummary(save);
+  return openNewCafeDialog({
+    host: ctx.host ?? document.body,
+    losses: newCafeLosses(newCafeLossCounts(save, summary)),
+    founding: summary.founding,
+    onSaveCode: () => {
+      o.onClose();
+      ctx.openMove();
+    },
+    start: async () => {
+      await startNewCafe(ctx);
+      o.stayOnTop();
+    },
+    undo: () => undoNewCafe(ctx),
+    onClose: o.onClose,
+  });
 }
 
 /** The settings row that opens the flow. */

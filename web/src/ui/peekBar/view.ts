@@ -217,6 +217,8 @@ function buildButtons(doc: Document, options: PeekViewOptions): { btns: HTMLElem
 export function buildPeekView(doc: Document, options: PeekViewOptions): PeekView {
   ensureStyle(doc, 'sv-peek-style', PEEK_CSS);
   const root = make(doc, 'div', 'sv-peek');
+  // Catches the mouse while open (the hit mask skips it closed).
+  root.setAttribute('data-hit-solid', '');
   root.setAttribute('role', 'toolbar');
   root.setAttribute('aria-label', translate('peekBar.label'));
   root.setAttribute('data-hit-bridge', '');

@@ -149,6 +149,7 @@ export function openReceiptDialog(o: ReceiptDialogOptions): () => void {
   ensureStyle(doc, 'sv-receipt-style', RECEIPT_CSS);
   const view = receiptView(o.receipt, o.nameOf, { offlineVisitors: o.offlineVisitors, hostCat: o.hostCat });
   const wrap = make(doc, 'div', 'sv-receipt-wrap');
+  wrap.setAttribute('data-hit-solid', '');
   const box = make(doc, 'section', 'sv-receipt');
   box.setAttribute('role', 'dialog');
   box.setAttribute('aria-label', translate('receipt.label'));

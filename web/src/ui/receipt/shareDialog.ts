@@ -106,6 +106,7 @@ export function openShareDialog(o: ShareDialogOptions): () => void {
   let objectUrl: string | null = null;
 
   const wrap = make(doc, 'div', 'sv-share-wrap');
+  wrap.setAttribute('data-hit-solid', '');
   const box = make(doc, 'section', 'sv-share');
   box.setAttribute('role', 'dialog');
   box.setAttribute('aria-modal', 'true');

@@ -45,6 +45,7 @@ export function buildDrawerSkeleton(
 ) {
   const parts: Parts = { doc, sheet, actions };
   const wrap = make(doc, 'div', 'sv-build-wrap');
+  wrap.setAttribute('data-hit-solid', '');
   setClass(wrap, 'is-sheet', sheet);
   const panel = make(doc, 'div', 'sv-build');
   panel.setAttribute('role', 'dialog');

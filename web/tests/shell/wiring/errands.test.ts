@@ -2,6 +2,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { souvenirCatalog } from '../../../src/game/content';
 import { ModalStack } from '../../../src/ui/modalStack';
+import { Panels } from '../../../src/shell/wiring/panels';
 import { GameEngine } from '../../../src/game/rules/engine';
 import { newSave, type ErrandOut } from '../../../src/game/save';
 import { LEAVE_AFTER_MS, wireErrandsUi } from '../../../src/shell/wiring/errands';
@@ -46,10 +47,7 @@ function world(o: { suspended?: boolean; slowCheers?: boolean } = {}) {
     syncDirector: () => state.syncs++,
     reward: () => {},
     isSuspended: () => state.suspended,
-    isBlocked: () => false,
-    closeCodex: () => {},
-    uiChanged: () => {},
-    modals,
+    panels: new Panels(modals),
   });
   const out = (catId: string, place: string, seed: number): ErrandOut => ({
     catId,

@@ -4,6 +4,7 @@ import { wireInterface, type DrawerHandle, type InterfaceWiring } from '../../..
 import { GameEngine } from '../../../src/game/rules';
 import { newSave } from '../../../src/game/save';
 import { ModalStack } from '../../../src/ui/modalStack';
+import { Panels } from '../../../src/shell/wiring/panels';
 import type { DrawerTab } from '../../../src/ui';
 
 function setup(o: { seen?: boolean } = {}) {
@@ -42,9 +43,8 @@ function setup(o: { seen?: boolean } = {}) {
     isSuspended: () => false,
     uiChanged: () => {},
     desktopNav: true,
-    modals,
-    panels: {
-      build: ({ tab: t }) => drawer(t),
+    panels: new Panels(modals, {
+      build: ({ tab: t }) => drawer(t ?? null),
       codex: panel('codex'),
       style: panel('style'),
       receipt: ({ onCollect }) => {
@@ -53,7 +53,7 @@ function setup(o: { seen?: boolean } = {}) {
         (receiptDialog as { collect?: () => void }).collect = onCollect;
         return receiptDialog;
       },
-    },
+    }),
   });
   const nav = (p: string) => ui.nav!.button(p)!.click();
   const active = () => [...document.querySelectorAll('.sv-nav__btn.is-active')].map((b) => (b as HTMLElement).dataset.panel);
@@ -156,7 +156,7 @@ describe('interface wiring', () => {
     expect(r.ui.blocked()).toBe(false);
   });
 
-  it('history and help: H then ? swaps them, Escape closes the top one', () => {
+  it('history and help: H then ? swaps them, Escape closes the top one, ? then H swaps them back', () => {
     const s = make({ seen: true });
     s.ui.start();
     document.dispatchEvent(new KeyboardEvent('keydown', { key: 'h', bubbles: true, cancelable: true }));
@@ -170,6 +170,12 @@ describe('interface wiring', () => {
     document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
     expect(document.querySelector('.sv-help')).toBeNull();
     expect(s.modals.open()).toEqual([]);
+    document.dispatchEvent(
+      new KeyboardEvent('keydown', { key: '?', code: 'Slash', shiftKey: true, bubbles: true, cancelable: true }),
+    );
+    document.dispatchEvent(new KeyboardEvent('keydown', { key: 'h', bubbles: true, cancelable: true }));
+    expect(document.querySelector('.sv-help')).toBeNull();
+    expect(s.modals.open().map((e) => e.id)).toEqual(['history']);
   });
 
   it('the first piece ever bought gets its cheer when placed; other pieces only a cue', () => {
@@ -220,7 +226,7 @@ describe('interface wiring', () => {
       play: () => {},
       isSuspended: () => false,
       uiChanged: () => {},
-      modals,
+      panels: new Panels(modals),
       catOnScreen: (id) => onScreen.has(id),
       cheerCat: (_id, n, land) => {
         hearts.push(n);

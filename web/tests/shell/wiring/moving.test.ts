@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it } from 'vitest';
 import { wireMoving } from '../../../src/shell/wiring/moving';
-import { closeTopModal, topModal } from '../../../src/ui/modalStack';
+import { closeTopModal, modalStack, topModal } from '../../../src/ui/modalStack';
+import { Panels } from '../../../src/shell/wiring/panels';
 import { newSave } from '../../../src/game/save';
 
 function memoryStore(): Storage {
@@ -28,7 +29,18 @@ describe('moving', () => {
     };
     const scheduler = { request() {}, flush: async () => {}, cancel() {}, hasPending: false };
     const backend = { kind: 'memory' } as never;
-    return { moving: wireMoving({ engine, scheduler, backend, appShell: true, storage: memoryStore(), session }), session };
+    return {
+      moving: wireMoving({
+        engine,
+        scheduler,
+        backend,
+        appShell: true,
+        storage: memoryStore(),
+        session,
+        panels: new Panels(modalStack()),
+      }),
+      session,
+    };
   };
 
   it('opens the move dialog on the stack and reopens it after a reload that a move asked for', () => {

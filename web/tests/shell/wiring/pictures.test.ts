@@ -5,6 +5,7 @@ import { ModalStack } from '../../../src/ui/modalStack';
 import type { PresenceDirector } from '../../../src/game/rules';
 import { newSave } from '../../../src/game/save';
 import { wirePictures } from '../../../src/shell/wiring/pictures';
+import { Panels } from '../../../src/shell/wiring/panels';
 
 const NOW = new Date(2026, 0, 7, 12).getTime();
 
@@ -29,14 +30,13 @@ function setup() {
   const pictures = wirePictures({
     host: document.getElementById('host')!,
     engine,
-    modals,
+    panels: new Panels(modals),
     nameOf: (id) => id,
     sheetFor: () => undefined,
     snapshot: () => null,
     director: director as unknown as PresenceDirector,
     syncDirector: sync,
     errands: () => ({ receiptRows: () => [{ label: 'Latte · Tin bell', value: 'new', isNew: true }], collected }),
-    uiChanged: () => {},
   });
   return { engine, modals, director, sync, collected, pictures };
 }

@@ -4,7 +4,10 @@ import { translate } from '../../../src/core/i18n';
 import { newSave } from '../../../src/game/save';
 import { openModals } from '../../../src/ui/modalStack';
 import { MoveBackup } from '../../../src/storage/moveBackup';
-import { createNewCafeFlow, openNewCafeDialog, type NewCafeDialogOptions } from '../../../src/ui/dialogs/newCafeDialog';
+import { openNewCafeDialog, type NewCafeDialogOptions } from '../../../src/ui/dialogs/newCafeDialog';
+import { provideNewCafe } from '../../../src/shell/wiring/moving';
+import { Panels } from '../../../src/shell/wiring/panels';
+import { modalStack } from '../../../src/ui/modalStack';
 import { MemoryStorage } from '../../game/persistence/support/fakes';
 
 const T0 = Date.UTC(2026, 0, 1);
@@ -75,7 +78,8 @@ describe('new café dialog', () => {
     const engine = { save: newSave(T0) };
     engine.save.beans = 12;
     const backup = new MoveBackup(new MemoryStorage());
-    const openFlow = createNewCafeFlow({
+    const panels = new Panels(modalStack());
+    provideNewCafe(panels, {
       engine,
       backup,
       adopt: (s) => (engine.save = s),
@@ -88,11 +92,12 @@ describe('new café dialog', () => {
       openMove: () => undefined,
       now: () => T0,
     });
-    const d = openFlow();
+    panels.open('newcafe');
     expect(openModals().map((m) => m.id)).toContain('newcafe');
     byText('newCafe.next').click();
     byText('newCafe.start').click();
-    await vi.waitFor(() => expect(d.view).toBe('done'));
+    await vi.waitFor(() => expect(document.querySelector<HTMLElement>('.sv-move')?.dataset.view).toBe('done'));
+    expect(engine.save.beans).toBe(0);
     expect(engine.save.beans).toBe(0);
     byText('moveCafe.undo').click();
     await vi.waitFor(() => expect(document.querySelector('.sv-move')).toBeNull());

@@ -1,0 +1,228 @@
+// Every surface above the game, one row each: whether it dims the page, what
+// opening it closes, whether it keeps the navigation bar out, and what it
+// opens with. The navigation, the interface, the reset, the page's handle and
+// the pocket page all read this table; a panel's own module hands `Panels`
+// its builder. Adding a panel is a row here plus the panel.
+import type { PendingReceipt } from '../../game/save';
+import type { ModalEntry, ModalStack } from '../../ui/modalStack';
+import type { DrawerTab } from '../../ui';
+import type { ReceiptCard } from '../../ui/receipt/card';
+
+/** What a builder hands back: the interface closes it through `close`. */
+export interface Closable {
+  close(): void;
+  refresh?(): void;
+  /** The panel's own back step; true when it handled it. */
+  back?(): boolean;
+  /** What Escape, the back key and the scrim do, when it differs from `close`. */
+  leave?(): void;
+}
+
+interface RowFlags {
+  /** Dims the page behind it on the pocket view (a tap there closes it). */
+  scrim?: boolean;
+  /** Keeps the navigation bar pinned out while open. */
+  pinsNav?: boolean;
+  /** Hides the peek bar while open. */
+  hidesPeek?: boolean;
+  /** Holds the game: nothing marked `waits` opens meanwhile. */
+  holds?: boolean;
+  /** Does not open while a holding dialog is up. */
+  waits?: boolean;
+  /** Opening it closes these rows first. */
+  closes?: readonly string[];
+  /** Closing it closes these rows too (they sit on top of it). */
+  takesDown?: readonly string[];
+  /** Stays up when the café starts over (its own module decides). */
+  keptOnReset?: boolean;
+  /** Floats over the page without taking its room (the pocket page keeps its layout). */
+  floats?: boolean;
+}
+
+/** A row; `A` is what the panel opens with. */
+export interface PanelRow<A = object> extends RowFlags {
+  /** Only carries `A` for the types. */
+  readonly args?: A;
+}
+
+const row = <A = object>(flags: RowFlags): PanelRow<A> => flags;
+
+export const PANELS = {
+  build: row<{ tab?: DrawerTab | null; /** The wardrobe opens on this cat. */ cat?: string }>({
+    pinsNav: true,
+    hidesPeek: true,
+    waits: true,
+    closes: ['history', 'style'],
+    takesDown: ['codex'],
+  }),
+  style: row({ pinsNav: true, waits: true, closes: ['build'] }),
+  codex: row({ scrim: true, pinsNav: true, waits: true }),
+  history: row({ scrim: true, pinsNav: true, waits: true }),
+  help: row({ scrim: true, pinsNav: true, closes: ['history', 'style', 'build'], keptOnReset: true }),
+  receipt: row<{ receipt: PendingReceipt; onCollect: () => void }>({ holds: true, closes: ['build'] }),
+  firstrun: row({ holds: true, keptOnReset: true }),
+  coach: row({ floats: true }),
+  coat: row<{ catId?: string }>({ waits: true, closes: ['codex'] }),
+  souvenirs: row({ scrim: true, waits: true, closes: ['codex'] }),
+  newcafe: row({ keptOnReset: true }),
+  share: row<{ card: ReceiptCard } | { gazette: true }>({}),
+} satisfies Record<string, PanelRow<unknown>>;
+
+export type PanelId = keyof typeof PANELS;
+
+/** What a panel opens with. */
+export type PanelArgs<Id extends PanelId> = (typeof PANELS)[Id] extends PanelRow<infer A> ? A : never;
+
+/** Builds a panel; `onClose` is for the panel closing itself. */
+export type PanelBuilder<Id extends PanelId> = (o: PanelArgs<Id> & { onClose: () => void }) => Closable;
+
+export type PanelBuilders = { [Id in PanelId]?: PanelBuilder<Id> };
+
+/** Open calls: panels that open with nothing take no argument. */
+type OpenArgs<Id extends PanelId> = object extends PanelArgs<Id> ? [args?: PanelArgs<Id>] : [args: PanelArgs<Id>];
+
+/** The panels that can open with nothing (the page's handle opens only these). */
+export type PlainPanelId = { [Id in PanelId]: object extends PanelArgs<Id> ? Id : never }[PanelId];
+
+/** The row for a modal stack entry's id; undefined for surfaces outside the table. */
+export function panelRow(id: string): RowFlags | undefined {
+  return Object.hasOwn(PANELS, id) ? PANELS[id as PanelId] : undefined;
+}
+
+interface Shown {
+  handle: Closable;
+  removeEntry: () => void;
+}
+
+/** The open panels, one at most per row, each with its entry on the modal stack. */
+export class Panels {
+  private readonly builders: PanelBuilders;
+  private readonly shown = new Map<PanelId, Shown>();
+  private readonly listeners = new Set<(id: PanelId) => void>();
+
+  constructor(
+    readonly modals: ModalStack,
+    builders: PanelBuilders = {},
+  ) {
+    this.builders = { ...builders };
+  }
+
+  /** Hands over a panel's builder; a panel without one simply does not open. */
+  provide<Id extends PanelId>(id: Id, build: PanelBuilder<Id>): void {
+    (this.builders as Record<Id, PanelBuilder<Id>>)[id] = build;
+  }
+
+  isOpen(id: PanelId): boolean {
+    return this.shown.has(id);
+  }
+
+  current(id: PanelId): Closable | null {
+    return this.shown.get(id)?.handle ?? null;
+  }
+
+  /** A holding dialog is up (the receipt, the first run). */
+  held(): boolean {
+    return [...this.shown.keys()].some((id) => PANELS[id].holds === true);
+  }
+
+  /** Whether the panel could open now: it has a builder and nothing holds it back. */
+  canOpen(id: PanelId): boolean {
+    const row: RowFlags = PANELS[id];
+    return this.builders[id] !== undefined && !(row.waits && this.held());
+  }
+
+  /** Opens the panel after closing what its row closes; false when it was open already or cannot open. */
+  open<Id extends PanelId>(id: Id, ...[args]: OpenArgs<Id>): boolean {
+    if (this.shown.has(id) || !this.canOpen(id)) return false;
+    const row: RowFlags = PANELS[id];
+    for (const other of row.closes ?? []) this.close(other as PanelId);
+    const build = this.builders[id] as PanelBuilder<Id>;
+    let building = true;
+    let closedEarly = false;
+    const shown: Shown = { handle: { close() {} }, removeEntry: () => {} };
+    // A panel may take focus while it is built: Escape gives focus back to what had it before.
+    const opener = this.modals.focused();
+    const onClose = (): void => {
+      if (building) closedEarly = true;
+      else if (this.shown.get(id) === shown) this.drop(id, shown);
+    };
+    shown.handle = build({ ...(args as object), onClose } as PanelArgs<Id> & { onClose: () => void });
+    building = false;
+    if (closedEarly) return false;
+    this.shown.set(id, shown);
+    shown.removeEntry = this.modals.push(this.entry(id, shown), opener);
+    this.emit(id);
+    return true;
+  }
+
+  /** Closes the panel and what sits on it; false when it was not open. */
+  close(id: PanelId): boolean {
+    const shown = this.shown.get(id);
+    if (!shown) return false;
+    this.drop(id, shown, () => shown.handle.close());
+    return true;
+  }
+
+  /** Closes it when open, else opens it. */
+  toggle<Id extends PanelId>(id: Id, ...args: OpenArgs<Id>): void {
+    if (!this.close(id)) this.open(id, ...args);
+  }
+
+  /** Puts an open panel's entry back on top of the stack. */
+  raise(id: PanelId): void {
+    const shown = this.shown.get(id);
+    if (!shown) return;
+    shown.removeEntry();
+    shown.removeEntry = this.modals.push(this.entry(id, shown));
+  }
+
+  /** A new café: closes every panel whose row does not keep it. */
+  closeForReset(): void {
+    for (const id of [...this.shown.keys()]) if (!(PANELS[id] as RowFlags).keptOnReset) this.close(id);
+  }
+
+  /** Whether an open surface keeps the navigation bar pinned out. */
+  pinsNav(): boolean {
+    return this.modals.open().some((e) => panelRow(e.id)?.pinsNav === true);
+  }
+
+  /** Whether an open panel hides the peek bar. */
+  hidesPeek(): boolean {
+    return [...this.shown.keys()].some((id) => (PANELS[id] as RowFlags).hidesPeek === true);
+  }
+
+  /** Hears every opening and closing, after the stack changed. */
+  onChange(listener: (id: PanelId) => void): () => void {
+    this.listeners.add(listener);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  }
+
+  private entry(id: PanelId, shown: Shown): ModalEntry {
+    const row: RowFlags = PANELS[id];
+    const entry: ModalEntry = {
+      id,
+      close: () => {
+        if (this.shown.get(id) !== shown) return;
+        this.drop(id, shown, () => (shown.handle.leave ?? shown.handle.close).call(shown.handle));
+      },
+    };
+    if (row.scrim) entry.scrim = true;
+    if (shown.handle.back) entry.back = () => shown.handle.back?.() === true;
+    return entry;
+  }
+
+  /** Forgets the panel before closing it (so a close that calls back finds it gone), after what sits on it. */
+  private drop(id: PanelId, shown: Shown, closeIt?: () => void): void {
+    this.shown.delete(id);
+    for (const above of (PANELS[id] as RowFlags).takesDown ?? []) this.close(above as PanelId);
+    closeIt?.();
+    shown.removeEntry();
+    this.emit(id);
+  }
+
+  private emit(id: PanelId): void {
+    for (const listener of [...this.listeners]) listener(id);
+  }
+}
