@@ -16,7 +16,7 @@ const pureCoreNote = 'only the pure core modules (events, i18n/port, i18n/format
 const game = {
   patterns: [
     {
-      group: [...under('stage'), ...under('room'), ...under('ui'), ...under('shell'), ...under('storage'), ...under('hosts')],
+      group: [...under('stage'), ...under('room'), ...under('ui'), ...under('app'), ...under('storage'), ...under('pages')],
       message: 'game/ holds the pure rules and content: it imports no stage, room, UI, shell or storage module.',
     },
     { group: ['pixi.js', 'pixi.js/**', '@pixi/**'], message: 'game/ draws nothing: no renderer imports.' },
@@ -30,7 +30,7 @@ const saveStorage = { regex: '(^|/)storage(/(?!pageStorage$).*)?$' };
 const ui = {
   patterns: [
     {
-      group: [...under('shell'), ...under('hosts')],
+      group: [...under('app'), ...under('pages')],
       message: 'ui/ gets the page shell through what the mount hands it; it does not import it.',
     },
     {
@@ -43,7 +43,7 @@ const ui = {
 const stage = {
   patterns: [
     {
-      group: [...under('room'), ...under('ui'), ...under('shell'), ...under('storage'), ...under('hosts')],
+      group: [...under('room'), ...under('ui'), ...under('app'), ...under('storage'), ...under('pages')],
       message: 'stage/ is the pixel stage and cat actors: it imports no room, UI, shell or storage module.',
     },
   ],
@@ -52,7 +52,7 @@ const stage = {
 const stream = {
   patterns: [
     {
-      group: [...under('shell'), ...under('hosts')],
+      group: [...under('app'), ...under('pages')],
       message: 'stream/ gets the stage, room and settings it drives from the mount; it imports no shell module.',
     },
     { ...saveStorage, message: 'stream/ keeps its choices through storage/pageStorage; it imports no other storage module.' },
@@ -65,7 +65,7 @@ const pureChatFiles = ['src/stream/irc.ts', 'src/stream/guestBook.ts', 'src/stre
 const pureChat = {
   patterns: [
     {
-      group: [...under('room'), ...under('ui'), ...under('shell'), ...under('storage'), ...under('hosts'), ...under('audio')],
+      group: [...under('room'), ...under('ui'), ...under('app'), ...under('storage'), ...under('pages'), ...under('audio')],
       message: 'The pure chat parts import no room, UI, shell, storage or sound module.',
     },
     { group: ['pixi.js', 'pixi.js/**', '@pixi/**'], message: 'The pure chat parts draw nothing: no renderer imports.' },

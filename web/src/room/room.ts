@@ -29,8 +29,8 @@ import { EditMarks } from './editMarks';
 import type { RoomEvent, RoomEventMap } from './events';
 import { FurnitureLayer } from './furniture';
 import { RoomEffects } from './roomEffects';
-import { silhouetteRows, type SilhouetteRect } from './shell';
-import { buildRoomTextures, type RoomTextures } from './shellTextures';
+import { silhouetteRows, type SilhouetteRect } from './walls';
+import { buildRoomTextures, type RoomTextures } from './wallTextures';
 import { buildSpriteLibrary, type SpriteLibrary } from './sprites';
 import { decodeImage } from './textures';
 

@@ -5,7 +5,7 @@ import { isoProject, roomLayout } from '../game/rules/placement/geometry';
 import type { CafeStyle } from '../game/save';
 import { roomPalette } from '../stage/palette';
 import { pixelBufferToCanvas } from '../stage/pixelCanvas';
-import { buildRoomTexture } from './shell';
+import { buildRoomTexture } from './walls';
 
 const SAMPLE: Record<StyleSlot, { at: [number, number, number]; w: number; h: number }> = {
   floor: { at: [3, 2, 0], w: 48, h: 28 },

@@ -36,7 +36,7 @@ describe('writes into the save outside the rules', () => {
 
   it.each([
     ['src/ui/example.ts', 1],
-    ['src/shell/wiring/example.ts', 1],
+    ['src/app/wiring/example.ts', 1],
     ['e2e/ui/example.e2e.ts', 1],
     ['src/game/rules/example.ts', 0],
   ])('in %s reports %i', async (filePath, count) => {

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { describe, expect, it, vi } from 'vitest';
-import { Panels } from '../../src/shell/wiring/panels';
+import { Panels } from '../../src/app/wiring/panels';
 import { ModalStack } from '../../src/ui/modalStack';
 
 function escape(init: KeyboardEventInit = {}): KeyboardEvent {

@@ -5,8 +5,8 @@ import { newSave } from '../../../src/game/save';
 import { openModals } from '../../../src/ui/modalStack';
 import { MoveBackup } from '../../../src/storage/moveBackup';
 import { openNewCafeDialog, type NewCafeDialogOptions } from '../../../src/ui/dialogs/newCafeDialog';
-import { provideNewCafe } from '../../../src/shell/wiring/moving';
-import { Panels } from '../../../src/shell/wiring/panels';
+import { provideNewCafe } from '../../../src/app/wiring/moving';
+import { Panels } from '../../../src/app/wiring/panels';
 import { modalStack } from '../../../src/ui/modalStack';
 import { MemoryStorage } from '../../game/persistence/support/fakes';
 

@@ -1,6 +1,0 @@
-// Page entry: overlay.html, the desktop strip window's page.
-import { installErrorBoundary } from '../core/errorBoundary';
-import { startStrip } from '../shell/strip';
-
-installErrorBoundary();
-void startStrip();

@@ -1,0 +1,201 @@
+// The browser page of the game: the café on a dotted play surface with music,
+// chat guests and the bottom navigation; with "?tools=1" the same café sits on
+// a mock desktop as the strip would, beside a tools drawer for developers.
+import '../app/game.css';
+import './preview.css';
+import { Graphics } from 'pixi.js';
+import { translate } from '../core/i18n';
+import { mountGame, type GameHandle } from '../app/mount';
+import { Stage } from '../stage/stage';
+import { actorColours } from '../stage/catActor';
+import { PAGE_CAFE_HEIGHT, PAGE_CAFE_WIDTH } from '../stage/scale';
+import { el, make } from '../ui/dom';
+import { parseToolsFlag, POCKET_QUERY } from './boot';
+import { fitScaleLimit } from './phoneProfile';
+import { buildToolsDrawer, type ToolsDrawer } from './previewTools';
+
+const HOME_PAGE = 'https://sorvane.app/';
+
+declare global {
+  interface Window {
+    __sorvane?: Record<string, unknown>;
+  }
+}
+
+export interface ScaleInputs {
+  chosen: number | null;
+  mobile: boolean;
+  dpr: number;
+  clientWidth: number;
+}
+
+/** The scale the page asks of the stage: the chosen one, the largest that fits a phone, or none (the default). */
+export function previewScale({ chosen, mobile, dpr, clientWidth }: ScaleInputs): number | null {
+  if (chosen !== null || !mobile) return chosen;
+  for (const s of [4, 3]) if ((PAGE_CAFE_WIDTH * s) / dpr <= clientWidth - 16) return s;
+  return 2;
+}
+
+export interface PlayRoom {
+  pageW: number;
+  winH: number;
+  /** Height of the controls above the café (the peek bar with its menu). */
+  controlsH: number;
+}
+
+/**
+ * The play page's box for the café: the page width less its 16 px sides, and
+ * the window height less the space below the café (max(40 px, 8 %)), the
+ * controls above it and a small margin at the top, so a grown café never
+ * pushes its peek bar and menu off the top.
+ */
+export function playBox({ pageW, winH, controlsH }: PlayRoom): { w: number; h: number } {
+  const below = Math.max(40, winH * 0.08);
+  return { w: Math.max(1, pageW - 32), h: Math.max(1, winH - below - controlsH - 8) };
+}
+
+/**
+ * Asks the stage for the wanted scale only when it asks for another one now.
+ * The asked scale is compared, not the drawn one: a window too small for the
+ * café limits the drawn scale, and comparing that would ask again on every
+ * resize the asking causes.
+ */
+function applyScale(stage: Stage, wanted: number | null): void {
+  if (stage.scaleOverride !== wanted) stage.setScaleOverride(wanted);
+}
+
+function playLook(doc: Document): { desktop: HTMLElement; strip: HTMLElement } {
+  const desktop = make(doc, 'div', 'pv-desktop pv-stage');
+  const home = location.pathname.includes('/play') ? '../' : HOME_PAGE;
+  const brand = el(doc, 'a', { className: 'pv-brand', text: 'Sorvane', attrs: { href: home } });
+  brand.title = translate('preview.brandTitle');
+  const strip = make(doc, 'div', 'pv-strip');
+  desktop.append(brand, strip);
+  doc.title = 'Sorvane';
+  const themeMeta = doc.querySelector('meta[name="theme-color"]');
+  const sunk = getComputedStyle(doc.documentElement).getPropertyValue('--surface-sunk').trim();
+  if (themeMeta && sunk) themeMeta.setAttribute('content', sunk);
+  return { desktop, strip };
+}
+
+function toolsLook(doc: Document): { desktop: HTMLElement; strip: HTMLElement } {
+  const desktop = make(doc, 'div', 'pv-desktop');
+  const win = make(doc, 'div', 'pv-window');
+  const bar = make(doc, 'div', 'pv-window__bar');
+  for (let i = 0; i < 3; i++) bar.append(make(doc, 'span', 'pv-window__dot'));
+  bar.append(make(doc, 'span', 'pv-window__title', translate('preview.otherApp')));
+  win.append(bar);
+  for (let i = 0; i < 8; i++) win.append(make(doc, 'div', 'pv-window__line'));
+  const strip = el(doc, 'div', { className: 'pv-strip', attrs: { 'data-label': translate('preview.stripLabel') } });
+  desktop.append(win, make(doc, 'div', 'pv-taskbar'), strip);
+  return { desktop, strip };
+}
+
+/** Keeps the café and the controls above it inside the window as the window, the café or the bar change size. */
+function fitPlayPage(doc: Document, stage: Stage, strip: HTMLElement): void {
+  const peek = strip.querySelector<HTMLElement>('.sv-peek');
+  let last = '';
+  const fit = () => {
+    const box = playBox({ pageW: doc.documentElement.clientWidth, winH: innerHeight, controlsH: peek?.offsetHeight ?? 0 });
+    // The bar's width follows its numbers: only a change of the box lays the stage out again.
+    const key = `${box.w}x${box.h}`;
+    if (key === last) return;
+    last = key;
+    stage.setScaleLimit((bw, bh, dpr) => fitScaleLimit(box, dpr, bw, bh));
+  };
+  addEventListener('resize', fit);
+  if (peek && typeof ResizeObserver === 'function') new ResizeObserver(fit).observe(peek);
+  fit();
+}
+
+export async function startPreview(root: HTMLElement): Promise<void> {
+  const doc = root.ownerDocument;
+  const tools = parseToolsFlag(location.search, false, false);
+  const mobileQuery = matchMedia(POCKET_QUERY);
+  const { desktop, strip } = tools ? toolsLook(doc) : playLook(doc);
+  root.append(desktop);
+  const applyMobile = () => root.classList.toggle('pv-mobile', mobileQuery.matches);
+  applyMobile();
+
+  const stage = await Stage.create({ parent: strip, baseWidth: PAGE_CAFE_WIDTH, baseHeight: PAGE_CAFE_HEIGHT });
+  const outlines = new Graphics();
+  const view = { debug: false, chosen: null as number | null, started: false };
+  let drawer: ToolsDrawer | null = null;
+  let handle: GameHandle | null = null;
+  const drawOutlines = () => {
+    outlines.clear();
+    if (view.debug && handle)
+      for (const r of handle.room.opaqueRects())
+        outlines.rect(r.x, r.y, r.w, r.h).stroke({ color: actorColours.rose, alpha: 0.6, width: 1 });
+    stage.requestRender();
+  };
+  handle = await mountGame({
+    stage,
+    host: strip,
+    simulated: tools,
+    music: true,
+    musicButtonClass: tools ? 'pv-music--tools' : undefined,
+    peekPinned: !tools,
+    streamMode: true,
+    desktopNav: true,
+    onCatsChanged: () => {
+      if (view.started) drawer?.refreshCats();
+    },
+    onRoomChanged: drawOutlines,
+  });
+  const game = handle;
+  stage.world.addChild(outlines);
+  stage.onResize(drawOutlines);
+
+  const rescale = () =>
+    applyScale(
+      stage,
+      previewScale({
+        chosen: view.chosen,
+        mobile: mobileQuery.matches,
+        dpr: stage.dpr,
+        clientWidth: doc.documentElement.clientWidth,
+      }),
+    );
+  if (tools) {
+    drawer = buildToolsDrawer({
+      doc,
+      root,
+      stage,
+      game,
+      strip,
+      setScale: (s) => {
+        view.chosen = s;
+        rescale();
+        stage.requestRender();
+      },
+      setDebug: (on) => {
+        view.debug = on;
+        strip.classList.toggle('is-debug', on);
+        game.setDebug(on);
+        drawOutlines();
+      },
+    });
+  }
+  stage.onResize(rescale);
+  if (!tools) fitPlayPage(doc, stage, strip);
+  mobileQuery.addEventListener('change', () => {
+    applyMobile();
+    rescale();
+  });
+  rescale();
+
+  window.__sorvane = {
+    stage,
+    actors: game.actors,
+    engine: game.engine,
+    director: game.director,
+    sim: game.sim,
+    scheduler: game.scheduler,
+    room: game.room,
+    game,
+  };
+  view.started = true;
+  drawer?.refreshCats();
+  game.start();
+}
