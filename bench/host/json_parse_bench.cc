@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/page_calls.h"
+#include "platform/page_calls.h"
 #include "platform/json_limits.h"
 
 namespace {

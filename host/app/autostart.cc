@@ -1,6 +1,6 @@
 #include "app/autostart.h"
 
-#include "app/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "context/constants.h"
 
 namespace sorvane {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "app/autostart.h"
 #include "app/links.h"
 #include "app/pictures.h"

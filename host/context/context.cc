@@ -194,8 +194,6 @@ std::optional<AssetResponse> serve_asset(const AppContext& context, std::string_
 
 // ---- Grant ----
 
-bool is_plugin_command(std::string_view command) { return command.starts_with("shell."); }
-
 Status check_plugin_command(const Capability& capability, std::string_view command, std::string_view window_label,
                             bool local_origin) {
   bool named = false;
@@ -212,6 +210,12 @@ Status check_plugin_command(const Capability& capability, std::string_view comma
 
 Status check_plugin_command(std::string_view command, std::string_view window_label, bool local_origin) {
   return check_plugin_command(default_capability(), command, window_label, local_origin);
+}
+
+ShellGrant shell_grant(const Capability& capability) {
+  return [&capability](std::string_view command, std::string_view window_label, bool local_origin) {
+    return check_plugin_command(capability, command, window_label, local_origin);
+  };
 }
 
 }  // namespace sorvane

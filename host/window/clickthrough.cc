@@ -5,10 +5,10 @@
 #include <array>
 #include <memory>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "platform/json_describe.h"
 #include "window/drag.h"
-#include "window/threads.h"
+#include "base/threads.h"
 #include "window/window_shape.h"
 
 namespace sorvane {
@@ -50,8 +50,8 @@ bool ClickthroughPoller::pass() {
   period_ms_ = kClickthroughPeriodMs;
   hidden_ = false;
   if (!shell.has_window("overlay")) return true;
+  if (cafe_quitting(app_)) return false;
   auto& st = app_.state();
-  if (st.quitting.load()) return false;
 
   settle_drag(app_);
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/app_state.h"
-#include "app/events.h"
+#include "base/app_state.h"
+#include "base/events.h"
 #include "window/monitors.h"
 #include "window/placement.h"
 #include "window/window_shape.h"

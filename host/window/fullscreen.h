@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "app/app.h"
+#include "base/app.h"
 #include "window/monitors.h"
 
 namespace sorvane {

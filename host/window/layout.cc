@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/app_state.h"
-#include "app/atomic_file.h"
+#include "base/app_state.h"
+#include "platform/atomic_file.h"
 #include "platform/json_describe.h"
 #include "platform/json_limits.h"
 #include "platform/page_json.h"

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "platform/page_json.h"
 
 namespace sorvane {

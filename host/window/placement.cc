@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "window/layout.h"
 #include "window/visibility.h"
 

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/page_calls.h"
+#include "platform/page_calls.h"
 #include "platform/linux/change_signal.h"
 #include "platform/linux/linux_shell.h"
 #include "platform/linux/single_instance.h"

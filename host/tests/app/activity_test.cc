@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "platform/fake/memory_files.h"
 #include "platform/fake/fake_shell.h"
 
@@ -140,7 +140,9 @@ TEST(ActivityThreadTest, SleepsASecondBetweenPassesAndStopsOnQuitting) {
   App app(shell, files);
   shell.app = &app;
   app.manage(std::make_unique<AppState>("/data", WindowLayout{}));
-  run_activity_sampler(app);  // returns: no real thread, no real sleep
+  ActivitySampler sampler(app);
+  while (sampler.step()) {  // returns: no real thread, no real sleep
+  }
   EXPECT_EQ(shell.sleeps, (std::vector<int64_t>{1000, 1000, 1000}));
   EXPECT_EQ(shell.emitted_events(), (std::vector<std::string>{"focus://tick", "focus://tick"}));
 }

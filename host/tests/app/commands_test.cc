@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "platform/fake/memory_files.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/page_json.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/page_calls.h"
+#include "platform/page_calls.h"
 #include "platform/linux/page_bridge.h"
 #include "platform/page_json.h"
 

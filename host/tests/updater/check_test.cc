@@ -4,6 +4,7 @@
 #include "updater/updater_flow.h"
 #include "updater_fixture.h"
 #include "window/tray.h"
+#include "app/tray_menu.h"
 
 namespace sorvane {
 namespace {

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "app/tray_menu.h"
 #include "updater/package_file.h"
 #include "updater/updater_flow.h"
 #include "updater_fixture.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "app/commands.h"
 #include "loopback_feed.h"
 #include "platform/fake/fake_shell.h"

@@ -1,7 +1,9 @@
 #include "window/tray.h"
+#include "app/tray_menu.h"
 
 #include <gtest/gtest.h>
 
+#include "updater/updater.h"
 #include "window/drag.h"
 #include "window/layout.h"
 #include "window/visibility.h"
@@ -171,7 +173,7 @@ TEST(TrayUpdateLabel, FollowsTheUpdaterState) {
 }
 
 TEST_F(TrayTest, UpdateMarksWaitForTheTray) {
-  update_item_label(app, UpdateStatus{"checking", "0.1.27"});
+  set_update_item(app, update_item_text(UpdateStatus{"checking", "0.1.27"}));
   show_update_ready_in_tray(app, "0.1.28");
   reset_tray_tooltip(app);
   EXPECT_TRUE(shell.calls.empty());

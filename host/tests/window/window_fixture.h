@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "app/app_state.h"
+#include "base/app.h"
+#include "base/app_state.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/fake/memory_files.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "platform/mutex.h"
-#include "window/window_types.h"
+#include "base/window_types.h"
 
 namespace sorvane {
 

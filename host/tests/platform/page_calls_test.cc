@@ -1,9 +1,10 @@
-#include "app/page_calls.h"
+#include "platform/page_calls.h"
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "app/commands.h"
+#include "context/context.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/fake/memory_files.h"
 #include "platform/json_limits.h"
@@ -23,7 +24,7 @@ class PageCallsTest : public ::testing::Test {
           if (command == "test_throw") throw std::runtime_error("the disk went away");
           if (command == "test_drop") return true;  // resolver dropped unanswered
           return handle_invoke(app, command, args, std::move(resolve));
-        }) {
+        }, shell_grant(default_capability())) {
     app.manage(std::make_unique<AppState>("/data/app.sorvane.cafe", WindowLayout{}));
   }
 

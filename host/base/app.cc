@@ -1,7 +1,6 @@
-#include "app/app.h"
+#include "base/app.h"
 
-#include "app/app_state.h"
-#include "updater/updater_state.h"
+#include "base/app_state.h"
 
 namespace sorvane {
 
@@ -21,7 +20,7 @@ AppState& App::state() {
   return *state_;
 }
 
-UpdaterState& App::manage(std::unique_ptr<UpdaterState> updater) {
+UpdaterState& App::manage(std::shared_ptr<UpdaterState> updater) {
   updater_ = std::move(updater);
   return *updater_;
 }
