@@ -1,23 +1,18 @@
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <regex>
 
 #include "context/constants.h"
 #include "context/context.h"
+#include "platform/base64.h"
 #include "tests/context/test_support.h"
 
 namespace sorvane {
 namespace {
 
 std::string from_base64(std::string_view text) {
-  std::string out(text.size(), '\0');
-  size_t len = 0;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                        &len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
-    return "";
-  out.resize(len);
-  return out;
+  auto bytes = decode_base64(text);
+  return bytes ? *bytes : "";
 }
 
 TEST(GeneratedContext, StripWindowStartsHiddenUnfocusedAndBare) {

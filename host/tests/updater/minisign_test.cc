@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "context/constants.h"
+#include "platform/base64.h"
 #include "loopback_feed.h"
 
 namespace sorvane {
