@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/app_state.h"
+#include "context/constants.h"
 #include "platform/fake/memory_files.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/page_json.h"
@@ -349,13 +350,13 @@ TEST_F(CommandsTest, UpdateCommandsAnswerFromTheirTask) {
   auto done = after_tasks();
   ASSERT_TRUE(done.result && done.result->ok());
   // Without a running updater the check answers the start status, key order kept.
-  EXPECT_EQ(page_json_text(done.result->value()), R"({"state":"idle","current":"0.1.27"})");
+  EXPECT_EQ(page_json_text(done.result->value()), R"({"state":"idle","current":")" + std::string(kAppVersion) + R"("})");
 
   invoke("apply_update", Json::object());
   EXPECT_EQ(after_tasks().result->value(), Json(false));  // nothing downloaded
 
   auto status = invoke("update_status", Json::object());
-  EXPECT_EQ(page_json_text(status.result->value()), R"({"state":"idle","current":"0.1.27"})");
+  EXPECT_EQ(page_json_text(status.result->value()), R"({"state":"idle","current":")" + std::string(kAppVersion) + R"("})");
 }
 
 }  // namespace

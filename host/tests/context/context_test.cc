@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 
 #include "context/constants.h"
@@ -13,6 +14,14 @@ namespace {
 std::string from_base64(std::string_view text) {
   auto bytes = decode_base64(text);
   return bytes ? *bytes : "";
+}
+
+// The web package is the version's one source: a build configured before
+// the package changed would carry the old version.
+TEST(GeneratedContext, CarriesTheWebPackagesVersion) {
+  std::ifstream file(SORVANE_WEB_PACKAGE);
+  ASSERT_TRUE(file) << SORVANE_WEB_PACKAGE;
+  EXPECT_EQ(Json::parse(file).at("version").get<std::string>(), kAppVersion);
 }
 
 TEST(GeneratedContext, StripWindowStartsHiddenUnfocusedAndBare) {
@@ -34,8 +43,8 @@ TEST(GeneratedContext, StripWindowStartsHiddenUnfocusedAndBare) {
 
 TEST(GeneratedContext, IdentityAndPackage) {
   AppContext c = generated_context(testing::kNoAssets);
-  EXPECT_EQ(c.version, "0.1.27");
-  EXPECT_EQ(c.package.version, "0.1.27");
+  EXPECT_EQ(c.version, kAppVersion);
+  EXPECT_EQ(c.package.version, kAppVersion);
   EXPECT_EQ(c.package.name, "Sorvane");
   EXPECT_EQ(c.package.package_name, "sorvane");
   // The identifier names the data folder: three lower-case labels, 16 characters.

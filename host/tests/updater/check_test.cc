@@ -13,12 +13,16 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::UpdaterFixture;
 
-constexpr char kChecking[] = R"({"state":"checking","current":"0.1.27"})";
-constexpr char kUpToDate[] = R"({"state":"upToDate","current":"0.1.27"})";
-constexpr char kOffline[] = R"({"state":"failed","current":"0.1.27","reason":"offline"})";
-constexpr char kError[] = R"({"state":"failed","current":"0.1.27","reason":"error"})";
-constexpr char kDownloading[] = R"({"state":"downloading","current":"0.1.27","version":"0.1.28"})";
-constexpr char kReady[] = R"({"state":"ready","current":"0.1.27","version":"0.1.28"})";
+using testing::kCurrent;
+using testing::status_text;
+
+const std::string kIdle = status_text("idle");
+const std::string kChecking = status_text("checking");
+const std::string kUpToDate = status_text("upToDate");
+const std::string kOffline = status_text("failed", std::nullopt, "offline");
+const std::string kError = status_text("failed", std::nullopt, "error");
+const std::string kDownloading = status_text("downloading", "0.1.28");
+const std::string kReady = status_text("ready", "0.1.28");
 
 class CheckTest : public UpdaterFixture {
  protected:
@@ -33,7 +37,7 @@ class CheckTest : public UpdaterFixture {
 };
 
 TEST_F(CheckTest, BeforeAnyCheckTheStatusIsIdle) {
-  EXPECT_EQ(invoke("update_status"), R"({"state":"idle","current":"0.1.27"})");
+  EXPECT_EQ(invoke("update_status"), kIdle);
   EXPECT_EQ(invoke("update_pending"), "null");
 }
 
@@ -42,7 +46,7 @@ TEST_F(CheckTest, NoContentMeansUpToDate) {
   EXPECT_EQ(invoke("check_update"), kUpToDate);
   EXPECT_THAT(statuses(), ElementsAre(kChecking, kUpToDate));
   EXPECT_THAT(shell.check_item, ElementsAre("Checking for updates\u2026", "disabled",
-                                            "Up to date (0.1.27) \u00b7 check again", "enabled"));
+                                            "Up to date (" + kCurrent + ") \u00b7 check again", "enabled"));
   EXPECT_FALSE(up->in_flight);
 }
 
@@ -72,7 +76,7 @@ TEST_F(CheckTest, ConnectionsThatCannotBeMadeAreOffline) {
     const char* name;
     std::string ca_file;
     std::vector<std::string> proxies;
-    const char* want;
+    std::string want;
   } rows[] = {
       {"the system's store does not know the feed's CA", "", {}, kOffline},
       {"the desktop's proxy is down", feed.ca_file(), {"http://127.0.0.1:1", "direct://"}, kOffline},
@@ -94,7 +98,7 @@ TEST_F(CheckTest, ConnectionsThatCannotBeMadeAreOffline) {
 // A copy that cannot be replaced is told once and never downloads the
 // update: downloading would only fail at the install, at every check.
 TEST_F(CheckTest, AProgramWeCannotReplaceIsToldOnceAndNeverDownloads) {
-  constexpr char kCannotInstall[] = R"({"state":"failed","current":"0.1.27","version":"0.1.28","reason":"readonly"})";
+  const std::string kCannotInstall = status_text("failed", "0.1.28", "readonly");
   struct Row {
     const char* name;
     std::string exe;
@@ -147,7 +151,7 @@ TEST_F(CheckTest, FeedAnswersThatAreNotANewerReleaseOfOurs) {
   struct Row {
     const char* name;
     Json route;
-    const char* want;
+    std::string want;
   } rows[] = {
       {"404", {{"status", 404}}, kError},
       {"500", {{"status", 500}}, kError},
@@ -160,9 +164,9 @@ TEST_F(CheckTest, FeedAnswersThatAreNotANewerReleaseOfOurs) {
       {"package over plain http", with(plain_http), kError},
       {"feed over 1 MiB", {{"body", std::string((1 << 20) + 1, ' ')}}, kError},
       {"redirect to http", {{"status", 302}, {"headers", {{"Location", "http://127.0.0.1:9/feed"}}}}, kError},
-      {"same version", with(feed.release("0.1.27", sig)), kUpToDate},
+      {"same version", with(feed.release(kCurrent, sig)), kUpToDate},
       {"older version", with(feed.release("0.1.9", sig)), kUpToDate},
-      {"pre-release of ours", with(feed.release("0.1.27-rc.1", sig)), kUpToDate},
+      {"pre-release of ours", with(feed.release(kCurrent + "-rc.1", sig)), kUpToDate},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -248,7 +252,7 @@ TEST_F(CheckTest, ASecondDownloadRelabelsTheOneRestartEntry) {
 TEST_F(CheckTest, ACheckWhileARunIsInFlightPublishesNothing) {
   up->in_flight = true;
   feed.route("/feed", Json{{"status", 204}});
-  EXPECT_EQ(write_update_status(check_for_update(app)), R"({"state":"idle","current":"0.1.27"})");
+  EXPECT_EQ(write_update_status(check_for_update(app)), kIdle);
   EXPECT_TRUE(shell.emitted.empty());
   EXPECT_TRUE(up->in_flight);
 }
@@ -257,7 +261,7 @@ TEST_F(CheckTest, PackagesThatFailLeaveNothingWaiting) {
   struct Row {
     const char* name;
     std::function<void()> arrange;
-    const char* want;
+    std::string want;
     const char* line;
   } rows[] = {
       {"a changed byte",

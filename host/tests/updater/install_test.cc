@@ -123,7 +123,7 @@ TEST_F(InstallTest, AFailedInstallLeavesTheOldProgramAndTheLock) {
     std::string line = row.line;
     if (auto at = line.find("PATH"); at != std::string::npos) line.replace(at, 4, shell.exe_path);
     EXPECT_THAT(err, HasSubstr("[sorvane] update install failed: " + line + "\n"));
-    EXPECT_EQ(statuses().back(), R"({"state":"failed","current":"0.1.27","reason":"install"})");
+    EXPECT_EQ(statuses().back(), testing::status_text("failed", std::nullopt, "install"));
     EXPECT_EQ(testing::read_file(shell.exe_path), kOldProgram);
     EXPECT_THAT(files_in_exe_dir(), ElementsAre("sorvane"));
     EXPECT_EQ(process_calls(), row.calls);

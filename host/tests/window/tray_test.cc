@@ -173,7 +173,7 @@ TEST(TrayUpdateLabel, FollowsTheUpdaterState) {
 }
 
 TEST_F(TrayTest, UpdateMarksWaitForTheTray) {
-  set_update_item(app, update_item_text(UpdateStatus{"checking", "0.1.27"}));
+  set_update_item(app, update_item_text(UpdateStatus{"checking", "1.3.2"}));
   show_update_ready_in_tray(app, "0.1.28");
   reset_tray_tooltip(app);
   EXPECT_TRUE(shell.calls.empty());
