@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/page_calls.h"
 #include "platform/json_limits.h"
+#include "platform/page_calls.h"
 
 namespace {
 

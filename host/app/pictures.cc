@@ -11,8 +11,8 @@ constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 constexpr int kMaxNumber = 9999;
 
 bool allowed(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' || c == '-' ||
-         c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' ||
+         c == '-' || c == '_';
 }
 
 // Whether s ends with the lower-case extension ext, in any case.
@@ -55,8 +55,8 @@ std::string numbered_name(const std::string& cleaned, std::string_view ext, int 
 }
 
 // Creates dir/cleaned, or the first free numbered name, exclusively; answers the path.
-Result<std::string> write_numbered(Files& files, const std::string& dir, const std::string& cleaned, std::string_view ext,
-                                   const std::string& bytes) {
+Result<std::string> write_numbered(Files& files, const std::string& dir, const std::string& cleaned,
+                                   std::string_view ext, const std::string& bytes) {
   if (!files.exists(dir)) {
     if (auto made = files.create_dirs(dir); !made) return fail(made.error());
   }

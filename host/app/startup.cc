@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "app/activity.h"
-#include "base/app_state.h"
 #include "app/commands.h"
 #include "app/tray_menu.h"
+#include "base/app_state.h"
 #include "context/constants.h"
 #include "updater/updater.h"
 #include "window/clickthrough.h"

@@ -14,8 +14,7 @@ AppState& App::manage(std::unique_ptr<AppState> state) {
 
 AppState& App::state() {
   if (!state_) {
-    throw std::runtime_error(
-        "state() called before manage() for sorvane::AppState. Register it with manage() first.");
+    throw std::runtime_error("state() called before manage() for sorvane::AppState. Register it with manage() first.");
   }
   return *state_;
 }

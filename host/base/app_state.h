@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/mutex.h"
 #include "base/window_types.h"
+#include "platform/mutex.h"
 
 namespace sorvane {
 

@@ -23,10 +23,10 @@ inline constexpr std::string_view kChatEndpoint = "wss://irc-ws.chat.twitch.tv:4
 
 // The five hosts external links may open.
 inline constexpr std::array<std::string_view, 5> kLinkHosts = {
-    "ko-fi.com",           // tip platform
-    "discord.gg",          // community chat invite host
-    "sorvane.app",         // product web host
-    "sorvane.cafe",        // older product web host
+    "ko-fi.com",     // tip platform
+    "discord.gg",    // community chat invite host
+    "sorvane.app",   // product web host
+    "sorvane.cafe",  // older product web host
     "store.steampowered.com",
 };
 

@@ -108,8 +108,8 @@ std::optional<AssetResponse> serve_asset(const AppContext& context, std::string_
 // from the "overlay" window on a local page. Checks against the compiled-in
 // grant; the refusal text names the command.
 Status check_plugin_command(std::string_view command, std::string_view window_label, bool local_origin);
-Status check_plugin_command(const Capability& capability, std::string_view command,
-                            std::string_view window_label, bool local_origin);
+Status check_plugin_command(const Capability& capability, std::string_view command, std::string_view window_label,
+                            bool local_origin);
 // The compiled-in capability (also in generated_context().capability).
 const Capability& default_capability();
 // A capability as the page calls ask it; the capability must outlive them.

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "base/app_state.h"
 #include "app/commands.h"
+#include "base/app_state.h"
 #include "context/context.h"
-#include "platform/page_calls.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/fake/memory_files.h"
+#include "platform/page_calls.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace sorvane;

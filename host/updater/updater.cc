@@ -44,8 +44,7 @@ std::optional<std::string> pending_version(App& app) {
   return up->pending->descriptor.version;
 }
 
-void set_notify_settings(App& app, bool enabled, std::optional<std::string> title,
-                         std::optional<std::string> body) {
+void set_notify_settings(App& app, bool enabled, std::optional<std::string> title, std::optional<std::string> body) {
   UpdaterState* up = app.try_updater();
   if (!up) return;
   MutexLock lock(up->notify_mu);
@@ -71,7 +70,8 @@ TrayLabel update_item_text(const UpdateStatus& s) {
   if (s.state == "downloading") return {"Downloading update " + version + "\u2026", false};
   if (s.state == "ready") return {"Update " + version + " downloaded", false};
   if (s.state == "upToDate") return {"Up to date (" + s.current + ") \u00b7 check again", true};
-  if (s.state == "failed" && s.reason == "readonly") return {"Update " + version + " can\u2019t be installed here", true};
+  if (s.state == "failed" && s.reason == "readonly")
+    return {"Update " + version + " can\u2019t be installed here", true};
   if (s.state == "failed") return {"Couldn\u2019t check for updates \u00b7 try again", true};
   return {"Check for updates", true};
 }

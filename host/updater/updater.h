@@ -10,7 +10,6 @@
 #include "updater/update_client.h"
 #include "updater/update_status.h"
 #include "window/tray.h"
-#include "base/threads.h"
 
 namespace sorvane {
 
@@ -33,8 +32,7 @@ UpdaterState& manage_updater(App& app, UpdaterConfig config);
 
 UpdateStatus current_status(App& app);
 std::optional<std::string> pending_version(App& app);
-void set_notify_settings(App& app, bool enabled, std::optional<std::string> title,
-                         std::optional<std::string> body);
+void set_notify_settings(App& app, bool enabled, std::optional<std::string> title, std::optional<std::string> body);
 // The one way the status changes: stores it, relabels the tray's check
 // item and emits "updater://status".
 void set_update_status(App& app, UpdateStatus status);

@@ -33,8 +33,10 @@ Snap snap_to_edges(const RectI& rect, const RectI& a, int64_t d) {
     s.pos.y = a.y;
     vertical = DockEdge::kTop;
   }
-  if (vertical) s.edge = *vertical;
-  else if (horizontal) s.edge = *horizontal;
+  if (vertical)
+    s.edge = *vertical;
+  else if (horizontal)
+    s.edge = *horizontal;
   return s;
 }
 

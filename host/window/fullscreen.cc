@@ -38,8 +38,8 @@ std::optional<size_t> nearest_monitor(const RectI& r, const Monitors& monitors) 
   return best;
 }
 
-FullscreenAnswer foreground_is_fullscreen(const std::optional<ForegroundWindow>& front,
-                                          const std::optional<RectI>& own, const Monitors& monitors) {
+FullscreenAnswer foreground_is_fullscreen(const std::optional<ForegroundWindow>& front, const std::optional<RectI>& own,
+                                          const Monitors& monitors) {
   if (!front || front->is_own) return FullscreenAnswer::kUndecided;
   if (front->kind != ForegroundKind::kNormal) return FullscreenAnswer::kNo;  // desktop or dock
   if (!front->visible || front->minimized) return FullscreenAnswer::kNo;

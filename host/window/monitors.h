@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/app.h"
-#include "platform/shell.h"
 #include "base/window_types.h"
+#include "platform/shell.h"
 
 namespace sorvane {
 

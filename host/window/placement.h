@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/app.h"
-#include "window/monitors.h"
 #include "base/window_types.h"
+#include "window/monitors.h"
 
 namespace sorvane {
 

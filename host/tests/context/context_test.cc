@@ -1,10 +1,11 @@
+#include "context/context.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <regex>
 
 #include "context/constants.h"
-#include "context/context.h"
 #include "platform/base64.h"
 #include "tests/context/test_support.h"
 
@@ -66,8 +67,9 @@ TEST(GeneratedContext, UpdaterKeyIsAMinisignPublicKey) {
   EXPECT_EQ(key.size(), 152u);
   std::string file = from_base64(key);
   std::smatch m;
-  ASSERT_TRUE(std::regex_match(file, m, std::regex("untrusted comment: minisign public key ([0-9A-F]{16})\n"
-                                                   "([A-Za-z0-9+/=]+)\n")))
+  ASSERT_TRUE(std::regex_match(file, m,
+                               std::regex("untrusted comment: minisign public key ([0-9A-F]{16})\n"
+                                          "([A-Za-z0-9+/=]+)\n")))
       << file;
   std::string line = from_base64(m[2].str());
   ASSERT_EQ(line.size(), 42u);

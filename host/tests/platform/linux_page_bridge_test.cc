@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/page_calls.h"
 #include "platform/linux/page_bridge.h"
+#include "platform/page_calls.h"
 #include "platform/page_json.h"
 
 namespace sorvane {

@@ -1,10 +1,10 @@
 // The check flow and the background download against the loopback feed.
 #include <gmock/gmock.h>
 
+#include "app/tray_menu.h"
 #include "updater/updater_flow.h"
 #include "updater_fixture.h"
 #include "window/tray.h"
-#include "app/tray_menu.h"
 
 namespace sorvane {
 namespace {
@@ -275,27 +275,42 @@ TEST_F(CheckTest, PackagesThatFailLeaveNothingWaiting) {
        [&] {
          std::string path = feed.write_file("package-other", "#!/bin/sh\n");
          feed.route("/pkg", Json{{"body_file", path}});
-         feed.route("/feed", Json{{"body", feed.release("0.1.28", feed.sign(path, "0.1.28", {.other_key = true})).dump()}});
+         feed.route("/feed",
+                    Json{{"body", feed.release("0.1.28", feed.sign(path, "0.1.28", {.other_key = true})).dump()}});
        },
        kError, "the update was signed with another key"},
-      {"404", [&] { offer("0.1.28", "x"); feed.route("/pkg", Json{{"status", 404}}); }, kOffline,
-       "Download request failed with status: 404"},
-      {"500", [&] { offer("0.1.28", "x"); feed.route("/pkg", Json{{"status", 500}}); }, kOffline,
-       "Download request failed with status: 500"},
-      {"a stalled package", [&] { offer("0.1.28", "x"); feed.route("/pkg", Json{{"stall", true}}); }, kOffline, ""},
+      {"404",
+       [&] {
+         offer("0.1.28", "x");
+         feed.route("/pkg", Json{{"status", 404}});
+       },
+       kOffline, "Download request failed with status: 404"},
+      {"500",
+       [&] {
+         offer("0.1.28", "x");
+         feed.route("/pkg", Json{{"status", 500}});
+       },
+       kOffline, "Download request failed with status: 500"},
+      {"a stalled package",
+       [&] {
+         offer("0.1.28", "x");
+         feed.route("/pkg", Json{{"stall", true}});
+       },
+       kOffline, ""},
       // A trickle above libcurl's own one byte a second, below our floor.
       {"a trickling package",
-       [&] { offer("0.1.28", std::string(4000, 'x'), Json{{"chunk", 20}, {"pace", 0.05}}); }, kOffline,
-       "Operation too slow"},
+       [&] {
+         offer("0.1.28", std::string(4000, 'x'), Json{{"chunk", 20}, {"pace", 0.05}});
+       },
+       kOffline, "Operation too slow"},
       {"signed for an older release", [&] { offer_signed_as("0.1.20"); }, kError,
        "the update signature is not for version 0.1.28 on linux-x86_64"},
       {"signed for another platform", [&] { offer_signed_as("0.1.28", "version:0.1.28 platform:windows-x86_64"); },
        kError, "the update signature is not for version 0.1.28 on linux-x86_64"},
-      {"minisign's own comment", [&] { offer_signed_as("0.1.28", "timestamp:1765000000\tfile:pkg\thashed"); },
-       kError, "the update signature is not for version 0.1.28 on linux-x86_64"},
-      {"two versions named",
-       [&] { offer_signed_as("0.1.28", "version:0.1.28 version:0.1.20 platform:linux-x86_64"); }, kError,
+      {"minisign's own comment", [&] { offer_signed_as("0.1.28", "timestamp:1765000000\tfile:pkg\thashed"); }, kError,
        "the update signature is not for version 0.1.28 on linux-x86_64"},
+      {"two versions named", [&] { offer_signed_as("0.1.28", "version:0.1.28 version:0.1.20 platform:linux-x86_64"); },
+       kError, "the update signature is not for version 0.1.28 on linux-x86_64"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

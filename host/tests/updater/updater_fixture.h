@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "base/app_state.h"
 #include "app/commands.h"
+#include "base/app_state.h"
 #include "context/constants.h"
 #include "loopback_feed.h"
 #include "platform/fake/fake_shell.h"
@@ -31,7 +30,8 @@ inline const std::string kCurrent{kAppVersion};
 // A status as the updater publishes it, with the running version.
 inline std::string status_text(std::string state, std::optional<std::string> version = std::nullopt,
                                std::optional<std::string> reason = std::nullopt) {
-  return write_update_status(UpdateStatus{std::move(state), kCurrent, std::move(version), std::nullopt, std::move(reason)});
+  return write_update_status(
+      UpdateStatus{std::move(state), kCurrent, std::move(version), std::nullopt, std::move(reason)});
 }
 
 class TrayLoggingShell : public FakeShell {
