@@ -94,12 +94,14 @@ lint:
 	cd web && npx prettier --check .
 	$(WEB_BIN)/prettier --config web/.prettierrc.json --check $(SCRIPT_DIRS)
 	cd web && npx knip
+	clang-format --dry-run --Werror $(HOST_SOURCES)
 
 format:
 	cd web && npx prettier --write .
 	cd web && npx eslint --fix .
 	$(WEB_BIN)/prettier --config web/.prettierrc.json --write $(SCRIPT_DIRS)
 	$(WEB_BIN)/eslint --config web/eslint.config.js --fix $(SCRIPT_DIRS)
+	clang-format -i $(HOST_SOURCES)
 
 # Browser and host tests; each test file starts an X server of its own (in
 # CI, a missing one fails the run). `make test-e2e E2E_WORKERS=1` runs one
