@@ -94,7 +94,8 @@ lint:
 	cd web && npx prettier --check .
 	$(WEB_BIN)/prettier --config web/.prettierrc.json --check $(SCRIPT_DIRS)
 	cd web && npx knip
-	clang-format --dry-run --Werror $(HOST_SOURCES)
+	@echo "clang-format --dry-run --Werror (host/, bench/host/)"
+	@clang-format --dry-run --Werror $(HOST_SOURCES)
 
 format:
 	cd web && npx prettier --write .
