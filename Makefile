@@ -80,16 +80,29 @@ run-fuzzers:
 test-web: lint
 	cd web && npx vitest run
 
-# Type checks, ESLint with the layer boundaries, the Prettier check and knip.
+# Type checks, ESLint with the layer boundaries, the Prettier check and knip;
+# the art tools and the benchmarks under the client's ESLint and Prettier
+# settings; the host's clang-format check.
+WEB_BIN      := web/node_modules/.bin
+SCRIPT_DIRS  := tools bench/web
+HOST_SOURCES  = $(shell find host bench/host -name '*.cc' -o -name '*.h')
+
 lint:
 	cd web && npx tsc -p tsconfig.json && npx tsc -p tsconfig.node.json && npx tsc -p tsconfig.game.json
 	cd web && npx eslint --max-warnings 0 .
+	$(WEB_BIN)/eslint --config web/eslint.config.js --max-warnings 0 $(SCRIPT_DIRS)
 	cd web && npx prettier --check .
+	$(WEB_BIN)/prettier --config web/.prettierrc.json --check $(SCRIPT_DIRS)
 	cd web && npx knip
+	@echo "clang-format --dry-run --Werror (host/, bench/host/)"
+	@clang-format --dry-run --Werror $(HOST_SOURCES)
 
 format:
 	cd web && npx prettier --write .
 	cd web && npx eslint --fix .
+	$(WEB_BIN)/prettier --config web/.prettierrc.json --write $(SCRIPT_DIRS)
+	$(WEB_BIN)/eslint --config web/eslint.config.js --fix $(SCRIPT_DIRS)
+	clang-format -i $(HOST_SOURCES)
 
 # Browser and host tests; each test file starts an X server of its own (in
 # CI, a missing one fails the run). `make test-e2e E2E_WORKERS=1` runs one

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "app/page_calls.h"
 #include "platform/json_limits.h"
+#include "platform/page_calls.h"
 
 namespace {
 

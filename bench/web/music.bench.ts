@@ -1,7 +1,7 @@
 // The music's two costs: rendering every instrument sample once (on the first
 // play), and the arranger's per-bar work (a bar every ~3 s while playing).
-import { bench, describe } from "vitest";
-import { LofiArranger } from "../../web/src/audio/arranger";
+import { bench, describe } from 'vitest';
+import { LofiArranger } from '../../web/src/audio/arranger';
 import {
   BASS_ROOTS,
   KEYS_ROOTS,
@@ -11,10 +11,10 @@ import {
   renderKick,
   renderSnare,
   renderVinyl,
-} from "../../web/src/audio/instruments";
+} from '../../web/src/audio/instruments';
 
-describe("music", () => {
-  bench("render all instrument samples", () => {
+describe('music', () => {
+  bench('render all instrument samples', () => {
     for (const root of KEYS_ROOTS) renderKeys(root);
     for (const root of BASS_ROOTS) renderBass(root);
     renderKick();
@@ -24,7 +24,7 @@ describe("music", () => {
     renderVinyl();
   });
 
-  bench("arrange 1,000 bars", () => {
+  bench('arrange 1,000 bars', () => {
     const arranger = new LofiArranger(12345);
     for (let i = 0; i < 1000; i++) arranger.next();
   });

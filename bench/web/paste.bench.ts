@@ -21,8 +21,12 @@ const pastes: Record<string, string> = {
 
 describe(`pathological pastes of ${MAX_CODE_CHARS} characters`, () => {
   for (const [name, text] of Object.entries(pastes)) {
-    bench(name, async () => {
-      await decodeCafeCode(text, NOW);
-    }, { iterations: 5, time: 0 });
+    bench(
+      name,
+      async () => {
+        await decodeCafeCode(text, NOW);
+      },
+      { iterations: 5, time: 0 },
+    );
   }
 });

@@ -23,7 +23,21 @@ function boxes(): SortBox[] {
     const h = 8 + Math.floor(rng() * 60);
     const top = isoProject(layout16, x, y, h);
     const bottom = isoProject(layout16, x + 1, y + 1);
-    const box: SortBox = { x0: x, x1: x + 1, y0: y, y1: y + 1, z0: 0, z1: h, layer: i % 10 === 0 ? 1 : 2, under: i % 10 === 0, id: `b${i}`, sl: top.x - 16, st: top.y, sr: top.x + 16, sb: bottom.y };
+    const box: SortBox = {
+      x0: x,
+      x1: x + 1,
+      y0: y,
+      y1: y + 1,
+      z0: 0,
+      z1: h,
+      layer: i % 10 === 0 ? 1 : 2,
+      under: i % 10 === 0,
+      id: `b${i}`,
+      sl: top.x - 16,
+      st: top.y,
+      sr: top.x + 16,
+      sb: bottom.y,
+    };
     if (i % 7 === 0 && i > 0) box.on = `b${i - 1}`;
     out.push(box);
   }
@@ -39,13 +53,24 @@ function furnished(): PlacedItem[] {
       placed.push({ uid: `t${x}-${y}`, defId: x % 2 ? 'round_table' : 'bookshelf', gx: x, gy: y, flip: false });
     }
   }
-  return placed.filter((p) => { const r = itemRect(p, lookup(p.defId)!); return r.x + r.w <= 16 && r.y + r.d <= 16; });
+  return placed.filter((p) => {
+    const r = itemRect(p, lookup(p.defId)!);
+    return r.x + r.w <= 16 && r.y + r.d <= 16;
+  });
 }
 
 const sortInput = boxes();
 const grid = buildWalkGrid(lookup, furnished(), 16);
-const starts = [{ x: 0, y: 0 }, { x: 15, y: 0 }, { x: 7, y: 1 }];
-const goals = [{ x: 15, y: 15 }, { x: 0, y: 15 }, { x: 8, y: 13 }];
+const starts = [
+  { x: 0, y: 0 },
+  { x: 15, y: 0 },
+  { x: 7, y: 1 },
+];
+const goals = [
+  { x: 15, y: 15 },
+  { x: 0, y: 15 },
+  { x: 8, y: 13 },
+];
 
 describe('room', () => {
   bench('depth sort of 200 pieces', () => {

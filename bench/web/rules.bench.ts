@@ -41,9 +41,9 @@ function livedInSave(): SaveData {
 
 function engineOver(save: SaveData, now = T0): GameEngine {
   const engine = new GameEngine({ save, rng: mulberry32(7), now: () => now });
-  let changes = 0;
+  let _changes = 0;
   engine.on('change', () => {
-    changes++;
+    _changes++;
   });
   return engine;
 }
@@ -99,7 +99,14 @@ describe('game rules', () => {
     awaySave.progress.ledger = { fromIso: lastSeen, focusSeconds: 100, beans: 3, visitors: [], newCats: [] };
     delete awaySave.pendingReceipt;
     awaySave.errands!.out = [
-      { catId: 'mochi', place: 'library', startIso: lastSeen, dueFocus: 1e12, dueIso: new Date(T0 - 13 * 24 * HOUR).toISOString(), seed: 5 },
+      {
+        catId: 'mochi',
+        place: 'library',
+        startIso: lastSeen,
+        dueFocus: 1e12,
+        dueIso: new Date(T0 - 13 * 24 * HOUR).toISOString(),
+        seed: 5,
+      },
     ];
     awaySave.errands!.unseen = [];
     away.offlineVisitors = [];

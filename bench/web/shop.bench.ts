@@ -11,7 +11,12 @@ import { fakeEngine, fakeRoom } from '../../web/tests/ui/shop/support';
 /** A page of its own (the benchmark runner keeps Node's own events, so no DOM test environment). */
 function installPage(): HTMLElement {
   const win = new Window();
-  Object.assign(globalThis, { window: win, document: win.document, CSS: (win as unknown as { CSS: unknown }).CSS, localStorage: win.localStorage });
+  Object.assign(globalThis, {
+    window: win,
+    document: win.document,
+    CSS: (win as unknown as { CSS: unknown }).CSS,
+    localStorage: win.localStorage,
+  });
   win.document.body.innerHTML = '<div id="host"></div>';
   return win.document.getElementById('host') as unknown as HTMLElement;
 }

@@ -1,18 +1,12 @@
 #include "app/activity.h"
 
-#include <pthread.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <exception>
+#include <memory>
 #include <optional>
-#include <stdexcept>
-#include <string>
-#include <system_error>
-#include <thread>
 
-#include "app/app_state.h"
-#include "app/events.h"
+#include "base/app_state.h"
+#include "base/events.h"
+#include "base/threads.h"
 
 namespace sorvane {
 
@@ -61,28 +55,16 @@ void ActivitySampler::pass() {
   previous_idle_ = idle;
 }
 
-void run_activity_sampler(App& app) {
-  ActivitySampler sampler(app);
-  for (;;) {
-    app.shell().sleep_ms(kActivityPeriodMs);
-    if (app.state().quitting.load()) return;
-    sampler.pass();
-  }
+bool ActivitySampler::step() {
+  app_.shell().sleep_ms(kActivityPeriodMs);
+  if (cafe_quitting(app_)) return false;
+  pass();
+  return true;
 }
 
 void spawn_activity_sampler(App& app) {
-  try {
-    std::thread([&app] {
-      pthread_setname_np(pthread_self(), "activity");
-      try {
-        run_activity_sampler(app);
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "[sorvane] activity sampler stopped: %s\n", e.what());
-      }
-    }).detach();
-  } catch (const std::system_error& e) {
-    throw std::runtime_error(std::string("spawn activity sampler: ") + e.what());
-  }
+  auto sampler = std::make_shared<ActivitySampler>(app);
+  start_polling_thread("activity", "spawn activity sampler", [sampler] { return sampler->step(); });
 }
 
 }  // namespace sorvane

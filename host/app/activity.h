@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/app.h"
+#include "base/app.h"
 
 namespace sorvane {
 
@@ -24,6 +24,9 @@ class ActivitySampler {
   // Reads the idle time, emits the tick and, when due, the resume. A pass
   // whose idle time cannot be read emits nothing and changes nothing.
   void pass();
+  // The thread's pass: sleeps a second, then answers false once the café is
+  // quitting, or samples and answers true.
+  bool step();
 
  private:
   App& app_;
@@ -38,10 +41,7 @@ class ActivitySampler {
   int64_t last_monotonic_ = 0;
 };
 
-// The thread's body: sleeps a second, ends once quitting is set, samples.
-void run_activity_sampler(App& app);
-
-// Starts the detached thread "activity"; a thread that cannot start throws
+// Starts the polling thread "activity"; a thread that cannot start throws
 // "spawn activity sampler: " and the system's text.
 void spawn_activity_sampler(App& app);
 

@@ -1,7 +1,7 @@
 #include "app/autostart.h"
 
-#include "app/atomic_file.h"
 #include "context/constants.h"
+#include "platform/atomic_file.h"
 
 namespace sorvane {
 
@@ -29,11 +29,20 @@ std::string desktop_exec_value(std::string_view executable) {
   std::string value;
   for (char c : quoted) {
     switch (c) {
-      case '\\': value += "\\\\"; break;
-      case '\n': value += "\\n"; break;
-      case '\t': value += "\\t"; break;
-      case '\r': value += "\\r"; break;
-      default: value += c;
+      case '\\':
+        value += "\\\\";
+        break;
+      case '\n':
+        value += "\\n";
+        break;
+      case '\t':
+        value += "\\t";
+        break;
+      case '\r':
+        value += "\\r";
+        break;
+      default:
+        value += c;
     }
   }
   return value;

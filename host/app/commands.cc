@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.h"
 #include "app/autostart.h"
 #include "app/links.h"
 #include "app/pictures.h"
 #include "app/save_store.h"
+#include "base/app_state.h"
 #include "context/constants.h"
 #include "platform/json_describe.h"
 #include "updater/updater.h"
@@ -155,8 +155,8 @@ Result<std::optional<T>> arg_optional_record(const Call& c, std::string_view key
 }
 
 // Early return of a failed decoding step as the call's answer.
-#define DECODE(var, expr)            \
-  auto var = (expr);                 \
+#define DECODE(var, expr) \
+  auto var = (expr);      \
   if (!var) return Outcome(fail(var.error()))
 
 // --- the bodies, in table order ---
@@ -204,7 +204,8 @@ Outcome run_set_aside_save(Call& c) {
 Outcome run_load_backups(Call& c) {
   DECODE(state, arg_state(c));
   Json texts = Json::array();
-  for (auto& text : load_backups(c.app.files(), (*state)->data_dir)) texts.push_back(text ? Json(std::move(*text)) : Json(nullptr));
+  for (auto& text : load_backups(c.app.files(), (*state)->data_dir))
+    texts.push_back(text ? Json(std::move(*text)) : Json(nullptr));
   return Result<Json>(std::move(texts));
 }
 

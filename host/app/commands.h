@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "app/app.h"
+#include "base/app.h"
 
 namespace sorvane {
 

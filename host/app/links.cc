@@ -79,8 +79,7 @@ Result<std::string> check_external_url(std::string_view raw) {
   UrlHandle u(curl_url());
   if (!u) return fail("not a URL: out of memory");
   std::string text(url);
-  if (CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME);
-      rc != CURLUE_OK) {
+  if (CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME); rc != CURLUE_OK) {
     // The parser wants "scheme://"; texts such as "mailto:x" or "javascript:x"
     // are links all the same, just not https ones.
     auto scheme = leading_scheme(url);

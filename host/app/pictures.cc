@@ -1,6 +1,6 @@
 #include "app/pictures.h"
 
-#include <sodium.h>
+#include "platform/base64.h"
 
 namespace sorvane {
 namespace {
@@ -11,8 +11,8 @@ constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 constexpr int kMaxNumber = 9999;
 
 bool allowed(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' || c == '-' ||
-         c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' ||
+         c == '-' || c == '_';
 }
 
 // Whether s ends with the lower-case extension ext, in any case.
@@ -55,8 +55,8 @@ std::string numbered_name(const std::string& cleaned, std::string_view ext, int 
 }
 
 // Creates dir/cleaned, or the first free numbered name, exclusively; answers the path.
-Result<std::string> write_numbered(Files& files, const std::string& dir, const std::string& cleaned, std::string_view ext,
-                                   const std::string& bytes) {
+Result<std::string> write_numbered(Files& files, const std::string& dir, const std::string& cleaned,
+                                   std::string_view ext, const std::string& bytes) {
   if (!files.exists(dir)) {
     if (auto made = files.create_dirs(dir); !made) return fail(made.error());
   }
@@ -79,15 +79,9 @@ Result<std::string> decode_picture(std::string_view base64) {
   // Checked before decoding, so a huge text costs nothing.
   if (base64.size() > (kMaxPictureBytes + 2) / 3 * 4) return fail("picture is too large");
   if (base64.empty() || base64.size() % 4 != 0) return fail("picture data is not valid Base64");
-  std::string bytes(base64.size() / 4 * 3, '\0');
-  size_t length = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), base64.data(), base64.size(), nullptr,
-                        &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != base64.data() + base64.size()) {
-    return fail("picture data is not valid Base64");
-  }
-  bytes.resize(length);
+  auto decoded = decode_base64(base64);
+  if (!decoded) return fail("picture data is not valid Base64");
+  std::string bytes = std::move(*decoded);
   if (bytes.size() >= kMaxPictureBytes) return fail("picture is too large");
   if (!bytes.starts_with(kPngSignature)) return fail("picture is not a PNG");
   return bytes;

@@ -9,8 +9,9 @@
 #include <optional>
 
 #include "app/activity.h"
-#include "app/app_state.h"
 #include "app/commands.h"
+#include "app/tray_menu.h"
+#include "base/app_state.h"
 #include "context/constants.h"
 #include "updater/updater.h"
 #include "window/clickthrough.h"
@@ -132,22 +133,6 @@ Status setup_app(App& app, const SetupStarters& starters) {
 
 void on_second_instance(App& app, const std::vector<std::string>& /*args*/, const std::string& /*cwd*/) {
   set_window_hidden(app, false);
-}
-
-void quit_after_page_save(App& app) {
-  App::QuitWatch& watch = app.quit_watch();
-  if (watch.quitting.exchange(true)) return;
-  uint64_t before = watch.saves.load();
-  Shell& shell = app.shell();
-  if (auto hidden = shell.hide_page(); !hidden) {
-    std::fprintf(stderr, "[sorvane] page hide failed: %s\n", hidden.error().c_str());
-  }
-  shell.spawn_task([&app, &shell, &watch, before] {
-    int64_t start = shell.monotonic_ms();
-    while (watch.saves.load() == before && shell.monotonic_ms() - start < kPageSaveWaitMs) shell.sleep_ms(10);
-    if (AppState* state = app.try_state()) state->quitting.exchange(true);
-    shell.exit(0);
-  });
 }
 
 }  // namespace sorvane

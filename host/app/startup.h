@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "base/app.h"
+#include "base/quit.h"
 #include "context/context.h"
 
 namespace sorvane {
@@ -24,9 +25,6 @@ struct ShellRunner {
 
 inline constexpr int kFatalExitCode = 101;
 inline constexpr size_t kContextStackBytes = 8 * 1024 * 1024;
-// How long a quit waits for the page's last "save_game".
-inline constexpr int64_t kPageSaveWaitMs = 800;
-
 
 // Runs build on a thread of its own with an 8 MiB stack and waits for it.
 // The error is the one line the process writes before it exits with 101.
@@ -54,11 +52,5 @@ ShellHandlers make_shell_handlers(App& app, SetupStarters starters = default_sta
 Status setup_app(App& app, const SetupStarters& starters = default_starters());
 // A second launch was refused: show the café again.
 void on_second_instance(App& app, const std::vector<std::string>& args, const std::string& cwd);
-
-// Ends the process without losing the page's pending save: runs the page's
-// hide path, waits on a task until a "save_game" has been answered or 800 ms
-// have passed, sets quitting and exits with code 0. A call while one is
-// already under way does nothing. Any thread.
-void quit_after_page_save(App& app);
 
 }  // namespace sorvane

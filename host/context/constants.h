@@ -1,6 +1,6 @@
 // Every value of ours that the host, the page policy and the client's link
-// check share. web/src/core/appConstants.ts holds the same values; a test
-// checks that the two agree.
+// check share. web/src/core/appConstants.ts holds the same values; tests
+// check that the two agree.
 #pragma once
 
 #include <array>
@@ -9,7 +9,8 @@
 namespace sorvane {
 
 inline constexpr std::string_view kProductName = "Sorvane";
-inline constexpr std::string_view kAppVersion = "0.1.27";
+// The web package's version (web/package.json), which the build passes in.
+inline constexpr std::string_view kAppVersion = SORVANE_VERSION;
 inline constexpr std::string_view kIdentifier = "app.sorvane.cafe";
 inline constexpr std::string_view kPackageName = "sorvane";
 inline constexpr std::string_view kWindowLabel = "overlay";
@@ -22,10 +23,10 @@ inline constexpr std::string_view kChatEndpoint = "wss://irc-ws.chat.twitch.tv:4
 
 // The five hosts external links may open.
 inline constexpr std::array<std::string_view, 5> kLinkHosts = {
-    "ko-fi.com",           // tip platform
-    "discord.gg",          // community chat invite host
-    "sorvane.app",         // product web host
-    "sorvane.cafe",        // older product web host
+    "ko-fi.com",     // tip platform
+    "discord.gg",    // community chat invite host
+    "sorvane.app",   // product web host
+    "sorvane.cafe",  // older product web host
     "store.steampowered.com",
 };
 

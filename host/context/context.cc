@@ -33,8 +33,8 @@ std::string content_security_policy() {
   // for it. data: and blob: URLs carry fonts, images, sounds and the
   // graphics library's decoding worker; the chat endpoint and the product
   // host (update feed, café transfers) are the only remote origins.
-  const std::string connect = "connect-src 'self' data: blob: " + std::string(kChatEndpoint) + " " +
-                              secure_origin(kProductHost);
+  const std::string connect =
+      "connect-src 'self' data: blob: " + std::string(kChatEndpoint) + " " + secure_origin(kProductHost);
   const std::array<std::string, 7> directives = {
       "default-src 'self'",
       connect,
@@ -78,9 +78,8 @@ AppContext generated_context(const AssetTable& assets) {
   c.window.centered = false;
 
   c.csp = content_security_policy();
-  c.updater = UpdaterSettings{{secure_origin(kProductHost) + std::string(kUpdateFeedPath)},
-                              std::string(kUpdaterPublicKey),
-                              "passive"};
+  c.updater = UpdaterSettings{
+      {secure_origin(kProductHost) + std::string(kUpdateFeedPath)}, std::string(kUpdaterPublicKey), "passive"};
   c.capability = default_capability();
   c.assets = &assets;
   c.icons = app_icons();
@@ -194,8 +193,6 @@ std::optional<AssetResponse> serve_asset(const AppContext& context, std::string_
 
 // ---- Grant ----
 
-bool is_plugin_command(std::string_view command) { return command.starts_with("shell."); }
-
 Status check_plugin_command(const Capability& capability, std::string_view command, std::string_view window_label,
                             bool local_origin) {
   bool named = false;
@@ -212,6 +209,12 @@ Status check_plugin_command(const Capability& capability, std::string_view comma
 
 Status check_plugin_command(std::string_view command, std::string_view window_label, bool local_origin) {
   return check_plugin_command(default_capability(), command, window_label, local_origin);
+}
+
+ShellGrant shell_grant(const Capability& capability) {
+  return [&capability](std::string_view command, std::string_view window_label, bool local_origin) {
+    return check_plugin_command(capability, command, window_label, local_origin);
+  };
 }
 
 }  // namespace sorvane

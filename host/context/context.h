@@ -11,6 +11,7 @@
 
 #include "context/asset_table.h"
 #include "context/icons.h"
+#include "platform/page_calls.h"
 #include "platform/result.h"
 
 namespace sorvane {
@@ -103,16 +104,15 @@ inline constexpr std::string_view kStyleNoncePlaceholder = "__SORVANE_STYLE_NONC
 // Answers a request path with its fallbacks; none when nothing matches.
 std::optional<AssetResponse> serve_asset(const AppContext& context, std::string_view path);
 
-// Page-side shell commands are named "shell.<plugin>.<command>"; only the
-// grant's two event commands pass, from the "overlay" window on a local page.
-inline constexpr std::string_view kListenCommand = "shell.event.listen";
-inline constexpr std::string_view kUnlistenCommand = "shell.event.unlisten";
-bool is_plugin_command(std::string_view command);
-// Checks against the compiled-in grant; the refusal text names the command.
+// Of the page-side shell commands only the grant's two event commands pass,
+// from the "overlay" window on a local page. Checks against the compiled-in
+// grant; the refusal text names the command.
 Status check_plugin_command(std::string_view command, std::string_view window_label, bool local_origin);
-Status check_plugin_command(const Capability& capability, std::string_view command,
-                            std::string_view window_label, bool local_origin);
+Status check_plugin_command(const Capability& capability, std::string_view command, std::string_view window_label,
+                            bool local_origin);
 // The compiled-in capability (also in generated_context().capability).
 const Capability& default_capability();
+// A capability as the page calls ask it; the capability must outlive them.
+ShellGrant shell_grant(const Capability& capability);
 
 }  // namespace sorvane

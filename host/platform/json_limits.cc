@@ -21,14 +21,19 @@ bool nested_too_deep(std::string_view text) {
       continue;
     }
     switch (c) {
-      case '"': in_string = true; break;
+      case '"':
+        in_string = true;
+        break;
       case '[':
       case '{':
         if (++depth > kMaxJsonDepth) return true;
         break;
       case ']':
-      case '}': --depth; break;
-      default: break;
+      case '}':
+        --depth;
+        break;
+      default:
+        break;
     }
   }
   return false;
@@ -36,9 +41,7 @@ bool nested_too_deep(std::string_view text) {
 
 }  // namespace
 
-std::string too_deep_text() {
-  return "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
-}
+std::string too_deep_text() { return "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"; }
 
 Result<Json> parse_json_bounded(std::string_view text) {
   // The depth is checked on the text before the parser builds anything. A

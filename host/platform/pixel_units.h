@@ -24,8 +24,7 @@ inline constexpr int64_t kMaxLogicalLength = int64_t{1} << 24;
 // the page never gets less than it asked for.
 inline int64_t logical_length(uint64_t physical, int64_t scale) {
   uint64_t cover = physical / static_cast<uint64_t>(scale) + (physical % static_cast<uint64_t>(scale) != 0);
-  return std::clamp<int64_t>(static_cast<int64_t>(std::min<uint64_t>(cover, kMaxLogicalLength)), 1,
-                             kMaxLogicalLength);
+  return std::clamp<int64_t>(static_cast<int64_t>(std::min<uint64_t>(cover, kMaxLogicalLength)), 1, kMaxLogicalLength);
 }
 
 }  // namespace sorvane

@@ -10,12 +10,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/result.h"
 
@@ -93,7 +92,7 @@ struct WindowEvent {
   // kCompositingChanged: a compositing manager started or stopped.
   enum class Kind { kMoved, kScaleChanged, kCloseRequested, kCompositingChanged, kOther };
   Kind kind = Kind::kOther;
-  PointI position;  // kMoved: new outer position
+  PointI position;            // kMoved: new outer position
   double scale_factor = 1.0;  // kScaleChanged
 };
 

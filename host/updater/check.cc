@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/events.h"
+#include "base/events.h"
 #include "updater/package_file.h"
 #include "updater/updater.h"
 #include "updater/updater_flow.h"

@@ -25,7 +25,8 @@ bool is_elf(std::string_view bytes) { return bytes.size() >= EI_NIDENT && bytes.
 }  // namespace
 
 Status check_runs_here(std::string_view package, std::string_view own_header) {
-  if (!is_elf(own_header) || own_header.size() < sizeof(Elf64_Ehdr)) return fail("cannot read this program's own header");
+  if (!is_elf(own_header) || own_header.size() < sizeof(Elf64_Ehdr))
+    return fail("cannot read this program's own header");
   if (!is_elf(package)) return refuse("it is not an ELF executable");
   if (package[EI_CLASS] != own_header[EI_CLASS]) return refuse("it is built for another word size");
   if (package[EI_DATA] != own_header[EI_DATA]) return refuse("it is built for another byte order");

@@ -67,9 +67,12 @@ FetchError::Kind kind_of(CURLcode code) {
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_PROXY: return FetchError::Kind::kConnect;
-    case CURLE_OPERATION_TIMEDOUT: return FetchError::Kind::kTimeout;
-    default: return FetchError::Kind::kOther;
+    case CURLE_PROXY:
+      return FetchError::Kind::kConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return FetchError::Kind::kTimeout;
+    default:
+      return FetchError::Kind::kOther;
   }
 }
 
@@ -96,7 +99,7 @@ std::variant<FetchResponse, FetchError> https_get(const FetchRequest& request, c
   std::string accept = "Accept: " + request.accept;
   std::string agent = std::string(kProductName) + "/" + std::string(kAppVersion);
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(curl_slist_append(nullptr, accept.c_str()),
-                                                                       curl_slist_free_all);
+                                                                      curl_slist_free_all);
   char error[CURL_ERROR_SIZE] = {};
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());

@@ -20,7 +20,7 @@ struct FetchLimits {
   long low_speed_time_s = 60;
   long min_bytes_per_s = 1;
   long total_timeout_s = 0;  // 0: no fixed limit
-  uint64_t max_bytes = 0;  // body cap, counted as bytes arrive
+  uint64_t max_bytes = 0;    // body cap, counted as bytes arrive
 };
 
 struct FetchRequest {

@@ -3,8 +3,8 @@
 // its single-instance lock whenever it keeps running.
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "app/events.h"
+#include "base/app_state.h"
+#include "base/events.h"
 #include "updater/elf_check.h"
 #include "updater/package_file.h"
 #include "updater/updater.h"

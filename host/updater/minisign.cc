@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base64.h"
+
 namespace sorvane {
 namespace {
 
@@ -80,19 +82,6 @@ Status check_release_comment(std::string_view comment, std::string_view version,
     return fail("the update signature is not for version " + std::string(version) + " on " + std::string(platform));
   }
   return {};
-}
-
-Result<std::string> decode_base64(std::string_view text) {
-  std::string out(text.size() / 4 * 3 + 3, '\0');
-  size_t length = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                        &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != text.data() + text.size()) {
-    return fail("not base64");
-  }
-  out.resize(length);
-  return out;
 }
 
 Result<std::string> verify_minisign(std::string_view package, std::string_view signature_base64,

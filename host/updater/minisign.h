@@ -26,7 +26,4 @@ Result<std::string> verify_minisign(std::string_view package, std::string_view s
 // release cannot vouch for a package offered as this one.
 Status check_release_comment(std::string_view comment, std::string_view version, std::string_view platform);
 
-// Standard base64 with padding; none on anything else.
-Result<std::string> decode_base64(std::string_view text);
-
 }  // namespace sorvane

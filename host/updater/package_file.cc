@@ -30,8 +30,8 @@ SplitPath split(const std::string& target) {
 // Installs that a package manager keeps: updating them behind its back
 // would leave its records wrong and be undone by its next upgrade.
 bool managed_by_system(const std::string& path) {
-  for (std::string_view prefix : {"/usr/", "/bin/", "/sbin/", "/lib/", "/lib64/", "/snap/", "/nix/store/",
-                                  "/gnu/store/", "/app/"}) {
+  for (std::string_view prefix :
+       {"/usr/", "/bin/", "/sbin/", "/lib/", "/lib64/", "/snap/", "/nix/store/", "/gnu/store/", "/app/"}) {
     if (path.starts_with(prefix)) return !path.starts_with("/usr/local/");
   }
   return false;

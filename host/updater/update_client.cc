@@ -1,7 +1,6 @@
 #include "updater/update_client.h"
 
 #include <cstdlib>
-
 #include <nlohmann/json.hpp>
 
 #include "context/constants.h"
@@ -13,10 +12,14 @@ namespace {
 
 UpdateError from_fetch(const FetchError& e, std::string_view what) {
   switch (e.kind) {
-    case FetchError::Kind::kConnect: return {UpdateError::Kind::kConnect, e.text};
-    case FetchError::Kind::kTimeout: return {UpdateError::Kind::kTimeout, e.text};
-    case FetchError::Kind::kStatus: return {UpdateError::Kind::kOther, std::string(what) + e.text};
-    default: return {UpdateError::Kind::kOther, e.text};
+    case FetchError::Kind::kConnect:
+      return {UpdateError::Kind::kConnect, e.text};
+    case FetchError::Kind::kTimeout:
+      return {UpdateError::Kind::kTimeout, e.text};
+    case FetchError::Kind::kStatus:
+      return {UpdateError::Kind::kOther, std::string(what) + e.text};
+    default:
+      return {UpdateError::Kind::kOther, e.text};
   }
 }
 
@@ -79,16 +82,17 @@ Result<std::optional<UpdateDescriptor>> read_release(std::string_view body, std:
 UpdateClient::UpdateClient(UpdaterConfig config) : config_(std::move(config)) {}
 
 FetchRequest UpdateClient::request(std::string url, std::string accept, long timeout_s, uint64_t max_bytes) const {
-  FetchRequest r{std::move(url), std::move(accept), config_.ca_file,
-                 FetchLimits{config_.connect_timeout_s, config_.low_speed_time_s, config_.min_bytes_per_s, timeout_s,
-                             max_bytes}};
+  FetchRequest r{
+      std::move(url), std::move(accept), config_.ca_file,
+      FetchLimits{config_.connect_timeout_s, config_.low_speed_time_s, config_.min_bytes_per_s, timeout_s, max_bytes}};
   if (config_.proxies) r.proxies = config_.proxies(r.url);
   return r;
 }
 
 CheckOutcome UpdateClient::check(std::string_view current) const {
   if (config_.feed_url.empty()) return UpdateError{UpdateError::Kind::kOther, "no update feed is configured"};
-  auto answer = https_get(request(config_.feed_url, "application/json", config_.feed_timeout_s, config_.feed_max_bytes));
+  auto answer =
+      https_get(request(config_.feed_url, "application/json", config_.feed_timeout_s, config_.feed_max_bytes));
   if (auto* e = std::get_if<FetchError>(&answer)) return from_fetch(*e, "the update feed answered with ");
   auto& response = std::get<FetchResponse>(answer);
   if (response.status == 204) return NoUpdate{};

@@ -1,6 +1,6 @@
 // The periodic update thread: a check shortly after start, then one every
 // four hours of wall-clock time, until the café quits.
-#include "app/app_state.h"
+#include "base/threads.h"
 #include "updater/updater.h"
 #include "updater/updater_flow.h"
 
@@ -13,13 +13,8 @@ void update_turn(App& app) {
 UpdateLoop::UpdateLoop(App& app, bool skip_first_wait)
     : app_(app), phase_(skip_first_wait ? Phase::kTurn : Phase::kFirstWait) {}
 
-bool UpdateLoop::quitting() const {
-  const AppState* state = app_.try_state();
-  return state && state->quitting.load();
-}
-
 bool UpdateLoop::pass() {
-  if (quitting()) return false;
+  if (cafe_quitting(app_)) return false;
   Shell& shell = app_.shell();
   switch (phase_) {
     case Phase::kFirstWait:
@@ -39,7 +34,7 @@ bool UpdateLoop::pass() {
       break;
     }
   }
-  return !quitting();
+  return !cafe_quitting(app_);
 }
 
 }  // namespace sorvane

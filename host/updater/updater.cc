@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/events.h"
+#include "base/events.h"
 #include "context/constants.h"
 #include "platform/page_json.h"
 #include "updater/updater_flow.h"
@@ -15,7 +15,7 @@ namespace sorvane {
 
 UpdaterState& manage_updater(App& app, UpdaterConfig config) {
   if (!config.proxies) config.proxies = [&shell = app.shell()](std::string_view url) { return shell.proxies_for(url); };
-  return app.manage(std::make_unique<UpdaterState>(std::string(kAppVersion), std::move(config)));
+  return app.manage(std::make_shared<UpdaterState>(std::string(kAppVersion), std::move(config)));
 }
 
 void start_updater(App& app) { start_updater(app, product_updater_config()); }
@@ -44,8 +44,7 @@ std::optional<std::string> pending_version(App& app) {
   return up->pending->descriptor.version;
 }
 
-void set_notify_settings(App& app, bool enabled, std::optional<std::string> title,
-                         std::optional<std::string> body) {
+void set_notify_settings(App& app, bool enabled, std::optional<std::string> title, std::optional<std::string> body) {
   UpdaterState* up = app.try_updater();
   if (!up) return;
   MutexLock lock(up->notify_mu);
@@ -58,8 +57,23 @@ void set_update_status(App& app, UpdateStatus status) {
     up->status = status;
   }
   // Outside the lock: the tray waits for the main thread.
-  update_item_label(app, status);
+  set_update_item(app, update_item_text(status));
   (void)emit_json(app, "updater://status", write_update_status(status));
+}
+
+TrayLabel update_item_text(const UpdateStatus& s) {
+  std::string version = s.version.value_or("");
+  if (s.state == "checking") return {"Checking for updates\u2026", false};
+  if (s.state == "downloading" && s.progress) {
+    return {"Downloading update " + version + "\u2026 " + std::to_string(*s.progress) + "%", false};
+  }
+  if (s.state == "downloading") return {"Downloading update " + version + "\u2026", false};
+  if (s.state == "ready") return {"Update " + version + " downloaded", false};
+  if (s.state == "upToDate") return {"Up to date (" + s.current + ") \u00b7 check again", true};
+  if (s.state == "failed" && s.reason == "readonly")
+    return {"Update " + version + " can\u2019t be installed here", true};
+  if (s.state == "failed") return {"Couldn\u2019t check for updates \u00b7 try again", true};
+  return {"Check for updates", true};
 }
 
 Json update_status_json(const UpdateStatus& status) { return ready_json(write_update_status(status)); }

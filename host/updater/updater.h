@@ -5,10 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "app/app.h"
+#include "base/app.h"
+#include "base/threads.h"
 #include "updater/update_client.h"
 #include "updater/update_status.h"
-#include "window/threads.h"
+#include "window/tray.h"
 
 namespace sorvane {
 
@@ -31,11 +32,12 @@ UpdaterState& manage_updater(App& app, UpdaterConfig config);
 
 UpdateStatus current_status(App& app);
 std::optional<std::string> pending_version(App& app);
-void set_notify_settings(App& app, bool enabled, std::optional<std::string> title,
-                         std::optional<std::string> body);
+void set_notify_settings(App& app, bool enabled, std::optional<std::string> title, std::optional<std::string> body);
 // The one way the status changes: stores it, relabels the tray's check
 // item and emits "updater://status".
 void set_update_status(App& app, UpdateStatus status);
+// The tray's "check_update" item for a status.
+TrayLabel update_item_text(const UpdateStatus& status);
 // A status as a command answers it, key order kept.
 Json update_status_json(const UpdateStatus& status);
 

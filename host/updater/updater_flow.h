@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/app.h"
+#include "base/app.h"
 #include "updater/update_status.h"
 
 namespace sorvane {
@@ -76,7 +76,6 @@ class UpdateLoop {
 
  private:
   enum class Phase { kFirstWait, kTurn, kWait };
-  bool quitting() const;
   App& app_;
   Phase phase_;
   int64_t turn_ended_ms_ = 0;

@@ -1,14 +1,14 @@
 #include "window/clickthrough.h"
 
 #include <algorithm>
-#include <limits>
 #include <array>
+#include <limits>
 #include <memory>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
+#include "base/threads.h"
 #include "platform/json_describe.h"
 #include "window/drag.h"
-#include "window/threads.h"
 #include "window/window_shape.h"
 
 namespace sorvane {
@@ -30,8 +30,8 @@ void ClickthroughPoller::pace(PointF cursor, const WindowView& view) {
   if (still_passes_ < kClickthroughStillPasses) return;
   double x = cursor.x - static_cast<double>(view.inner_position.x);
   double y = cursor.y - static_cast<double>(view.inner_position.y);
-  bool over_window = x >= 0 && y >= 0 && x < static_cast<double>(view.inner_size.w) &&
-                     y < static_cast<double>(view.inner_size.h);
+  bool over_window =
+      x >= 0 && y >= 0 && x < static_cast<double>(view.inner_size.w) && y < static_cast<double>(view.inner_size.h);
   if (!over_window) period_ms_ = kClickthroughRestPeriodMs;
 }
 
@@ -50,8 +50,8 @@ bool ClickthroughPoller::pass() {
   period_ms_ = kClickthroughPeriodMs;
   hidden_ = false;
   if (!shell.has_window("overlay")) return true;
+  if (cafe_quitting(app_)) return false;
   auto& st = app_.state();
-  if (st.quitting.load()) return false;
 
   settle_drag(app_);
 
@@ -111,8 +111,7 @@ Result<double> read_coordinate(const Json& v) {
 // Reads the object form (named keys, others ignored) or the array form
 // (exactly `names.size()` numbers) of a record of doubles.
 template <size_t N>
-Result<std::array<double, N>> read_doubles(const Json& v, const std::array<const char*, N>& names,
-                                           const char* type) {
+Result<std::array<double, N>> read_doubles(const Json& v, const std::array<const char*, N>& names, const char* type) {
   std::array<double, N> out{};
   if (v.is_object()) {
     for (size_t i = 0; i < N; ++i) {
@@ -127,8 +126,8 @@ Result<std::array<double, N>> read_doubles(const Json& v, const std::array<const
   }
   if (v.is_array()) {
     if (v.size() < N) {
-      return fail("invalid length " + std::to_string(v.size()) + ", expected " + type + " with " +
-                  std::to_string(N) + " elements");
+      return fail("invalid length " + std::to_string(v.size()) + ", expected " + type + " with " + std::to_string(N) +
+                  " elements");
     }
     for (size_t i = 0; i < N; ++i) {
       auto d = read_coordinate(v[i]);

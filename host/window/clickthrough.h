@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/app.h"
-#include "window/window_types.h"
+#include "base/app.h"
+#include "base/window_types.h"
 
 namespace sorvane {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/app_state.h"
-#include "app/events.h"
+#include "base/app_state.h"
+#include "base/events.h"
 #include "window/monitors.h"
 #include "window/placement.h"
 #include "window/window_shape.h"
@@ -33,8 +33,10 @@ Snap snap_to_edges(const RectI& rect, const RectI& a, int64_t d) {
     s.pos.y = a.y;
     vertical = DockEdge::kTop;
   }
-  if (vertical) s.edge = *vertical;
-  else if (horizontal) s.edge = *horizontal;
+  if (vertical)
+    s.edge = *vertical;
+  else if (horizontal)
+    s.edge = *horizontal;
   return s;
 }
 

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "app/app.h"
-#include "window/window_types.h"
+#include "base/app.h"
+#include "base/window_types.h"
 
 namespace sorvane {
 

@@ -3,9 +3,9 @@
 #include <limits>
 #include <memory>
 
-#include "app/app_state.h"
-#include "app/events.h"
-#include "window/threads.h"
+#include "base/app_state.h"
+#include "base/events.h"
+#include "base/threads.h"
 #include "window/visibility.h"
 
 namespace sorvane {
@@ -38,8 +38,8 @@ std::optional<size_t> nearest_monitor(const RectI& r, const Monitors& monitors) 
   return best;
 }
 
-FullscreenAnswer foreground_is_fullscreen(const std::optional<ForegroundWindow>& front,
-                                          const std::optional<RectI>& own, const Monitors& monitors) {
+FullscreenAnswer foreground_is_fullscreen(const std::optional<ForegroundWindow>& front, const std::optional<RectI>& own,
+                                          const Monitors& monitors) {
   if (!front || front->is_own) return FullscreenAnswer::kUndecided;
   if (front->kind != ForegroundKind::kNormal) return FullscreenAnswer::kNo;  // desktop or dock
   if (!front->visible || front->minimized) return FullscreenAnswer::kNo;
@@ -69,8 +69,8 @@ FullscreenAnswer foreground_is_fullscreen(App& app) {
 bool FullscreenDetector::pass() {
   Shell& shell = app_.shell();
   shell.sleep_ms(kFullscreenPeriodMs);
+  if (cafe_quitting(app_)) return false;
   auto& st = app_.state();
-  if (st.quitting.load()) return false;
   if (!shell.has_window("overlay")) return true;
 
   rescue_offscreen(app_);

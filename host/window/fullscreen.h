@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "app/app.h"
+#include "base/app.h"
 #include "window/monitors.h"
 
 namespace sorvane {
@@ -18,8 +18,8 @@ enum class FullscreenAnswer { kNo, kYes, kUndecided };
 // dock), state and rectangle; never its title, class or program. `own` is the
 // strip window's rectangle when known; a front window on another monitor
 // than the strip's never counts.
-FullscreenAnswer foreground_is_fullscreen(const std::optional<ForegroundWindow>& front,
-                                          const std::optional<RectI>& own, const Monitors& monitors);
+FullscreenAnswer foreground_is_fullscreen(const std::optional<ForegroundWindow>& front, const std::optional<RectI>& own,
+                                          const Monitors& monitors);
 // Reads the window in front, the strip's rectangle and the monitors.
 FullscreenAnswer foreground_is_fullscreen(App& app);
 

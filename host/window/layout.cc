@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
-#include "app/app_state.h"
-#include "app/atomic_file.h"
+#include "base/app_state.h"
+#include "platform/atomic_file.h"
 #include "platform/json_describe.h"
 #include "platform/json_limits.h"
 #include "platform/page_json.h"
@@ -90,9 +89,12 @@ Status read_field(WindowLayout& layout, Field f, const Json& v) {
     case kScale: {
       const char* expected = f == kScale ? "u8" : "i32";
       bool ok = false;
-      if (v.is_number_unsigned()) ok = set_int_field(layout, f, v.get<uint64_t>());
-      else if (v.is_number_integer()) ok = set_int_field(layout, f, v.get<int64_t>());
-      else return wrong(expected);
+      if (v.is_number_unsigned())
+        ok = set_int_field(layout, f, v.get<uint64_t>());
+      else if (v.is_number_integer())
+        ok = set_int_field(layout, f, v.get<int64_t>());
+      else
+        return wrong(expected);
       if (!ok) return fail("invalid value: " + describe_json(v) + ", expected " + expected);
       return {};
     }
@@ -261,11 +263,16 @@ bool walk(const Json& v, LayoutSax& sax) {
       std::string text = v.get<std::string>();
       return sax.string(text);
     }
-    case Json::value_t::boolean: return sax.boolean(v.get<bool>());
-    case Json::value_t::number_integer: return sax.number_integer(v.get<int64_t>());
-    case Json::value_t::number_unsigned: return sax.number_unsigned(v.get<uint64_t>());
-    case Json::value_t::number_float: return sax.number_float(v.get<double>(), {});
-    case Json::value_t::null: return sax.null();
+    case Json::value_t::boolean:
+      return sax.boolean(v.get<bool>());
+    case Json::value_t::number_integer:
+      return sax.number_integer(v.get<int64_t>());
+    case Json::value_t::number_unsigned:
+      return sax.number_unsigned(v.get<uint64_t>());
+    case Json::value_t::number_float:
+      return sax.number_float(v.get<double>(), {});
+    case Json::value_t::null:
+      return sax.null();
     default: {
       Json::binary_t none;
       return sax.binary(none);
@@ -275,8 +282,8 @@ bool walk(const Json& v, LayoutSax& sax) {
 
 // The record in key order; both written forms are its dumps.
 nlohmann::ordered_json layout_record(const WindowLayout& l) {
-  const nlohmann::ordered_json values[] = {l.monitor_id, std::string(edge_name(l.edge)), l.x, l.y,
-                                           l.scale,      l.locked,                       l.on_top};
+  const nlohmann::ordered_json values[] = {l.monitor_id, std::string(edge_name(l.edge)), l.x, l.y, l.scale, l.locked,
+                                           l.on_top};
   nlohmann::ordered_json record = nlohmann::ordered_json::object();
   for (size_t i = 0; i < kKeys.size(); ++i) record[std::string(kKeys[i])] = values[i];
   return record;
@@ -291,11 +298,16 @@ std::string dump_record(const WindowLayout& layout, int indent) {
 
 std::string_view edge_name(DockEdge edge) {
   switch (edge) {
-    case DockEdge::kBottom: return "bottom";
-    case DockEdge::kTop: return "top";
-    case DockEdge::kLeft: return "left";
-    case DockEdge::kRight: return "right";
-    case DockEdge::kFree: return "free";
+    case DockEdge::kBottom:
+      return "bottom";
+    case DockEdge::kTop:
+      return "top";
+    case DockEdge::kLeft:
+      return "left";
+    case DockEdge::kRight:
+      return "right";
+    case DockEdge::kFree:
+      return "free";
   }
   return "bottom";
 }

@@ -2,10 +2,9 @@
 
 #include <cmath>
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "platform/page_json.h"
 
 namespace sorvane {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "window/layout.h"
 #include "window/visibility.h"
 
@@ -20,11 +20,20 @@ PointI clamp_into_area(const RectI& r, const RectI& a) {
 PointI align_to_edge(const RectI& r, const RectI& a, DockEdge edge) {
   RectI moved = r;
   switch (edge) {
-    case DockEdge::kBottom: moved.y = a.y + a.h - r.h; break;
-    case DockEdge::kTop: moved.y = a.y; break;
-    case DockEdge::kLeft: moved.x = a.x; break;
-    case DockEdge::kRight: moved.x = a.x + a.w - r.w; break;
-    case DockEdge::kFree: break;
+    case DockEdge::kBottom:
+      moved.y = a.y + a.h - r.h;
+      break;
+    case DockEdge::kTop:
+      moved.y = a.y;
+      break;
+    case DockEdge::kLeft:
+      moved.x = a.x;
+      break;
+    case DockEdge::kRight:
+      moved.x = a.x + a.w - r.w;
+      break;
+    case DockEdge::kFree:
+      break;
   }
   return clamp_into_area(moved, a);
 }

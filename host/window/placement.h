@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "base/app.h"
+#include "base/window_types.h"
 #include "window/monitors.h"
-#include "window/window_types.h"
 
 namespace sorvane {
 

@@ -1,12 +1,12 @@
-// The tray icon's menu: hide and show the café, lock its place, keep it on
-// top, pause tracking, open the room, check for updates and quit.
+// The tray icon: its menu of hide and show, lock, keep on top, pause
+// tracking, open the room, check for updates and quit (what picking an item
+// does is app/tray_menu.h), and the updater's marks in it.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "app/app.h"
-#include "updater/update_status.h"
+#include "base/app.h"
 
 namespace sorvane {
 
@@ -14,8 +14,6 @@ inline constexpr std::string_view kHideLabel = "Hide caf\u00e9";
 inline constexpr std::string_view kShowLabel = "Show caf\u00e9";
 
 Status build_tray(App& app);
-// The shell's tray handler: the item the user picked.
-void on_tray_menu_event(App& app, std::string_view item_id);
 // The user's hide choice (tray "Hide café"/"Show café"), applied at once.
 void set_window_hidden(App& app, bool hidden);
 
@@ -25,9 +23,8 @@ struct TrayLabel {
   std::string text;
   bool enabled = true;
 };
-// The "check_update" item for a status.
-TrayLabel update_item_text(const UpdateStatus& status);
-void update_item_label(App& app, const UpdateStatus& status);
+// Relabels the "check_update" item.
+void set_update_item(App& app, const TrayLabel& label);
 // "Restart to update (version)" on top over a separator (relabelled when
 // there), and the note in the tooltip.
 void show_update_ready_in_tray(App& app, std::string_view version);

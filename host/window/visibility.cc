@@ -1,6 +1,6 @@
 #include "window/visibility.h"
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "window/monitors.h"
 #include "window/placement.h"
 

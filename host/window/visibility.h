@@ -2,7 +2,7 @@
 // shows it any more.
 #pragma once
 
-#include "app/app.h"
+#include "base/app.h"
 
 namespace sorvane {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 
 namespace sorvane {
 

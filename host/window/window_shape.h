@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "app/app.h"
+#include "base/app.h"
+#include "base/window_types.h"
 #include "platform/shell.h"
-#include "window/window_types.h"
 
 namespace sorvane {
 

@@ -68,25 +68,65 @@ export const sheetSpecs: SheetSpec[] = [
     name: 'benji',
     clips: ['idle', 'walk', 'sit', 'sleep', 'stretch', 'sprawl', 'play'],
     playTimes: 'bat',
-    look: { base: 'black', dark: 'outline', light: 'white', eye: 'eye-green', pattern: 'tuxedo', socks: true, ears: 'big', tail: 'long', shutEyes: true, shine: 'grey-dark' },
+    look: {
+      base: 'black',
+      dark: 'outline',
+      light: 'white',
+      eye: 'eye-green',
+      pattern: 'tuxedo',
+      socks: true,
+      ears: 'big',
+      tail: 'long',
+      shutEyes: true,
+      shine: 'grey-dark',
+    },
   },
   {
     name: 'biscuit',
     clips: BASIC,
     playTimes: 'bat',
-    look: { base: 'white', dark: 'white', light: 'white', eye: 'eye-green', pattern: 'calico', accent: 'black', accent2: 'ginger', ears: 'point', tail: 'fluffy' },
+    look: {
+      base: 'white',
+      dark: 'white',
+      light: 'white',
+      eye: 'eye-green',
+      pattern: 'calico',
+      accent: 'black',
+      accent2: 'ginger',
+      ears: 'point',
+      tail: 'fluffy',
+    },
   },
   {
     name: 'boots',
     clips: BASIC,
     playTimes: 'pounce',
-    look: { base: 'black', dark: 'black', light: 'white', eye: 'eye-green', pattern: 'tuxedo', socks: true, ears: 'point', tail: 'long', shine: 'grey-dark' },
+    look: {
+      base: 'black',
+      dark: 'black',
+      light: 'white',
+      eye: 'eye-green',
+      pattern: 'tuxedo',
+      socks: true,
+      ears: 'point',
+      tail: 'long',
+      shine: 'grey-dark',
+    },
   },
   {
     name: 'chestnut',
     clips: BASIC,
     playTimes: 'pounce',
-    look: { base: 'tabby', dark: 'tabby-dark', light: 'tabby-light', eye: 'eye-green', pattern: 'tabby', ears: 'point', tail: 'fluffy', lightChest: true },
+    look: {
+      base: 'tabby',
+      dark: 'tabby-dark',
+      light: 'tabby-light',
+      eye: 'eye-green',
+      pattern: 'tabby',
+      ears: 'point',
+      tail: 'fluffy',
+      lightChest: true,
+    },
   },
   {
     name: 'dumpling',
@@ -98,43 +138,109 @@ export const sheetSpecs: SheetSpec[] = [
     name: 'juniper',
     clips: BASIC,
     playTimes: 'bat',
-    look: { base: 'white', dark: 'white-shade', light: 'white', eye: 'glass', pattern: 'points', accent: 'grey-dark', ears: 'tuft', tail: 'fluffy' },
+    look: {
+      base: 'white',
+      dark: 'white-shade',
+      light: 'white',
+      eye: 'glass',
+      pattern: 'points',
+      accent: 'grey-dark',
+      ears: 'tuft',
+      tail: 'fluffy',
+    },
   },
   {
     name: 'latte',
     clips: BASIC,
     playTimes: 'pounce',
-    look: { base: 'cream', dark: 'cream', light: 'wall-cream', eye: 'glass', pattern: 'points', accent: 'tabby-dark', ears: 'big', tail: 'long', lightChest: true },
+    look: {
+      base: 'cream',
+      dark: 'cream',
+      light: 'wall-cream',
+      eye: 'glass',
+      pattern: 'points',
+      accent: 'tabby-dark',
+      ears: 'big',
+      tail: 'long',
+      lightChest: true,
+    },
   },
   {
     name: 'maple',
     clips: BASIC,
     playTimes: 'bat',
-    look: { base: 'tortie-dark', dark: 'tortie-dark', light: 'tortie-red', eye: 'ginger', pattern: 'tortie', accent: 'tortie-red', accent2: 'ginger', ears: 'point', tail: 'long' },
+    look: {
+      base: 'tortie-dark',
+      dark: 'tortie-dark',
+      light: 'tortie-red',
+      eye: 'ginger',
+      pattern: 'tortie',
+      accent: 'tortie-red',
+      accent2: 'ginger',
+      ears: 'point',
+      tail: 'long',
+    },
   },
   {
     name: 'marmalade',
     clips: BASIC,
     playTimes: 'pounce',
-    look: { base: 'ginger', dark: 'ginger-dark', light: 'ginger-light', eye: 'eye-yellow', pattern: 'tabby', ears: 'point', tail: 'long', lightChest: true },
+    look: {
+      base: 'ginger',
+      dark: 'ginger-dark',
+      light: 'ginger-light',
+      eye: 'eye-yellow',
+      pattern: 'tabby',
+      ears: 'point',
+      tail: 'long',
+      lightChest: true,
+    },
   },
   {
     name: 'mochi',
     clips: BASIC,
     playTimes: 'bat',
-    look: { base: 'grey', dark: 'grey-dark', light: 'grey-light', eye: 'eye-green', pattern: 'tabby', ears: 'point', tail: 'long', lightChest: true },
+    look: {
+      base: 'grey',
+      dark: 'grey-dark',
+      light: 'grey-light',
+      eye: 'eye-green',
+      pattern: 'tabby',
+      ears: 'point',
+      tail: 'long',
+      lightChest: true,
+    },
   },
   {
     name: 'nami',
     clips: ['idle', 'walk', 'sit', 'sleep', 'stretch', 'roll', 'yawn', 'play'],
     playTimes: 'bat',
-    look: { base: 'white', dark: 'tabby-dark', light: 'white', eye: 'eye-green', pattern: 'calicoTabby', accent: 'tabby', accent2: 'ginger', ears: 'point', tail: 'long' },
+    look: {
+      base: 'white',
+      dark: 'tabby-dark',
+      light: 'white',
+      eye: 'eye-green',
+      pattern: 'calicoTabby',
+      accent: 'tabby',
+      accent2: 'ginger',
+      ears: 'point',
+      tail: 'long',
+    },
   },
   {
     name: 'nimbus',
     clips: BASIC,
     playTimes: 'pounce',
-    look: { base: 'white-shade', dark: 'grey-dark', light: 'white', eye: 'glass', pattern: 'tabby', ears: 'tuft', tail: 'fluffy', lightChest: true },
+    look: {
+      base: 'white-shade',
+      dark: 'grey-dark',
+      light: 'white',
+      eye: 'glass',
+      pattern: 'tabby',
+      ears: 'tuft',
+      tail: 'fluffy',
+      lightChest: true,
+    },
   },
   {
     name: 'pepper-test',
@@ -146,13 +252,31 @@ export const sheetSpecs: SheetSpec[] = [
     name: 'placeholder',
     clips: ['idle', 'walk', 'sit', 'sleep', 'stretch'],
     playTimes: 'bat',
-    look: { base: 'grey-light', dark: 'grey', light: 'white-shade', eye: 'eye-green', pattern: 'plain', ears: 'point', tail: 'long', lightChest: true },
+    look: {
+      base: 'grey-light',
+      dark: 'grey',
+      light: 'white-shade',
+      eye: 'eye-green',
+      pattern: 'plain',
+      ears: 'point',
+      tail: 'long',
+      lightChest: true,
+    },
   },
   {
     name: 'smoke',
     clips: BASIC,
     playTimes: 'pounce',
-    look: { base: 'grey-dark', dark: 'black', light: 'grey', eye: 'eye-yellow', pattern: 'plain', ears: 'point', tail: 'fluffy', lightChest: true },
+    look: {
+      base: 'grey-dark',
+      dark: 'black',
+      light: 'grey',
+      eye: 'eye-yellow',
+      pattern: 'plain',
+      ears: 'point',
+      tail: 'fluffy',
+      lightChest: true,
+    },
   },
 ];
 
@@ -200,7 +324,12 @@ function shapeTail(tail: Grid, rx: number, ry: number, kind: CatLook['tail']): v
     while (queue.length) {
       const [x, y] = queue.shift()!;
       const d = dist.get(`${x},${y}`)!;
-      for (const [dx, dy] of [[1, 0], [-1, 0], [0, 1], [0, -1]] as const) {
+      for (const [dx, dy] of [
+        [1, 0],
+        [-1, 0],
+        [0, 1],
+        [0, -1],
+      ] as const) {
         const k = `${x + dx},${y + dy}`;
         if (!dist.has(k) && at(tail, x + dx, y + dy) !== '.') {
           dist.set(k, d + 1);
@@ -231,7 +360,8 @@ function shapeEars(cell: Grid, kind: CatLook['ears']): void {
       // Folded ears: the tip folds down flat onto the head.
       cell[y]![x] = '.';
       if (at(cell, x, y + 1) === 'A' && at(cell, x - 1, y + 1) === 'A' && at(cell, x + 1, y + 1) !== 'A') cell[y + 1]![x] = '.';
-      else if (at(cell, x, y + 1) === 'A' && at(cell, x + 1, y + 1) === 'A' && at(cell, x - 1, y + 1) !== 'A') cell[y + 1]![x] = '.';
+      else if (at(cell, x, y + 1) === 'A' && at(cell, x + 1, y + 1) === 'A' && at(cell, x - 1, y + 1) !== 'A')
+        cell[y + 1]![x] = '.';
     } else if (kind === 'big') {
       if (y > 0) cell[y - 1]![x] = 'A';
     } else if (kind === 'tuft') {
@@ -297,7 +427,13 @@ function paintCat(cell: Grid, look: CatLook, anchors: Anchors, lying: boolean): 
         default:
           name = look.base;
       }
-      if (look.pattern === 'points' && (ch === 'H' || ch === 'L') && Math.abs(x - headX) <= 3 && y >= noseY - 1 && y <= noseY + 2) {
+      if (
+        look.pattern === 'points' &&
+        (ch === 'H' || ch === 'L') &&
+        Math.abs(x - headX) <= 3 &&
+        y >= noseY - 1 &&
+        y <= noseY + 2
+      ) {
         // The darker mask over the muzzle of a pointed cat.
         name = look.accent!;
       }
@@ -384,7 +520,14 @@ export interface RenderedSheet {
   pixels: PixelBuffer;
 }
 
-function sheetDoc(name: string, cell: number, durations: number[], tags: Array<[string, number, number]>, anchors: Anchors[] | null, layer: string): object {
+function sheetDoc(
+  name: string,
+  cell: number,
+  durations: number[],
+  tags: Array<[string, number, number]>,
+  anchors: Anchors[] | null,
+  layer: string,
+): object {
   const frames = durations.map((duration, i) => ({
     filename: `${name} ${i}`,
     frame: { x: i * cell, y: 0, w: cell, h: cell },
@@ -449,14 +592,20 @@ export function renderCatSheet(spec: SheetSpec): RenderedSheet {
   }
   checkSitFrame(spec.name, frames[spec.clips.indexOf('sit') * 4]!);
   const pixels = stitch(frames, CELL);
-  return { name: spec.name, png: encodePng(pixels.width, pixels.height, new Uint8Array(pixels.data.buffer)), doc: sheetDoc(spec.name, CELL, durations, tags, anchors, 'cat'), pixels };
+  return {
+    name: spec.name,
+    png: encodePng(pixels.width, pixels.height, new Uint8Array(pixels.data.buffer)),
+    doc: sheetDoc(spec.name, CELL, durations, tags, anchors, 'cat'),
+    pixels,
+  };
 }
 
 /** The coat designer cuts sitting frame 0 to the 24 × 24 square at (4, 7). */
 function checkSitFrame(name: string, f: PixelBuffer): void {
   for (let y = 0; y < CELL; y++) {
     for (let x = 0; x < CELL; x++) {
-      if (f.alpha(x, y) > 0 && (x < 4 || x > 27 || y < 7 || y > 30)) throw new Error(`cats: ${name} sit frame 0 spills out of the portrait square at ${x},${y}`);
+      if (f.alpha(x, y) > 0 && (x < 4 || x > 27 || y < 7 || y > 30))
+        throw new Error(`cats: ${name} sit frame 0 spills out of the portrait square at ${x},${y}`);
     }
   }
 }
@@ -548,7 +697,9 @@ export function renderHeartPuff(): RenderedSheet {
     const heartOnly = new PixelBuffer(cell, cell);
     rows.forEach((row, y) => [...row].forEach((ch, x) => ch !== '.' && ch !== 'W' && heartOnly.set(x, y, 1)));
     const ring = heartOnly.ring(namedColour('outline')!);
-    for (let y = 0; y < cell; y++) for (let x = 0; x < cell; x++) if (ring.alpha(x + 1, y + 1) > 0 && b.alpha(x, y) === 0) b.set(x, y, namedColour('outline')!);
+    for (let y = 0; y < cell; y++)
+      for (let x = 0; x < cell; x++)
+        if (ring.alpha(x + 1, y + 1) > 0 && b.alpha(x, y) === 0) b.set(x, y, namedColour('outline')!);
     return b;
   });
   const pixels = stitch(frames, cell);
@@ -584,7 +735,10 @@ export function renderCatArt(): Map<string, Buffer> {
     '};',
     '',
     'export const catSheetImageUrls: Readonly<Record<string, string>> = {',
-    ...sheets.map((s) => `  ${JSON.stringify(`/assets/sprites/${s.name}/${s.name}.png`)}: ${JSON.stringify(`data:image/png;base64,${s.png.toString('base64')}`)},`),
+    ...sheets.map(
+      (s) =>
+        `  ${JSON.stringify(`/assets/sprites/${s.name}/${s.name}.png`)}: ${JSON.stringify(`data:image/png;base64,${s.png.toString('base64')}`)},`,
+    ),
     '};',
     '',
     `export const heartPuffDoc: unknown = ${JSON.stringify(puff.doc)};`,
@@ -621,7 +775,9 @@ function frameGrid(names: string[], from: number, k: number): Buffer {
   for (const s of sheetSpecs.filter((x) => names.includes(x.name)).map(renderCatSheet)) {
     for (let f = from; f < Math.min(from + 8, s.pixels.width / CELL); f++) {
       const c = new PixelBuffer(CELL, CELL);
-      for (let y = 0; y < CELL; y++) for (let x = 0; x < CELL; x++) c.set(x, y, s.pixels.alpha(f * CELL + x, y) ? s.pixels.rgb(f * CELL + x, y) : (x + y) % 2 ? 0xf4e6cc : 0xdcc4a3);
+      for (let y = 0; y < CELL; y++)
+        for (let x = 0; x < CELL; x++)
+          c.set(x, y, s.pixels.alpha(f * CELL + x, y) ? s.pixels.rgb(f * CELL + x, y) : (x + y) % 2 ? 0xf4e6cc : 0xdcc4a3);
       cells.push(c);
     }
   }
@@ -631,7 +787,8 @@ function frameGrid(names: string[], from: number, k: number): Buffer {
   cells.forEach((c, i) => {
     const ox = (i % cols) * (CELL + 1) * k;
     const oy = Math.floor(i / cols) * (CELL + 1) * k;
-    for (let y = 0; y < CELL * k; y++) for (let x = 0; x < CELL * k; x++) out.set(ox + x, oy + y, c.rgb(Math.floor(x / k), Math.floor(y / k)));
+    for (let y = 0; y < CELL * k; y++)
+      for (let x = 0; x < CELL * k; x++) out.set(ox + x, oy + y, c.rgb(Math.floor(x / k), Math.floor(y / k)));
   });
   return encodePng(out.width, out.height, new Uint8Array(out.data.buffer));
 }

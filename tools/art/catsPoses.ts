@@ -140,15 +140,7 @@ const sit = compose(22, 21, [
 ]);
 
 // Curled up asleep: a loaf with the head tucked down at the front.
-const SLEEP_HEAD = [
-  '.A.....A..',
-  '.APA..APA.',
-  'HHHHH^HHHH',
-  'HHHHHHHHHH',
-  'HHKKHHHKKH',
-  'HHHHLPLHHH',
-  '.HHHLLLHH.',
-];
+const SLEEP_HEAD = ['.A.....A..', '.APA..APA.', 'HHHHH^HHHH', 'HHHHHHHHHH', 'HHKKHHHKKH', 'HHHHLPLHHH', '.HHHLLLHH.'];
 function sleeping(breath: number): string[] {
   const body = [
     '....BBBBBBBBB...',

@@ -8,7 +8,7 @@ import { dirname, resolve } from 'node:path';
 import { furnitureManifest } from '../../web/src/room/manifest';
 import { validateFurnitureManifest } from '../../web/src/room/manifestReader';
 import type { FurnitureSpriteDef } from '../../web/src/game/content/footprints';
-import { PixelBuffer } from '../../web/src/stage/pixelBuffer';
+import type { PixelBuffer } from '../../web/src/stage/pixelBuffer';
 import { encodePng } from '../lib/png';
 import { paint, strip } from './furnitureKit';
 import { pieces } from './furniturePieces';
@@ -63,7 +63,8 @@ export function furnitureModule(pngs: ReadonlyMap<string, Buffer>): string {
     '// inside the client as data URLs, keyed by their path under /assets/iso/.',
     'export const furnitureImageUrls: Readonly<Record<string, string>> = {',
   ];
-  for (const [id, png] of pngs) lines.push(`  '/assets/iso/furniture/${id}.png': 'data:image/png;base64,${png.toString('base64')}',`);
+  for (const [id, png] of pngs)
+    lines.push(`  '/assets/iso/furniture/${id}.png': 'data:image/png;base64,${png.toString('base64')}',`);
   lines.push('};', '');
   return lines.join('\n');
 }

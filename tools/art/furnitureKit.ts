@@ -39,14 +39,56 @@ export type Shape =
   | { kind: 'cyl'; cu: number; cv: number; r: number; z0: number; z1: number; m: Material }
   | { kind: 'ball'; cu: number; cv: number; cz: number; ru: number; rv: number; rz: number; m: Material; zMin: number };
 
-export const box = (u0: number, v0: number, z0: number, u1: number, v1: number, z1: number, m: Material): Shape => ({ kind: 'box', u0, u1, v0, v1, z0, z1, m });
-export const cyl = (cu: number, cv: number, r: number, z0: number, z1: number, m: Material): Shape => ({ kind: 'cyl', cu, cv, r, z0, z1, m });
-export const ball = (cu: number, cv: number, cz: number, ru: number, rz: number, m: Material, rv = ru): Shape => ({ kind: 'ball', cu, cv, cz, ru, rv, rz, m, zMin: -Infinity });
+export const box = (u0: number, v0: number, z0: number, u1: number, v1: number, z1: number, m: Material): Shape => ({
+  kind: 'box',
+  u0,
+  u1,
+  v0,
+  v1,
+  z0,
+  z1,
+  m,
+});
+export const cyl = (cu: number, cv: number, r: number, z0: number, z1: number, m: Material): Shape => ({
+  kind: 'cyl',
+  cu,
+  cv,
+  r,
+  z0,
+  z1,
+  m,
+});
+export const ball = (cu: number, cv: number, cz: number, ru: number, rz: number, m: Material, rv = ru): Shape => ({
+  kind: 'ball',
+  cu,
+  cv,
+  cz,
+  ru,
+  rv,
+  rz,
+  m,
+  zMin: -Infinity,
+});
 /** A dome: the upper half of an ellipsoid standing on z0. */
-export const dome = (cu: number, cv: number, z0: number, ru: number, rz: number, m: Material, rv = ru): Shape => ({ kind: 'ball', cu, cv, cz: z0, ru, rv, rz, m, zMin: z0 });
+export const dome = (cu: number, cv: number, z0: number, ru: number, rz: number, m: Material, rv = ru): Shape => ({
+  kind: 'ball',
+  cu,
+  cv,
+  cz: z0,
+  ru,
+  rv,
+  rz,
+  m,
+  zMin: z0,
+});
 
 /** Three tones from palette names. */
-export const mat = (top: string, left: string, right: string, paint?: Material['paint']): Material => ({ top: C(top), left: C(left), right: C(right), ...(paint ? { paint } : {}) });
+export const mat = (top: string, left: string, right: string, paint?: Material['paint']): Material => ({
+  top: C(top),
+  left: C(left),
+  right: C(right),
+  ...(paint ? { paint } : {}),
+});
 
 const Z = 16; // pixels of height per tile of ray travel
 

@@ -40,7 +40,8 @@ const hashAt = (a: number, b: number) => {
 /** Sisal rope: horizontal bands on the side. */
 const sisal: Material = {
   ...mat('ginger-light', 'ginger-light', 'ginger'),
-  paint: (h) => (h.side !== 'top' && Math.floor(h.z) % 3 === 0 ? (h.side === 'left' ? C('ginger') : C('ginger-dark')) : undefined),
+  paint: (h) =>
+    h.side !== 'top' && Math.floor(h.z) % 3 === 0 ? (h.side === 'left' ? C('ginger') : C('ginger-dark')) : undefined,
 };
 
 /** Woven wicker: a checker of light and dark on the sides. */
@@ -195,7 +196,10 @@ export const pieces: Readonly<Record<string, PieceFn>> = {
     };
     return {
       shapes: [
-        box(0.06, 0.08, 0, 1.94, 0.92, 16, { ...cream, paint: (h) => (h.z < 2 ? C('wood-dark') : h.z > 14 ? C('wall-dark') : undefined) }),
+        box(0.06, 0.08, 0, 1.94, 0.92, 16, {
+          ...cream,
+          paint: (h) => (h.z < 2 ? C('wood-dark') : h.z > 14 ? C('wall-dark') : undefined),
+        }),
         box(0.1, 0.12, 16, 1.9, 0.88, 25, pastries),
         box(0.04, 0.06, 25, 1.96, 0.94, 26, topSlab),
       ],
@@ -225,7 +229,10 @@ export const pieces: Readonly<Record<string, PieceFn>> = {
   }),
 
   cat_bed: () => ({
-    shapes: [cyl(0.5, 0.5, 0.4, 0, 6, rimmed(fabricPink, C('cream'), 0.5, 0.5, 0.27)), ball(0.5, 0.5, 2, 0.27, 3, mat('cream', 'wall-shade', 'wall-dark'))],
+    shapes: [
+      cyl(0.5, 0.5, 0.4, 0, 6, rimmed(fabricPink, C('cream'), 0.5, 0.5, 0.27)),
+      ball(0.5, 0.5, 2, 0.27, 3, mat('cream', 'wall-shade', 'wall-dark')),
+    ],
   }),
 
   cushion: () => ({
@@ -241,7 +248,10 @@ export const pieces: Readonly<Record<string, PieceFn>> = {
     shapes: [
       cyl(0.5, 0.5, 0.2, 0, 2, ink),
       cyl(0.5, 0.5, 0.04, 2, 32, ink),
-      cyl(0.5, 0.5, 0.24, 30, 41, { ...mat('cream', 'cream', 'ginger-light'), paint: (h) => (h.side === 'top' ? C('ginger-light') : h.z < 31 ? C('ginger') : undefined) }),
+      cyl(0.5, 0.5, 0.24, 30, 41, {
+        ...mat('cream', 'cream', 'ginger-light'),
+        paint: (h) => (h.side === 'top' ? C('ginger-light') : h.z < 31 ? C('ginger') : undefined),
+      }),
     ],
     touch: (buf, px) => {
       const [x, y] = px(0.5, 0.5, 29);
@@ -271,7 +281,10 @@ export const pieces: Readonly<Record<string, PieceFn>> = {
   coffee_machine: (frame) => ({
     shapes: [
       box(0.15, 0.18, 0, 0.85, 0.82, 3, ink),
-      box(0.15, 0.18, 3, 0.85, 0.45, 18, { ...mat('rose', 'rose', 'pink-deep'), paint: (h) => (h.n[1] < -0.5 && h.z > 6 && h.z < 14 ? C('tortie-red') : undefined) }),
+      box(0.15, 0.18, 3, 0.85, 0.45, 18, {
+        ...mat('rose', 'rose', 'pink-deep'),
+        paint: (h) => (h.n[1] < -0.5 && h.z > 6 && h.z < 14 ? C('tortie-red') : undefined),
+      }),
       box(0.15, 0.18, 18, 0.85, 0.82, 21, metal),
       box(0.4, 0.45, 11, 0.6, 0.62, 14, ink),
       cyl(0.5, 0.62, 0.09, 3, 7, porcelain),
@@ -294,7 +307,10 @@ export const pieces: Readonly<Record<string, PieceFn>> = {
   }),
 
   cup_stack: (frame) => {
-    const cup: Material = { ...porcelain, paint: (h) => (h.side !== 'top' && Math.floor(h.z) % 4 === 3 ? C('grey-light') : undefined) };
+    const cup: Material = {
+      ...porcelain,
+      paint: (h) => (h.side !== 'top' && Math.floor(h.z) % 4 === 3 ? C('grey-light') : undefined),
+    };
     return {
       shapes: [
         cyl(0.35, 0.55, 0.15, 0, 12, cup),
@@ -335,7 +351,8 @@ export const pieces: Readonly<Record<string, PieceFn>> = {
           const row = Math.round(h.z);
           const k = Math.floor(h.u * 16);
           if ((row === 19 || row === 18) && k >= 4 && k <= 10) return C('white');
-          if ((row === 14 || row === 10 || row === 6) && hashAt(k, row) < 0.7 && k >= 3 && k <= 12) return hashAt(row, k) < 0.3 ? C('flower') : C('white-shade');
+          if ((row === 14 || row === 10 || row === 6) && hashAt(k, row) < 0.7 && k >= 3 && k <= 12)
+            return hashAt(row, k) < 0.3 ? C('flower') : C('white-shade');
           return C('black');
         },
       }),
@@ -344,25 +361,29 @@ export const pieces: Readonly<Record<string, PieceFn>> = {
 
   wall_clock: () => ({
     shapes: [
-      ball(0.5, 0.02, 7, 0.4, 7, {
-        ...mat('wall-cream', 'wall-cream', 'wall-shade'),
-        paint: (h) => {
-          const r = Math.hypot((h.u - 0.5) / 0.4, (h.z - 7) / 7);
-          if (r > 0.78) return C('wood');
-          if (Math.abs(h.u - 0.5) < 0.04 && h.z > 7 && h.z < 12) return C('outline');
-          if (Math.abs(h.z - 7) < 0.6 && h.u > 0.5 && h.u < 0.72) return C('outline');
-          return undefined;
+      ball(
+        0.5,
+        0.02,
+        7,
+        0.4,
+        7,
+        {
+          ...mat('wall-cream', 'wall-cream', 'wall-shade'),
+          paint: (h) => {
+            const r = Math.hypot((h.u - 0.5) / 0.4, (h.z - 7) / 7);
+            if (r > 0.78) return C('wood');
+            if (Math.abs(h.u - 0.5) < 0.04 && h.z > 7 && h.z < 12) return C('outline');
+            if (Math.abs(h.z - 7) < 0.6 && h.u > 0.5 && h.u < 0.72) return C('outline');
+            return undefined;
+          },
         },
-      }, 0.06),
+        0.06,
+      ),
     ],
   }),
 
   cat_tree: () => ({
-    shapes: [
-      box(0.1, 0.1, 0, 0.9, 0.9, 4, carpet),
-      cyl(0.5, 0.5, 0.12, 4, 26, sisal),
-      cyl(0.5, 0.5, 0.38, 25, 28, carpet),
-    ],
+    shapes: [box(0.1, 0.1, 0, 0.9, 0.9, 4, carpet), cyl(0.5, 0.5, 0.12, 4, 26, sisal), cyl(0.5, 0.5, 0.38, 25, 28, carpet)],
     touch: (buf, px) => {
       const [x, y] = px(0.82, 0.5, 25);
       for (let i = 1; i < 6; i++) buf.set(x, y + i, C('grey-dark'));
@@ -433,7 +454,8 @@ export const pieces: Readonly<Record<string, PieceFn>> = {
       box(0.12, 0.12, 0, 0.88, 0.88, 12, {
         ...cardboard,
         paint: (h) => {
-          if (h.side === 'top') return Math.min(h.u - 0.12, h.v - 0.12, 0.88 - h.u, 0.88 - h.v) < 0.05 ? undefined : C('ginger-dark');
+          if (h.side === 'top')
+            return Math.min(h.u - 0.12, h.v - 0.12, 0.88 - h.u, 0.88 - h.v) < 0.05 ? undefined : C('ginger-dark');
           if (h.z > 8 && h.z < 10 && h.n[1] > 0.5) return C('wall-shade');
           return undefined;
         },
@@ -457,7 +479,10 @@ export const pieces: Readonly<Record<string, PieceFn>> = {
   }),
 
   wicker_bed: () => ({
-    shapes: [cyl(0.5, 0.5, 0.42, 0, 8, rimmed(wicker, C('cream'), 0.5, 0.5, 0.32)), ball(0.5, 0.5, 5, 0.3, 3, mat('cream', 'wall-shade', 'wall-dark'))],
+    shapes: [
+      cyl(0.5, 0.5, 0.42, 0, 8, rimmed(wicker, C('cream'), 0.5, 0.5, 0.32)),
+      ball(0.5, 0.5, 5, 0.3, 3, mat('cream', 'wall-shade', 'wall-dark')),
+    ],
   }),
 
   sill_hammock: () => ({
@@ -513,7 +538,12 @@ export const pieces: Readonly<Record<string, PieceFn>> = {
         const [x0, y0] = px(0.5, 0.5, 34);
         const [x1, y1] = px(0.5 + sway, 0.35 - sway, 25);
         const n = Math.max(Math.abs(x1 - x0), Math.abs(y1 - y0));
-        for (let i = 0; i <= n; i++) buf.set(Math.round(x0 + ((x1 - x0) * i) / n) + (i > n / 2 ? 1 : 0), Math.round(y0 + ((y1 - y0) * i) / n), C('grey-dark'));
+        for (let i = 0; i <= n; i++)
+          buf.set(
+            Math.round(x0 + ((x1 - x0) * i) / n) + (i > n / 2 ? 1 : 0),
+            Math.round(y0 + ((y1 - y0) * i) / n),
+            C('grey-dark'),
+          );
       },
     };
   },
@@ -531,13 +561,21 @@ export const pieces: Readonly<Record<string, PieceFn>> = {
 
   play_tunnel: () => ({
     shapes: [
-      ball(1, 0.5, 7, 0.95, 8, {
-        ...mat('sage', 'sage', 'sage-dark'),
-        paint: (h) => {
-          if (h.u > 1.82 && h.n[0] > 0.3) return C('tortie-dark');
-          return Math.floor(h.u * 5) % 2 === 0 ? (h.side === 'right' ? C('tortie-red') : C('rose')) : undefined;
+      ball(
+        1,
+        0.5,
+        7,
+        0.95,
+        8,
+        {
+          ...mat('sage', 'sage', 'sage-dark'),
+          paint: (h) => {
+            if (h.u > 1.82 && h.n[0] > 0.3) return C('tortie-dark');
+            return Math.floor(h.u * 5) % 2 === 0 ? (h.side === 'right' ? C('tortie-red') : C('rose')) : undefined;
+          },
         },
-      }, 0.42),
+        0.42,
+      ),
     ],
   }),
 
@@ -574,7 +612,13 @@ export const pieces: Readonly<Record<string, PieceFn>> = {
   wall_steps: () => ({
     shapes: [0.313, 1, 1.688].flatMap((c, k) => {
       const z = [3, 18, 33][k]!;
-      return [box(c - 0.25, 0, z - 3, c + 0.25, 0.42, z, { ...woodLight, paint: (h) => (h.side === 'top' && h.v > 0.08 && h.v < 0.36 && Math.abs(h.u - c) < 0.19 ? C('wall-shade') : undefined) }), box(c - 0.04, 0, z - 6, c + 0.04, 0.06, z - 3, woodDark)];
+      return [
+        box(c - 0.25, 0, z - 3, c + 0.25, 0.42, z, {
+          ...woodLight,
+          paint: (h) => (h.side === 'top' && h.v > 0.08 && h.v < 0.36 && Math.abs(h.u - c) < 0.19 ? C('wall-shade') : undefined),
+        }),
+        box(c - 0.04, 0, z - 6, c + 0.04, 0.06, z - 3, woodDark),
+      ];
     }),
   }),
 
@@ -586,7 +630,13 @@ export const pieces: Readonly<Record<string, PieceFn>> = {
       slats.push(box(u - 0.08, 0.1, z - 2, u + 0.08, 0.66, z, woodLight));
     }
     return {
-      shapes: [box(0.05, 0, 0, 0.62, 0.72, 3, woodMid), box(2.38, 0, 0, 2.95, 0.72, 3, woodMid), box(0.1, 0, -7, 0.18, 0.08, 0, woodDark), box(2.82, 0, -7, 2.9, 0.08, 0, woodDark), ...slats],
+      shapes: [
+        box(0.05, 0, 0, 0.62, 0.72, 3, woodMid),
+        box(2.38, 0, 0, 2.95, 0.72, 3, woodMid),
+        box(0.1, 0, -7, 0.18, 0.08, 0, woodDark),
+        box(2.82, 0, -7, 2.9, 0.08, 0, woodDark),
+        ...slats,
+      ],
     };
   },
 
@@ -666,7 +716,11 @@ export const pieces: Readonly<Record<string, PieceFn>> = {
     return {
       shapes,
       touch: (buf, px) => {
-        for (const [u, z] of [[0.3, 10], [0.7, 5], [0.62, 12]] as const) {
+        for (const [u, z] of [
+          [0.3, 10],
+          [0.7, 5],
+          [0.62, 12],
+        ] as const) {
           const [x, y] = px(u, 0.1, z);
           buf.set(x, y, C('rose'));
         }
@@ -684,13 +738,23 @@ export const pieces: Readonly<Record<string, PieceFn>> = {
     ],
     touch: (buf, px) => {
       const [x, y] = px(0.5, 0.5, 45);
-      for (const [dx, dy] of [[0, 0], [-1, 0], [1, 0], [0, -1], [0, 1]] as const) buf.set(x + dx, y + dy, C('ginger-light'));
+      for (const [dx, dy] of [
+        [0, 0],
+        [-1, 0],
+        [1, 0],
+        [0, -1],
+        [0, 1],
+      ] as const)
+        buf.set(x + dx, y + dy, C('ginger-light'));
     },
   }),
 
   cocoa_bar: (frame) => ({
     shapes: [
-      cyl(0.42, 0.5, 0.24, 0, 11, { ...mat('rose', 'rose', 'pink-deep'), paint: (h) => (h.side !== 'top' && h.z > 4 && h.z < 6 ? C('cream') : undefined) }),
+      cyl(0.42, 0.5, 0.24, 0, 11, {
+        ...mat('rose', 'rose', 'pink-deep'),
+        paint: (h) => (h.side !== 'top' && h.z > 4 && h.z < 6 ? C('cream') : undefined),
+      }),
       cyl(0.42, 0.5, 0.17, 11, 13, mat('pink', 'pink-deep', 'tortie-red')),
       cyl(0.42, 0.5, 0.05, 13, 15, ink),
       box(0.14, 0.44, 4, 0.2, 0.56, 9, ink),

@@ -108,10 +108,10 @@ class FakeShell : public Shell {
   // The single-instance lock: released and taken back as asked, and held by
   // the successor (lost to us) once await_successor succeeds.
   bool holds_instance_lock = true;
-  bool lock_taken_by_other = false;  // take_instance_lock fails: a second launch got in
+  bool lock_taken_by_other = false;         // take_instance_lock fails: a second launch got in
   Status release_instance_lock() override;  // logged as "release_instance_lock"
   Status take_instance_lock() override;     // logged as "take_instance_lock"
-  std::vector<std::string> started;  // by start_detached, logged as "start_detached"; pids 1000, 1001, ...
+  std::vector<std::string> started;         // by start_detached, logged as "start_detached"; pids 1000, 1001, ...
   // Logged as "await_successor"; fails as failures["await_successor"] says.
   Status await_successor(int pid, int64_t timeout_ms) override;
   // The desktop's proxies for every address; logged as "proxies_for".

@@ -104,7 +104,8 @@ class MemoryFiles : public Files {
 
   Status write_synced_quiet(const std::string& path, std::string_view content) {
     if (auto s = step("write_synced " + path); !s) return s;
-    if (auto dir = parent(path); !dir.empty() && !dirs_.count(dir)) return fail("cannot create " + path + ": No such file or directory");
+    if (auto dir = parent(path); !dir.empty() && !dirs_.count(dir))
+      return fail("cannot create " + path + ": No such file or directory");
     if (dirs_.count(path)) return fail("cannot create " + path + ": Is a directory");
     auto it = names_.find(path);
     int node;
@@ -204,12 +205,16 @@ class MemoryFiles : public Files {
 
   static void apply(std::map<std::string, int>& names, const Change& c) {
     switch (c.kind) {
-      case Change::kLink: names[c.path] = c.node; break;
+      case Change::kLink:
+        names[c.path] = c.node;
+        break;
       case Change::kRename:
         names.erase(c.path);
         names[c.to] = c.node;
         break;
-      case Change::kUnlink: names.erase(c.path); break;
+      case Change::kUnlink:
+        names.erase(c.path);
+        break;
     }
   }
 

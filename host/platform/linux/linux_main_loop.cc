@@ -1,7 +1,7 @@
 // The main loop, the quit signals and the clocks of the Linux shell.
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <pthread.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>

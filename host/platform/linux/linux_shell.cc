@@ -27,7 +27,6 @@ gboolean on_knock(gint, GIOCondition, gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
-
 }  // namespace
 
 LinuxShell::LinuxShell(LinuxShellOptions options) : impl_(std::make_unique<Impl>()) {
@@ -69,7 +68,8 @@ Status LinuxShell::build(const AppContext& context, ShellHandlers handlers) {
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the X display");
   x11::set_display_name(gdk_display_get_name(gdk_display_get_default()));
-  m.page_calls = std::make_unique<PageCalls>(context.window.label, m.handlers.invoke);
+  m.page_calls =
+      std::make_unique<PageCalls>(m.context.window.label, m.handlers.invoke, shell_grant(m.context.capability));
   m.build_web_view();
   if (auto built = m.build_window(); !built) return built;
   m.window_built.store(true);

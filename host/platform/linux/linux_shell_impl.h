@@ -21,10 +21,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/page_calls.h"
 #include "platform/linux/change_signal.h"
 #include "platform/linux/linux_shell.h"
 #include "platform/linux/single_instance.h"
+#include "platform/page_calls.h"
 
 namespace sorvane {
 
@@ -86,7 +86,7 @@ struct LinuxShell::Impl {
   AppContext context;
   ShellHandlers handlers;
   std::unique_ptr<InstanceGuard> guard;
-  std::string guard_dir;  // where the lock lives; empty when no folder was found
+  std::string guard_dir;   // where the lock lives; empty when no folder was found
   guint knock_source = 0;  // the main loop's watch on the guard's socket
   std::unique_ptr<PageCalls> page_calls;
 

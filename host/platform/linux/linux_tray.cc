@@ -241,4 +241,3 @@ Status LinuxShell::show_toast(std::string_view app_id, std::string_view title, s
 }
 
 }  // namespace sorvane
-

@@ -104,8 +104,8 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* impl = impl_of(data);
   const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit"
-                    : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? "ended by the host"
-                                                                      : "crash";
+                    : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API   ? "ended by the host"
+                                                                       : "crash";
   std::fprintf(stderr, "[sorvane] the page's process ended (%s)\n", why);
   // A few reloads bring the café back; a page that keeps dying stays down.
   if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && ++impl->crashes <= 3) webkit_web_view_reload(view);
@@ -240,8 +240,8 @@ void LinuxShell::Impl::build_web_view() {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
 
-  view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
-                                      content, "settings", settings, "is-controlled-by-automation",
+  view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content,
+                                      "settings", settings, "is-controlled-by-automation",
                                       options.automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_object_unref(content);

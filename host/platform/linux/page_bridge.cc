@@ -1,6 +1,6 @@
 #include "platform/linux/page_bridge.h"
 
-#include "app/page_calls.h"
+#include "platform/page_calls.h"
 
 namespace sorvane {
 namespace {

@@ -27,9 +27,9 @@ std::string current_display_name() {
 }
 
 const char* const kAtomNames[] = {
-    "_NET_ACTIVE_WINDOW",         "_NET_WM_WINDOW_TYPE",          "_NET_WM_WINDOW_TYPE_DESKTOP",
-    "_NET_WM_WINDOW_TYPE_DOCK",   "_NET_WM_STATE",                "_NET_WM_STATE_HIDDEN",
-    "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_FRAME_EXTENTS",
+    "_NET_ACTIVE_WINDOW", "_NET_WM_WINDOW_TYPE",  "_NET_WM_WINDOW_TYPE_DESKTOP",  "_NET_WM_WINDOW_TYPE_DOCK",
+    "_NET_WM_STATE",      "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
+    "_NET_FRAME_EXTENTS",
 };
 enum Atom { kActive, kType, kTypeDesktop, kTypeDock, kState, kHidden, kMaxVert, kMaxHorz, kFrame, kAtomCount };
 
@@ -79,8 +79,7 @@ Connection* connection() {
 
 // Reads a 32-bit list property; empty when absent or on error.
 std::vector<uint32_t> property32(Connection* x, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
-  auto reply = own(xcb_get_property_reply(
-      x->c, xcb_get_property(x->c, 0, window, property, type, 0, 64), nullptr));
+  auto reply = own(xcb_get_property_reply(x->c, xcb_get_property(x->c, 0, window, property, type, 0, 64), nullptr));
   if (!reply || reply->format != 32) return {};
   auto* data = static_cast<uint32_t*>(xcb_get_property_value(reply.get()));
   int count = xcb_get_property_value_length(reply.get()) / 4;
@@ -240,8 +239,8 @@ std::optional<ForegroundWindow> foreground(uint32_t own_window) {
     bottom = frame[3];
   }
   fg.has_caption = top > 0;
-  fg.rect = RectI{origin->dst_x - left, origin->dst_y - top, geometry->width + left + right,
-                  geometry->height + top + bottom};
+  fg.rect =
+      RectI{origin->dst_x - left, origin->dst_y - top, geometry->width + left + right, geometry->height + top + bottom};
   return fg;
 }
 

@@ -41,7 +41,8 @@ Status make_private_dir(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return fail("cannot inspect " + path + ": " + std::strerror(errno));
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) == 0) return {};
-  if (::chmod(path.c_str(), st.st_mode & 0700) != 0) return fail("cannot protect " + path + ": " + std::strerror(errno));
+  if (::chmod(path.c_str(), st.st_mode & 0700) != 0)
+    return fail("cannot protect " + path + ": " + std::strerror(errno));
   return {};
 }
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
-#include "platform/fake/memory_files.h"
+#include "base/app_state.h"
 #include "platform/fake/fake_shell.h"
+#include "platform/fake/memory_files.h"
 
 namespace sorvane {
 namespace {
@@ -26,9 +26,7 @@ struct Row {
 
 class ActivityTest : public ::testing::Test {
  protected:
-  ActivityTest() : app(shell, files) {
-    app.manage(std::make_unique<AppState>("/data", WindowLayout{}));
-  }
+  ActivityTest() : app(shell, files) { app.manage(std::make_unique<AppState>("/data", WindowLayout{})); }
   FakeShell shell;
   MemoryFiles files;
   App app;
@@ -52,9 +50,7 @@ TEST_F(ActivityTest, SamplerTable) {
        {{700'000}, {0, true, 0, true}, {500}},
        {"tick 0", "-", "tick 1 resume 700"}},
       // Sleep: the platform's idle time does not count it.
-      {"woken by input after two hours asleep",
-       {{30'000}, {500, true, two_hours}},
-       {"tick 1", "tick 1 resume 7230"}},
+      {"woken by input after two hours asleep", {{30'000}, {500, true, two_hours}}, {"tick 1", "tick 1 resume 7230"}},
       {"woken without input, then input",
        {{30'000}, {31'000, true, two_hours}, {500}},
        {"tick 1", "tick 0", "tick 1 resume 7231"}},
@@ -140,7 +136,9 @@ TEST(ActivityThreadTest, SleepsASecondBetweenPassesAndStopsOnQuitting) {
   App app(shell, files);
   shell.app = &app;
   app.manage(std::make_unique<AppState>("/data", WindowLayout{}));
-  run_activity_sampler(app);  // returns: no real thread, no real sleep
+  ActivitySampler sampler(app);
+  while (sampler.step()) {  // returns: no real thread, no real sleep
+  }
   EXPECT_EQ(shell.sleeps, (std::vector<int64_t>{1000, 1000, 1000}));
   EXPECT_EQ(shell.emitted_events(), (std::vector<std::string>{"focus://tick", "focus://tick"}));
 }

@@ -1,13 +1,12 @@
 #include "app/autostart.h"
 
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 
-#include "platform/fake/memory_files.h"
 #include "platform/fake/fake_shell.h"
+#include "platform/fake/memory_files.h"
 
 namespace sorvane {
 namespace {
@@ -103,7 +102,8 @@ TEST(AutostartTest, EntryPointsAtTheInstalledFileAfterAnUpgrade) {
   MemoryFiles fs;
   fs.put("/usr/bin/sorvane", "new elf");
   ASSERT_TRUE(set_start_with_os(shell, fs, true).ok());
-  EXPECT_NE(fs.get("/config/autostart/app.sorvane.cafe.desktop")->find("\nExec=\"/usr/bin/sorvane\"\n"), std::string::npos);
+  EXPECT_NE(fs.get("/config/autostart/app.sorvane.cafe.desktop")->find("\nExec=\"/usr/bin/sorvane\"\n"),
+            std::string::npos);
   EXPECT_EQ(installed_executable("/opt/a b/sorvane"), "/opt/a b/sorvane");
   EXPECT_EQ(installed_executable(" (deleted)"), " (deleted)");
 

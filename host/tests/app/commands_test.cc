@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
-#include "platform/fake/memory_files.h"
+#include "base/app_state.h"
+#include "context/constants.h"
 #include "platform/fake/fake_shell.h"
+#include "platform/fake/memory_files.h"
 #include "platform/page_json.h"
 
 namespace sorvane {
@@ -104,8 +105,8 @@ TEST_F(CommandsTest, DecodingTable) {
        "!invalid args `scale` for command `set_hit_mask`: invalid value: integer `4294967296`, expected u32"},
       // The drawn shape is optional; when given it is read like the rectangles.
       {"set_hit_mask", "{\"rects\":[],\"scale\":1,\"origin\":[0,0],\"shape\":null}", "null"},
-      {"set_hit_mask", "{\"rects\":[],\"scale\":1,\"origin\":[0,0],\"shape\":[[1,2,3,4],{\"x\":0,\"y\":0,\"w\":1,\"h\":1}]}",
-       "null"},
+      {"set_hit_mask",
+       "{\"rects\":[],\"scale\":1,\"origin\":[0,0],\"shape\":[[1,2,3,4],{\"x\":0,\"y\":0,\"w\":1,\"h\":1}]}", "null"},
       {"set_hit_mask", "{\"rects\":[],\"scale\":1,\"origin\":[0,0],\"shape\":{}}",
        "!invalid args `shape` for command `set_hit_mask`: invalid type: map, expected a sequence"},
       // Optional texts: absent or null is none, any other non-text is refused.
@@ -166,8 +167,8 @@ TEST_F(CommandsTest, DecodingTable) {
 TEST_F(CommandsTest, WidthLimitsReachTheBody) {
   // 0 and the largest u32 decode; what the window does with them is its own
   // business, but no decoding text may come back.
-  for (const char* args : {"{\"width\":0,\"height\":0,\"scale\":0}",
-                           "{\"width\":4294967295,\"height\":1,\"scale\":255}"}) {
+  for (const char* args :
+       {"{\"width\":0,\"height\":0,\"scale\":0}", "{\"width\":4294967295,\"height\":1,\"scale\":255}"}) {
     SCOPED_TRACE(args);
     auto answer = invoke("fit_window", Json::parse(args));
     ASSERT_TRUE(answer.result);
@@ -186,11 +187,34 @@ TEST_F(CommandsTest, NamesMatchExactly) {
 }
 
 TEST_F(CommandsTest, EveryTableNameIsHandled) {
-  const char* names[] = {"save_game", "load_game", "take_save_notice", "set_aside_save", "load_backups", "keep_saves_aside", "save_window_layout", "load_window_layout", "start_drag",
-                         "fit_window", "list_monitors", "host_work_area", "set_hit_mask", "set_tracking",
-                         "set_hide_on_fullscreen", "set_start_with_os", "set_update_notify", "update_status",
-                         "update_pending", "check_update", "apply_update", "open_external", "save_picture", "save_text", "steam_available",
-                         "steam_overlay_needs_present", "steam_set_rich_presence", "steam_unlock_achievement"};
+  const char* names[] = {"save_game",
+                         "load_game",
+                         "take_save_notice",
+                         "set_aside_save",
+                         "load_backups",
+                         "keep_saves_aside",
+                         "save_window_layout",
+                         "load_window_layout",
+                         "start_drag",
+                         "fit_window",
+                         "list_monitors",
+                         "host_work_area",
+                         "set_hit_mask",
+                         "set_tracking",
+                         "set_hide_on_fullscreen",
+                         "set_start_with_os",
+                         "set_update_notify",
+                         "update_status",
+                         "update_pending",
+                         "check_update",
+                         "apply_update",
+                         "open_external",
+                         "save_picture",
+                         "save_text",
+                         "steam_available",
+                         "steam_overlay_needs_present",
+                         "steam_set_rich_presence",
+                         "steam_unlock_achievement"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     auto answer = invoke(name, Json::object());
@@ -349,13 +373,15 @@ TEST_F(CommandsTest, UpdateCommandsAnswerFromTheirTask) {
   auto done = after_tasks();
   ASSERT_TRUE(done.result && done.result->ok());
   // Without a running updater the check answers the start status, key order kept.
-  EXPECT_EQ(page_json_text(done.result->value()), R"({"state":"idle","current":"0.1.27"})");
+  EXPECT_EQ(page_json_text(done.result->value()),
+            R"({"state":"idle","current":")" + std::string(kAppVersion) + R"("})");
 
   invoke("apply_update", Json::object());
   EXPECT_EQ(after_tasks().result->value(), Json(false));  // nothing downloaded
 
   auto status = invoke("update_status", Json::object());
-  EXPECT_EQ(page_json_text(status.result->value()), R"({"state":"idle","current":"0.1.27"})");
+  EXPECT_EQ(page_json_text(status.result->value()),
+            R"({"state":"idle","current":")" + std::string(kAppVersion) + R"("})");
 }
 
 }  // namespace

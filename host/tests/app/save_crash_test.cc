@@ -2,12 +2,11 @@
 // same data directory, and checks after every kill that the store still holds
 // the last acknowledged save (or the one after it) and whole backups.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -93,8 +92,9 @@ TEST(SaveCrashTest, SurvivesKillsAtRandomPointsOfASaveStream) {
     int lines = exact ? -1 : std::uniform_int_distribution<int>(1, 3)(rng);
     int delay_us = std::uniform_int_distribution<int>(0, 1500)(rng);
     DriverRun run = run_driver(dir, die_after, lines, delay_us);
-    SCOPED_TRACE("round " + std::to_string(round) + (exact ? ", self-kill before change " + std::to_string(die_after)
-                                                            : ", killed after " + std::to_string(lines) + " saves"));
+    SCOPED_TRACE("round " + std::to_string(round) +
+                 (exact ? ", self-kill before change " + std::to_string(die_after)
+                        : ", killed after " + std::to_string(lines) + " saves"));
     ASSERT_TRUE(run.killed) << "the driver ended on its own";
     // The newest save the driver saw complete (or found on start).
     long base = on_disk;

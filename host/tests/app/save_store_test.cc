@@ -1,10 +1,9 @@
 #include "app/save_store.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -46,9 +45,8 @@ TEST(SaveStoreTest, WritesCompactJsonWithSortedKeysAndReadsItBack) {
 TEST(SaveStoreTest, KeysSortByUtf8BytesAndNumbersKeepTheirExactForm) {
   MemoryFiles fs;
   // Upper case sorts before lower case, and multi-byte UTF-8 after ASCII.
-  Json save = Json::parse(
-      R"({"é":1,"z":2,"Z":3,"big":18446744073709551615,"neg":-9223372036854775808,)"
-      R"("f":0.1,"huge":1e300,"over":18446744073709551616,"s":"a\"\\\n\u0001/é"})");
+  Json save = Json::parse(R"({"é":1,"z":2,"Z":3,"big":18446744073709551615,"neg":-9223372036854775808,)"
+                          R"("f":0.1,"huge":1e300,"over":18446744073709551616,"s":"a\"\\\n\u0001/é"})");
   ASSERT_TRUE(save_game(fs, kDir, save).ok());
   EXPECT_EQ(fs.get(at("save.json")),
             "{\"Z\":3,\"big\":18446744073709551615,\"f\":0.1,\"huge\":1e+300,"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "platform/fake/fake_shell.h"
 #include "updater/updater_state.h"
 

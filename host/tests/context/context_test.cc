@@ -1,23 +1,28 @@
-#include <gtest/gtest.h>
-#include <sodium.h>
+#include "context/context.h"
 
+#include <gtest/gtest.h>
+
+#include <fstream>
 #include <regex>
 
 #include "context/constants.h"
-#include "context/context.h"
+#include "platform/base64.h"
 #include "tests/context/test_support.h"
 
 namespace sorvane {
 namespace {
 
 std::string from_base64(std::string_view text) {
-  std::string out(text.size(), '\0');
-  size_t len = 0;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                        &len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
-    return "";
-  out.resize(len);
-  return out;
+  auto bytes = decode_base64(text);
+  return bytes ? *bytes : "";
+}
+
+// The web package is the version's one source: a build configured before
+// the package changed would carry the old version.
+TEST(GeneratedContext, CarriesTheWebPackagesVersion) {
+  std::ifstream file(SORVANE_WEB_PACKAGE);
+  ASSERT_TRUE(file) << SORVANE_WEB_PACKAGE;
+  EXPECT_EQ(Json::parse(file).at("version").get<std::string>(), kAppVersion);
 }
 
 TEST(GeneratedContext, StripWindowStartsHiddenUnfocusedAndBare) {
@@ -39,8 +44,8 @@ TEST(GeneratedContext, StripWindowStartsHiddenUnfocusedAndBare) {
 
 TEST(GeneratedContext, IdentityAndPackage) {
   AppContext c = generated_context(testing::kNoAssets);
-  EXPECT_EQ(c.version, "0.1.27");
-  EXPECT_EQ(c.package.version, "0.1.27");
+  EXPECT_EQ(c.version, kAppVersion);
+  EXPECT_EQ(c.package.version, kAppVersion);
   EXPECT_EQ(c.package.name, "Sorvane");
   EXPECT_EQ(c.package.package_name, "sorvane");
   // The identifier names the data folder: three lower-case labels, 16 characters.
@@ -62,8 +67,9 @@ TEST(GeneratedContext, UpdaterKeyIsAMinisignPublicKey) {
   EXPECT_EQ(key.size(), 152u);
   std::string file = from_base64(key);
   std::smatch m;
-  ASSERT_TRUE(std::regex_match(file, m, std::regex("untrusted comment: minisign public key ([0-9A-F]{16})\n"
-                                                   "([A-Za-z0-9+/=]+)\n")))
+  ASSERT_TRUE(std::regex_match(file, m,
+                               std::regex("untrusted comment: minisign public key ([0-9A-F]{16})\n"
+                                          "([A-Za-z0-9+/=]+)\n")))
       << file;
   std::string line = from_base64(m[2].str());
   ASSERT_EQ(line.size(), 42u);

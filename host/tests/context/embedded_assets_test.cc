@@ -89,8 +89,8 @@ TEST_F(EmbeddedAssets, PagesAdmitSelfAndOneHashPerScriptModule) {
     ASSERT_TRUE(response.has_value());
     ASSERT_EQ(response->headers.size(), 1u);
     const std::string& policy = response->headers[0].second;
-    EXPECT_TRUE(policy.starts_with(directive(context_.csp, "default-src") + "; " +
-                                   directive(context_.csp, "connect-src")));
+    EXPECT_TRUE(
+        policy.starts_with(directive(context_.csp, "default-src") + "; " + directive(context_.csp, "connect-src")));
     std::string scripts = directive(policy, "script-src");
     ASSERT_TRUE(scripts.starts_with("script-src 'self' ")) << scripts;
     std::multiset<std::string> sources;

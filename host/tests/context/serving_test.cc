@@ -36,16 +36,16 @@ TEST(ServeAsset, FallsBackToHtmlThenIndexFileThenIndex) {
 
   const Served cases[] = {
       {"/overlay.html", kOverlay},
-      {"overlay.html", kOverlay},       // no leading slash
-      {"/overlay", kOverlay},           // + ".html"
-      {"/overlay.html/", kOverlay},     // trailing slash removed
-      {"/docs", "docs"},                // + "/index.html"
+      {"overlay.html", kOverlay},    // no leading slash
+      {"/overlay", kOverlay},        // + ".html"
+      {"/overlay.html/", kOverlay},  // trailing slash removed
+      {"/docs", "docs"},             // + "/index.html"
       {"/docs/", "docs"},
       {"/assets/app-1a2b3c4d.js", "export {};"},
       {"/", kIndex},
       {"", kIndex},
       {"/missing", kIndex},
-      {"/OVERLAY.HTML", kIndex},        // lookup is case-sensitive
+      {"/OVERLAY.HTML", kIndex},  // lookup is case-sensitive
       {"/assets/APP-1a2b3c4d.js", kIndex},
       {"/assets/app-1a2b3c4d.j", kIndex},
   };
@@ -133,9 +133,12 @@ TEST(ServeAsset, ContentTypes) {
   AssetTable table = files.table();
   AppContext context = generated_context(table);
   const std::pair<const char*, const char*> cases[] = {
-      {"/index.html", "text/html; charset=utf-8"}, {"/assets/a.js", "text/javascript"},
-      {"/assets/a.css", "text/css"},               {"/assets/font-abc.woff2", "font/woff2"},
-      {"/assets/cat.png", "image/png"},            {"/manifest.json", "application/json"},
+      {"/index.html", "text/html; charset=utf-8"},
+      {"/assets/a.js", "text/javascript"},
+      {"/assets/a.css", "text/css"},
+      {"/assets/font-abc.woff2", "font/woff2"},
+      {"/assets/cat.png", "image/png"},
+      {"/manifest.json", "application/json"},
       {"/assets/blob", "application/octet-stream"},
   };
   for (auto [path, type] : cases) {
@@ -197,8 +200,9 @@ TEST(ServeAsset, EachPageResponseGetsItsOwnStyleNonce) {
 
 TEST(ServeAsset, EveryPlaceholderOnAPageGetsANonceOfItsOwn) {
   HandTable files;
-  files.file("/index.html",
-             "<style nonce=\"__SORVANE_STYLE_NONCE__\">a{}</style><style nonce=\"__SORVANE_STYLE_NONCE__\">b{}</style>");
+  files.file(
+      "/index.html",
+      "<style nonce=\"__SORVANE_STYLE_NONCE__\">a{}</style><style nonce=\"__SORVANE_STYLE_NONCE__\">b{}</style>");
   AssetTable table = files.table();
   auto response = serve_asset(generated_context(table), "/");
   ASSERT_TRUE(response.has_value());

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/page_calls.h"
 #include "platform/linux/page_bridge.h"
+#include "platform/page_calls.h"
 #include "platform/page_json.h"
 
 namespace sorvane {
@@ -24,7 +24,7 @@ TEST(PageBridge, BadUtf8NeverFailsAnAnswerOrAnEvent) {
 }
 
 TEST(PageBridge, ReadyMadeJsonKeepsItsKeyOrder) {
-  const std::string status = R"({"state":"idle","current":"0.1.27"})";
+  const std::string status = R"({"state":"idle","current":"1.3.2"})";
   EXPECT_EQ(encode_answer(Result<Json>(ready_json(status))), R"({"ok":true,"value":)" + status + "}");
   std::string script = event_script("updater://status", ready_json(status));
   EXPECT_NE(script.find(R"("updater://status",)" + status + ");"), std::string::npos);

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/linux/xdg_paths.h"
 
@@ -95,7 +94,7 @@ TEST(LinuxPaths, UserDirsEntriesAreReadSafely) {
   const Case cases[] = {
       {"XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/u/Bilder"},
       {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_PICTURES_DIR=\"/srv/pics/\"\n", "/srv/pics"},
-      {"XDG_PICTURES_DIR=\"$HOME/\"\n", std::nullopt},          // the home folder itself: disabled
+      {"XDG_PICTURES_DIR=\"$HOME/\"\n", std::nullopt},  // the home folder itself: disabled
       {"XDG_PICTURES_DIR=\"$HOMEX/p\"\n", std::nullopt},
       {"XDG_PICTURES_DIR=\"relative/p\"\n", std::nullopt},
       {"XDG_PICTURES_DIR=\"$HOME/../etc\"\n", std::nullopt},

@@ -1,9 +1,10 @@
 // The Linux shell's process calls that need no display.
+#include "platform/linux/linux_shell.h"
+
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +16,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-#include "platform/linux/linux_shell.h"
 
 namespace sorvane {
 namespace {

@@ -2,8 +2,8 @@
 // keep-on-top and click-through after hiding and showing, and the window's
 // cut when no compositor runs (xcompmgr coming and going). The page is never
 // loaded; what the tests read back is the X server's own view.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -318,7 +318,9 @@ TEST_F(StripWindow, WithoutACompositorTheDesktopShowsThroughTheCut) {
   ASSERT_TRUE(wait_for([&] { return bounding_shape(xid) == sorted; }));
   auto origin = shell->inner_position();
   ASSERT_TRUE(origin);
-  auto at = [&](int x, int y) { return pixel(static_cast<int16_t>(origin->x + x), static_cast<int16_t>(origin->y + y)); };
+  auto at = [&](int x, int y) {
+    return pixel(static_cast<int16_t>(origin->x + x), static_cast<int16_t>(origin->y + y));
+  };
   EXPECT_TRUE(wait_for([&] { return at(5, 5) == kDesktop && at(395, 140) == kDesktop && at(100, 160) == kDesktop; }))
       << std::hex << at(5, 5) << " " << at(395, 140) << " " << at(100, 160);
   EXPECT_NE(at(200, 250), kDesktop);  // the floor is the window's own

@@ -45,8 +45,8 @@ struct Server {
   bool body_markup = false;  // offered among the capabilities
   GDBusConnection* connection = nullptr;
 
-  static void on_call(GDBusConnection* connection, const char*, const char* path, const char* iface,
-                      const char* method, GVariant* params, GDBusMethodInvocation* invocation, gpointer data) {
+  static void on_call(GDBusConnection* connection, const char*, const char* path, const char* iface, const char* method,
+                      GVariant* params, GDBusMethodInvocation* invocation, gpointer data) {
     auto* self = static_cast<Server*>(data);
     if (std::strcmp(method, "GetCapabilities") == 0) {
       const char* plain[] = {"actions", "body", nullptr};
@@ -136,10 +136,10 @@ class ToastTest : public ::testing::Test {
     static const GDBusInterfaceVTable vtable = {Server::on_call, nullptr, nullptr, {}};
     g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications", node->interfaces[0], &vtable,
                                       &server_, nullptr, nullptr);
-    GVariant* owned = g_dbus_connection_call_sync(
-        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-        g_variant_new("(su)", "org.freedesktop.Notifications", 4u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-        nullptr);
+    GVariant* owned =
+        g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "RequestName", g_variant_new("(su)", "org.freedesktop.Notifications", 4u), nullptr,
+                                    G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
     if (owned) g_variant_unref(owned);
     ready_ = true;
     g_main_loop_run(loop_);
@@ -167,7 +167,8 @@ class ToastTest : public ::testing::Test {
 TEST_F(ToastTest, ShowsTheToastAndRunsItsActivation) {
   LinuxShell shell(LinuxShellOptions{});
   bool activated = false;
-  auto shown = shell.show_toast("app.sorvane.cafe", "Update ready", "Sorvane 0.2.0 is ready", [&] { activated = true; });
+  auto shown =
+      shell.show_toast("app.sorvane.cafe", "Update ready", "Sorvane 0.2.0 is ready", [&] { activated = true; });
   ASSERT_TRUE(shown) << shown.error();
   for (int i = 0; i < 500 && !activated; ++i) {
     g_main_context_iteration(nullptr, FALSE);

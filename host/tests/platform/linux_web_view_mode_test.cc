@@ -1,14 +1,13 @@
 // Which compositing the strip's web view uses: an explicit choice wins, then
 // software GL or a machine without a GPU render node paints directly, unless
 // a compositor shows the window's clear parts.
-#include "platform/linux/web_view_mode.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
+#include "platform/linux/web_view_mode.h"
 
 namespace sorvane {
 namespace {

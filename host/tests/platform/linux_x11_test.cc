@@ -1,11 +1,10 @@
 // The X11 questions of the polling threads, against a private Xvfb.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
-
-#include <sys/eventfd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -40,9 +39,7 @@ class X11Test : public ::testing::Test {
     return started;
   }
 
-  void SetUp() override {
-    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
-  }
+  void SetUp() override { ASSERT_FALSE(display_.empty()) << "Xvfb did not start"; }
 
   static xcb_atom_t atom(const char* name) {
     auto* reply = xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, std::strlen(name), name), nullptr);
@@ -203,7 +200,8 @@ TEST_F(X11Test, APointerWatchEndsOnMotionOrASignalAndOtherwiseRunsItsTime) {
   EXPECT_LT(ms_since(start), 10000);
   raiser.join();
   start = std::chrono::steady_clock::now();
-  EXPECT_EQ(signal.wait(std::chrono::steady_clock::now() + std::chrono::milliseconds(300)), ChangeSignal::Woken::kTimeUp);
+  EXPECT_EQ(signal.wait(std::chrono::steady_clock::now() + std::chrono::milliseconds(300)),
+            ChangeSignal::Woken::kTimeUp);
   EXPECT_GE(ms_since(start), 300);
 }
 

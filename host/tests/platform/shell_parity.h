@@ -27,12 +27,14 @@ inline void expect_tray_parity(Shell& shell) {
     std::function<std::string()> call;
     std::string want;
   };
-  const std::vector<TrayItem> items = {
-      {Kind::kNormal, "toggle", "Hide café"}, {Kind::kCheck, "lock", "Lock position"},
-      {Kind::kSeparator, "", ""},             {Kind::kNormal, "quit", "Quit"}};
+  const std::vector<TrayItem> items = {{Kind::kNormal, "toggle", "Hide café"},
+                                       {Kind::kCheck, "lock", "Lock position"},
+                                       {Kind::kSeparator, "", ""},
+                                       {Kind::kNormal, "quit", "Quit"}};
   const Row rows[] = {
       {"title before the tray", [&] { return error_of(shell.set_tray_title("x")); }, "no tray icon"},
-      {"text before the tray", [&] { return error_of(shell.set_tray_item_text("toggle", "x")); }, "no tray item toggle"},
+      {"text before the tray", [&] { return error_of(shell.set_tray_item_text("toggle", "x")); },
+       "no tray item toggle"},
       {"insert before the tray", [&] { return error_of(shell.insert_tray_item(0, items[0])); },
        "no tray menu position 0"},
       {"create", [&] { return error_of(shell.create_tray(items, "Sorvane")); }, "ok"},
@@ -48,9 +50,11 @@ inline void expect_tray_parity(Shell& shell) {
        "no check item quit"},
       {"mark", [&] { return error_of(shell.set_tray_item_checked("lock", true)); }, "ok"},
       {"read the mark", [&] { return shell.tray_item_checked("lock").value() ? "checked" : "clear"; }, "checked"},
-      {"insert past the end", [&] { return error_of(shell.insert_tray_item(5, items[0])); },
-       "no tray menu position 5"},
-      {"insert at the end", [&] { return error_of(shell.insert_tray_item(4, {Kind::kNormal, "more", "More"})); },
+      {"insert past the end", [&] { return error_of(shell.insert_tray_item(5, items[0])); }, "no tray menu position 5"},
+      {"insert at the end",
+       [&] {
+         return error_of(shell.insert_tray_item(4, {Kind::kNormal, "more", "More"}));
+       },
        "ok"},
       {"inserted item is there", [&] { return error_of(shell.set_tray_item_enabled("more", false)); }, "ok"},
       {"remove past the end", [&] { return error_of(shell.remove_tray_item(5)); }, "no tray menu position 5"},

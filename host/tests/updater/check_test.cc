@@ -1,6 +1,7 @@
 // The check flow and the background download against the loopback feed.
 #include <gmock/gmock.h>
 
+#include "app/tray_menu.h"
 #include "updater/updater_flow.h"
 #include "updater_fixture.h"
 #include "window/tray.h"
@@ -12,12 +13,16 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::UpdaterFixture;
 
-constexpr char kChecking[] = R"({"state":"checking","current":"0.1.27"})";
-constexpr char kUpToDate[] = R"({"state":"upToDate","current":"0.1.27"})";
-constexpr char kOffline[] = R"({"state":"failed","current":"0.1.27","reason":"offline"})";
-constexpr char kError[] = R"({"state":"failed","current":"0.1.27","reason":"error"})";
-constexpr char kDownloading[] = R"({"state":"downloading","current":"0.1.27","version":"0.1.28"})";
-constexpr char kReady[] = R"({"state":"ready","current":"0.1.27","version":"0.1.28"})";
+using testing::kCurrent;
+using testing::status_text;
+
+const std::string kIdle = status_text("idle");
+const std::string kChecking = status_text("checking");
+const std::string kUpToDate = status_text("upToDate");
+const std::string kOffline = status_text("failed", std::nullopt, "offline");
+const std::string kError = status_text("failed", std::nullopt, "error");
+const std::string kDownloading = status_text("downloading", "0.1.28");
+const std::string kReady = status_text("ready", "0.1.28");
 
 class CheckTest : public UpdaterFixture {
  protected:
@@ -32,7 +37,7 @@ class CheckTest : public UpdaterFixture {
 };
 
 TEST_F(CheckTest, BeforeAnyCheckTheStatusIsIdle) {
-  EXPECT_EQ(invoke("update_status"), R"({"state":"idle","current":"0.1.27"})");
+  EXPECT_EQ(invoke("update_status"), kIdle);
   EXPECT_EQ(invoke("update_pending"), "null");
 }
 
@@ -41,7 +46,7 @@ TEST_F(CheckTest, NoContentMeansUpToDate) {
   EXPECT_EQ(invoke("check_update"), kUpToDate);
   EXPECT_THAT(statuses(), ElementsAre(kChecking, kUpToDate));
   EXPECT_THAT(shell.check_item, ElementsAre("Checking for updates\u2026", "disabled",
-                                            "Up to date (0.1.27) \u00b7 check again", "enabled"));
+                                            "Up to date (" + kCurrent + ") \u00b7 check again", "enabled"));
   EXPECT_FALSE(up->in_flight);
 }
 
@@ -71,7 +76,7 @@ TEST_F(CheckTest, ConnectionsThatCannotBeMadeAreOffline) {
     const char* name;
     std::string ca_file;
     std::vector<std::string> proxies;
-    const char* want;
+    std::string want;
   } rows[] = {
       {"the system's store does not know the feed's CA", "", {}, kOffline},
       {"the desktop's proxy is down", feed.ca_file(), {"http://127.0.0.1:1", "direct://"}, kOffline},
@@ -93,7 +98,7 @@ TEST_F(CheckTest, ConnectionsThatCannotBeMadeAreOffline) {
 // A copy that cannot be replaced is told once and never downloads the
 // update: downloading would only fail at the install, at every check.
 TEST_F(CheckTest, AProgramWeCannotReplaceIsToldOnceAndNeverDownloads) {
-  constexpr char kCannotInstall[] = R"({"state":"failed","current":"0.1.27","version":"0.1.28","reason":"readonly"})";
+  const std::string kCannotInstall = status_text("failed", "0.1.28", "readonly");
   struct Row {
     const char* name;
     std::string exe;
@@ -146,7 +151,7 @@ TEST_F(CheckTest, FeedAnswersThatAreNotANewerReleaseOfOurs) {
   struct Row {
     const char* name;
     Json route;
-    const char* want;
+    std::string want;
   } rows[] = {
       {"404", {{"status", 404}}, kError},
       {"500", {{"status", 500}}, kError},
@@ -159,9 +164,9 @@ TEST_F(CheckTest, FeedAnswersThatAreNotANewerReleaseOfOurs) {
       {"package over plain http", with(plain_http), kError},
       {"feed over 1 MiB", {{"body", std::string((1 << 20) + 1, ' ')}}, kError},
       {"redirect to http", {{"status", 302}, {"headers", {{"Location", "http://127.0.0.1:9/feed"}}}}, kError},
-      {"same version", with(feed.release("0.1.27", sig)), kUpToDate},
+      {"same version", with(feed.release(kCurrent, sig)), kUpToDate},
       {"older version", with(feed.release("0.1.9", sig)), kUpToDate},
-      {"pre-release of ours", with(feed.release("0.1.27-rc.1", sig)), kUpToDate},
+      {"pre-release of ours", with(feed.release(kCurrent + "-rc.1", sig)), kUpToDate},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -247,7 +252,7 @@ TEST_F(CheckTest, ASecondDownloadRelabelsTheOneRestartEntry) {
 TEST_F(CheckTest, ACheckWhileARunIsInFlightPublishesNothing) {
   up->in_flight = true;
   feed.route("/feed", Json{{"status", 204}});
-  EXPECT_EQ(write_update_status(check_for_update(app)), R"({"state":"idle","current":"0.1.27"})");
+  EXPECT_EQ(write_update_status(check_for_update(app)), kIdle);
   EXPECT_TRUE(shell.emitted.empty());
   EXPECT_TRUE(up->in_flight);
 }
@@ -256,7 +261,7 @@ TEST_F(CheckTest, PackagesThatFailLeaveNothingWaiting) {
   struct Row {
     const char* name;
     std::function<void()> arrange;
-    const char* want;
+    std::string want;
     const char* line;
   } rows[] = {
       {"a changed byte",
@@ -270,27 +275,42 @@ TEST_F(CheckTest, PackagesThatFailLeaveNothingWaiting) {
        [&] {
          std::string path = feed.write_file("package-other", "#!/bin/sh\n");
          feed.route("/pkg", Json{{"body_file", path}});
-         feed.route("/feed", Json{{"body", feed.release("0.1.28", feed.sign(path, "0.1.28", {.other_key = true})).dump()}});
+         feed.route("/feed",
+                    Json{{"body", feed.release("0.1.28", feed.sign(path, "0.1.28", {.other_key = true})).dump()}});
        },
        kError, "the update was signed with another key"},
-      {"404", [&] { offer("0.1.28", "x"); feed.route("/pkg", Json{{"status", 404}}); }, kOffline,
-       "Download request failed with status: 404"},
-      {"500", [&] { offer("0.1.28", "x"); feed.route("/pkg", Json{{"status", 500}}); }, kOffline,
-       "Download request failed with status: 500"},
-      {"a stalled package", [&] { offer("0.1.28", "x"); feed.route("/pkg", Json{{"stall", true}}); }, kOffline, ""},
+      {"404",
+       [&] {
+         offer("0.1.28", "x");
+         feed.route("/pkg", Json{{"status", 404}});
+       },
+       kOffline, "Download request failed with status: 404"},
+      {"500",
+       [&] {
+         offer("0.1.28", "x");
+         feed.route("/pkg", Json{{"status", 500}});
+       },
+       kOffline, "Download request failed with status: 500"},
+      {"a stalled package",
+       [&] {
+         offer("0.1.28", "x");
+         feed.route("/pkg", Json{{"stall", true}});
+       },
+       kOffline, ""},
       // A trickle above libcurl's own one byte a second, below our floor.
       {"a trickling package",
-       [&] { offer("0.1.28", std::string(4000, 'x'), Json{{"chunk", 20}, {"pace", 0.05}}); }, kOffline,
-       "Operation too slow"},
+       [&] {
+         offer("0.1.28", std::string(4000, 'x'), Json{{"chunk", 20}, {"pace", 0.05}});
+       },
+       kOffline, "Operation too slow"},
       {"signed for an older release", [&] { offer_signed_as("0.1.20"); }, kError,
        "the update signature is not for version 0.1.28 on linux-x86_64"},
       {"signed for another platform", [&] { offer_signed_as("0.1.28", "version:0.1.28 platform:windows-x86_64"); },
        kError, "the update signature is not for version 0.1.28 on linux-x86_64"},
-      {"minisign's own comment", [&] { offer_signed_as("0.1.28", "timestamp:1765000000\tfile:pkg\thashed"); },
-       kError, "the update signature is not for version 0.1.28 on linux-x86_64"},
-      {"two versions named",
-       [&] { offer_signed_as("0.1.28", "version:0.1.28 version:0.1.20 platform:linux-x86_64"); }, kError,
+      {"minisign's own comment", [&] { offer_signed_as("0.1.28", "timestamp:1765000000\tfile:pkg\thashed"); }, kError,
        "the update signature is not for version 0.1.28 on linux-x86_64"},
+      {"two versions named", [&] { offer_signed_as("0.1.28", "version:0.1.28 version:0.1.20 platform:linux-x86_64"); },
+       kError, "the update signature is not for version 0.1.28 on linux-x86_64"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

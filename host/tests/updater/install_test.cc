@@ -1,8 +1,8 @@
 // The toast, the install thread and the tray's update actions.
+#include <gmock/gmock.h>
 #include <sys/stat.h>
 
-#include <gmock/gmock.h>
-
+#include "app/tray_menu.h"
 #include "updater/package_file.h"
 #include "updater/updater_flow.h"
 #include "updater_fixture.h"
@@ -22,8 +22,8 @@ class InstallTest : public UpdaterFixture {
   std::vector<std::string> process_calls() const {
     std::vector<std::string> out;
     for (const auto& c : shell.calls) {
-      for (const char* name : {"release_instance_lock", "start_detached", "await_successor", "take_instance_lock",
-                               "exit", "hide"}) {
+      for (const char* name :
+           {"release_instance_lock", "start_detached", "await_successor", "take_instance_lock", "exit", "hide"}) {
         if (c == name) out.push_back(c);
       }
     }
@@ -97,16 +97,28 @@ TEST_F(InstallTest, AFailedInstallLeavesTheOldProgramAndTheLock) {
     const char* line;
     std::vector<std::string> calls;
   } rows[] = {
-      {"a Windows program", "MZ\x90\x00 signed but not ours", [] {},
-       "the update is not a program for this computer: it is not an ELF executable", {}},
-      {"a script", "#!/bin/sh\necho 0.1.28\n", [] {},
-       "the update is not a program for this computer: it is not an ELF executable", {}},
-      {"another processor", other_machine, [] {},
-       "the update is not a program for this computer: it is built for another processor", {}},
-      {"the system refuses to start it", package, [&] { shell.failures["start_detached"] = "Exec format error"; },
+      {"a Windows program",
+       "MZ\x90\x00 signed but not ours",
+       [] {},
+       "the update is not a program for this computer: it is not an ELF executable",
+       {}},
+      {"a script",
+       "#!/bin/sh\necho 0.1.28\n",
+       [] {},
+       "the update is not a program for this computer: it is not an ELF executable",
+       {}},
+      {"another processor",
+       other_machine,
+       [] {},
+       "the update is not a program for this computer: it is built for another processor",
+       {}},
+      {"the system refuses to start it",
+       package,
+       [&] { shell.failures["start_detached"] = "Exec format error"; },
        "cannot start PATH: Exec format error",
        {"release_instance_lock", "start_detached", "take_instance_lock"}},
-      {"it starts and dies at once", package,
+      {"it starts and dies at once",
+       package,
        [&] { shell.failures["await_successor"] = "it ended at once with exit code 127"; },
        "the new program did not take over: it ended at once with exit code 127",
        {"release_instance_lock", "start_detached", "await_successor", "take_instance_lock"}},
@@ -122,7 +134,7 @@ TEST_F(InstallTest, AFailedInstallLeavesTheOldProgramAndTheLock) {
     std::string line = row.line;
     if (auto at = line.find("PATH"); at != std::string::npos) line.replace(at, 4, shell.exe_path);
     EXPECT_THAT(err, HasSubstr("[sorvane] update install failed: " + line + "\n"));
-    EXPECT_EQ(statuses().back(), R"({"state":"failed","current":"0.1.27","reason":"install"})");
+    EXPECT_EQ(statuses().back(), testing::status_text("failed", std::nullopt, "install"));
     EXPECT_EQ(testing::read_file(shell.exe_path), kOldProgram);
     EXPECT_THAT(files_in_exe_dir(), ElementsAre("sorvane"));
     EXPECT_EQ(process_calls(), row.calls);

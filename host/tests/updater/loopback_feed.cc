@@ -51,8 +51,8 @@ LoopbackFeed::LoopbackFeed() {
   run_tool("openssl req -x509 " + ec + " -keyout " + d + "/ca.key -out " + d +
            "/ca.pem -days 2 -subj /CN=sorvane-test-ca");
   run_tool("openssl req " + ec + " -keyout " + d + "/server.key -out " + d + "/server.csr -subj /CN=127.0.0.1");
-  run_tool("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d + "/ca.key -CAcreateserial -out " +
-           d + "/server.pem -days 2 -extfile " + d + "/ext.cnf");
+  run_tool("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
+           "/ca.key -CAcreateserial -out " + d + "/server.pem -days 2 -extfile " + d + "/ext.cnf");
   run_tool("minisign -G -W -p " + d + "/test.pub -s " + d + "/test.key");
   run_tool("minisign -G -W -p " + d + "/other.pub -s " + d + "/other.key");
   routes_ = Json::object();

@@ -26,8 +26,8 @@ class LoopbackFeed {
   // A file in the feed's folder; returns its path.
   std::string write_file(const std::string& name, std::string_view bytes) const;
   struct SignAs {
-    bool legacy = false;     // the legacy "Ed" form over the whole file
-    bool other_key = false;  // a key the updater does not trust
+    bool legacy = false;                   // the legacy "Ed" form over the whole file
+    bool other_key = false;                // a key the updater does not trust
     std::optional<std::string> comment{};  // default: release_comment(version)
   };
   // Base64 of a minisign signature of the file for release `version`.

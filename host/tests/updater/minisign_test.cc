@@ -4,6 +4,7 @@
 
 #include "context/constants.h"
 #include "loopback_feed.h"
+#include "platform/base64.h"
 
 namespace sorvane {
 namespace {
@@ -44,8 +45,10 @@ TEST(Minisign, RefusesWhatWasNotSignedByOurKey) {
       {"a changed trusted comment", package, testing::encode_base64(forged_comment), feed.public_key(),
        "the update signature's trusted comment does not verify"},
       {"not base64", package, "%%%", feed.public_key(), "the update signature is not base64"},
-      {"not a signature", package, testing::encode_base64("hello\n"), feed.public_key(), "the update signature is not a minisign signature"},
-      {"not a key", package, good, testing::encode_base64("untrusted comment: x\nAAAA\n"), "the update key is not a minisign public key"},
+      {"not a signature", package, testing::encode_base64("hello\n"), feed.public_key(),
+       "the update signature is not a minisign signature"},
+      {"not a key", package, good, testing::encode_base64("untrusted comment: x\nAAAA\n"),
+       "the update key is not a minisign public key"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -1,12 +1,11 @@
 #include "updater/package_file.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <gmock/gmock.h>
 
 #include "loopback_feed.h"
 
@@ -80,7 +79,8 @@ TEST_F(ProgramFolder, WhoMayReplaceTheProgram) {
   } rows[] = {
       {exe, ""},
       {"/usr/bin/sorvane", "/usr/bin/sorvane belongs to the system's package manager; it updates this copy"},
-      {"/snap/sorvane/12/sorvane", "/snap/sorvane/12/sorvane belongs to the system's package manager; it updates this copy"},
+      {"/snap/sorvane/12/sorvane",
+       "/snap/sorvane/12/sorvane belongs to the system's package manager; it updates this copy"},
       {"/proc/sorvane", "cannot create a file in /proc: "},
   };
   for (const auto& row : rows) {

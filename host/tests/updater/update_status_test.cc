@@ -44,8 +44,9 @@ TEST(SemVer, ReadsOnlyWholeVersionsOfAtMost64Characters) {
 
 TEST(SemVer, OrdersByPrecedence) {
   // Each is lower than the next.
-  const char* chain[] = {"0.1.27",      "0.1.28-alpha", "0.1.28-alpha.1", "0.1.28-alpha.beta", "0.1.28-beta.2",
-                         "0.1.28-beta.11", "0.1.28-rc.1", "0.1.28",      "0.2.0",          "1.0.0"};
+  const char* chain[] = {"0.1.27",        "0.1.28-alpha",   "0.1.28-alpha.1", "0.1.28-alpha.beta",
+                         "0.1.28-beta.2", "0.1.28-beta.11", "0.1.28-rc.1",    "0.1.28",
+                         "0.2.0",         "1.0.0"};
   for (size_t i = 0; i + 1 < std::size(chain); ++i) {
     SCOPED_TRACE(std::string(chain[i]) + " < " + chain[i + 1]);
     EXPECT_TRUE(compare_semver(*parse_semver(chain[i]), *parse_semver(chain[i + 1])) < 0);

@@ -11,8 +11,10 @@ namespace {
 using ::testing::ElementsAre;
 using testing::UpdaterFixture;
 
-constexpr char kChecking[] = R"({"state":"checking","current":"0.1.27"})";
-constexpr char kUpToDate[] = R"({"state":"upToDate","current":"0.1.27"})";
+using testing::status_text;
+
+const std::string kChecking = status_text("checking");
+const std::string kUpToDate = status_text("upToDate");
 
 class UpdateThreadTest : public UpdaterFixture {
  protected:
@@ -78,7 +80,7 @@ TEST_F(UpdateThreadTest, WithoutPeriodicChecksNoThreadStartsButTheCommandsWork) 
   config.periodic_checks = false;
   start(config);
   EXPECT_TRUE(started.empty());
-  EXPECT_EQ(invoke("update_status"), R"({"state":"idle","current":"0.1.27"})");
+  EXPECT_EQ(invoke("update_status"), status_text("idle"));
   EXPECT_EQ(invoke("check_update"), kUpToDate);
 }
 
@@ -93,7 +95,7 @@ TEST_F(UpdateThreadTest, AThreadThatCannotStartIsFatalAndTheStateStays) {
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()), "failed to spawn thread: Resource temporarily unavailable");
   }
-  EXPECT_EQ(invoke("update_status"), R"({"state":"idle","current":"0.1.27"})");
+  EXPECT_EQ(invoke("update_status"), status_text("idle"));
 }
 
 // The environment's three switches count when present, whatever their value.

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/commands.h"
+#include "base/app_state.h"
+#include "context/constants.h"
 #include "loopback_feed.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/page_json.h"
@@ -24,6 +24,15 @@
 #include "window/tray.h"
 
 namespace sorvane::testing {
+
+// The running version, which every status carries as "current".
+inline const std::string kCurrent{kAppVersion};
+// A status as the updater publishes it, with the running version.
+inline std::string status_text(std::string state, std::optional<std::string> version = std::nullopt,
+                               std::optional<std::string> reason = std::nullopt) {
+  return write_update_status(
+      UpdateStatus{std::move(state), kCurrent, std::move(version), std::nullopt, std::move(reason)});
+}
 
 class TrayLoggingShell : public FakeShell {
  public:

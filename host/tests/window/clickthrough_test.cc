@@ -1,9 +1,9 @@
 #include "window/clickthrough.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <gtest/gtest.h>
 
 #include "window_fixture.h"
 
@@ -32,8 +32,8 @@ TEST(HitTest, Table) {
 
 TEST(HitTest, EmptyAndNotANumberRectanglesNeverHit) {
   PointI inner{0, 0};
-  for (MaskRect r : {MaskRect{0, 0, 0, 10}, MaskRect{0, 0, 10, -1}, MaskRect{NAN, 0, 10, 10},
-                     MaskRect{0, 0, NAN, 10}, MaskRect{0, NAN, 10, 10}, MaskRect{0, 0, 10, NAN}}) {
+  for (MaskRect r : {MaskRect{0, 0, 0, 10}, MaskRect{0, 0, 10, -1}, MaskRect{NAN, 0, 10, 10}, MaskRect{0, 0, NAN, 10},
+                     MaskRect{0, NAN, 10, 10}, MaskRect{0, 0, 10, NAN}}) {
     HitMask mask;
     mask.rects = {r};
     EXPECT_FALSE(hit_mask_contains(mask, {1, 1}, inner));
@@ -149,9 +149,9 @@ TEST_F(PollerTest, SleepsFirstRestsAndSettlesDragsWhileHiddenAndStopsOnQuitOnlyW
   }
   for (int i = 0; i < 5; ++i) poller.pass();
   // Hidden, the poll rests after the first pass; a drag still settles.
-  EXPECT_EQ(shell.sleeps, (std::vector<int64_t>{kClickthroughPeriodMs, kClickthroughRestPeriodMs,
-                                                kClickthroughRestPeriodMs, kClickthroughRestPeriodMs,
-                                                kClickthroughRestPeriodMs}));
+  EXPECT_EQ(shell.sleeps,
+            (std::vector<int64_t>{kClickthroughPeriodMs, kClickthroughRestPeriodMs, kClickthroughRestPeriodMs,
+                                  kClickthroughRestPeriodMs, kClickthroughRestPeriodMs}));
   EXPECT_EQ(shell.emitted_events(), std::vector<std::string>{"window://drag-settled"});
 
   st->quitting = true;
@@ -237,8 +237,7 @@ TEST(MaskReaderTest, RectsAndOrigin) {
   };
   for (auto b : {Bad{R"([[10,20,30]])", "invalid length 3, expected struct MaskRect with 4 elements"},
                  Bad{R"([[10,20,30,40,50]])", "invalid length 5, expected fewer elements in array"},
-                 Bad{R"([{"x":1,"y":2,"w":3}])", "missing field `h`"},
-                 Bad{R"([{"y":2}])", "missing field `x`"},
+                 Bad{R"([{"x":1,"y":2,"w":3}])", "missing field `h`"}, Bad{R"([{"y":2}])", "missing field `x`"},
                  Bad{R"([[1,2,3,"4"]])", "invalid type: string \"4\", expected f64"},
                  Bad{R"([[1,2,3,4],5])", "invalid type: integer `5`, expected struct MaskRect"},
                  Bad{R"({"x":1})", "invalid type: map, expected a sequence"}}) {
@@ -250,7 +249,8 @@ TEST(MaskReaderTest, RectsAndOrigin) {
 
   EXPECT_EQ(*mask_point_from_json(Json::parse("[5,7]")), (MaskPoint{5, 7}));
   EXPECT_EQ(*mask_point_from_json(Json::parse(R"({"x":5,"y":7.5})")), (MaskPoint{5, 7.5}));
-  EXPECT_EQ(mask_point_from_json(Json::parse("[5]")).error(), "invalid length 1, expected struct Point with 2 elements");
+  EXPECT_EQ(mask_point_from_json(Json::parse("[5]")).error(),
+            "invalid length 1, expected struct Point with 2 elements");
   EXPECT_EQ(mask_point_from_json(Json::parse("null")).error(), "invalid type: null, expected struct Point");
 }
 

@@ -1,8 +1,8 @@
 #include "window/drag.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "window/placement.h"
 #include "window_fixture.h"

@@ -33,17 +33,19 @@ TEST(ForegroundTest, Table) {
       {"borderless covering A", front({0, 0, 1920, 1080}), FullscreenAnswer::kYes},
       {"overhanging A", front({-8, -8, 1936, 1096}), FullscreenAnswer::kYes},
       {"one pixel short", front({0, 0, 1920, 1079}), FullscreenAnswer::kNo},
-      {"maximised with a title bar", with(front({-8, -8, 1936, 1056}), [](auto& w) {
-         w.maximized = true;
-         w.has_caption = true;
-       }), FullscreenAnswer::kNo},
+      {"maximised with a title bar",
+       with(front({-8, -8, 1936, 1056}),
+            [](auto& w) {
+              w.maximized = true;
+              w.has_caption = true;
+            }),
+       FullscreenAnswer::kNo},
       {"maximised without caption", with(front({0, 0, 1920, 1080}), [](auto& w) { w.maximized = true; }),
        FullscreenAnswer::kYes},
       {"covering the other monitor", front({1920, 0, 1920, 1080}), FullscreenAnswer::kNo},
       {"desktop", with(front({0, 0, 1920, 1080}), [](auto& w) { w.kind = ForegroundKind::kDesktop; }),
        FullscreenAnswer::kNo},
-      {"dock", with(front({0, 0, 1920, 1080}), [](auto& w) { w.kind = ForegroundKind::kDock; }),
-       FullscreenAnswer::kNo},
+      {"dock", with(front({0, 0, 1920, 1080}), [](auto& w) { w.kind = ForegroundKind::kDock; }), FullscreenAnswer::kNo},
       {"minimised", with(front({0, 0, 1920, 1080}), [](auto& w) { w.minimized = true; }), FullscreenAnswer::kNo},
       {"invisible", with(front({0, 0, 1920, 1080}), [](auto& w) { w.visible = false; }), FullscreenAnswer::kNo},
       {"the strip itself", with(front({0, 0, 1920, 1080}), [](auto& w) { w.is_own = true; }),
@@ -111,8 +113,8 @@ TEST_F(DetectorTest, TurningTheSettingOffWhileHiddenShowsAtOnce) {
   EXPECT_EQ(fullscreen_events(), std::vector<std::string>{R"({"fullscreen":false})"});
   EXPECT_TRUE(shell.visible);
   set_hide_on_fullscreen(app, false);  // not hidden any more: nothing
-  detector.pass();                      // setting off: no test
-  set_hide_on_fullscreen(app, true);    // nothing until a pass finds a covering window
+  detector.pass();                     // setting off: no test
+  set_hide_on_fullscreen(app, true);   // nothing until a pass finds a covering window
   EXPECT_EQ(fullscreen_events().size(), 1u);
   detector.pass();
   EXPECT_EQ(fullscreen_events().size(), 2u);

@@ -36,8 +36,9 @@ TEST(LayoutReaderTest, FileTable) {
        })},
       {"unknown nested key skipped", R"({"zz":[1,{"a":2}],"x":5})", with([](auto& l) { l.x = 5; })},
       {"edge as object", R"({"edge":{"top":null}})", with([](auto& l) { l.edge = DockEdge::kTop; })},
-      {"every field", "{\"monitorId\":\"DP-1\",\"edge\":\"free\",\"x\":-1920,\"y\":-2147483648,\"scale\":255,"
-                      "\"locked\":true,\"onTop\":true}",
+      {"every field",
+       "{\"monitorId\":\"DP-1\",\"edge\":\"free\",\"x\":-1920,\"y\":-2147483648,\"scale\":255,"
+       "\"locked\":true,\"onTop\":true}",
        with([](auto& l) {
          l.monitor_id = "DP-1";
          l.edge = DockEdge::kFree;
@@ -53,7 +54,8 @@ TEST(LayoutReaderTest, FileTable) {
        })},
       {"final line break and spaces", "\t{ }\r\n \n", def},
       {"empty array", "[]", def},
-      {"escaped monitor id", R"({"monitorId":"a\\b\"c\u00e9"})", with([](auto& l) { l.monitor_id = "a\\b\"c\xC3\xA9"; })},
+      {"escaped monitor id", R"({"monitorId":"a\\b\"c\u00e9"})",
+       with([](auto& l) { l.monitor_id = "a\\b\"c\xC3\xA9"; })},
       {"unknown key may repeat", R"({"zz":1,"zz":2})", def},
       {"scale 256", R"({"scale":256})", std::nullopt},
       {"negative scale", R"({"scale":-1})", std::nullopt},
@@ -114,7 +116,8 @@ TEST(LayoutReaderTest, ArgumentFormIsTheFileReadersWalk) {
       {"object", R"({"edge":"right","x":-4,"zz":{"q":[1,{"r":null}]}})", with([](auto& l) {
          l.edge = DockEdge::kRight;
          l.x = -4;
-       }), ""},
+       }),
+       ""},
       {"array", R"(["m",{"free":null},1,2,3,true])", with([](auto& l) {
          l.monitor_id = "m";
          l.edge = DockEdge::kFree;
@@ -122,7 +125,8 @@ TEST(LayoutReaderTest, ArgumentFormIsTheFileReadersWalk) {
          l.y = 2;
          l.scale = 3;
          l.locked = true;
-       }), ""},
+       }),
+       ""},
       {"eight elements", R"(["","top",0,0,2,false,false,0])", std::nullopt,
        "invalid length 8, expected fewer elements in array"},
       {"ten elements", R"(["","top",0,0,2,false,false,0,[1],{}])", std::nullopt,
@@ -183,7 +187,11 @@ TEST(LayoutWriterTest, EscapesAndRoundTrips) {
   l.scale = 255;
   l.on_top = true;
   std::string text = layout_pretty_text(l);
-  EXPECT_NE(text.find(R"("monitorId": "a\\b\"/)" "\xC3\xA9" R"(\u0001\u001f\n\t\b\f\r")"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("monitorId": "a\\b\"/)"
+                      "\xC3\xA9"
+                      R"(\u0001\u001f\n\t\b\f\r")"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("\"x\": -1920"), std::string::npos);
   EXPECT_EQ(read_window_layout(text), l);
   EXPECT_EQ(read_window_layout(layout_compact_text(l)), l);

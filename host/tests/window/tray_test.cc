@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/tray_menu.h"
+#include "updater/updater.h"
 #include "window/drag.h"
 #include "window/layout.h"
 #include "window/visibility.h"
@@ -32,8 +34,8 @@ TEST_F(TrayTest, MenuOrderLabelsAndMarksFromTheLayout) {
   set_layout(l);
   st->tracking = false;  // the pause mark starts off whatever tracking is
   build();
-  EXPECT_EQ(order(), (std::vector<std::string>{"toggle", "lock", "top", "pause", "-", "room", "-", "check_update",
-                                               "quit"}));
+  EXPECT_EQ(order(),
+            (std::vector<std::string>{"toggle", "lock", "top", "pause", "-", "room", "-", "check_update", "quit"}));
   EXPECT_EQ(shell.tray_title, "Sorvane");
   EXPECT_EQ(shell.tray_item("toggle")->text, "Hide caf\xC3\xA9");
   EXPECT_EQ(shell.tray_item("check_update")->text, "Check for updates");
@@ -156,9 +158,11 @@ TEST(TrayUpdateLabel, FollowsTheUpdaterState) {
       {{"downloading", "1.3.2", "1.4.0"}, "Downloading update 1.4.0\u2026", false},
       {{"ready", "1.3.2", "1.4.0"}, "Update 1.4.0 downloaded", false},
       {{"upToDate", "1.3.2"}, "Up to date (1.3.2) \u00b7 check again", true},
-      {{"failed", "1.3.2", std::nullopt, std::nullopt, "install"}, "Couldn\u2019t check for updates \u00b7 try again",
+      {{"failed", "1.3.2", std::nullopt, std::nullopt, "install"},
+       "Couldn\u2019t check for updates \u00b7 try again",
        true},
-      {{"failed", "1.3.2", std::nullopt, std::nullopt, "offline"}, "Couldn\u2019t check for updates \u00b7 try again",
+      {{"failed", "1.3.2", std::nullopt, std::nullopt, "offline"},
+       "Couldn\u2019t check for updates \u00b7 try again",
        true},
       {{"failed", "1.3.2", "1.4.0", std::nullopt, "readonly"}, "Update 1.4.0 can\u2019t be installed here", true},
   };
@@ -171,7 +175,7 @@ TEST(TrayUpdateLabel, FollowsTheUpdaterState) {
 }
 
 TEST_F(TrayTest, UpdateMarksWaitForTheTray) {
-  update_item_label(app, UpdateStatus{"checking", "0.1.27"});
+  set_update_item(app, update_item_text(UpdateStatus{"checking", "1.3.2"}));
   show_update_ready_in_tray(app, "0.1.28");
   reset_tray_tooltip(app);
   EXPECT_TRUE(shell.calls.empty());

@@ -1,4 +1,3 @@
-#include "window/tray.h"
 #include "window/visibility.h"
 
 #include <gtest/gtest.h>

@@ -2,14 +2,14 @@
 // system, and a registered AppState.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "app/app.h"
-#include "app/app_state.h"
+#include "base/app.h"
+#include "base/app_state.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/fake/memory_files.h"
 
@@ -19,8 +19,8 @@ inline constexpr char kDataDir[] = "/data/app.sorvane.cafe";
 inline constexpr char kLayoutPath[] = "/data/app.sorvane.cafe/window.json";
 
 // 1920×1080 at (0, 0), work area 1920×1040: the monitor most cases use.
-inline PlatformMonitor monitor_1080(std::string name = "", RectI rect = {0, 0, 1920, 1080},
-                                    int64_t work_h = 1040, double scale = 1.0, bool primary = true) {
+inline PlatformMonitor monitor_1080(std::string name = "", RectI rect = {0, 0, 1920, 1080}, int64_t work_h = 1040,
+                                    double scale = 1.0, bool primary = true) {
   PlatformMonitor m;
   m.name = std::move(name);
   m.rect = rect;

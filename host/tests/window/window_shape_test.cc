@@ -33,7 +33,7 @@ TEST(ShapeRects, WholePixelsGrownOutwardPlusTheOrigin) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(shape_rects(HitMask{{row.rect}, row.origin, 1}), row.want);
+    EXPECT_EQ(shape_rects(HitMask{{row.rect}, row.origin, 1, std::nullopt}), row.want);
   }
 }
 
@@ -42,7 +42,7 @@ struct WindowShapeTest : WindowScene {
     shell.composited = running;
     on_overlay_window_event(app, "overlay", WindowEvent{WindowEvent::Kind::kCompositingChanged, {}, 1.0});
   }
-  static HitMask room_and_bar() { return HitMask{{{0, 300, 612, 568}, {200, 250, 210, 28}}, {0, 0}, 2}; }
+  static HitMask room_and_bar() { return HitMask{{{0, 300, 612, 568}, {200, 250, 210, 28}}, {0, 0}, 2, std::nullopt}; }
 };
 
 TEST_F(WindowShapeTest, CutToTheMaskOnlyWithoutACompositor) {
@@ -54,7 +54,7 @@ TEST_F(WindowShapeTest, CutToTheMaskOnlyWithoutACompositor) {
   EXPECT_EQ(shell.shape, cut);
 
   // The cut follows the page's next mask.
-  set_hit_mask(app, HitMask{{{0, 300, 612, 568}}, {0, 0}, 2});
+  set_hit_mask(app, HitMask{{{0, 300, 612, 568}}, {0, 0}, 2, std::nullopt});
   EXPECT_EQ(shell.shape, (std::vector<RectI>{{0, 300, 612, 568}}));
 
   compositor(true);
@@ -64,7 +64,7 @@ TEST_F(WindowShapeTest, CutToTheMaskOnlyWithoutACompositor) {
 TEST_F(WindowShapeTest, TheCutFollowsWhatThePageDrawsNotTheHitMargin) {
   compositor(false);
   // A card that catches the mouse 6 px beyond its edges draws only itself.
-  HitMask mask{{{94, 44, 212, 112}, {0, 300, 612, 568}}, {0, 0}, 1};
+  HitMask mask{{{94, 44, 212, 112}, {0, 300, 612, 568}}, {0, 0}, 1, std::nullopt};
   mask.shape = std::vector<MaskRect>{{100, 50, 200, 100}, {0, 300, 612, 568}};
   set_hit_mask(app, mask);
   EXPECT_EQ(shell.shape, (std::vector<RectI>{{100, 50, 200, 100}, {0, 300, 612, 568}}));
@@ -78,7 +78,7 @@ TEST_F(WindowShapeTest, APageThatDrewNothingYetLeavesTheWindowWhole) {
   shell.composited = false;
   set_hit_mask(app, HitMask{});
   EXPECT_EQ(shell.shape, std::nullopt);
-  set_hit_mask(app, HitMask{{{0, 0, 0, 0}}, {0, 0}, 1});
+  set_hit_mask(app, HitMask{{{0, 0, 0, 0}}, {0, 0}, 1, std::nullopt});
   EXPECT_EQ(shell.shape, std::nullopt);
 }
 

@@ -17,6 +17,7 @@ import {
   type Geometry,
   movePointer,
 } from '../support/host';
+import { APP_VERSION } from '../../src/core/appConstants';
 import { shotsDir } from '../support/scratch';
 
 const SHOTS = shotsDir();
@@ -44,7 +45,7 @@ describe.skipIf(!requireHost())('settings panel in the real host', () => {
     await host?.close();
   });
 
-  it('a real click on "More" opens the panel showing "Sorvane 0.1.27"', async () => {
+  it('a real click on "More" opens the panel showing the running version', async () => {
     const dpr = await host.execute<number>('return window.devicePixelRatio || 1');
     const canvas = await host.execute<DOMRect>('return document.querySelector("#strip canvas").getBoundingClientRect().toJSON()');
     const more = async () => {
@@ -83,7 +84,7 @@ describe.skipIf(!requireHost())('settings panel in the real host', () => {
         .execute<string>('return document.querySelector(".sv-set__version")?.textContent ?? ""')
         .then((t) => (t ? t : undefined)),
     );
-    expect(version).toBe('Sorvane 0.1.27');
+    expect(version).toBe(`Sorvane ${APP_VERSION}`);
     const view = await host.execute<{
       panel: DOMRect;
       wrap: DOMRect;

@@ -1,10 +1,12 @@
 // The values the host shares with the client (product identity, our web
 // hosts, the chat endpoint and the hosts external links may open). The host
-// keeps the same values in host/context/constants.h; a test checks that the
-// two agree.
+// keeps the same values in host/context/constants.h; tests check that the
+// two agree. The version's one source is this package's package.json, which
+// the host's build reads too.
+import { version } from '../../package.json';
 
 export const PRODUCT_NAME = 'Sorvane';
-export const APP_VERSION = '0.1.27';
+export const APP_VERSION: string = version;
 export const APP_IDENTIFIER = 'app.sorvane.cafe';
 
 /** The product's web host (update feed, café transfers) and its older host. */

@@ -31,7 +31,6 @@ function hostList(name: string): string[] | undefined {
 describe('constants shared with the host', () => {
   it.each([
     ['kProductName', PRODUCT_NAME],
-    ['kAppVersion', APP_VERSION],
     ['kIdentifier', APP_IDENTIFIER],
     ['kProductHost', PRODUCT_HOST],
     ['kLegacyProductHost', LEGACY_PRODUCT_HOST],
@@ -45,6 +44,7 @@ describe('constants shared with the host', () => {
     expect(hostList('kLinkHosts')).toEqual([...LINK_HOSTS]);
   });
 
+  // The host reads the same file when its build is configured (host/CMakeLists.txt).
   it('names the version the web package carries', () => {
     const pkg = JSON.parse(readFileSync(resolve(root, 'web/package.json'), 'utf8')) as { version: string };
     expect(pkg.version).toBe(APP_VERSION);

@@ -41,6 +41,21 @@ std::string json_text(const Json& value);
 // The JSON text of one answer.
 std::string encode_answer(const Result<Json>& answer);
 
+// Event names: letters, digits, '-', '/', ':' and '_', for listening and emitting alike.
+bool valid_event_name(std::string_view name);
+// The refusal of a name valid_event_name turns down.
+inline constexpr std::string_view kEventNameRule =
+    "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.";
+
+// Page-side shell commands are named "shell.<plugin>.<command>"; the calls
+// answer the two event commands themselves, once the grant allows them.
+inline constexpr std::string_view kListenCommand = "shell.event.listen";
+inline constexpr std::string_view kUnlistenCommand = "shell.event.unlisten";
+bool is_plugin_command(std::string_view command);
+// Whether a page of window_label (served locally or not) may use a shell
+// command; the refusal text names the command.
+using ShellGrant = std::function<Status(std::string_view command, std::string_view window_label, bool local_origin)>;
+
 // Takes the JSON text of the answer to one call; called once, from any thread.
 using AnswerSink = std::function<void(std::string answer_text)>;
 
@@ -53,8 +68,9 @@ class PageCalls {
  public:
   using Invoke = std::function<bool(std::string_view command, const Json& args, Resolver resolve)>;
 
-  // invoke is the host's command handler (false: not a host command).
-  PageCalls(std::string window_label, Invoke invoke);
+  // invoke is the host's command handler (false: not a host command); grant
+  // decides the shell commands.
+  PageCalls(std::string window_label, Invoke invoke, ShellGrant grant);
 
   // One call posted by the document at page_uri; message is the posted text,
   // or none when the page posted something other than a string. Main thread.
@@ -69,6 +85,7 @@ class PageCalls {
 
   std::string window_label_;
   Invoke invoke_;
+  ShellGrant grant_;
   std::map<std::string, int, std::less<>> listened_;  // event → subscriptions
 };
 

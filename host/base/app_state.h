@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "base/window_types.h"
 #include "platform/mutex.h"
-#include "window/window_types.h"
 
 namespace sorvane {
 

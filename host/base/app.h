@@ -30,7 +30,8 @@ class App {
   // The failing form (threads, callbacks): throws naming the type.
   AppState& state();
 
-  UpdaterState& manage(std::unique_ptr<UpdaterState> updater);
+  // Shared, so the handle needs no more of the updater than its name.
+  UpdaterState& manage(std::shared_ptr<UpdaterState> updater);
   UpdaterState* try_updater() { return updater_.get(); }
 
   // Page saves answered since start, and whether a quit is under way: a
@@ -45,7 +46,7 @@ class App {
   Shell& shell_;
   Files& files_;
   std::unique_ptr<AppState> state_;
-  std::unique_ptr<UpdaterState> updater_;
+  std::shared_ptr<UpdaterState> updater_;
   QuitWatch quit_watch_;
 };
 

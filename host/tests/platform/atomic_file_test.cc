@@ -1,4 +1,4 @@
-#include "app/atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +63,7 @@ TEST(AtomicFileTest, CreatesTheFolderAndNamesTheTemporaryAfterTheWholeName) {
   MemoryFiles fs;
   ASSERT_TRUE(write_file_atomic(fs, "/a/b/window.json", "{}").ok());
   EXPECT_EQ(fs.calls, (std::vector<std::string>{"create_dirs /a/b", "write_synced /a/b/window.json.tmp",
-                                                 "rename /a/b/window.json.tmp -> /a/b/window.json",
-                                                 "sync_dir /a/b"}));
+                                                "rename /a/b/window.json.tmp -> /a/b/window.json", "sync_dir /a/b"}));
   EXPECT_EQ(fs.list(), std::vector<std::string>{"/a/b/window.json"});
 }
 

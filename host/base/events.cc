@@ -1,21 +1,11 @@
-#include "app/events.h"
+#include "base/events.h"
 
-#include <cctype>
 #include <cmath>
 #include <string>
 
 #include "platform/page_json.h"
 
 namespace sorvane {
-
-bool valid_event_name(std::string_view name) {
-  if (name.empty()) return false;
-  for (char c : name) {
-    auto u = static_cast<unsigned char>(c);
-    if (!(std::isalnum(u) || c == '-' || c == '/' || c == ':' || c == '_')) return false;
-  }
-  return true;
-}
 
 bool json_is_finite(const Json& value) {
   if (value.is_number_float()) return std::isfinite(value.get<double>());

@@ -1,4 +1,4 @@
-#include "window/threads.h"
+#include "base/threads.h"
 
 #include <pthread.h>
 
@@ -8,7 +8,14 @@
 #include <system_error>
 #include <thread>
 
+#include "base/app_state.h"
+
 namespace sorvane {
+
+bool cafe_quitting(App& app) {
+  const AppState* state = app.try_state();
+  return state && state->quitting.load();
+}
 
 void start_polling_thread(const char* name, const char* spawn_error, std::function<bool()> pass) {
   try {

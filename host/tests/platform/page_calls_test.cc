@@ -1,9 +1,10 @@
-#include "app/page_calls.h"
+#include "platform/page_calls.h"
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
 #include "app/commands.h"
+#include "base/app_state.h"
+#include "context/context.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/fake/memory_files.h"
 #include "platform/json_limits.h"
@@ -19,11 +20,14 @@ class PageCallsTest : public ::testing::Test {
  protected:
   PageCallsTest()
       : app(shell, files),
-        calls("overlay", [this](std::string_view command, const Json& args, Resolver resolve) {
-          if (command == "test_throw") throw std::runtime_error("the disk went away");
-          if (command == "test_drop") return true;  // resolver dropped unanswered
-          return handle_invoke(app, command, args, std::move(resolve));
-        }) {
+        calls(
+            "overlay",
+            [this](std::string_view command, const Json& args, Resolver resolve) {
+              if (command == "test_throw") throw std::runtime_error("the disk went away");
+              if (command == "test_drop") return true;  // resolver dropped unanswered
+              return handle_invoke(app, command, args, std::move(resolve));
+            },
+            shell_grant(default_capability())) {
     app.manage(std::make_unique<AppState>("/data/app.sorvane.cafe", WindowLayout{}));
   }
 
@@ -44,8 +48,7 @@ class PageCallsTest : public ::testing::Test {
 };
 
 TEST_F(PageCallsTest, EachCallIsAnsweredOnceWithTheRightText) {
-  const std::string bad_event =
-      "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.";
+  const std::string bad_event = "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.";
   struct Row {
     const char* name;
     std::string uri;
@@ -98,8 +101,8 @@ TEST_F(PageCallsTest, ListenAndUnlistenCountSubscriptionsOfTheCurrentPage) {
 
 TEST_F(PageCallsTest, AMessageNestedTooDeepIsRefusedBeforeAnyCopy) {
   const int levels = 80000;
-  std::string deep = R"({"command":"save_game","args":{"save":)" + std::string(levels, '[') +
-                     std::string(levels, ']') + "}}";
+  std::string deep =
+      R"({"command":"save_game","args":{"save":)" + std::string(levels, '[') + std::string(levels, ']') + "}}";
   EXPECT_EQ(call(kPage, deep), std::vector<Json>{error("malformed call: " + too_deep_text())});
   EXPECT_TRUE(files.written.empty());
 
@@ -136,11 +139,16 @@ TEST(PageNavigationTest, OnlyOwnPagesTheirBlobsAndInlineFrames) {
     bool allowed;
   };
   const Row rows[] = {
-      {"sorvane://localhost/index.html", true},  {"blob:sorvane://localhost/1234", true},
-      {"about:srcdoc", true},                    {"about:blank", false},
-      {"https://example.com/", false},           {"file:///etc/passwd", false},
-      {"data:text/html,hi", false},              {"sorvane://localhost.evil/", false},
-      {"blob:https://example.com/1", false},     {"", false},
+      {"sorvane://localhost/index.html", true},
+      {"blob:sorvane://localhost/1234", true},
+      {"about:srcdoc", true},
+      {"about:blank", false},
+      {"https://example.com/", false},
+      {"file:///etc/passwd", false},
+      {"data:text/html,hi", false},
+      {"sorvane://localhost.evil/", false},
+      {"blob:https://example.com/1", false},
+      {"", false},
   };
   for (const Row& row : rows) EXPECT_EQ(navigation_allowed(row.uri), row.allowed) << row.uri;
 }

@@ -3,7 +3,8 @@
 
 #include <string_view>
 
-#include "app/app.h"
+#include "base/app.h"
+#include "platform/page_calls.h"
 
 namespace sorvane {
 
@@ -16,10 +17,6 @@ inline Status emit_unit(App& app, std::string_view name) { return emit_event(app
 // record's own writer so its key order survives.
 Status emit_json(App& app, std::string_view name, std::string_view json_text);
 
-bool valid_event_name(std::string_view name);
-// The refusal of a name valid_event_name turns down.
-inline constexpr std::string_view kEventNameRule =
-    "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.";
 bool json_is_finite(const Json& value);
 
 }  // namespace sorvane

@@ -1,12 +1,11 @@
-#include "app/page_calls.h"
+#include "platform/page_calls.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <memory>
 
-#include "app/events.h"
-#include "context/context.h"
 #include "platform/json_limits.h"
 #include "platform/page_json.h"
 
@@ -32,6 +31,17 @@ struct Answer {
 
 }  // namespace
 
+bool valid_event_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    auto u = static_cast<unsigned char>(c);
+    if (!(std::isalnum(u) || c == '-' || c == '/' || c == ':' || c == '_')) return false;
+  }
+  return true;
+}
+
+bool is_plugin_command(std::string_view command) { return command.starts_with("shell."); }
+
 bool is_own_page(std::string_view uri) { return uri.starts_with(kOwnPrefix); }
 
 bool navigation_allowed(std::string_view uri) {
@@ -51,8 +61,8 @@ Resolver answer_once(AnswerSink sink) {
   return [answer](Result<Json> result) { answer->give(result); };
 }
 
-PageCalls::PageCalls(std::string window_label, Invoke invoke)
-    : window_label_(std::move(window_label)), invoke_(std::move(invoke)) {}
+PageCalls::PageCalls(std::string window_label, Invoke invoke, ShellGrant grant)
+    : window_label_(std::move(window_label)), invoke_(std::move(invoke)), grant_(std::move(grant)) {}
 
 void PageCalls::handle(std::string_view page_uri, std::optional<std::string_view> message, AnswerSink answer) {
   Resolver resolve = answer_once(std::move(answer));
@@ -96,7 +106,7 @@ void PageCalls::handle(std::string_view page_uri, std::optional<std::string_view
 
 // The shell's own event listen and unlisten commands, checked against the grant.
 void PageCalls::subscription(std::string_view command, const Json& args, const Resolver& resolve) {
-  if (auto allowed = check_plugin_command(command, window_label_, true); !allowed) {
+  if (auto allowed = grant_(command, window_label_, true); !allowed) {
     resolve(fail(allowed.error()));
     return;
   }

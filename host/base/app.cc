@@ -1,7 +1,6 @@
-#include "app/app.h"
+#include "base/app.h"
 
-#include "app/app_state.h"
-#include "updater/updater_state.h"
+#include "base/app_state.h"
 
 namespace sorvane {
 
@@ -15,13 +14,12 @@ AppState& App::manage(std::unique_ptr<AppState> state) {
 
 AppState& App::state() {
   if (!state_) {
-    throw std::runtime_error(
-        "state() called before manage() for sorvane::AppState. Register it with manage() first.");
+    throw std::runtime_error("state() called before manage() for sorvane::AppState. Register it with manage() first.");
   }
   return *state_;
 }
 
-UpdaterState& App::manage(std::unique_ptr<UpdaterState> updater) {
+UpdaterState& App::manage(std::shared_ptr<UpdaterState> updater) {
   updater_ = std::move(updater);
   return *updater_;
 }
