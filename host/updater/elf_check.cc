@@ -53,4 +53,10 @@ Result<std::string> read_own_header() {
   return header;
 }
 
+Status runs_like_this_program(std::string_view package) {
+  auto own = read_own_header();
+  if (!own) return fail(own.error());
+  return check_runs_here(package, *own);
+}
+
 }  // namespace sorvane

@@ -19,4 +19,7 @@ Status check_runs_here(std::string_view package, std::string_view own_header);
 // The first kElfHeaderBytes of the running program's own image.
 Result<std::string> read_own_header();
 
+// check_runs_here against the running program's own header.
+Status runs_like_this_program(std::string_view package);
+
 }  // namespace sorvane

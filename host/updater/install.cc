@@ -69,9 +69,7 @@ Status install_update(App& app, const PendingUpdate& update) {
   UpdaterState* up = app.try_updater();
   if (!up) return fail("the updater is not running");
   if (auto ok = up->client.verify(update.descriptor, update.bytes); !ok) return ok;
-  auto own = read_own_header();
-  if (!own) return fail(own.error());
-  if (auto runs = check_runs_here(update.bytes, *own); !runs) return runs;
+  if (auto runs = runs_like_this_program(update.bytes); !runs) return runs;
   Shell& shell = app.shell();
   auto exe = shell.executable_path();
   if (!exe) return fail(exe.error());

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "context/constants.h"
+#include "updater/elf_check.h"
 #include "updater/minisign.h"
 #include "updater/semver.h"
 
@@ -48,6 +49,7 @@ UpdaterConfig product_updater_config() {
   config.periodic_checks = std::getenv("SORVANE_NO_UPDATE") == nullptr;
   config.skip_first_wait = std::getenv("SORVANE_UPDATE_NOW") != nullptr;
   config.autoinstall = [] { return std::getenv("SORVANE_UPDATE_AUTOINSTALL") != nullptr; };
+  config.accepts_package = runs_like_this_program;
   return config;
 }
 
@@ -114,6 +116,10 @@ std::variant<std::string, UpdateError> UpdateClient::download(const UpdateDescri
   }
   std::string bytes = std::move(std::get<FetchResponse>(answer).body);
   if (auto ok = verify(update, bytes); !ok) return UpdateError{UpdateError::Kind::kOther, ok.error()};
+  // A package of the wrong kind would be announced as ready and fail at every install.
+  if (config_.accepts_package) {
+    if (auto ok = config_.accepts_package(bytes); !ok) return UpdateError{UpdateError::Kind::kOther, ok.error()};
+  }
   return bytes;
 }
 

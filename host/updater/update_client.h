@@ -35,6 +35,9 @@ struct UpdaterConfig {
   bool periodic_checks = true;        // false: no update thread
   bool skip_first_wait = false;       // the first check at once, not after 10 s
   std::function<bool()> autoinstall;  // asked as each download finishes; unset: never
+  // Whether a verified package can run here, asked before it is announced as
+  // ready; unset: every package (the install checks it again either way).
+  std::function<Status(std::string_view package)> accepts_package;
 };
 
 // https://<product host><feed path>, our key, the system's store, and the

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "app/tray_menu.h"
+#include "updater/elf_check.h"
 #include "updater/updater_flow.h"
 #include "updater_fixture.h"
 #include "window/tray.h"
@@ -339,6 +340,23 @@ TEST_F(CheckTest, APackageOverItsCapFailsAsAnError) {
   shell.run_tasks();
   EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("larger than 1000 bytes"));
   EXPECT_EQ(statuses().back(), kError);
+}
+
+TEST_F(CheckTest, APackageThatCannotRunHereIsNeverAnnouncedReady) {
+  UpdaterConfig config = feed.config();
+  config.accepts_package = runs_like_this_program;
+  up = &manage_updater(app, config);
+  offer("0.1.28", "#!/bin/sh\necho new\n");
+  ::testing::internal::CaptureStderr();
+  check_for_update(app);
+  shell.run_tasks();
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              HasSubstr("[sorvane] update download failed: the update is not a program for this computer: it is not "
+                        "an ELF executable"));
+  EXPECT_EQ(statuses().back(), kError);
+  EXPECT_FALSE(pending_version(app));
+  for (const auto& e : shell.emitted) EXPECT_NE(e.event, "updater://ready");
+  EXPECT_EQ(testing::read_file(shell.exe_path), kOldProgram);
 }
 
 TEST_F(CheckTest, WithoutASizeNoProgressIsPublished) {

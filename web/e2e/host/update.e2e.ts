@@ -119,9 +119,19 @@ describe.skipIf(!available)('signed background update', () => {
     expect(session).toBe(successor);
   });
 
+  // A package that is no program for this computer is refused as it arrives, so it is never
+  // announced as ready; one that is, but ends at once, fails at the install.
   it.each([
-    ['a signed package that is not a program for this computer', 'script', 'the update is not a program for this computer'],
-    ['a signed program that ends at once', '/bin/false', 'the new program did not take over: it ended at once with exit code 1'],
+    [
+      'a signed package that is not a program for this computer',
+      'script',
+      'update download failed: the update is not a program for this computer',
+    ],
+    [
+      'a signed program that ends at once',
+      '/bin/false',
+      'update install failed: the new program did not take over: it ended at once with exit code 1',
+    ],
   ])('%s: the café keeps running with its own program and its lock', async (_, source, line) => {
     const packagePath = join(dirs.root, `package-${source.replace(/\W/g, '')}`);
     if (source === 'script') await writeFile(packagePath, '#!/bin/sh\nexec sleep 60\n');
@@ -129,8 +139,10 @@ describe.skipIf(!available)('signed background update', () => {
     await feed.offer('0.1.28', packagePath);
     const { exe, bin, host } = await startInstalled(`bin-${source.replace(/\W/g, '')}`);
 
-    await waitFor('the failed install', async () => (host.output().includes('update install failed') ? true : undefined), 60_000);
-    expect(host.output()).toContain(`[sorvane] update install failed: ${line}`);
+    const failure = line.slice(0, line.indexOf(':'));
+    await waitFor(`the ${failure}`, async () => (host.output().includes(failure) ? true : undefined), 60_000);
+    expect(host.output()).toContain(`[sorvane] ${line}`);
+    if (source === 'script') expect(host.output()).not.toContain('update install');
     await expectCafeKept(host, exe, bin);
   });
 
