@@ -131,8 +131,10 @@ describe('the pages in German and Korean', () => {
     expect(await text(page, '.sv-firstrun__text')).toBe(de.messages['firstRun.web']!.replace(/<\/?em>/g, ''));
     await page.locator('.sv-firstrun__ok').click();
     await page.locator('.sv-coach__skip').click();
+    // The greeting waits for the tour's dialogs to settle and for any cheer on screen
+    // (it looks again every 6.5 s): two waits in a row on a loaded machine.
     await expect
-      .poll(() => page.locator('.sv-toast__title').allTextContents(), { timeout: 10_000 })
+      .poll(() => page.locator('.sv-toast__title').allTextContents(), { timeout: 30_000 })
       .toContain(de.content['season.winter.greeting.title']);
     await shot(page, 'de-index');
     await page.close();
