@@ -140,9 +140,10 @@ Status save_game(Files& files, const std::string& data_dir, const Json& save) {
   auto old = files.read(current);
   if (old && reads_as_object(*old)) {
     const std::string bak1 = join(data_dir, backup_name(1));
-    if (auto s = files.write_synced(bak1 + ".tmp", *old); !s) return drop_temporaries(files, s, {fresh, bak1 + ".tmp"});
-    if (auto s = shift_backups(files, data_dir); !s) return drop_temporaries(files, s, {fresh, bak1 + ".tmp"});
-    if (auto s = files.rename(bak1 + ".tmp", bak1); !s) return drop_temporaries(files, s, {fresh, bak1 + ".tmp"});
+    const std::string bak1_tmp = bak1 + ".tmp";
+    if (auto s = files.write_synced(bak1_tmp, *old); !s) return drop_temporaries(files, s, {fresh, bak1_tmp});
+    if (auto s = shift_backups(files, data_dir); !s) return drop_temporaries(files, s, {fresh, bak1_tmp});
+    if (auto s = files.rename(bak1_tmp, bak1); !s) return drop_temporaries(files, s, {fresh, bak1_tmp});
   } else if (!old && files.exists(current)) {
     // There but unreadable: kept aside, never written over.
     if (auto kept = set_aside_save(files, data_dir); !kept) return drop_temporaries(files, fail(kept.error()), {fresh});
@@ -167,7 +168,7 @@ Result<LoadedSave> load_game(Files& files, const std::string& data_dir) {
     }
   }
 
-  for (int generation = 1; generation <= 3; ++generation) {
+  for (int generation = 1; generation <= kBackupGenerations; ++generation) {
     if ((out.save = read_json_object(files, join(data_dir, backup_name(generation))))) {
       // The backup stands in, so the page will save: move the file it cannot
       // read out of the way now rather than have that save replace it.
