@@ -56,14 +56,14 @@ UpdateStatus check_for_update(App& app) {
     set_update_status(app, status);
     return status;
   }
-  if (auto* found = std::get_if<UpdateDescriptor>(&outcome); found && !installable_here(app, *up, found->version)) {
-    up->in_flight.store(false);
-    // Its own reason and the offered version: "try again" would never help here.
-    UpdateStatus status{"failed", up->current, found->version, std::nullopt, "readonly"};
-    set_update_status(app, status);
-    return status;
-  }
   if (auto* found = std::get_if<UpdateDescriptor>(&outcome)) {
+    if (!installable_here(app, *up, found->version)) {
+      up->in_flight.store(false);
+      // Its own reason and the offered version: "try again" would never help here.
+      UpdateStatus status{"failed", up->current, found->version, std::nullopt, "readonly"};
+      set_update_status(app, status);
+      return status;
+    }
     // in_flight stays set: the download is part of this run and clears it.
     UpdateStatus status{"downloading", up->current, found->version};
     set_update_status(app, status);
