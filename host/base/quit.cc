@@ -17,9 +17,13 @@ void quit_after_page_save(App& app) {
   shell.spawn_task([&app, &shell, &watch, before] {
     int64_t start = shell.monotonic_ms();
     while (watch.saves.load() == before && shell.monotonic_ms() - start < kPageSaveWaitMs) shell.sleep_ms(10);
-    if (AppState* state = app.try_state()) state->quitting.exchange(true);
-    shell.exit(0);
+    end_process(app);
   });
+}
+
+void end_process(App& app) {
+  if (AppState* state = app.try_state()) state->quitting.store(true);
+  app.shell().exit(0);
 }
 
 }  // namespace sorvane

@@ -5,6 +5,7 @@
 
 #include "base/app_state.h"
 #include "base/events.h"
+#include "base/quit.h"
 #include "updater/elf_check.h"
 #include "updater/package_file.h"
 #include "updater/updater.h"
@@ -14,11 +15,6 @@
 
 namespace sorvane {
 namespace {
-
-void end_process(App& app) {
-  if (AppState* state = app.try_state()) state->quitting.store(true);
-  app.shell().exit(0);
-}
 
 // Starts the program now at exe and waits until it has taken over.
 Status hand_over(Shell& shell, const std::string& exe) {
