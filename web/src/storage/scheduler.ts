@@ -107,11 +107,7 @@ export class SaveScheduler {
     if (hasSaveSync(backend)) {
       const ok = backend.saveSync(save);
       this.notify(save);
-      this.tellOutcome(ok ? { ok: true } : { ok: false, error: new Error('write failed') });
-      if (!ok) {
-        this.failures++;
-        this.keepFailed(save, epoch);
-      }
+      this.settle(ok ? { ok: true } : { ok: false, error: new Error('write failed') }, save, epoch);
       return this.chain;
     }
     // Each write starts after the one before it settled: two writes in
@@ -119,12 +115,10 @@ export class SaveScheduler {
     const write = this.chain.then(() => backend.save(save));
     this.notify(save);
     this.chain = write.then(
-      () => this.tellOutcome({ ok: true }),
+      () => this.settle({ ok: true }, save, epoch),
       (err: unknown) => {
         this.log('[persistence] save failed', err);
-        this.tellOutcome({ ok: false, error: err });
-        this.failures++;
-        this.keepFailed(save, epoch);
+        this.settle({ ok: false, error: err }, save, epoch);
       },
     );
     return this.chain;
@@ -172,8 +166,12 @@ export class SaveScheduler {
     };
   }
 
-  private tellOutcome(outcome: SaveOutcome): void {
+  /** Tells how a write ended; a failed one is counted and its save kept for the next try. */
+  private settle(outcome: SaveOutcome, save: SaveData, epoch: number): void {
     this.callEach(this.outcomeListeners, outcome, 'onOutcome');
+    if (outcome.ok) return;
+    this.failures++;
+    this.keepFailed(save, epoch);
   }
 
   private notify(save: SaveData): void {

@@ -110,10 +110,7 @@ export function wireMoving(o: MovingOptions): Moving {
 
   return {
     openMove,
-    openNewCafe: () => {
-      o.panels.close('newcafe');
-      o.panels.open('newcafe');
-    },
+    openNewCafe: () => void o.panels.reopen('newcafe'),
     resumeAfterReload() {
       const note = takeMoveNote(session);
       if (note) openMove(note);

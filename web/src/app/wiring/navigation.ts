@@ -3,6 +3,7 @@
 // panel closes which; every change of the stack re-marks the navigation and
 // the peek bar.
 import type { GameEngine } from '../../game/rules/engine';
+import { emptyTransactions } from '../../game/save';
 import {
   activeNavPanel,
   createHistoryPanel,
@@ -138,7 +139,7 @@ function openHistoryPanel({ host, engine, pictures }: NavigationOptions, onClose
   return createHistoryPanel(
     host,
     {
-      transactions: save.transactions ?? { hourly: [], daily: [], entries: [], lifetimeSpent: 0, lifetimeRefunded: 0 },
+      transactions: save.transactions ?? emptyTransactions(),
       lifetimeBeansEarned: save.lifetime.beansEarned,
     },
     {

@@ -163,6 +163,12 @@ export class Panels {
     return true;
   }
 
+  /** Opens the panel afresh: the one up, if any, closes first. */
+  reopen<Id extends PanelId>(id: Id, ...args: OpenArgs<Id>): boolean {
+    this.close(id);
+    return this.open(id, ...args);
+  }
+
   /** Closes it when open, else opens it. */
   toggle<Id extends PanelId>(id: Id, ...args: OpenArgs<Id>): void {
     if (!this.close(id)) this.open(id, ...args);

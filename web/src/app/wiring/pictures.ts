@@ -111,10 +111,7 @@ export function wirePictures(o: PictureWiringOptions): PictureWiring {
       return { close: () => {} };
     }
   });
-  const share = (args: PanelArgs<'share'>): void => {
-    o.panels.close('share');
-    o.panels.open('share', args);
-  };
+  const share = (args: PanelArgs<'share'>): void => void o.panels.reopen('share', args);
   const shareCard = (card: ReceiptCard) => share({ card });
   const openGazette = () => share({ gazette: true });
 

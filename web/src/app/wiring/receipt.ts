@@ -14,7 +14,6 @@ export interface ReceiptOptions {
 export function wireReceipt(o: ReceiptOptions): () => void {
   const { engine, panels } = o;
   return engine.on('receipt', (receipt) => {
-    panels.close('receipt');
     o.play('clink');
     let collected = false;
     const onCollect = (): void => {
@@ -23,6 +22,6 @@ export function wireReceipt(o: ReceiptOptions): () => void {
       engine.collect();
       panels.close('receipt');
     };
-    panels.open('receipt', { receipt, onCollect });
+    panels.reopen('receipt', { receipt, onCollect });
   });
 }
