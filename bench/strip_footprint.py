@@ -303,11 +303,15 @@ def viewable_window(pid, name=None):
     return ids[0] if ids else None
 
 
-def wiggle(window, stop):
-    """Moves the pointer over the window in small steps until stop is set."""
+def window_box(window):
     geo = xtool('xdotool', 'getwindowgeometry', '--shell', window)
     vals = dict(line.split('=', 1) for line in geo.split() if '=' in line)
-    x, y, w, h = (int(vals.get(k, 0)) for k in ('X', 'Y', 'WIDTH', 'HEIGHT'))
+    return tuple(int(vals.get(k, 0)) for k in ('X', 'Y', 'WIDTH', 'HEIGHT'))
+
+
+def wiggle(window, stop):
+    """Moves the pointer over the window in small steps until stop is set."""
+    x, y, w, h = window_box(window)
     step = 0
     while not stop.is_set():
         px = x + (step * 37) % max(1, w)
@@ -315,12 +319,6 @@ def wiggle(window, stop):
         subprocess.run(['xdotool', 'mousemove', str(px), str(py)], capture_output=True)
         step += 1
         stop.wait(0.1)
-
-
-def window_box(window):
-    geo = xtool('xdotool', 'getwindowgeometry', '--shell', window)
-    vals = dict(line.split('=', 1) for line in geo.split() if '=' in line)
-    return tuple(int(vals.get(k, 0)) for k in ('X', 'Y', 'WIDTH', 'HEIGHT'))
 
 
 def leave_like_a_player(drv, window):

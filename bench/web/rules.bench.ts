@@ -41,10 +41,8 @@ function livedInSave(): SaveData {
 
 function engineOver(save: SaveData, now = T0): GameEngine {
   const engine = new GameEngine({ save, rng: mulberry32(7), now: () => now });
-  let _changes = 0;
-  engine.on('change', () => {
-    _changes++;
-  });
+  // A change listener, as the page always has one.
+  engine.on('change', () => {});
   return engine;
 }
 

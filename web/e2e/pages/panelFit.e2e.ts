@@ -8,16 +8,11 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { BrowserContextOptions, Page } from 'playwright-core';
 import { newSave } from '../../src/game/save';
-import { useStaticSiteAndBrowser } from '../support/browser';
+import { phone, useStaticSiteAndBrowser } from '../support/browser';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
-const PORTRAIT: BrowserContextOptions = {
-  viewport: { width: 390, height: 844 },
-  deviceScaleFactor: 3,
-  isMobile: true,
-  hasTouch: true,
-};
+const PORTRAIT = phone(390, 844);
 const LANDSCAPE: BrowserContextOptions = { ...PORTRAIT, viewport: { width: 844, height: 390 } };
 const LAPTOP: BrowserContextOptions = { viewport: { width: 1366, height: 768 } };
 

@@ -3,14 +3,9 @@
 // host absent or a recording stand-in put in place before the page runs.
 import { describe, expect, it } from 'vitest';
 import type { BrowserContextOptions, Page } from 'playwright-core';
-import { useStaticSiteAndBrowser } from '../support/browser';
+import { phone, useStaticSiteAndBrowser } from '../support/browser';
 
-const PHONE: BrowserContextOptions = {
-  viewport: { width: 360, height: 800 },
-  deviceScaleFactor: 3,
-  isMobile: true,
-  hasTouch: true,
-};
+const PHONE = phone(360, 800);
 const RECORDING_HOST = `window.__calls = [];
 window.SorvaneAndroid = {
   floatCafe: () => window.__calls.push(['floatCafe']),

@@ -2,14 +2,9 @@
 // play page's music and its button, and the preview's tools look.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, BrowserContextOptions, Page } from 'playwright-core';
-import { buildFixtureSite, launchChromium, serveStatic, type FixtureSite, type StaticServer } from '../support/browser';
+import { buildFixtureSite, launchChromium, phone, serveStatic, type FixtureSite, type StaticServer } from '../support/browser';
 
-const PHONE: BrowserContextOptions = {
-  viewport: { width: 360, height: 800 },
-  deviceScaleFactor: 3,
-  isMobile: true,
-  hasTouch: true,
-};
+const PHONE = phone(360, 800);
 const DESKTOP: BrowserContextOptions = { viewport: { width: 1280, height: 800 } };
 
 describe('index page', () => {

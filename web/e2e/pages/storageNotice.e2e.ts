@@ -2,14 +2,9 @@
 // page says so and names the way to a café code, in the player's language.
 import { describe, expect, it } from 'vitest';
 import type { BrowserContextOptions } from 'playwright-core';
-import { useStaticSiteAndBrowser } from '../support/browser';
+import { phone, useStaticSiteAndBrowser } from '../support/browser';
 
-const PHONE: BrowserContextOptions = {
-  viewport: { width: 390, height: 844 },
-  deviceScaleFactor: 3,
-  isMobile: true,
-  hasTouch: true,
-};
+const PHONE = phone(390, 844);
 const DESKTOP: BrowserContextOptions = { viewport: { width: 1366, height: 768 } };
 
 const BLOCK_STORAGE = `

@@ -4,7 +4,7 @@
 import { describe, expect, it } from 'vitest';
 import type { CDPSession, Page } from 'playwright-core';
 import { join } from 'node:path';
-import { useStaticSiteAndBrowser } from '../support/browser';
+import { phone, useStaticSiteAndBrowser } from '../support/browser';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
@@ -12,12 +12,7 @@ describe('pocket zoom', () => {
   const site = useStaticSiteAndBrowser();
 
   async function openFull(): Promise<{ tab: Page; cdp: CDPSession }> {
-    const ctx = await site.browser.newContext({
-      viewport: { width: 360, height: 800 },
-      deviceScaleFactor: 3,
-      isMobile: true,
-      hasTouch: true,
-    });
+    const ctx = await site.browser.newContext(phone(360, 800));
     const tab = await ctx.newPage();
     await tab.goto(`${site.server.url}/index.html?view=full`);
     await tab.waitForFunction(() => (window.__sorvane as { zoom?: unknown } | undefined)?.zoom);

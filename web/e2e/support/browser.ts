@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { build } from 'vite';
 import type { AddressInfo } from 'node:net';
-import { chromium, type Browser, type Page } from 'playwright-core';
+import { chromium, type Browser, type BrowserContextOptions, type Page } from 'playwright-core';
 import { afterAll, beforeAll } from 'vitest';
 
 export const DIST = resolve(import.meta.dirname, '../../dist');
@@ -21,6 +21,11 @@ const TYPES: Record<string, string> = {
 };
 
 export const WEB = resolve(import.meta.dirname, '../..');
+
+/** A phone's browser context: a touch screen of width × height CSS pixels at three device pixels each. */
+export function phone(width: number, height: number): BrowserContextOptions {
+  return { viewport: { width, height }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+}
 
 /**
  * A call the page makes "at once" (not on a later timer) arrives well inside

@@ -8,8 +8,9 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { decodePng } from '../../tests/support/png';
 import { startDisplay, type Display } from '../support/display';
 import { HostSession, requireHost, pastFirstRun, waitFor, type Geometry } from '../support/host';
+import { shotsDir } from '../support/scratch';
 
-const SHOTS = process.env.SORVANE_SHOTS ?? '/tmp';
+const SHOTS = shotsDir();
 const DESKTOP = [46, 139, 87];
 
 describe.skipIf(!requireHost())('edit mode without a compositor', () => {

@@ -13,10 +13,13 @@ import {
   painted,
   requireHost,
   sleep,
+  stripWindowBox,
   stripWindowId,
   waitFor,
   waitForElement,
+  windowGeometry,
   xtool,
+  type Geometry,
 } from '../support/host';
 import { expectedArt, paperAround, screenArt } from '../support/pixelArt';
 import { decodePng } from '../../tests/support/png';
@@ -26,25 +29,12 @@ const SHOTS = shotsDir();
 /** How long a check of the X screen is repeated while the web view catches up with the page. */
 const SCREEN_POLL = { timeout: 10_000, interval: 250 };
 
-interface Box {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-}
-
-async function windowBox(id: string): Promise<Box> {
-  const info = await xtool('xwininfo', ['-id', id]);
-  const num = (label: string) => Number(new RegExp(`${label}:\\s*(-?\\d+)`).exec(info)?.[1]);
-  return { x: num('Absolute upper-left X'), y: num('Absolute upper-left Y'), w: num('Width'), h: num('Height') };
-}
-
 /**
  * Out of the tour and any drawer, with the pointer over the room to open the
  * peek bar, sets the count to 9876543210 and reads the pill's digits back from
  * the X screen: each the font's glyph in whole device pixels, no two alike.
  */
-async function pillDigitsOnScreen(host: HostSession, win: Box, shot: string): Promise<void> {
+async function pillDigitsOnScreen(host: HostSession, win: Geometry, shot: string): Promise<void> {
   await host.execute(`window.__sorvaneStrip.handle.closePanel('build'); return true;`);
   if (await host.execute<boolean>(`return !!document.querySelector('.sv-coach__skip')`)) await host.click('.sv-coach__skip');
   await movePointer(win.x + Math.round(win.w / 2), win.y + win.h - Math.round(win.h / 6));
@@ -88,7 +78,7 @@ async function pillDigitsOnScreen(host: HostSession, win: Box, shot: string): Pr
 
 describe.skipIf(!requireHost())('HUD in the real host', () => {
   let host: HostSession;
-  let win: Box;
+  let win: Geometry;
 
   const shoot = async (name: string) => {
     const path = join(SHOTS, `host-hud-${name}.png`);
@@ -103,10 +93,10 @@ describe.skipIf(!requireHost())('HUD in the real host', () => {
     await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
     const id = await stripWindowId(host.pid);
     await waitFor('the strip window', async () => {
-      const box = await windowBox(id);
+      const box = await windowGeometry(id);
       return box.w > 0 && box.h > 0 ? box : undefined;
     });
-    win = await windowBox(id);
+    win = await windowGeometry(id);
   }, 90_000);
 
   afterAll(async () => {
@@ -317,11 +307,7 @@ describe.skipIf(!requireHost())('HUD in the real host at GDK scale 2', () => {
     host = await HostSession.start(undefined, { GDK_SCALE: '2' });
     await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
     expect(await host.execute<number>('return window.devicePixelRatio')).toBe(2);
-    const id = await stripWindowId(host.pid);
-    const win = await waitFor('the strip window', async () => {
-      const box = await windowBox(id);
-      return box.w > 0 && box.h > 0 ? box : undefined;
-    });
+    const win = await stripWindowBox(host.pid);
     await host.click('.sv-firstrun__ok');
     await pillDigitsOnScreen(host, win, 'host-hud-pill-digits-2.png');
   }, 90_000);

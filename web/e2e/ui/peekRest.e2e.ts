@@ -9,8 +9,10 @@ import {
   requireHost,
   movePointer,
   pastFirstRun,
+  rootWindow,
   stripWindowBox,
   waitFor,
+  windowUnderPointer,
   xtool,
   type Geometry,
 } from '../support/host';
@@ -49,9 +51,6 @@ describe.skipIf(!requireHost())('the peek bar at rest in the real strip', () => 
       selector,
     );
   const barOpen = () => host.execute<boolean>('return !!document.querySelector(".sv-peek.is-open")');
-  const windowUnderPointer = async () =>
-    Number(/WINDOW=(\d+)/.exec(await xtool('xdotool', ['getmouselocation', '--shell']))?.[1]);
-
   beforeAll(async () => {
     host = await HostSession.start();
     await pastFirstRun(host, { keepTour: true });
@@ -76,7 +75,7 @@ describe.skipIf(!requireHost())('the peek bar at rest in the real strip', () => 
     // In the open bar's box but clear of everything it paints: the desktop takes the pointer.
     const gap = await host.execute<{ x: number; y: number } | null>(CLEAR_POINT_SCRIPT, '.sv-peek', 12);
     expect(gap, "a clear point in the open bar's box").not.toBeNull();
-    const root = Number(/Window id: (0x[0-9a-f]+)/.exec(await xtool('xwininfo', ['-root']))?.[1]);
+    const root = await rootWindow();
     await movePointer(...screen(gap!.x, gap!.y));
     await waitFor('the pointer to fall through beside the bar', async () =>
       (await windowUnderPointer()) === root ? true : undefined,

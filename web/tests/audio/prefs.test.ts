@@ -1,18 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import { forgetMusicPrefs, loadMusicPrefs } from '../../src/audio/prefs';
 import { PAGE_KEYS } from '../../src/storage/pageStorage';
+import { MemoryStorage, refusingStorage } from '../game/persistence/support/fakes';
 
 const MUSIC_PREFS_KEY = PAGE_KEYS.legacyMusic;
 
-function memory(initial?: string) {
-  const map = new Map<string, string>();
-  if (initial !== undefined) map.set(MUSIC_PREFS_KEY, initial);
-  return {
-    map,
-    getItem: (k: string) => map.get(k) ?? null,
-    setItem: (k: string, v: string) => void map.set(k, v),
-    removeItem: (k: string) => void map.delete(k),
-  };
+function memory(initial?: string): MemoryStorage {
+  const storage = new MemoryStorage();
+  if (initial !== undefined) storage.data.set(MUSIC_PREFS_KEY, initial);
+  return storage;
 }
 
 describe('music prefs of older builds', () => {
@@ -33,18 +29,8 @@ describe('music prefs of older builds', () => {
   it('forgets the old copy and ignores a failing storage', () => {
     const store = memory('{"on":false,"volume":0.4}');
     forgetMusicPrefs(store);
-    expect(store.map.has(MUSIC_PREFS_KEY)).toBe(false);
-    const broken = {
-      getItem: () => {
-        throw new Error('blocked');
-      },
-      setItem: () => {
-        throw new Error('quota');
-      },
-      removeItem: () => {
-        throw new Error('blocked');
-      },
-    };
+    expect(store.data.has(MUSIC_PREFS_KEY)).toBe(false);
+    const broken = refusingStorage();
     expect(() => forgetMusicPrefs(broken)).not.toThrow();
     expect(loadMusicPrefs(broken)).toBeNull();
   });

@@ -9,21 +9,9 @@ import {
   writePageText,
   type TextStorage,
 } from '../../src/storage/pageStorage';
-import { MemoryStorage } from '../game/persistence/support/fakes';
+import { MemoryStorage, refusingStorage } from '../game/persistence/support/fakes';
 
 const KEY = PAGE_KEYS.seenVersion;
-
-const refusing = (): TextStorage => ({
-  getItem: () => {
-    throw new Error('SecurityError');
-  },
-  setItem: () => {
-    throw new Error('QuotaExceededError');
-  },
-  removeItem: () => {
-    throw new Error('SecurityError');
-  },
-});
 
 /** Takes every write and keeps none of them, as a storage past its quota may. */
 const forgetful = (): TextStorage & { data: Map<string, string> } => {
@@ -41,7 +29,7 @@ describe('page storage', () => {
 
   it.each([
     ['no storage', () => null, null, false, false],
-    ['a storage that throws on every call', refusing, null, false, false],
+    ['a storage that throws on every call', refusingStorage, null, false, false],
     ['a storage without removeItem', () => ({ getItem: () => 'x', setItem: () => {} }), 'x', true, false],
   ])('answers instead of throwing with %s', (_name, make, read, written, removed) => {
     const storage = make();

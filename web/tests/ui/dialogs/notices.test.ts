@@ -3,12 +3,12 @@ import { describe, expect, it, vi } from 'vitest';
 import { setLocale, translate } from '../../../src/core/i18n';
 import { supportedLocales } from '../../../src/core/i18n/locale';
 import { LocalSaveBackend, MemorySaveBackend } from '../../../src/storage/backends';
-import type { KeyTextStorage } from '../../../src/storage/pageStorage';
 import { showStorageNotice, storageNoticeText, watchStorageNotice } from '../../../src/storage/hostedStore';
 import { SaveScheduler } from '../../../src/storage/scheduler';
 import { newSave } from '../../../src/game/save';
 import { openIdbStore } from '../../../src/storage/idbStore';
 import { showNewHomeNotice } from '../../../src/ui/dialogs/newHomeNotice';
+import { MemoryStorage } from '../../game/persistence/support/fakes';
 
 describe('notices', () => {
   it('shows one storage notice at a time, closed by its button', () => {
@@ -46,16 +46,7 @@ describe('notices', () => {
 
   it('shows the storage notice when the browser refuses a write mid-game, once while it stands', async () => {
     document.body.replaceChildren();
-    const items = new Map<string, string>();
-    let full = false;
-    const storage: KeyTextStorage = {
-      getItem: (k) => items.get(k) ?? null,
-      setItem: (k, v) => {
-        if (full) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
-        items.set(k, v);
-      },
-      removeItem: (k) => void items.delete(k),
-    };
+    const storage = new MemoryStorage();
     const log = vi.fn();
     const backend = new LocalSaveBackend(storage, Date.now, log);
     const scheduler = new SaveScheduler(backend, { log });
@@ -63,7 +54,7 @@ describe('notices', () => {
     scheduler.request(newSave(0));
     await scheduler.flush();
     expect(document.querySelector('.sv-store-note')).toBeNull();
-    full = true;
+    storage.failWrites = true;
     scheduler.request(newSave(0));
     await scheduler.flush();
     await scheduler.flush();

@@ -55,6 +55,21 @@ export class MemoryStorage implements KeyTextStorage {
   }
 }
 
+/** A page storage that throws on every call, as a blocked or full one may. */
+export function refusingStorage(): KeyTextStorage {
+  return {
+    getItem: () => {
+      throw new Error('SecurityError');
+    },
+    setItem: () => {
+      throw new Error('QuotaExceededError');
+    },
+    removeItem: () => {
+      throw new Error('SecurityError');
+    },
+  };
+}
+
 /** A KeyValueStore whose operations may be held back to interleave them. */
 export class MemoryKeyValueStore implements KeyValueStore {
   readonly data = new Map<string, string>();
