@@ -188,10 +188,11 @@ function wirePanels(
     engine,
     room,
     sheetFor: cats.sheetFor,
-    // The drawer's Style, Bean history and Cats buttons (the codex opens above the drawer).
-    openStyle: () => wiring.openPanel('style'),
+    // The drawer's Style and Cats buttons press the navigation's entries, so they
+    // take the drawer's place as the bar's own do; Bean history opens above it.
+    openStyle: () => wiring.selectPanel('style'),
     openHistory: () => wiring.togglePanel('history'),
-    openCodex: () => wiring.togglePanel('codex'),
+    openCodex: () => wiring.selectPanel('codex'),
     // The "More" tab shows the settings panel over the engine's settings.
     settings: () => ({
       get: more.settings.get,

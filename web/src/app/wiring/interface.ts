@@ -19,6 +19,7 @@ import {
   type HudState,
   type MomentQueue,
   type NavBar,
+  type NavPanel,
   type PeekBar,
   type RewardKind,
   type ToastTexts,
@@ -97,6 +98,8 @@ export interface InterfaceWiring {
   /** Every surface above the game, one row each. */
   panels: Panels;
   togglePanel(name: PanelName | string): void;
+  /** A press on a navigation entry, with the navigation's rules (the codex and style take the drawer's place). */
+  selectPanel(p: NavPanel): void;
   closeTopPanel(): boolean;
   /** Opens a panel; the open shop drawer only turns to the tab asked for. */
   openPanel<Id extends PanelId>(id: Id, args?: PanelArgs<Id>): void;
@@ -336,6 +339,7 @@ function interfaceHandle(w: Wired): InterfaceWiring {
     say: (text) => announcer.say(text),
     panels,
     togglePanel: navigation.togglePanel,
+    selectPanel: navigation.select,
     closeTopPanel: () => panels.modals.closeTop(),
     openPanel: navigation.open,
     closePanel: (id) => panels.close(id),
