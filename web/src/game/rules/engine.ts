@@ -384,7 +384,7 @@ export class GameEngine {
       pushUnique(this.offlineVisitors, v.catId);
       this.recordInLedger(v);
     }
-    const lastSeenEnd = this.absenceEnd(s);
+    const lastSeenEnd = this.absenceEnd(s, now);
     this.runErrands(Math.max(now, Number.isFinite(lastSeenEnd) ? lastSeenEnd : 0), false);
 
     const ledger = save.progress.ledger;
@@ -439,14 +439,17 @@ export class GameEngine {
    * When the absence of s seconds ended on the rules' clock: at the tick
    * that already brought the player back, else s after the player was last
    * seen (a source whose clock runs ahead of the wall clock reports absences
-   * without ticking through them).
+   * without ticking through them), but never after now while the player was
+   * last seen before now: the host's idle count runs on across a restart, so
+   * right after a launch it reaches back into time the launch already counted.
    */
-  private absenceEnd(s: number): number {
+  private absenceEnd(s: number, now: number): number {
     const returned = this.returnedAt;
     this.returnedAt = null;
     if (returned !== null) return returned;
     const lastSeen = parseTime(this.save.lastSeenAt);
-    return Number.isFinite(lastSeen) ? lastSeen + s * 1000 : Number.NaN;
+    if (!Number.isFinite(lastSeen)) return Number.NaN;
+    return lastSeen > now ? lastSeen + s * 1000 : Math.min(lastSeen + s * 1000, now);
   }
 
   launch(): PendingReceipt | null {

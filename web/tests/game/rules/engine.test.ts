@@ -560,6 +560,39 @@ describe('sources, invitations and the room', () => {
     expect(errand.returned).toEqual([expect.objectContaining({ atIso: isoOf(back) })]);
   });
 
+  it('after a restart, the idle time the host counted from before the launch ends the receipt now, not in the future', async () => {
+    // Quit at T0 with focus brewed; the café starts again 10 min 18 s later
+    // and the launch builds the receipt. The X idle counter ran on while the
+    // café was closed, so after the first input the host reports an idle
+    // spell that began before the launch.
+    const handlers = new Map<string, (payload: unknown) => void>();
+    const shell = {
+      invoke: () => Promise.resolve(null),
+      listen: (event: string, handler: (payload: unknown) => void) => {
+        handlers.set(event, handler);
+        return Promise.resolve(() => handlers.delete(event));
+      },
+    };
+    const save = freshSave(T0 - 3_600_000);
+    save.lastSeenAt = isoOf(T0);
+    save.progress.ledger = { fromIso: isoOf(T0 - 1_600_000), focusSeconds: 1_500, beans: 50, visitors: [], newCats: [] };
+    const start = T0 + 618_000;
+    const { engine, clock } = makeEngine(save, { now: start });
+    engine.attach(new DesktopActivitySource({ shell }));
+    await Promise.resolve();
+    expect(engine.launch()!.toIso).toBe(isoOf(start));
+
+    const input = start + 12_000;
+    clock.now = input;
+    handlers.get('focus://tick')!({ active: true, ts: input });
+    handlers.get('system://resume')!({ idleSeconds: 654 });
+
+    const receipt = engine.save.pendingReceipt!;
+    expect(Date.parse(receipt.toIso)).toBeLessThanOrEqual(input);
+    expect(Date.parse(engine.save.lastSeenAt)).toBeLessThanOrEqual(input);
+    expect(receipt.fromIso).toBe(isoOf(T0 - 1_600_000));
+  });
+
   it('resume brings due errands home at the end of the absence, marked away, and starts none', () => {
     const save = freshSave();
     for (const id of ['smoke', 'marmalade', 'biscuit'])
@@ -582,7 +615,7 @@ describe('sources, invitations and the room', () => {
       unseen: [],
     };
     const { engine, log, clock } = makeEngine(save);
-    clock.now = T0 - 2 * 3_600_000; // the clock lags the host's count of seconds away
+    clock.now = T0; // three hours after the player was last seen
     engine.resume(3 * 3600);
     const errand = log.find((l) => l.name === 'errand')!.payload as {
       returned: { away: boolean; atIso: string }[];
