@@ -341,7 +341,10 @@ export function openHelpPanel(host: HTMLElement, o: HelpPanelOptions): () => voi
   if (news.length > 0) {
     body.appendChild(make(doc, 'h3', 'sv-help__section', translate('help.whatsNew')));
     for (const e of news) {
-      body.appendChild(make(doc, 'p', 'sv-help__ver', e.version));
+      // In the pixel font: the outline face's 5 reads as an 8 at this size.
+      const ver = make(doc, 'p', 'sv-help__ver');
+      setPixelText(ver, e.version, 1);
+      body.appendChild(ver);
       const ul = make(doc, 'ul', 'sv-help__news');
       for (const item of e.items) ul.appendChild(make(doc, 'li', undefined, item));
       body.appendChild(ul);

@@ -3,6 +3,7 @@
 // helper that keeps a pop-up opening upwards from the strip inside the window.
 import { translate } from '../core/i18n';
 import { ensureStyle, focusQuietly, make, makeButton, NOTCH_2, setAttr, setHidden, setText } from './dom';
+import { setPixelNumbers } from './pixelText';
 
 /** Sideways shift that keeps [left, right] at least `margin` inside a window `width` wide (the left edge wins). */
 function sideShift(left: number, right: number, width: number, margin: number): number {
@@ -126,7 +127,7 @@ const COACH_CSS = `
 .sv-coach-wrap.is-anchored { position: fixed; bottom: auto; transform: none; }
 .sv-coach { box-sizing: border-box; padding: 10px 12px; background: #2A2024; color: #FBF1D3; font: 600 13px/1.4 var(--font-body);
   clip-path: ${NOTCH_2}; display: flex; flex-direction: column; gap: 8px; animation: sv-coach-in 160ms steps(3) both; }
-.sv-coach__step { font: 500 11px/1 var(--font-pixel); color: #E8D29C; }
+.sv-coach__step { font: 700 11px/1 var(--font-body); color: #E8D29C; }
 .sv-coach__text { margin: 0; }
 .sv-coach__btns { display: flex; justify-content: flex-end; gap: 6px; }
 .sv-coach__btn { min-height: 26px; padding: 0 12px; font: 500 14px/1 var(--font-pixel); cursor: pointer; border: 2px solid #FBF1D3; }
@@ -246,7 +247,9 @@ export function startCoachMarks(
   const show = (i: number): void => {
     const step = steps[i]!;
     const n = steps.length;
-    setText(counter, translate('coachMarks.step', { i: i + 1, n }));
+    // The outline pixel face's 2 reads as an 8 at this size: the numbers are in
+    // the app's own pixel font, the words in the body face.
+    setPixelNumbers(counter, translate('coachMarks.step', { i: i + 1, n }), 1);
     setText(text, step.text);
     setText(next, translate(i === n - 1 ? 'coachMarks.gotIt' : 'coachMarks.next'));
     setHidden(skipBtn, i === n - 1);

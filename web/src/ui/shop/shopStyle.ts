@@ -120,7 +120,8 @@ const DRAWER_CSS = `
 .sv-store__name { font: 600 13px/1.2 var(--font-body); overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
 :root:not([lang="en"]) .sv-store__name { white-space: normal; display: -webkit-box; -webkit-line-clamp: 2; -webkit-box-orient: vertical; }
 .sv-store__state { display: flex; gap: 4px; align-items: center; flex-wrap: wrap; }
-.sv-store__act { font: 500 12px/1.2 var(--font-pixel); }
+/* The outline pixel face's B reads as a G at this size: the action word is in the body face. */
+.sv-store__act { font: 700 12px/1.2 var(--font-body, 'Nunito', system-ui, sans-serif); }
 .sv-store__act--short { color: var(--error-text); }
 .sv-store__price { padding: 0 4px; background: var(--bean); color: var(--on-bean); font: 500 12px/1.3 var(--font-pixel); }
 .sv-store__meta { display: flex; gap: 3px; flex-wrap: wrap; color: var(--on-surface-muted); font-size: 11px; }
