@@ -104,9 +104,9 @@ format:
 	$(WEB_BIN)/eslint --config web/eslint.config.js --fix $(SCRIPT_DIRS)
 	clang-format -i $(HOST_SOURCES)
 
-# Browser and host tests; each test file starts an X server of its own (in
-# CI, a missing one fails the run). `make test-e2e E2E_WORKERS=1` runs one
-# file at a time.
+# Browser and host tests; each test file starts an X server of its own. A
+# missing X server, browser, WebDriver or host fails the run, never skips.
+# `make test-e2e E2E_WORKERS=1` runs one file at a time.
 test-e2e:
 	@$(MAKE) --no-print-directory run-e2e
 

@@ -16,8 +16,9 @@ export default defineConfig({
     pool: 'forks',
     fileParallelism: true,
     maxWorkers: workers,
-    // In CI a missing X server, browser or host fails the run instead of skipping.
-    globalSetup: ['e2e/support/ciPrerequisites.ts'],
+    // A missing X server, browser or desktop tool fails the run at once; a
+    // file that runs the real host fails when the host cannot run (requireHost).
+    globalSetup: ['e2e/support/prerequisites.ts'],
     setupFiles: ['e2e/support/fileDisplay.ts'],
     // Bounds, not budgets: files run side by side on a shared machine, where
     // starting the host twice in one test can take a minute.

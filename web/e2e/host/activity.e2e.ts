@@ -9,7 +9,9 @@ interface Tick {
   ts: number;
 }
 
-describe.skipIf(!requireHost())('activity sampler (real host)', () => {
+requireHost();
+
+describe('activity sampler (real host)', () => {
   let host: HostSession;
 
   beforeAll(async () => {

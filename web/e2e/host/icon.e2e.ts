@@ -18,7 +18,9 @@ import {
 
 const ICONS = resolve(import.meta.dirname, '../../../assets/icons');
 
-describe.skipIf(!requireHost())('application icon', () => {
+requireHost();
+
+describe('application icon', () => {
   let dirs: HostDirs;
   let run: Running;
   let windowId: string;

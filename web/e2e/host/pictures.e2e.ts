@@ -40,7 +40,9 @@ function pendingSave(now: number): string {
   return JSON.stringify(save);
 }
 
-describe.skipIf(!requireHost())('receipt pictures from the real strip', () => {
+requireHost();
+
+describe('receipt pictures from the real strip', () => {
   let host: HostSession;
   let pictures: string;
   const now = Date.now();

@@ -11,7 +11,7 @@ import { describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
 import { gone, HostSession, requireHost, makeDirs, waitExit, waitFor, type HostDirs } from '../support/host';
 
-const available = requireHost();
+requireHost();
 const FILES = ['save.json', 'save.bak1.json', 'save.bak2.json', 'save.bak3.json'];
 
 /** The text of the strip's save notice (or another card, by selector) once it shows. */
@@ -65,7 +65,7 @@ async function garbageRound(dirs: HostDirs, round: number): Promise<{ notice: st
   }
 }
 
-describe.skipIf(!available)('damaged saves on the real host', () => {
+describe('damaged saves on the real host', () => {
   it('keeps every round of garbage aside, never replacing an earlier copy, and the strip says so', async () => {
     const dirs = await makeDirs();
     const first = await garbageRound(dirs, 1);
@@ -85,7 +85,7 @@ describe.skipIf(!available)('damaged saves on the real host', () => {
   }, 180_000);
 });
 
-describe.skipIf(!available)('a save this build rejects, on the real host', () => {
+describe('a save this build rejects, on the real host', () => {
   it('gives way to the newest backup this build can use, and keeps the refused one aside', async () => {
     const dirs = await makeDirs();
     await mkdir(dirs.appData, { recursive: true, mode: 0o700 });
@@ -152,7 +152,7 @@ describe.skipIf(!available)('a save this build rejects, on the real host', () =>
   }, 120_000);
 });
 
-describe.skipIf(!available)('saves that fail while the café runs, on the real host', () => {
+describe('saves that fail while the café runs, on the real host', () => {
   it('are shown in the strip once, in the system’s words, and tried again until one works', async () => {
     const dirs = await makeDirs();
     const host = await HostSession.start(dirs);

@@ -23,7 +23,7 @@ import {
   movePointer,
 } from '../support/host';
 
-const available = requireHost();
+requireHost(['openbox']);
 
 function alive(pid: number): boolean {
   try {
@@ -34,7 +34,7 @@ function alive(pid: number): boolean {
   return true;
 }
 
-describe.skipIf(!available)('strip window driven through WebDriver', () => {
+describe('strip window driven through WebDriver', () => {
   let host: HostSession;
 
   beforeAll(async () => {
@@ -182,7 +182,7 @@ describe.skipIf(!available)('strip window driven through WebDriver', () => {
   });
 });
 
-describe.skipIf(!available)('host started directly', () => {
+describe('host started directly', () => {
   it('keeps the window unmapped until the page fits it', async () => {
     const dirs = await makeDirs();
     const run = startHostProcess(dirs);
@@ -237,7 +237,7 @@ describe.skipIf(!available)('host started directly', () => {
   });
 });
 
-describe.skipIf(!available)('strip window at GDK scale 2', () => {
+describe('strip window at GDK scale 2', () => {
   let host: HostSession;
 
   beforeAll(async () => {
@@ -265,7 +265,7 @@ describe.skipIf(!available)('strip window at GDK scale 2', () => {
   });
 });
 
-describe.skipIf(!requireHost(['/usr/bin/openbox']))('strip window under a window manager', () => {
+describe('strip window under a window manager', () => {
   let host: HostSession;
   let wm: Running;
 
@@ -319,7 +319,7 @@ describe.skipIf(!requireHost(['/usr/bin/openbox']))('strip window under a window
   });
 });
 
-describe.skipIf(!available)('web storage across restarts', () => {
+describe('web storage across restarts', () => {
   it('keeps local storage and IndexedDB under the data folder', async () => {
     const dirs = await makeDirs();
     const first = await HostSession.start(dirs);
@@ -351,7 +351,7 @@ describe.skipIf(!available)('web storage across restarts', () => {
   });
 });
 
-describe.skipIf(!available)('Ctrl-C in a terminal', () => {
+describe('Ctrl-C in a terminal', () => {
   it('keeps the page alive long enough to write its save', async () => {
     const host = await HostSession.start();
     try {

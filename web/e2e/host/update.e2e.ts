@@ -24,9 +24,9 @@ import { UpdateFeed } from '../support/updateFeed';
 
 const TEST_BUILD = resolve(HOST_BIN, '../sorvane_test_build');
 const SUCCESSOR = resolve(HOST_BIN, '../update_successor_stub');
-const available = requireHost([TEST_BUILD, SUCCESSOR]);
+requireHost([TEST_BUILD, SUCCESSOR]);
 
-describe.skipIf(!available)('signed background update', () => {
+describe('signed background update', () => {
   let dirs: HostDirs;
   let feed: UpdateFeed;
   let running: Running | undefined;

@@ -22,9 +22,8 @@ import {
   movePointer,
 } from '../support/host';
 
-const available = requireHost();
 // The window manager and the two other applications the checks open.
-const DESKTOP_TOOLS = ['openbox', 'xterm', 'xev'].map((bin) => `/usr/bin/${bin}`);
+requireHost(['openbox', 'xterm', 'xev']);
 
 async function stop(run: Running | undefined): Promise<void> {
   if (!run || run.child.exitCode !== null || run.child.signalCode !== null) return;
@@ -51,7 +50,7 @@ async function settledHost(): Promise<HostSession> {
   return host;
 }
 
-describe.skipIf(!available)('strip window placement on the real window', () => {
+describe('strip window placement on the real window', () => {
   let host: HostSession;
 
   beforeAll(async () => {
@@ -89,7 +88,7 @@ describe.skipIf(!available)('strip window placement on the real window', () => {
   });
 });
 
-describe.skipIf(!requireHost(DESKTOP_TOOLS))('strip window under a window manager', () => {
+describe('strip window under a window manager', () => {
   let wm: Running | undefined;
   let below: Running | undefined;
   let belowId: number;

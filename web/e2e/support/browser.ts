@@ -34,10 +34,13 @@ export function phone(width: number, height: number): BrowserContextOptions {
  */
 export const SENT_PROMPTLY_MS = 5000;
 
+/** Debian's Chromium: no test lets a tool download a browser. */
+export const CHROMIUM = '/usr/bin/chromium';
+
 // There is no GPU here: `webgl` asks for SwiftShader so pixi gets WebGL.
 export async function launchChromium(options: { webgl?: boolean } = {}): Promise<Browser> {
   return chromium.launch({
-    executablePath: '/usr/bin/chromium',
+    executablePath: CHROMIUM,
     headless: true,
     args: [
       ...(options.webgl ? ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'] : []),

@@ -3,34 +3,40 @@
 // which launches it with "--automation" and lets a test run script in the
 // strip page, over the plain WebDriver HTTP protocol.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync } from 'node:fs';
 import { mkdtemp, mkdir, readFile, readdir, rm } from 'node:fs/promises';
 import { createServer, type AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { absent } from './tools';
 
 /** The executable `make` builds (SORVANE_HOST_BIN points elsewhere). */
 export const HOST_BIN = process.env.SORVANE_HOST_BIN ?? resolve(import.meta.dirname, '../../../build/host/sorvane');
-export const DRIVER_BIN = '/usr/bin/WebKitWebDriver';
+/** Debian's WebDriver for WebKitGTK (package webkit2gtk-driver), found on PATH. */
+export const DRIVER = 'WebKitWebDriver';
 export const IDENTIFIER = 'app.sorvane.cafe';
 
-/** What running the real host here lacks: the built executable, the WebDriver, an X display, or one of `files`. */
-export function hostMissing(files: readonly string[] = []): string[] {
-  const missing = [HOST_BIN, DRIVER_BIN, ...files].filter((file) => !existsSync(file));
-  if (!process.env.DISPLAY) missing.push('an X display (Xvfb is not installed)');
+/**
+ * What running the real host here lacks: the built executable, the WebDriver,
+ * an X display, or one of `needs` (a path, or a program looked up on PATH).
+ */
+export function hostMissing(needs: readonly string[] = []): string[] {
+  const missing = absent([HOST_BIN, DRIVER, ...needs]).map((need) =>
+    need === HOST_BIN ? `the built host ${HOST_BIN} (make host builds it)` : need.includes('/') ? need : `${need} on PATH`,
+  );
+  if (!process.env.DISPLAY) missing.push('an X display (DISPLAY is not set)');
   return missing;
 }
 
 /**
- * The one gate of every suite that runs the real host: true when it can run
- * here (with `files` present as well). When it cannot, a run in CI (CI set to
- * anything) fails at once, naming what is missing; elsewhere the suite skips.
+ * The one gate of every file that runs the real host, called at its top:
+ * when the host cannot run here (with `needs` present as well) it throws,
+ * naming what is missing, so the file fails. A real-host suite never skips,
+ * whatever the environment says; leaving it out is a choice of which files
+ * to run.
  */
-export function requireHost(files: readonly string[] = []): boolean {
-  const missing = hostMissing(files);
-  if (missing.length === 0) return true;
-  if (process.env.CI) throw new Error(`The host tests cannot run in CI: missing ${missing.join('; ')}.`);
-  return false;
+export function requireHost(needs: readonly string[] = []): void {
+  const missing = hostMissing(needs);
+  if (missing.length > 0) throw new Error(`The real host cannot run here: missing ${missing.join('; ')}.`);
 }
 
 export interface HostDirs {
@@ -225,7 +231,7 @@ export async function windowGeometry(id: string, display?: string): Promise<Geom
 
 /** Starts openbox on the display and waits until it manages it. */
 export async function startWindowManager(): Promise<Running> {
-  const wm = runCollected('/usr/bin/openbox', ['--sm-disable'], process.env);
+  const wm = runCollected('openbox', ['--sm-disable'], process.env);
   await waitFor('the window manager', async () =>
     /_NET_SUPPORTING_WM_CHECK\(WINDOW\)/.test(await xtool('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'])) ? true : undefined,
   );
@@ -307,7 +313,7 @@ export class HostSession {
   static async start(dirs?: HostDirs, extra: Record<string, string | undefined> = {}): Promise<HostSession> {
     const folders = dirs ?? (await makeDirs());
     const port = await freePort();
-    const driver = runCollected(DRIVER_BIN, [`--port=${port}`], hostEnv(folders, extra));
+    const driver = runCollected(DRIVER, [`--port=${port}`], hostEnv(folders, extra));
     const base = `http://127.0.0.1:${port}`;
     try {
       await waitFor('the WebDriver server', async () => ((await fetch(`${base}/status`)).ok ? true : undefined));

@@ -3,15 +3,18 @@
 // last client leaves (-noreset): a desktop colour set before the strip starts
 // stays.
 import { spawn, type ChildProcess } from 'node:child_process';
+import { onPath } from './tools';
 
-export const XVFB_BIN = '/usr/bin/Xvfb';
+/** The X server, found on PATH (package xvfb). */
+export const XVFB = 'Xvfb';
 const START_TIMEOUT_MS = 30_000;
 
 /** Starts Xvfb on a display number it picks itself; answers the process and its DISPLAY. */
 export function startXvfb(width = 1920, height = 1080): Promise<{ server: ChildProcess; display: string }> {
   // -displayfd: the server takes the first free number and writes it to fd 3 once it listens.
+  if (!onPath(XVFB)) return Promise.reject(new Error(`${XVFB} is not on PATH: the tests need an X server of their own.`));
   const screen = `${width}x${height}x24`;
-  const server = spawn(XVFB_BIN, ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp', '-noreset'], {
+  const server = spawn(XVFB, ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp', '-noreset'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   });
   let log = '';

@@ -2,7 +2,8 @@
 // Chromium, with a recording stand-in for the desktop shell: a fresh profile
 // meets the first-run card, "Got it" turns tracking on and starts the tour,
 // a minute of activity shows in the peek bar, the tray pauses it, and the
-// shortcuts open and close the panels.
+// shortcuts open and close the panels; the accessibility switches mark the
+// page's root and a visit is read out.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
@@ -50,6 +51,8 @@ describe('HUD on the strip page', () => {
     expect(await page.locator('.sv-start-failed').count()).toBe(0);
     expect(await text('.sv-firstrun__title')).toBe('Welcome to your cat café');
     expect(await text('.sv-firstrun__text')).toContain('You can pause anytime from the tray.');
+    expect(await text('.sv-firstrun__text')).toContain('We only count that you’re typing or moving the mouse — never what.');
+    expect(await page.locator('.sv-firstrun__text em').textContent()).toBe('that');
     expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('Got it');
     await page.keyboard.press('h');
     await page.keyboard.press('Shift+Slash');
@@ -91,6 +94,7 @@ describe('HUD on the strip page', () => {
     expect(await text('.sv-pill__num')).toBe(String(beans));
     expect(await page.locator('.sv-peek__status').getAttribute('data-tone')).toBe('brewing');
     expect(await text('.sv-peek__streakText')).toBe('Warm brew: 1m streak');
+    expect(await text('.sv-peek__next')).toBe('First boost in 19 min');
     await shot('peek');
   });
 
@@ -202,6 +206,36 @@ describe('HUD on the strip page', () => {
     await shot('help');
     await page.keyboard.press('Escape');
     expect(await page.locator('.sv-help, .sv-hist').count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+
+  it('accessibility switches set their classes on the root, and a visit is announced', async () => {
+    const settings = (patch: Record<string, boolean>) =>
+      page.evaluate((p) => {
+        const strip = (window as unknown as { __sorvaneStrip: { handle: { engine: { updateSettings(p: object): void } } } })
+          .__sorvaneStrip;
+        strip.handle.engine.updateSettings(p);
+      }, patch);
+    await settings({ largeText: true, calmMotion: true, highContrast: true });
+    const root = await page.evaluate(() => ({
+      cls: [...document.documentElement.classList].filter((c) => c.startsWith('sv-')).sort(),
+      scale: document.documentElement.style.getPropertyValue('--sv-text-scale'),
+    }));
+    expect(root.cls).toEqual(['sv-calm', 'sv-high-contrast', 'sv-large-text']);
+    expect(root.scale).toBe('1.15');
+    await page.evaluate(() => {
+      const engine = (window as unknown as { __sorvaneStrip: { handle: { engine: unknown } } }).__sorvaneStrip.handle.engine as {
+        deliver(name: string, payload: unknown): void;
+      };
+      engine.deliver('visit', { catId: 'mochi', reason: 'roll', isNew: true, becameResident: false });
+    });
+    await page.waitForFunction(() => document.querySelector('.sv-sr-live')?.textContent?.includes('dropped by to say hello.'));
+    expect(await page.locator('.sv-sr-live').getAttribute('aria-live')).toBe('polite');
+    await page.waitForSelector('.sv-grow--cheer');
+    await shot('cheer-large');
+    await settings({ largeText: false, calmMotion: false, highContrast: false });
+    const left = await page.evaluate(() => [...document.documentElement.classList]);
+    expect(left.filter((c) => ['sv-calm', 'sv-high-contrast', 'sv-large-text'].includes(c))).toEqual([]);
     expect(errors).toEqual([]);
   });
 });

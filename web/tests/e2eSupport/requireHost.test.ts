@@ -1,26 +1,31 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { requireHost } from '../../e2e/support/host';
 
-// The gate of the host suites: a skip outside CI, and a failure naming what is
-// missing whenever CI is set to anything, "1" and "yes" as much as "true".
+// The gate of the host suites never skips: whatever CI holds, a missing
+// display, WebDriver or needed file throws, naming what is missing.
 describe('requireHost', () => {
   afterEach(() => {
     vi.unstubAllEnvs();
   });
 
-  const absent = '/nonexistent/sorvane-required-file';
+  const absentFile = '/nonexistent/sorvane-required-file';
 
   it.each([
-    { ci: undefined, display: undefined, files: [], expected: false },
-    { ci: '', display: undefined, files: [], expected: false },
-    { ci: undefined, display: ':7', files: [absent], expected: false },
-    { ci: '1', display: undefined, files: [], expected: /missing .*an X display/ },
-    { ci: 'true', display: undefined, files: [], expected: /missing .*an X display/ },
-    { ci: 'yes', display: ':7', files: [absent], expected: new RegExp(`missing .*${absent}`) },
-  ])('CI=$ci, DISPLAY=$display, also needing $files: $expected', ({ ci, display, files, expected }) => {
+    { ci: undefined, display: undefined, path: undefined, needs: [], expected: /missing .*an X display/ },
+    { ci: '1', display: undefined, path: undefined, needs: [], expected: /missing .*an X display/ },
+    { ci: 'true', display: ':7', path: undefined, needs: [absentFile], expected: new RegExp(`missing .*${absentFile}`) },
+    { ci: undefined, display: ':7', path: '/nonexistent', needs: [], expected: /missing .*WebKitWebDriver on PATH/ },
+    {
+      ci: '',
+      display: ':7',
+      path: undefined,
+      needs: ['sorvane-no-such-tool'],
+      expected: /missing .*sorvane-no-such-tool on PATH/,
+    },
+  ])('CI=$ci, DISPLAY=$display, PATH=$path, also needing $needs: throws', ({ ci, display, path, needs, expected }) => {
     vi.stubEnv('CI', ci);
     vi.stubEnv('DISPLAY', display);
-    if (expected instanceof RegExp) expect(() => requireHost(files)).toThrow(expected);
-    else expect(requireHost(files)).toBe(expected);
+    if (path !== undefined) vi.stubEnv('PATH', path);
+    expect(() => requireHost(needs)).toThrow(expected);
   });
 });

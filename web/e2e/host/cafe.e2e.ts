@@ -58,7 +58,9 @@ async function still(host: HostSession): Promise<Look> {
   return look;
 }
 
-describe.skipIf(!requireHost())('strip in the real host', () => {
+requireHost();
+
+describe('strip in the real host', () => {
   let dirs: HostDirs;
   let host: HostSession | null = null;
 

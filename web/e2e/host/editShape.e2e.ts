@@ -13,7 +13,9 @@ import { shotsDir } from '../support/scratch';
 const SHOTS = shotsDir();
 const DESKTOP = [46, 139, 87];
 
-describe.skipIf(!requireHost())('edit mode without a compositor', () => {
+requireHost();
+
+describe('edit mode without a compositor', () => {
   let display: Display;
   let host: HostSession;
 

@@ -315,7 +315,9 @@ async function walkScreen(screen: Screen): Promise<string[]> {
   }
 }
 
-describe.skipIf(!requireHost())("every control within the player's reach", () => {
+requireHost();
+
+describe("every control within the player's reach", () => {
   beforeAll(() => {
     if (SHOTS) mkdirSync(SHOTS, { recursive: true });
   });

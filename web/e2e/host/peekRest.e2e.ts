@@ -38,7 +38,9 @@ for (let y = outer.top + 2; y < outer.bottom - 2; y += 4)
 return null;
 `;
 
-describe.skipIf(!requireHost())('the peek bar at rest in the real strip', () => {
+requireHost();
+
+describe('the peek bar at rest in the real strip', () => {
   let host: HostSession;
   let win: Geometry;
   let dpr = 1;

@@ -31,7 +31,9 @@ const OLD_X = 70; // the box's first place
 const NEW_X = 210; // where it moves
 const MARK_X = 330; // a mark that appears as the box goes
 
-describe.skipIf(!requireHost())('the strip under a compositor', () => {
+requireHost();
+
+describe('the strip under a compositor', () => {
   let compositor: Running | undefined;
   let host: HostSession | undefined;
   let win: Geometry;

@@ -7,7 +7,9 @@ import { HostSession, requireHost, pastFirstRun, stripMounted, waitFor, waitForE
 
 const GERMAN = 'option[value="de"]';
 
-describe.skipIf(!requireHost())('language switch in the real strip', () => {
+requireHost();
+
+describe('language switch in the real strip', () => {
   let host: HostSession;
 
   beforeAll(async () => {

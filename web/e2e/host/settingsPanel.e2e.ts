@@ -22,7 +22,9 @@ import { shotsDir } from '../support/scratch';
 
 const SHOTS = shotsDir();
 
-describe.skipIf(!requireHost())('settings panel in the real host', () => {
+requireHost();
+
+describe('settings panel in the real host', () => {
   let host: HostSession;
   let win: Geometry;
 

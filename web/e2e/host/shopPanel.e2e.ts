@@ -23,7 +23,9 @@ import { shotsDir } from '../support/scratch';
 
 const SHOTS = shotsDir();
 
-describe.skipIf(!requireHost())('shop in the real host', () => {
+requireHost();
+
+describe('shop in the real host', () => {
   let host: HostSession;
   let win: Geometry;
 

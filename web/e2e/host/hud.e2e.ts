@@ -76,7 +76,9 @@ async function pillDigitsOnScreen(host: HostSession, win: Geometry, shot: string
   }, SCREEN_POLL);
 }
 
-describe.skipIf(!requireHost())('HUD in the real host', () => {
+requireHost();
+
+describe('HUD in the real host', () => {
   let host: HostSession;
   let win: Geometry;
 
@@ -296,7 +298,7 @@ describe.skipIf(!requireHost())('HUD in the real host', () => {
   });
 });
 
-describe.skipIf(!requireHost())('HUD in the real host at GDK scale 2', () => {
+describe('HUD in the real host at GDK scale 2', () => {
   let host: HostSession;
 
   afterAll(async () => {
