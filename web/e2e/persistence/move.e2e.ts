@@ -165,7 +165,12 @@ describe('moving a café', () => {
     const file = join(server.dir, download.suggestedFilename());
     await download.saveAs(file);
     const saved = await readFile(file, 'utf8');
-    expect(saved.split('\n')[0]).toBe(text('saveCode.fileNote'));
+    expect(saved.split('\n')[0]).toBe(
+      text('saveCode.fileNote').replace(
+        '{path}',
+        [text('buildMenu.tab.more'), text('settings.moveCafe'), text('settings.movePaste')].join(' › '),
+      ),
+    );
 
     const to = await profile();
     await to.click('#open-move');

@@ -319,7 +319,9 @@ export function cafeCodeFileName(date: Date = new Date()): string {
 export function cafeCodeFileText(code: string): string {
   const lines: string[] = [];
   for (let i = 0; i < code.length; i += 64) lines.push(code.slice(i, i + 64));
-  return `${translate('saveCode.fileNote')}\n\n${lines.join('\n')}\n`;
+  // The way to the paste box as the strip labels it, in the player's language.
+  const path = ['buildMenu.tab.more', 'settings.moveCafe', 'settings.movePaste'].map((k) => translate(k)).join(' › ');
+  return `${translate('saveCode.fileNote', { path })}\n\n${lines.join('\n')}\n`;
 }
 
 /** The code inside a saved file's text (the caller trims it). */

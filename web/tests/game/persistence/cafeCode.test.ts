@@ -354,7 +354,8 @@ describe('summary and file', () => {
     const code = await encodeCafeCode(largeSave());
     const text = cafeCodeFileText(code);
     const lines = text.split('\n');
-    expect(lines[0]).toBe('Sorvane café code. In the game: Settings, Move your café, Bring a café here.');
+    // The note names the way to the paste box as the strip labels it.
+    expect(lines[0]).toBe('Sorvane café code. In the game: More › Move your café › Paste a code.');
     expect(lines[1]).toBe('');
     expect(lines.slice(2, -1).every((l) => l.length <= 64)).toBe(true);
     expect(text.endsWith('\n')).toBe(true);

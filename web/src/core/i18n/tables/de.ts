@@ -963,7 +963,7 @@ const table: TranslationTable = {
     'saveCode.rowBeans': 'Bohnen',
     'saveCode.rowFocus': 'Fokuszeit',
     'saveCode.rowSouvenirs': 'Mitbringsel',
-    'saveCode.fileNote': 'Sorvane-Café-Code. Im Spiel: Einstellungen, Café umziehen, Ein Café hierher holen.',
+    'saveCode.fileNote': 'Sorvane-Café-Code. Im Spiel: {path}.',
     // coreNewCafe
     'coreNewCafe.cats': '{n, plural, one {# Katze, die hier wohnt} other {# Katzen, die hier wohnen}}',
     'coreNewCafe.catsOwn': '{n, plural, one {# Katze, die hier wohnt, auch deine eigenen} other {# Katzen, die hier wohnen, auch deine eigenen}}',

@@ -962,7 +962,7 @@ export const en: Readonly<Record<string, string>> = {
   'saveCode.rowBeans': 'Beans',
   'saveCode.rowFocus': 'Focus brewed',
   'saveCode.rowSouvenirs': 'Souvenirs',
-  'saveCode.fileNote': 'Sorvane café code. In the game: Settings, Move your café, Bring a café here.',
+  'saveCode.fileNote': 'Sorvane café code. In the game: {path}.',
   // coreNewCafe
   'coreNewCafe.cats': '{n, plural, one {# cat who lives here} other {# cats who live here}}',
   'coreNewCafe.catsOwn': '{n, plural, one {# cat who lives here, your own cats too} other {# cats who live here, your own cats too}}',

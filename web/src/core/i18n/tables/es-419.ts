@@ -963,7 +963,7 @@ const table: TranslationTable = {
     'saveCode.rowBeans': 'Granos',
     'saveCode.rowFocus': 'Concentración',
     'saveCode.rowSouvenirs': 'Recuerdos',
-    'saveCode.fileNote': 'Código de café de Sorvane. En el juego: Ajustes, Muda tu café, Traer un café aquí.',
+    'saveCode.fileNote': 'Código de café de Sorvane. En el juego: {path}.',
     // coreNewCafe
     'coreNewCafe.cats': '{n, plural, one {# gato que vive aquí} other {# gatos que viven aquí}}',
     'coreNewCafe.catsOwn': '{n, plural, one {# gato que vive aquí, incluidos tus propios gatos} other {# gatos que viven aquí, incluidos tus propios gatos}}',

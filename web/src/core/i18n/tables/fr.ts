@@ -963,7 +963,7 @@ const table: TranslationTable = {
     'saveCode.rowBeans': 'Grains',
     'saveCode.rowFocus': 'Concentration infusée',
     'saveCode.rowSouvenirs': 'Souvenirs',
-    'saveCode.fileNote': 'Code de café Sorvane. Dans le jeu : Réglages, Déménager ton café, Faire venir un café ici.',
+    'saveCode.fileNote': 'Code de café Sorvane. Dans le jeu : {path}.',
     // coreNewCafe
     'coreNewCafe.cats': '{n, plural, one {# chat qui vit ici} other {# chats qui vivent ici}}',
     'coreNewCafe.catsOwn': '{n, plural, one {# chat qui vit ici, tes propres chats compris} other {# chats qui vivent ici, tes propres chats compris}}',

@@ -963,7 +963,7 @@ const table: TranslationTable = {
     'saveCode.rowBeans': '豆',
     'saveCode.rowFocus': '焙煎した集中時間',
     'saveCode.rowSouvenirs': 'おみやげ',
-    'saveCode.fileNote': 'Sorvane のカフェコード。ゲーム内の「設定」→「カフェの引っ越し」→「カフェをここへ迎える」で使えます。',
+    'saveCode.fileNote': 'Sorvane のカフェコード。ゲーム内の {path} で使えます。',
     // coreNewCafe
     'coreNewCafe.cats': '{n, plural, other {住んでいるネコ#匹}}',
     'coreNewCafe.catsOwn': '{n, plural, other {住んでいるネコ#匹（あなたのネコも含む）}}',

@@ -963,7 +963,7 @@ const table: TranslationTable = {
     'saveCode.rowBeans': '원두',
     'saveCode.rowFocus': '로스팅한 집중 시간',
     'saveCode.rowSouvenirs': '기념품',
-    'saveCode.fileNote': 'Sorvane 카페 코드. 게임에서: 설정, 카페 이사, 카페를 여기로 데려오기.',
+    'saveCode.fileNote': 'Sorvane 카페 코드. 게임에서: {path}.',
     // coreNewCafe
     'coreNewCafe.cats': '{n, plural, other {여기 사는 고양이 #마리}}',
     'coreNewCafe.catsOwn': '{n, plural, other {여기 사는 고양이 #마리 (내 고양이 포함)}}',

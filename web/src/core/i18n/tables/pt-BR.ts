@@ -963,7 +963,7 @@ const table: TranslationTable = {
     'saveCode.rowBeans': 'Grãos',
     'saveCode.rowFocus': 'Foco acumulado',
     'saveCode.rowSouvenirs': 'Lembranças',
-    'saveCode.fileNote': 'Código de café do Sorvane. No jogo: Ajustes, Mude seu café, Trazer um café para cá.',
+    'saveCode.fileNote': 'Código de café do Sorvane. No jogo: {path}.',
     // coreNewCafe
     'coreNewCafe.cats': '{n, plural, =0 {# gatos que moram aqui} one {# gato que mora aqui} other {# gatos que moram aqui}}',
     'coreNewCafe.catsOwn': '{n, plural, =0 {# gatos que moram aqui, incluindo os seus} one {# gato que mora aqui, incluindo os seus} other {# gatos que moram aqui, incluindo os seus}}',

@@ -963,7 +963,7 @@ const table: TranslationTable = {
     'saveCode.rowBeans': '咖啡豆',
     'saveCode.rowFocus': '专注冲煮',
     'saveCode.rowSouvenirs': '纪念品',
-    'saveCode.fileNote': 'Sorvane 咖啡馆代码。在游戏中：设置 › 搬迁咖啡馆 › 把咖啡馆搬过来。',
+    'saveCode.fileNote': 'Sorvane 咖啡馆代码。在游戏中：{path}。',
     // coreNewCafe
     'coreNewCafe.cats': '{n, plural, other {#只住在这里的猫}}',
     'coreNewCafe.catsOwn': '{n, plural, other {#只住在这里的猫，包括你自己的猫}}',
