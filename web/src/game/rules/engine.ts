@@ -16,7 +16,16 @@ import type {
 } from './types';
 import { defaultRng, type Rng } from './random';
 import { isoOf, parseTime } from './time';
-import { accrueFocus, addTransaction, beanMultiplier, emptyTransactions, hourlyCap, recordHourly, type TxInput } from './economy';
+import {
+  accrueFocus,
+  addTransaction,
+  beanMultiplier,
+  emptyTransactions,
+  hourlyCap,
+  recordHourly,
+  WELCOME_TIP,
+  type TxInput,
+} from './economy';
 import {
   advanceStreak,
   brewWorthPublishing,
@@ -59,7 +68,7 @@ const RECEIPT_WINDOW_MS = RESUME_MAX_SECONDS * 1000;
 // without one means the player was away and this tick is the return.
 const RETURN_GAP_MS = 60_000;
 export { FEED_COST } from './bonds';
-export const WELCOME_TIP = 25;
+export { WELCOME_TIP } from './economy';
 
 export type { ActivitySourceLike, EngineEventName, EngineEvents, TickOptions } from './engineEvents';
 type EngineEventArgs = { [K in EngineEventName]: [EngineEvents[K]] };
