@@ -67,9 +67,23 @@ export function wireOnboarding(o: OnboardingOptions): Onboarding {
       },
     };
   });
+  // A new café's own "fresh café" card (with its Undo) comes first; the
+  // welcome follows once it has closed, never on top of it.
+  let afterNewCafe: (() => void) | null = null;
   function showFirstRunIfNeeded(): void {
-    if (engine.needsFirstRun) panels.open('firstrun');
-    else panels.close('firstrun');
+    afterNewCafe?.();
+    afterNewCafe = null;
+    if (!engine.needsFirstRun) {
+      panels.close('firstrun');
+      return;
+    }
+    if (!panels.isOpen('newcafe')) {
+      panels.open('firstrun');
+      return;
+    }
+    afterNewCafe = modals.onChange(() => {
+      if (!panels.isOpen('newcafe')) showFirstRunIfNeeded();
+    });
   }
 
   // ---- the tour ----
@@ -141,6 +155,7 @@ export function wireOnboarding(o: OnboardingOptions): Onboarding {
     repin,
     destroy() {
       offModals();
+      afterNewCafe?.();
       if (foundingTimer) clearTimeout(foundingTimer);
     },
   };

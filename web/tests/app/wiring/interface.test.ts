@@ -47,6 +47,7 @@ function setup(o: { seen?: boolean } = {}) {
       build: ({ tab: t }) => drawer(t ?? null),
       codex: panel('codex'),
       style: panel('style'),
+      newcafe: panel('newcafe'),
       receipt: ({ onCollect }) => {
         log.push('receipt:open');
         receiptDialog = { close: () => log.push('receipt:close') };
@@ -109,6 +110,30 @@ describe('interface wiring', () => {
     s.modals.closeTop();
     expect(s.ui.coachRunning()).toBe(false);
     expect(document.querySelector('.sv-coach-wrap')).toBeNull();
+  });
+
+  it('a new café shows its welcome only after its own "fresh café" card closes', () => {
+    const s = make({ seen: true });
+    s.ui.start();
+    s.ui.openPanel('newcafe');
+    s.engine.replaceSave(newSave(Date.now()));
+    // The card that says the café is new (with its Undo) stays alone on top.
+    expect(s.modals.open().map((e) => e.id)).toEqual(['newcafe']);
+    expect(document.querySelector('.sv-firstrun-wrap')).toBeNull();
+    s.ui.closePanel('newcafe');
+    expect(s.modals.top()?.id).toBe('firstrun');
+    expect(document.querySelector('.sv-firstrun-wrap')).not.toBeNull();
+  });
+
+  it('an undone new café closes its card without a welcome', () => {
+    const s = make({ seen: true });
+    s.ui.start();
+    s.ui.openPanel('newcafe');
+    const kept = s.engine.save;
+    s.engine.replaceSave(newSave(Date.now()));
+    s.engine.replaceSave(kept);
+    s.ui.closePanel('newcafe');
+    expect(s.modals.open()).toEqual([]);
   });
 
   it('navigation: wardrobe toggles its tab, Cats closes the drawer and shows as active, nothing active at rest', () => {
