@@ -1,7 +1,7 @@
 // The wardrobe's live preview: one cat on a tiny pixel stage, wearing the
 // outfits on trial and cycling through its moves every 2.4 seconds.
 import { Stage } from '../../stage/stage';
-import { CatActor } from '../../stage/catActor';
+import { CatActor, OWN_FLOOR } from '../../stage/catActor';
 import type { CatSheet } from '../../stage/catSheet';
 import { mulberry32 } from '../../stage/random';
 import { outfitSpriteKeys, type WornRecord } from '../../game/content/outfitKeys';
@@ -14,6 +14,8 @@ export interface PreviewHandle {
 export const PREVIEW_CYCLE = ['idle', 'walk', 'sit', 'stretch', 'sleep'] as const;
 export const PREVIEW_STEP_MS = 2400;
 const BASE = 42;
+/** The preview's floor line: the cat's feet, with a little floor showing below. */
+const FLOOR = 36;
 
 /** Where the cat's centre may walk so its whole cell stays inside the preview box. */
 export function previewWalkBounds(cellWidth: number): { minX: number; maxX: number } {
@@ -49,8 +51,11 @@ export function createCatPreview(
       }
       stage = s;
       actor = new CatActor(sheet, { rng: mulberry32(7), ...previewWalkBounds(sheet.cell.w), x: 21, initial: 'idle', id: catId });
-      actor.placeAt(21, 36, 1);
+      actor.placeAt(21, FLOOR, 1);
       actor.setOutfit(spec);
+      // A cat on its own stands on the strip's floor line, below this box:
+      // the world moves up so that line is the preview's floor.
+      s.world.y = FLOOR - OWN_FLOOR;
       s.world.addChild(actor.view);
       s.onTick((ms) => actor?.update(ms));
       s.canvas.style.width = '84px';
