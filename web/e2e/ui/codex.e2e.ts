@@ -174,7 +174,7 @@ describe('cats codex, own cats and errands on the strip page', () => {
     await shot('moved-in');
   });
 
-  it('"Dress up" opens the shop on the wardrobe with that cat; the shop\'s "Cats" opens the codex above it', async () => {
+  it('"Dress up" opens the shop on the wardrobe with that cat; the shop\'s "Cats" takes it back to the codex', async () => {
     await openCodex();
     await page.locator('.sv-codex__btn[data-action="dress"][data-cat="own-1"]').click();
     await page.waitForSelector('.sv-codex-wrap', { state: 'detached' });
@@ -183,14 +183,12 @@ describe('cats codex, own cats and errands on the strip page', () => {
     expect(await page.locator('.sv-wd__cat').inputValue()).toBe('own-1');
     await shot('dress-up');
 
+    // The shop's own "Cats" is the navigation's: the codex takes the drawer's place.
     await page.locator('.sv-build__link', { hasText: 'Cats' }).click();
     await page.waitForSelector('.sv-codex-wrap .sv-codex');
-    expect(await page.locator('.sv-wd__cat').count()).toBe(1);
+    await page.waitForSelector('.sv-wd__cat', { state: 'detached' });
     await page.keyboard.press('Escape');
     await page.waitForSelector('.sv-codex-wrap', { state: 'detached' });
-    expect(await page.locator('.sv-wd__cat').count()).toBe(1);
-    await page.keyboard.press('Escape');
-    await page.waitForSelector('.sv-wd__cat', { state: 'detached' });
   });
 
   it('the own cat wears a recoloured copy of its base sheet; a same-layout coat change keeps the object', async () => {
