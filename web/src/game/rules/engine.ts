@@ -68,7 +68,6 @@ const RECEIPT_WINDOW_MS = RESUME_MAX_SECONDS * 1000;
 // without one means the player was away and this tick is the return.
 const RETURN_GAP_MS = 60_000;
 export { FEED_COST } from './bonds';
-export { WELCOME_TIP } from './economy';
 
 export type { ActivitySourceLike, EngineEventName, EngineEvents, TickOptions } from './engineEvents';
 type EngineEventArgs = { [K in EngineEventName]: [EngineEvents[K]] };
