@@ -7,6 +7,7 @@ import { currentLocale } from '../../core/i18n/locale';
 import type { PendingReceipt } from '../../game/save';
 import { ensureStyle, focusQuietly, make, makeButton } from '../dom';
 import { keepInViewport } from '../firstRun';
+import { setPixelNumbers } from '../pixelText';
 
 export interface ReceiptView {
   greeting: string;
@@ -162,7 +163,12 @@ export function openReceiptDialog(o: ReceiptDialogOptions): () => void {
   if (o.regularLine) box.append(make(doc, 'p', 'sv-receipt__regular', o.regularLine));
   if (o.seasonLine) box.append(make(doc, 'p', 'sv-receipt__regular sv-receipt__season', o.seasonLine));
   box.append(make(doc, 'hr'));
-  for (const line of view.lines) box.append(row(doc, line.label, make(doc, 'span', 'sv-receipt__val', line.value)));
+  for (const line of view.lines) {
+    // The amounts' digits in the app's own pixel font: the outline face's 5 reads as an S.
+    const value = make(doc, 'span', 'sv-receipt__val');
+    setPixelNumbers(value, line.value, 2);
+    box.append(row(doc, line.label, value));
+  }
   if (view.visitors.length) {
     box.append(make(doc, 'p', 'sv-receipt__label', translate('receipt.visitors')));
     for (const v of view.visitors) {
