@@ -198,18 +198,6 @@ export function dailyTotals(tx: Transactions): Map<string, DayTotal> {
   return out;
 }
 
-/** The beans a new café is tipped when its first run is acknowledged: a gift, but nothing brewed or earned. */
-export const WELCOME_TIP = 25;
-
-/**
- * Whether a ledger entry is that tip. It is paid before the café can earn or
- * spend anything, so it is always the ledger's first entry.
- */
-export function isWelcomeTip(entries: readonly TxEntry[], index: number): boolean {
-  const e = entries[index];
-  return index === 0 && e !== undefined && e.kind === 'gift' && e.amount === WELCOME_TIP;
-}
-
 function countsAsEarned(e: TxEntry): boolean {
   return e.amount > 0 && !e.dev && (e.kind === 'gift' || e.kind === 'grant');
 }

@@ -16,16 +16,7 @@ import type {
 } from './types';
 import { defaultRng, type Rng } from './random';
 import { isoOf, parseTime } from './time';
-import {
-  accrueFocus,
-  addTransaction,
-  beanMultiplier,
-  emptyTransactions,
-  hourlyCap,
-  recordHourly,
-  WELCOME_TIP,
-  type TxInput,
-} from './economy';
+import { accrueFocus, addTransaction, beanMultiplier, emptyTransactions, hourlyCap, recordHourly, type TxInput } from './economy';
 import {
   advanceStreak,
   brewWorthPublishing,
@@ -68,6 +59,8 @@ const RECEIPT_WINDOW_MS = RESUME_MAX_SECONDS * 1000;
 // without one means the player was away and this tick is the return.
 const RETURN_GAP_MS = 60_000;
 export { FEED_COST } from './bonds';
+// The beans a new café is tipped when its first run is acknowledged.
+const WELCOME_TIP = 25;
 
 export type { ActivitySourceLike, EngineEventName, EngineEvents, TickOptions } from './engineEvents';
 type EngineEventArgs = { [K in EngineEventName]: [EngineEvents[K]] };

@@ -4,7 +4,7 @@
 // early edition of the week so far.
 import { isOwnCatId } from '../content/coats';
 import type { GazetteWeek, SaveData, TxEntry } from '../save';
-import { dailyTotals, isWelcomeTip } from './economy';
+import { dailyTotals } from './economy';
 import { pickRegularCat } from './regular';
 import { daysBetween, localDayKey, parseTime, workDayKey } from './time';
 
@@ -161,8 +161,8 @@ function weekLedger(entries: readonly TxEntry[], week: WeekWindow): { furniture:
   let furniture = 0;
   let grewTo: number | null = null;
   let beans = 0;
-  for (const [i, e] of entries.entries()) {
-    if (e.dev || isWelcomeTip(entries, i)) continue;
+  for (const e of entries) {
+    if (e.dev) continue;
     const at = parseTime(e.ts);
     if (!(at >= week.startMs && at < week.endMs)) continue;
     if (e.kind === 'buy' && e.amount < 0) furniture += 1;

@@ -120,16 +120,6 @@ describe('gazette data', () => {
     expect(d).toMatchObject({ souvenirs: ['tin bell'], furniture: 1, grewTo: 8, beans: 7, residents: 2 });
   });
 
-  it("counts the café's welcome tip as no brewed bean, but later gifts of the same size", () => {
-    const save = cafe(at(5, 9));
-    focus(save, at(6, 10), 1_800, 29);
-    save.transactions.entries.push(
-      { ts: isoOf(at(5, 9)), kind: 'gift', label: 'Welcome tip from the café', amount: 25 },
-      { ts: isoOf(at(6, 11)), kind: 'gift', label: 'Warm brew: 1 h streak', amount: 25 },
-    );
-    expect(gazetteData(save, src, at(12, 9)).beans).toBe(29 + 25);
-  });
-
   it('without a snapshot pair lists only own cats made that week and no visits', () => {
     const save = cafe(at(1));
     save.customCats = [
