@@ -251,6 +251,15 @@ describe('peek bar', () => {
     move();
     vi.advanceTimersByTime(1_000);
     expect(isOpen(), 'gone again').toBe(false);
+
+    // Out of the window while it caught the pointer: a leave comes, though the hover may stay.
+    caught = true;
+    move();
+    vi.advanceTimersByTime(300);
+    expect(isOpen(), 'back once more').toBe(true);
+    host.dispatchEvent(new Event('pointerleave'));
+    vi.advanceTimersByTime(1_000);
+    expect(isOpen(), 'left the window').toBe(false);
   });
 });
 
