@@ -337,8 +337,11 @@ for (const compositor of [false, true]) {
         async () => ((await windowUnderPointer()) !== (await rootWindow()) ? true : undefined),
         3_000,
       ).catch(async (error: unknown) => {
-        const mask = await hand.host.execute<unknown>('return window.__sorvaneStrip.sender.current');
-        throw new Error(`${String(error)}; Done at ${JSON.stringify(done)} (page px), mask ${JSON.stringify(mask)}`);
+        // The panels' part of the mask: the rectangles above the room.
+        const panels = await hand.host.execute<unknown>(
+          'const m = window.__sorvaneStrip.sender.current; return { rects: m.rects.filter((r) => r.y < 300), shape: (m.shape ?? []).filter((r) => r.y < 300) }',
+        );
+        throw new Error(`${String(error)}; Done at ${JSON.stringify(done)} (page px), panel mask ${JSON.stringify(panels)}`);
       });
       await xtool('xdotool', ['click', '1']);
       await waitFor('the drawer to close', async () => ((await hand.box(SHOP_DONE)) ? undefined : true), 5_000);
