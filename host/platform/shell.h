@@ -134,6 +134,10 @@ class Shell {
   virtual Status set_size(SizeU physical) = 0;
   virtual Result<double> window_scale_factor() = 0;
   virtual Status start_move_drag() = 0;
+  // A move-drag has ended. The window manager took the button's release, so
+  // the page would think the button still down and hear no next press: it
+  // gets a release of its own where the pointer now is.
+  virtual Status end_move_drag() = 0;
   // Whether a compositing manager draws the screen. Without one the window's
   // clear pixels show black, so the host cuts the window to what it draws.
   virtual Result<bool> compositing() = 0;

@@ -102,7 +102,8 @@ void settle_drag(App& app) {
     st.drag_started.reset();
     st.last_drag_move.reset();
   }
-  if (!moved) return;  // a press that never moved the window
+  (void)shell.end_move_drag();  // the page only misses the release; nothing to report
+  if (!moved) return;           // a press that never moved the window
 
   auto rect = window_rect(shell);
   if (!rect) return;

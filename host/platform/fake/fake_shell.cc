@@ -101,6 +101,8 @@ Result<double> FakeShell::window_scale_factor() {
 
 Status FakeShell::start_move_drag() { return step("start_move_drag"); }
 
+Status FakeShell::end_move_drag() { return step("end_move_drag"); }
+
 Result<bool> FakeShell::compositing() {
   if (auto s = step("compositing"); !s) return fail(s.error());
   return composited;

@@ -90,6 +90,7 @@ class FakeShell : public Shell {
   Status set_size(SizeU physical) override;
   Result<double> window_scale_factor() override;
   Status start_move_drag() override;
+  Status end_move_drag() override;      // logged as "end_move_drag"
   Result<bool> compositing() override;  // logged as "compositing"
   Status set_window_shape(const std::optional<std::vector<RectI>>& rects) override;
   Result<std::vector<PlatformMonitor>> monitors() override;

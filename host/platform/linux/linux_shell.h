@@ -48,6 +48,7 @@ class LinuxShell : public Shell {
   Status set_size(SizeU physical) override;
   Result<double> window_scale_factor() override;
   Status start_move_drag() override;
+  Status end_move_drag() override;
   Result<bool> compositing() override;
   Status set_window_shape(const std::optional<std::vector<RectI>>& rects) override;
 

@@ -379,6 +379,39 @@ Status LinuxShell::start_move_drag() {
   return {};
 }
 
+Status LinuxShell::end_move_drag() {
+  bool sent = false;
+  run_on_main([&] {
+    GtkWidget* view = impl_->view ? GTK_WIDGET(impl_->view) : nullptr;
+    GdkWindow* target = view ? gtk_widget_get_window(view) : nullptr;
+    GdkSeat* seat = target ? gdk_display_get_default_seat(gdk_window_get_display(target)) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return;
+    double x = 0, y = 0;
+    GdkModifierType mods{};
+    gdk_window_get_device_position_double(target, pointer, &x, &y, &mods);
+    double root_x = 0, root_y = 0;
+    gdk_device_get_position_double(pointer, nullptr, &root_x, &root_y);
+    GdkEvent* release = gdk_event_new(GDK_BUTTON_RELEASE);
+    release->button.window = GDK_WINDOW(g_object_ref(target));
+    release->button.send_event = TRUE;
+    release->button.time = GDK_CURRENT_TIME;
+    release->button.x = x;
+    release->button.y = y;
+    release->button.x_root = root_x;
+    release->button.y_root = root_y;
+    // The state a release carries is the one from before it: the button still down.
+    release->button.state = static_cast<GdkModifierType>(mods | GDK_BUTTON1_MASK);
+    release->button.button = 1;
+    gdk_event_set_device(release, pointer);
+    gtk_widget_event(view, release);
+    gdk_event_free(release);
+    sent = true;
+  });
+  if (!sent) return fail("no web view to release the pointer in");
+  return {};
+}
+
 // --- monitors and pointer ---
 
 Result<std::vector<PlatformMonitor>> LinuxShell::monitors() {

@@ -62,7 +62,10 @@ TEST_F(DragTest, SnappingTable) {
     SCOPED_TRACE(::testing::Message() << r.drop.x << "," << r.drop.y);
     shell.moves.clear();
     shell.emitted.clear();
+    shell.calls.clear();
     drag_to(r.drop);
+    // One release handed to the page per drag, whatever the snap did.
+    EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(), "end_move_drag"), 1);
     EXPECT_EQ(shell.outer_pos, r.end);
     EXPECT_EQ(shell.moves.size(), r.drop == r.end ? 0u : 1u);
     WindowLayout l = layout();
@@ -107,6 +110,8 @@ TEST_F(DragTest, PressWithoutMoveEndsQuietly) {
   EXPECT_TRUE(shell.emitted.empty());
   EXPECT_TRUE(shell.moves.empty());
   EXPECT_EQ(layout_writes(), 0u);
+  // The window manager kept the release from the page even so.
+  EXPECT_EQ(shell.calls.back(), "end_move_drag");
 }
 
 TEST_F(DragTest, LockedLayoutRefusesTheDrag) {

@@ -8,6 +8,7 @@
 // and a margin there would show as a black frame round every card.
 import type { HitMask, HitRect } from './hostBridge';
 import { paintedBoxes } from './paintedBoxes';
+import { viewportRect } from './viewportRect';
 
 export const HIT_MARGIN = 6;
 export const HIT_MIN_INTERVAL_MS = 100;
@@ -44,7 +45,7 @@ function running(el: Element): boolean {
 /** Whether an element is on screen: laid out, shown, not faded out at rest. */
 function isShown(el: Element): boolean {
   if (el.classList.contains('sv-peek') && !el.classList.contains('is-open')) return false;
-  const r = el.getBoundingClientRect();
+  const r = viewportRect(el);
   if (!(r.width > 0) || !(r.height > 0)) return false;
   const style = getComputedStyle(el);
   if (style.display === 'none' || style.visibility === 'hidden' || style.visibility === 'collapse') return false;
@@ -93,7 +94,7 @@ export function collectUiRects(doc: Document = document, margin = HIT_MARGIN): M
       for (const p of paintedBoxes(el)) out.push({ ...boxOf(p), drawnOnly: true });
       continue;
     }
-    const r = el.getBoundingClientRect();
+    const r = viewportRect(el);
     const parent = el.parentElement;
     // Only what paints catches the mouse: the clear gaps of a wrapper let
     // clicks through to the window below.
@@ -101,10 +102,10 @@ export function collectUiRects(doc: Document = document, margin = HIT_MARGIN): M
     // A bar that bridges to its parent keeps the pointer over the gap between
     // them, within the bar's own width.
     if (el.hasAttribute('data-hit-bridge') && parent)
-      out.push({ ...bridge(r, parent.getBoundingClientRect()), pad: margin, hitOnly: true });
+      out.push({ ...bridge(r, viewportRect(parent)), pad: margin, hitOnly: true });
     for (const pop of el.querySelectorAll(POPUP_SELECTOR)) {
       if ((pop as HTMLElement).hidden || !isHitVisible(pop)) continue;
-      out.push({ ...boxOf(pop.getBoundingClientRect()), pad: margin });
+      out.push({ ...boxOf(viewportRect(pop)), pad: margin });
     }
   }
   return out;

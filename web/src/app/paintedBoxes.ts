@@ -2,6 +2,7 @@
 // clear gaps round the cards inside it (the peek bar's panel and its nav
 // sit apart within one box); without a compositor the window is cut to what
 // is painted, and a gap left in the cut shows black or a stale picture.
+import { viewportRect } from './viewportRect';
 
 /** Past this depth an element counts as painted whole: the walk stays cheap on big panels. */
 const MAX_DEPTH = 4;
@@ -29,7 +30,7 @@ function paintsItself(el: Element, style: CSSStyleDeclaration): boolean {
 }
 
 function walk(el: Element, depth: number, out: DOMRect[]): void {
-  const box = el.getBoundingClientRect();
+  const box = viewportRect(el);
   if (!(box.width > 0) || !(box.height > 0)) return;
   const style = getComputedStyle(el);
   if (style.display === 'none' || style.visibility === 'hidden') return;
@@ -49,5 +50,5 @@ function walk(el: Element, depth: number, out: DOMRect[]): void {
 export function paintedBoxes(el: Element): DOMRect[] {
   const out: DOMRect[] = [];
   walk(el, 0, out);
-  return out.length > 0 ? out : [el.getBoundingClientRect()];
+  return out.length > 0 ? out : [viewportRect(el)];
 }

@@ -178,6 +178,8 @@ export function coachBubblePlace(
 
 /** How long the pointer rests before the coach bubble follows a target that moved. */
 const POINTER_STILL_MS = 1_000;
+/** How long a hand may take to reach the bubble from anywhere on the screen. */
+const POINTER_TRIP_MS = 2_000;
 
 export function startCoachMarks(
   parent: HTMLElement,
@@ -222,11 +224,19 @@ export function startCoachMarks(
       return false;
     }
   };
+  // When the target first moved since the bubble was placed. The page sees
+  // the pointer only over what the window catches: a hand on its way across
+  // the desktop is unseen, so a move waits out a whole trip as well.
+  let movedSince: number | null = null;
   const followTarget = (): void => {
     if (deferred) clearTimeout(deferred);
     deferred = null;
     if (finished) return;
-    const wait = lastMove + POINTER_STILL_MS - Date.now();
+    // Not yet standing by its target (its size was unknown): nothing to jump from.
+    if (!wrap.classList.contains('is-anchored')) return place();
+    const now = Date.now();
+    movedSince ??= now;
+    const wait = Math.max(lastMove + POINTER_STILL_MS, movedSince + POINTER_TRIP_MS) - now;
     if (wait > 0 || overBubble()) deferred = setTimeout(followTarget, Math.max(wait, POINTER_STILL_MS / 2));
     else place();
   };
@@ -264,6 +274,7 @@ export function startCoachMarks(
   // The bubble stands next to what it points at; a step without a target
   // keeps the centred place at the bottom.
   const place = (): void => {
+    movedSince = null;
     wrap.classList.remove('is-anchored');
     wrap.style.removeProperty('left');
     wrap.style.removeProperty('top');

@@ -89,16 +89,24 @@ describe('coach marks', () => {
     expect(observed).toEqual([a]);
     const top = () => Number.parseFloat(tour.el.style.top);
     expect(top() + 110).toBeLessThanOrEqual(200);
-    // A new line in the panel lifts the target by 20 px: the bubble rises with it.
+    vi.useFakeTimers();
+    // A new line in the panel lifts the target by 20 px (the player's own
+    // input turned the bar to Brewing). The hand may be on its way across
+    // the desktop, where the page sees no move: the bubble waits a whole
+    // trip, then rises with the target.
+    let before = top();
     targetTop = 180;
     resized();
+    vi.advanceTimersByTime(1_900);
+    expect(top()).toBe(before);
+    vi.advanceTimersByTime(200);
     expect(top() + 110).toBeLessThanOrEqual(180);
     // While the pointer heads for "Next" the bubble stays put, and follows once the pointer rests.
-    vi.useFakeTimers();
-    const before = top();
-    document.dispatchEvent(new Event('pointermove'));
+    before = top();
     targetTop = 60;
     resized();
+    vi.advanceTimersByTime(1_500);
+    document.dispatchEvent(new Event('pointermove'));
     vi.advanceTimersByTime(900);
     expect(top()).toBe(before);
     vi.advanceTimersByTime(200);

@@ -221,6 +221,46 @@ describe('peek bar', () => {
       expect(isOpen(), `${when}: pointer gone`).toBe(false);
     }
   });
+
+  it('opens again on a move over the café after a move through the click-through area closed it', () => {
+    // The web view keeps its hover when the pointer leaves through the
+    // click-through area, so coming back sends moves but no enter.
+    let caught = true;
+    const bar = make({ catchesPointer: () => caught });
+    vi.spyOn(host, 'matches').mockImplementation((q) => q === ':hover');
+    const isOpen = () => bar.el.classList.contains('is-open');
+    const move = () => document.dispatchEvent(new MouseEvent('pointermove', { clientX: 10, clientY: 10 }));
+    host.dispatchEvent(new Event('pointerenter'));
+    vi.advanceTimersByTime(300);
+    expect(isOpen()).toBe(true);
+
+    caught = false;
+    move();
+    vi.advanceTimersByTime(1_000);
+    expect(isOpen(), 'moved over the clear corner').toBe(false);
+
+    caught = true;
+    move();
+    vi.advanceTimersByTime(299);
+    expect(isOpen(), 'before the hover delay').toBe(false);
+    vi.advanceTimersByTime(1);
+    expect(isOpen(), 'back on the café').toBe(true);
+    // Moves while open leave the closing watch alone: leaving still closes it.
+    move();
+    caught = false;
+    move();
+    vi.advanceTimersByTime(1_000);
+    expect(isOpen(), 'gone again').toBe(false);
+
+    // Out of the window while it caught the pointer: a leave comes, though the hover may stay.
+    caught = true;
+    move();
+    vi.advanceTimersByTime(300);
+    expect(isOpen(), 'back once more').toBe(true);
+    host.dispatchEvent(new Event('pointerleave'));
+    vi.advanceTimersByTime(1_000);
+    expect(isOpen(), 'left the window').toBe(false);
+  });
 });
 
 describe('navigation', () => {

@@ -12,6 +12,9 @@ const CLOSE_GRACE_MS = 700;
 // Keyboard focus inside the bar holds it open this long after the last key.
 const KEY_HOLD_MS = 10_000;
 
+/** Where the pointer counts as being once it has left the page. */
+const OUTSIDE = { x: Number.NaN, y: Number.NaN };
+
 /**
  * The pointer is on the café or the bar. Where the window lets the pointer
  * through to the desktop, the web view hears no more of it and its hover
@@ -19,6 +22,7 @@ const KEY_HOLD_MS = 10_000;
  */
 export function hovered(core: PeekCore): boolean {
   const at = core.state.pointerAt;
+  if (at === OUTSIDE) return false;
   if (at && core.catchesPointer && !core.catchesPointer(at.x, at.y)) return false;
   try {
     return core.host.matches(':hover');
@@ -154,7 +158,11 @@ function wireFocus(core: PeekCore): void {
 export function wireVisibility(core: PeekCore, storeCompact: (on: boolean) => void): () => void {
   const { host, doc, state, view } = core;
   const onEnter = (): void => openAfterDelay(core);
-  const onLeave = (): void => scheduleClose(core);
+  const onLeave = (): void => {
+    // Gone from the café: the last move seen there no longer says where the pointer is.
+    state.pointerAt = OUTSIDE;
+    scheduleClose(core);
+  };
   host.addEventListener('pointerenter', onEnter);
   host.addEventListener('pointerleave', onLeave);
   wireFocus(core);
@@ -177,8 +185,14 @@ export function wireVisibility(core: PeekCore, storeCompact: (on: boolean) => vo
   doc.addEventListener('pointerdown', onDocPointer, true);
   const onDocMove = (e: PointerEvent): void => {
     state.pointerAt = { x: e.clientX, y: e.clientY };
-    // Moved where the window lets it through: no leave will follow, so count one now.
-    if (state.shown && !state.closeTimer && !hovered(core)) scheduleClose(core);
+    if (!hovered(core)) {
+      // Moved where the window lets it through: no leave will follow, so count one now.
+      if (state.shown && !state.closeTimer) scheduleClose(core);
+    } else if (!state.shown && !state.openTimer && !state.suppressed) {
+      // Back on the café after such a move: the web view never saw the pointer
+      // leave, so no enter comes either, and the move itself opens the bar.
+      openAfterDelay(core);
+    }
   };
   doc.addEventListener('pointermove', onDocMove, true);
 

@@ -1,0 +1,350 @@
+// The real strip under a real hand (XTest through xdotool, openbox managing
+// the windows): the pointer glides and rests as a mouse does, and every
+// press, hover and release goes through the host's click-through mask. The
+// faults these catch live at the edges of that mask: moves the web view sees
+// only in part, a button release the window manager keeps, and panels drawn
+// larger than the page measures them.
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  HostSession,
+  movePointer,
+  requireHost,
+  rootWindow,
+  runCollected,
+  sleep,
+  startWindowManager,
+  stripMounted,
+  stripWindowBox,
+  waitExit,
+  waitFor,
+  waitForElement,
+  windowUnderPointer,
+  xtool,
+  type Geometry,
+  type Running,
+} from '../support/host';
+import { shotsDir } from '../support/scratch';
+
+const SHOTS = shotsDir();
+const TOOLS = ['openbox', 'xdotool', 'xcompmgr', 'import'].map((bin) => `/usr/bin/${bin}`);
+
+type Point = { x: number; y: number };
+type Box = { left: number; top: number; width: number; height: number };
+
+/**
+ * Page script: the box of the first element matching arguments[0] in
+ * viewport pixels, or null. Some engines answer getBoundingClientRect inside
+ * CSS zoom divided by the zoom; a probe tells, and the box is scaled back.
+ */
+const VIEWPORT_BOX_SCRIPT = `
+const el = document.querySelector(arguments[0]);
+if (!el) return null;
+const probe = document.createElement('div');
+probe.style.cssText = 'position:absolute;left:0;top:0;zoom:2;visibility:hidden';
+probe.innerHTML = '<div style="width:10px;height:10px"></div>';
+document.body.append(probe);
+const divides = probe.firstChild.getBoundingClientRect().width < 15;
+probe.remove();
+let zoom = 1;
+for (let a = el; a && divides; a = a.parentElement) zoom *= Number.parseFloat(getComputedStyle(a).zoom) || 1;
+const r = el.getBoundingClientRect();
+if (!(r.width > 0)) return null;
+return { left: r.left * zoom, top: r.top * zoom, width: r.width * zoom, height: r.height * zoom };
+`;
+
+/**
+ * Page script: the point of the window's clear area (letting the pointer
+ * through, arguments[1] pixels from everything that catches it) nearest to
+ * arguments[0], in the upper half of the window.
+ */
+const CLEAR_NEAR_SCRIPT = `
+const m = window.__sorvaneStrip.sender.current;
+const d = devicePixelRatio || 1;
+const gap = arguments[1] * d;
+const caught = (x, y) => m.rects.some((r) => {
+  const px = x * d - m.origin.x, py = y * d - m.origin.y;
+  return px > r.x - gap && px < r.x + r.w + gap && py > r.y - gap && py < r.y + r.h + gap;
+});
+let best = null;
+for (let y = 4; y < innerHeight / 2; y += 4)
+  for (let x = 4; x < innerWidth - 4; x += 4) {
+    if (caught(x, y)) continue;
+    const dist = Math.hypot(x - arguments[0].x, y - arguments[0].y);
+    if (!best || dist < best.dist) best = { x, y, dist };
+  }
+return best;
+`;
+
+const centre = (b: Box): Point => ({ x: b.left + b.width / 2, y: b.top + b.height / 2 });
+
+/** One real-pointer session on the strip: page and screen points, gliding, the bar. */
+class Hand {
+  win!: Geometry;
+  dpr = 1;
+  at: Point = { x: 5, y: 5 };
+  constructor(readonly host: HostSession) {}
+
+  async refresh(): Promise<void> {
+    this.win = await stripWindowBox(this.host.pid);
+    this.dpr = await this.host.execute<number>('return devicePixelRatio || 1');
+  }
+  /** The screen point of a page point. */
+  screen(p: Point): Point {
+    return { x: Math.round(this.win.x + p.x * this.dpr), y: Math.round(this.win.y + p.y * this.dpr) };
+  }
+  box(selector: string): Promise<Box | null> {
+    return this.host.execute<Box | null>(VIEWPORT_BOX_SCRIPT, selector);
+  }
+  /** Glides to a screen point in small steps, at a hand's pace. */
+  async glide(to: Point, steps = 10): Promise<void> {
+    const from = this.at;
+    for (let i = 1; i <= steps; i++) {
+      await movePointer(Math.round(from.x + ((to.x - from.x) * i) / steps), Math.round(from.y + ((to.y - from.y) * i) / steps));
+    }
+    this.at = to;
+  }
+  async glidePage(to: Point, steps = 10): Promise<void> {
+    await this.glide(this.screen(to), steps);
+  }
+  /** Waits until the window lets the pointer through to the desktop where it is. */
+  async fallenThrough(): Promise<void> {
+    const root = await rootWindow();
+    await waitFor('the pointer to fall through', async () => ((await windowUnderPointer()) === root ? true : undefined), 5_000);
+  }
+  barOpen(): Promise<boolean> {
+    return this.host.execute<boolean>('return !!document.querySelector(".sv-peek.is-open")');
+  }
+  async roomCentre(): Promise<Point> {
+    return centre((await this.box('#strip canvas'))!);
+  }
+  async shot(name: string): Promise<void> {
+    const { x, y, w, h } = this.win;
+    await xtool('import', ['-window', 'root', '-crop', `${w}x${h}+${x}+${y}`, join(SHOTS, `pointer-${name}.png`)]);
+  }
+}
+
+async function stop(run: Running | undefined): Promise<void> {
+  if (!run || run.child.exitCode !== null || run.child.signalCode !== null) return;
+  run.child.kill('SIGTERM');
+  await waitExit(run, 5_000).catch(() => run.child.kill('SIGKILL'));
+}
+
+/** A fresh café past its first-run card and tour, ready for the hand. */
+async function freshStrip(): Promise<Hand> {
+  const host = await HostSession.start();
+  await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
+  // A first click on "Got it" is sometimes lost on a fresh start (a fault of its own): click until the tour shows.
+  await waitFor('the tour', async () => {
+    if (await host.execute<boolean>('return !!document.querySelector(".sv-coach__skip")')) return true;
+    if (await host.execute<boolean>('return !!document.querySelector(".sv-firstrun__ok")')) await host.click('.sv-firstrun__ok');
+    return undefined;
+  });
+  await host.click('.sv-coach__skip');
+  await stripMounted(host);
+  const hand = new Hand(host);
+  await hand.refresh();
+  await movePointer(5, 5);
+  return hand;
+}
+
+describe.skipIf(!requireHost(TOOLS))('the strip under a real hand, with a window manager', () => {
+  let wm: Running | undefined;
+  let hand: Hand;
+
+  beforeAll(async () => {
+    mkdirSync(SHOTS, { recursive: true });
+    wm = await startWindowManager();
+    hand = await freshStrip();
+  }, 90_000);
+  afterAll(async () => {
+    await hand?.host.close();
+    await stop(wm);
+  });
+
+  it('opens the bar on hover again after a rest on More past the clear corner closed it', async () => {
+    await hand.glidePage(await hand.roomCentre());
+    await waitFor('the bar to open over the room', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
+    const more = centre(
+      await waitFor(
+        'More laid out',
+        async () => (await hand.box('.sv-peek.is-open .sv-nav__btn[data-panel="settings"]')) ?? undefined,
+      ),
+    );
+    const corner = await hand.host.execute<Point | null>(CLEAR_NEAR_SCRIPT, more, 16);
+    expect(corner, 'a clear corner near More').not.toBeNull();
+
+    // Up over the clear corner (the desktop takes the pointer there), onto More, and rest.
+    await hand.glidePage(corner!);
+    await hand.fallenThrough();
+    await hand.glidePage(more, 4);
+    // Resting perfectly still is the point: no poll can stand for it.
+    await sleep(2_000);
+    await hand.shot('rest-on-more');
+
+    // Away through the clear corner, then back onto the room.
+    await hand.glidePage(corner!, 4);
+    await hand.fallenThrough();
+    await hand.glide({ x: Math.max(5, hand.win.x - 300), y: hand.win.y + 100 });
+    await waitFor('the bar to close', async () => ((await hand.barOpen()) ? undefined : true), 10_000);
+    await hand.glidePage(await hand.roomCentre());
+    await waitFor('the bar to open again', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
+  }, 60_000);
+
+  it('moves the window on the next press right after a drag, and hover opens the bar after it', async () => {
+    const layouts: string[] = [];
+    for (const [dx, dy] of [
+      [-400, -200],
+      [-200, -100],
+    ] as const) {
+      await hand.refresh();
+      const before = hand.win;
+      const stored = await hand.host.readData('window.json');
+      // Over the room first: the bar opens on hover and covers part of it.
+      await hand.glidePage(await hand.roomCentre());
+      await waitFor('the bar to open', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
+      const floor = await hand.host.execute<Point | null>(ROOM_FLOOR_SCRIPT);
+      expect(floor, 'a free spot on the floor').not.toBeNull();
+      const press = hand.screen(floor!);
+      await hand.glide(press, 4);
+      await waitFor('the window to catch the pointer', async () =>
+        (await windowUnderPointer()) !== (await rootWindow()) ? true : undefined,
+      );
+      await xtool('xdotool', ['mousedown', '1']);
+      try {
+        await hand.glide({ x: press.x + dx, y: press.y + dy }, 12);
+      } finally {
+        await xtool('xdotool', ['mouseup', '1']);
+      }
+      const moved = await waitFor('the window to move', async () => {
+        const g = await stripWindowBox(hand.host.pid);
+        return g.x !== before.x || g.y !== before.y ? g : undefined;
+      });
+      expect(moved.x).toBeLessThan(before.x);
+      // The drag settles (snapped to an edge when near one) and its place is stored.
+      layouts.push(
+        await waitFor('the stored place', async () => {
+          const text = await hand.host.readData('window.json');
+          return text && !layouts.includes(text) && text !== stored ? text : undefined;
+        }),
+      );
+    }
+    await hand.refresh();
+    await hand.shot('after-two-drags');
+
+    // Off to the desktop and back: the bar opens on hover.
+    await hand.glide({ x: hand.win.x + hand.win.w + 200, y: hand.win.y + 50 });
+    await waitFor('the bar to close', async () => ((await hand.barOpen()) ? undefined : true), 10_000);
+    await hand.glidePage(await hand.roomCentre());
+    await waitFor('the bar to open after the drags', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
+  }, 90_000);
+});
+
+/**
+ * Page script: a point on the room's floor in page pixels where a press
+ * reaches the canvas, clear of the cats, lowest and leftmost first.
+ */
+const ROOM_FLOOR_SCRIPT = `
+const s = window.__sorvaneStrip;
+const c = s.stage.canvas;
+const box = c.getBoundingClientRect();
+const k = box.width / c.width;
+const scale = s.stage.size.scale;
+const toPage = (r) => ({ x: box.left + r.x * k, y: box.top + r.y * k, w: r.w * k, h: r.h * k });
+const cats = [...s.handle.actors.values()].map((a) => {
+  const b = a.hitBounds();
+  const p = a.view.parent ? a.view.parent.toGlobal({ x: b.x, y: b.y }) : { x: -1e6, y: -1e6 };
+  return toPage({ x: p.x, y: p.y, w: b.width * scale, h: b.height * scale });
+});
+const nearCat = (x, y) => cats.some((r) => x > r.x - 24 && x < r.x + r.w + 24 && y > r.y - 24 && y < r.y + r.h + 24);
+for (const o of s.handle.room.opaqueRects().sort((a, b) => b.w * b.h - a.w * a.h)) {
+  const r = toPage({ x: o.x * scale, y: o.y * scale, w: o.w * scale, h: o.h * scale });
+  for (let y = r.y + r.h - 6; y > r.y + 6; y -= 6)
+    for (let x = r.x + 6; x < r.x + r.w - 6; x += 6)
+      if (!nearCat(x, y) && document.elementFromPoint(x, y) === c) return { x, y };
+}
+return null;
+`;
+
+const SHOP_DONE = '.sv-build-wrap .sv-build__head .sv-done';
+
+/** Larger text, then the Shop drawer open, set up through the page; the Done click is the hand's. */
+async function shopWithLargerText(hand: Hand): Promise<Point> {
+  await hand.host.execute('document.querySelector(\'.sv-nav__btn[data-panel="settings"]\').click(); return true');
+  await waitFor(
+    'the More panel',
+    async () =>
+      (await hand.host.execute<boolean>('return !!document.querySelector(\'[role="switch"][data-key="largeText"]\')')) ||
+      undefined,
+  );
+  await hand.host.execute('document.querySelector(\'[role="switch"][data-key="largeText"]\').click(); return true');
+  await waitFor(
+    'larger text',
+    async () =>
+      (await hand.host.execute<boolean>('return document.documentElement.classList.contains("sv-large-text")')) || undefined,
+  );
+  await hand.host.execute('document.querySelector(\'.sv-nav__btn[data-panel="build"]\').click(); return true');
+  // The drawer slides in: Done's place counts once two reads agree.
+  let last = '';
+  const done = await waitFor(
+    'the Shop drawer to settle',
+    async () => {
+      const box = await hand.box(SHOP_DONE);
+      const seen = JSON.stringify(box);
+      const settled = box && seen === last;
+      last = seen;
+      return settled ? box : undefined;
+    },
+    10_000,
+  );
+  return centre(done);
+}
+
+for (const compositor of [false, true]) {
+  describe.skipIf(!requireHost(TOOLS))(`Done with larger text, ${compositor ? 'with' : 'without'} a compositor`, () => {
+    let wm: Running | undefined;
+    let xcompmgr: Running | undefined;
+    let hand: Hand;
+
+    beforeAll(async () => {
+      mkdirSync(SHOTS, { recursive: true });
+      wm = await startWindowManager();
+      if (compositor) {
+        xcompmgr = runCollected('/usr/bin/xcompmgr', [], process.env);
+        await waitFor('xcompmgr', async () =>
+          /_NET_WM_CM_S0.*window id/i.test(await xtool('xprop', ['-root', '-notype'])) ||
+          (await xtool('xdotool', ['search', '--name', '^xcompmgr$']).catch(() => '')).trim()
+            ? true
+            : undefined,
+        );
+      }
+      hand = await freshStrip();
+    }, 90_000);
+    afterAll(async () => {
+      await hand?.host.close();
+      await stop(xcompmgr);
+      await stop(wm);
+    });
+
+    it('closes the Shop drawer on a real click on its Done', async () => {
+      const done = await shopWithLargerText(hand);
+      await hand.refresh();
+      await hand.shot(`larger-text-shop-${compositor ? 'composited' : 'plain'}`);
+      await hand.glidePage(done);
+      await waitFor(
+        'the window to catch the pointer on Done',
+        async () => ((await windowUnderPointer()) !== (await rootWindow()) ? true : undefined),
+        3_000,
+      ).catch(async (error: unknown) => {
+        // The panels' part of the mask: the rectangles above the room.
+        const panels = await hand.host.execute<unknown>(
+          'const m = window.__sorvaneStrip.sender.current; return { rects: m.rects.filter((r) => r.y < 300), shape: (m.shape ?? []).filter((r) => r.y < 300) }',
+        );
+        throw new Error(`${String(error)}; Done at ${JSON.stringify(done)} (page px), panel mask ${JSON.stringify(panels)}`);
+      });
+      await xtool('xdotool', ['click', '1']);
+      await waitFor('the drawer to close', async () => ((await hand.box(SHOP_DONE)) ? undefined : true), 5_000);
+    }, 60_000);
+  });
+}
