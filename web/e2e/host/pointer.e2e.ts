@@ -29,6 +29,7 @@ import { shotsDir } from '../support/scratch';
 
 const SHOTS = shotsDir();
 const TOOLS = ['openbox', 'xdotool', 'xcompmgr', 'import'].map((bin) => `/usr/bin/${bin}`);
+requireHost(TOOLS);
 
 type Point = { x: number; y: number };
 type Box = { left: number; top: number; width: number; height: number };
@@ -149,7 +150,7 @@ async function freshStrip(): Promise<Hand> {
   return hand;
 }
 
-describe.skipIf(!requireHost(TOOLS))('the strip under a real hand, with a window manager', () => {
+describe('the strip under a real hand, with a window manager', () => {
   let wm: Running | undefined;
   let hand: Hand;
 
@@ -302,7 +303,7 @@ async function shopWithLargerText(hand: Hand): Promise<Point> {
 }
 
 for (const compositor of [false, true]) {
-  describe.skipIf(!requireHost(TOOLS))(`Done with larger text, ${compositor ? 'with' : 'without'} a compositor`, () => {
+  describe(`Done with larger text, ${compositor ? 'with' : 'without'} a compositor`, () => {
     let wm: Running | undefined;
     let xcompmgr: Running | undefined;
     let hand: Hand;
