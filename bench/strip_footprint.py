@@ -456,8 +456,10 @@ def main():
     work = tempfile.mkdtemp(prefix='footprint-')
     results = {label: [] for label in wanted}
     loads = []
+    round_loads = []
     try:
         for r in range(ROUNDS):
+            round_loads.append(os.getloadavg()[0])
             for label in wanted:
                 loads.append(os.getloadavg()[0])
                 res = one_run(label, work)
@@ -505,13 +507,43 @@ def main():
                              f' ({runs[-1].get("cats")})')
             if cells:
                 print(f'{label:<18}' + ' | '.join(cells))
+    print_ratios(table, results, wanted, round_loads)
+
+
+def rest_sum(run):
+    return run['rest']['cpu'] + run['rest']['x']
+
+
+def asleep_sum(run):
+    held = run.get('scenes', {}).get('sleep')
+    return held['cpu'] + held['x'] if held else None
+
+
+def moving_sum(run):
+    m = run.get('moving') or {}
+    return m['cpu'] + m['x'] if 'cpu' in m else None
+
+
+def print_ratios(table, results, wanted, round_loads):
+    """The strip against the bare web view (and an earlier build) of the same run: medians, then each round."""
     ratio = lambda a, c: f'{a / c:.2f}' if a is not None and c else 'n/a'
     for other in ('bare', 'before'):
-        if 'strip' in table and other in table:
-            s, b = table['strip'], table[other]
-            print(f'ratio strip / {other}: memory {ratio(s["pss"], b["pss"])}, CPU with X {ratio(s["sum"], b["sum"])}, '
-                  f'renders {ratio(s["rps"], b["rps"])}, first picture {ratio(s["first"], b["first"])}')
-
+        if 'strip' not in table or other not in table:
+            continue
+        s, b = table['strip'], table[other]
+        asleep = med([asleep_sum(x) for x in results['strip']])
+        moving = med([moving_sum(x) for x in results['strip']])
+        other_moving = med([moving_sum(x) for x in results[other]])
+        print(f'ratio strip / {other}: memory {ratio(s["pss"], b["pss"])}, CPU with X at rest {ratio(s["sum"], b["sum"])}, '
+              f'asleep {ratio(asleep, b["sum"])} (of its rest), pointer moving {ratio(moving, other_moving)}, '
+              f'renders {ratio(s["rps"], b["rps"])}, first picture {ratio(s["first"], b["first"])}')
+        if 'strip-bar-open' in table:
+            print(f'ratio strip-bar-open / {other}: CPU with X at rest {ratio(table["strip-bar-open"]["sum"], b["sum"])}')
+        print(f'per round, strip / {other}:  load  rest CPU  asleep  first picture (strip s / {other} s)')
+        for r, (mine, theirs) in enumerate(zip(results['strip'], results[other])):
+            print(f'  round {r + 1:<22}{round_loads[r]:5.1f}{ratio(rest_sum(mine), rest_sum(theirs)):>9}'
+                  f'{ratio(asleep_sum(mine), rest_sum(theirs)):>8}{ratio(mine["first"], theirs["first"]):>8}'
+                  f' ({fmt(mine["first"], ".2f")} / {fmt(theirs["first"], ".2f")})')
 
 if __name__ == '__main__':
     main()

@@ -98,14 +98,17 @@ function wireSound(engine: GameEngine): SfxBank {
 
 /** Cat sheets and the room on the stage, in the save's café style. */
 async function buildRoom(stage: Stage, engine: GameEngine) {
-  const { sheets, errors: sheetErrors } = await loadCatSheets();
   registerBundledOutfitImages();
-  const room = await createRoom({
-    stage,
-    size: engine.save.cafe.size,
-    placed: engine.save.cafe.placed.map((p) => ({ ...p })),
-    rng: mulberry32(ROOM_SEED),
-  });
+  // The sheets and the room's art decode side by side: the first picture waits for both.
+  const [{ sheets, errors: sheetErrors }, room] = await Promise.all([
+    loadCatSheets(),
+    createRoom({
+      stage,
+      size: engine.save.cafe.size,
+      placed: engine.save.cafe.placed.map((p) => ({ ...p })),
+      rng: mulberry32(ROOM_SEED),
+    }),
+  ]);
   if (stage.baseWidth !== room.baseWidth || stage.baseHeight !== room.baseHeight)
     stage.setBaseSize(room.baseWidth, room.baseHeight);
   stage.requestRender();

@@ -61,14 +61,15 @@ export async function startStrip(): Promise<void> {
     debug.sender = startStripHitMask(stage, handle, strip);
     stage.onResize(() => win.fit());
     wireCounterDrag(stage, handle);
+    // The first fit shows the window: the room is drawn and the game started in
+    // the same turn, so it never shows empty; the host's events are wired after.
+    win.fit();
+    handle.start();
 
     await followHostWindow(stage, win, handle);
     startHostSettingsPush(handle, () => protectsStoredSave(handle.backend));
     await listenHost<{ fullscreen?: unknown }>(hostEvents.fullscreen, (p) => handle.setSuspended(p?.fullscreen === true));
     await wireStripUpdates({ strip, handle, layoutChanged, refit: () => win.fit(true) });
-
-    win.fit();
-    handle.start();
     debug.started = true;
   } catch (err) {
     console.error('[overlay] failed to start', err);

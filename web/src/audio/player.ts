@@ -137,8 +137,12 @@ export class MusicPlayer {
 
   unlock(): void {
     const audio = this.ensureAudio();
-    if (audio && audio.ctx.state !== 'running' && musicReason({ ...this.c, unlocked: true }) === 'playing') this.resume(audio);
+    const wouldPlay = musicReason({ ...this.c, unlocked: true }) === 'playing';
+    if (audio && audio.ctx.state !== 'running' && wouldPlay) this.resume(audio);
     if (!this.c.unlocked) this.set({ unlocked: true });
+    // Made at a gesture so that it may start later; with the music off it rests
+    // (a running context keeps the web view's audio threads mixing silence).
+    if (audio && !wouldPlay && this.current === 'off') this.rest(audio);
   }
 
   /** Unlocks and keeps trying to resume a context the browser holds back. */
@@ -211,8 +215,12 @@ export class MusicPlayer {
   private halt(audio: Audio): void {
     this.cancelStop();
     this.source?.stop();
-    if (audio.ctx.state === 'running') void audio.ctx.suspend().catch(() => {});
+    this.rest(audio);
     this.setState('off');
+  }
+
+  private rest(audio: Audio): void {
+    if (audio.ctx.state === 'running') void audio.ctx.suspend().catch(() => {});
   }
 
   private ensureAudio(): Audio | null {

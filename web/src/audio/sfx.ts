@@ -2,7 +2,8 @@
 // mono sample arrays rendered once at 22,050 Hz and played through Web Audio.
 // Playing never throws and never waits: the shell plays "purr" right before
 // a pet is counted, and a web view without a sound device (a headless host)
-// may refuse or never settle `resume()`.
+// may refuse or never settle `resume()`. Between sounds the context is
+// suspended: a running one keeps the web view's audio threads mixing silence.
 
 export const SFX_NAMES = ['purr', 'clink', 'pop', 'coin', 'chime', 'bloop', 'levelup', 'nope'] as const;
 export type SfxName = (typeof SFX_NAMES)[number];
@@ -10,6 +11,8 @@ export type SfxName = (typeof SFX_NAMES)[number];
 export const SFX_RATE = 22_050;
 /** A sound asked for again within this many milliseconds is dropped. */
 export const RETRIGGER_MS = 120;
+/** How long the context stays running after the last sound has ended. */
+export const SFX_IDLE_GRACE_MS = 2000;
 const PEAK = 0.7;
 const FADE_S = 0.01;
 
@@ -124,6 +127,9 @@ export class SfxBank {
   private samples: Record<SfxName, Float32Array> | null = null;
   private readonly buffers = new Map<SfxName, AudioBuffer | null>();
   private readonly lastPlayed = new Map<SfxName, number>();
+  /** When the last sound started so far ends, on the `now` clock. */
+  private quietAt = 0;
+  private idleTimer: ReturnType<typeof setTimeout> | null = null;
   private readonly win: AudioWindow | null;
   private readonly now: () => number;
 
@@ -169,7 +175,31 @@ export class SfxBank {
     } catch (err) {
       console.warn('[sfx] test hook failed', err);
     }
-    if (this.ctx && this.master && this.start(this.ctx, this.master, name)) this.onPlay?.(name);
+    if (this.ctx && this.master && this.start(this.ctx, this.master, name)) {
+      this.suspendWhenQuiet(at + ((this.buffers.get(name)?.length ?? 0) / SFX_RATE) * 1000);
+      this.onPlay?.(name);
+    }
+  }
+
+  /** Suspends the context a grace after `until` (the end of the sounds started so far). */
+  private suspendWhenQuiet(until: number): void {
+    const at = this.now();
+    this.quietAt = Math.max(this.quietAt, until);
+    if (this.idleTimer !== null) clearTimeout(this.idleTimer);
+    this.idleTimer = setTimeout(
+      () => {
+        this.idleTimer = null;
+        const ctx = this.ctx;
+        // Also when not yet running: a resume still pending must not leave it running.
+        if (!ctx || ctx.state === 'closed') return;
+        try {
+          Promise.resolve(ctx.suspend()).catch(() => {});
+        } catch (err) {
+          console.warn('[sfx] could not suspend the audio context', err);
+        }
+      },
+      this.quietAt + SFX_IDLE_GRACE_MS - at,
+    );
   }
 
   private start(ctx: AudioContext, master: GainNode, name: SfxName): boolean {
@@ -256,6 +286,8 @@ export class SfxBank {
       this.ctx = ctx;
       this.master = master;
       this.applyGain();
+      // Made at a gesture so that later sounds may start it; until one does it rests.
+      this.suspendWhenQuiet(this.now());
     } catch (err) {
       console.warn('[sfx] no audio context', err);
       this.ctx = null;

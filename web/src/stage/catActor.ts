@@ -264,17 +264,22 @@ export class CatActor {
     this.layout();
   }
 
+  /** Only motion needs every tick; a clip turning in place wakes the stage per frame (`msUntilChange`). */
   needsTicks(): boolean {
-    if (this.dragging || this.puffFrame >= 0) return true;
-    const s = this.machine.state;
-    if (isLyingState(s)) return false;
-    if (s !== 'walk' && (this.clip?.frameIndices.length ?? 0) <= 1) return false;
-    return true;
+    return this.dragging || this.puffFrame >= 0 || this.machine.state === 'walk';
   }
 
+  /** Until the state ends (never while forced) or, in place, the clip shows its next frame. */
   msUntilChange(): number {
-    if (this.dragging || this.machine.forced !== null) return Number.POSITIVE_INFINITY;
-    return Math.max(0, this.machine.remainingMs);
+    if (this.dragging) return Number.POSITIVE_INFINITY;
+    const stateEnds = this.machine.forced !== null ? Number.POSITIVE_INFINITY : Math.max(0, this.machine.remainingMs);
+    return Math.min(stateEnds, this.msUntilNextFrame());
+  }
+
+  private msUntilNextFrame(): number {
+    const clip = this.clip;
+    if (!clip || clip.frameIndices.length <= 1 || isLyingState(this.machine.state)) return Number.POSITIVE_INFINITY;
+    return Math.max(0, (clip.durations[this.frame] ?? 100) - this.frameTime);
   }
 
   steerBody(): MeetingBody {

@@ -1,6 +1,6 @@
-// Loads the cat sprite sheets the client carries inside its own bundle, in
-// path order, one after the other. A sheet that fails is reported and left
-// out; the others still load.
+// Loads the cat sprite sheets the client carries inside its own bundle, all
+// at once, answering them in path order. A sheet that fails is reported and
+// left out; the others still load.
 import { Assets, type Texture, type TextureSource } from 'pixi.js';
 import { catSheetDocs, catSheetImageUrls } from './catSheetData';
 import { sheetTextures, type CatSheet } from './catSheet';
@@ -44,20 +44,23 @@ export async function loadCatSheetsFrom(
   images: Readonly<Record<string, string>>,
   loadImage: ImageLoader = loadImageSource,
 ): Promise<CatSheetLoad> {
-  const sheets: CatSheet[] = [];
-  const errors: string[] = [];
   const entries = Object.entries(docs).sort(([a], [b]) => a.localeCompare(b));
-  for (const [path, doc] of entries) {
-    const name = sheetNameOf(path);
-    try {
-      const sheet = parseSpriteSheet(doc);
-      const source = await loadImage(findImage(path, sheet.image, images));
-      sheets.push(sheetTextures(name, sheet, source));
-    } catch (err) {
-      errors.push(`${name}: ${err instanceof Error ? err.message : String(err)}`);
-      console.error(`[sheets] failed to load ${path}`, err);
-    }
-  }
+  // Decoded side by side (the first picture waits for them), kept in path order.
+  const loaded = await Promise.all(
+    entries.map(async ([path, doc]): Promise<CatSheet | string> => {
+      const name = sheetNameOf(path);
+      try {
+        const sheet = parseSpriteSheet(doc);
+        const source = await loadImage(findImage(path, sheet.image, images));
+        return sheetTextures(name, sheet, source);
+      } catch (err) {
+        console.error(`[sheets] failed to load ${path}`, err);
+        return `${name}: ${err instanceof Error ? err.message : String(err)}`;
+      }
+    }),
+  );
+  const sheets = loaded.filter((x): x is CatSheet => typeof x !== 'string');
+  const errors = loaded.filter((x): x is string => typeof x === 'string');
   return { sheets, errors };
 }
 

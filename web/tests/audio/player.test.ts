@@ -168,6 +168,30 @@ describe('MusicPlayer', () => {
     expect(ctx.resumes).toBe(settled);
   });
 
+  it('lets the context rest whenever nothing plays: made at a tap with the music off, paused, silenced', () => {
+    const ctx = new FakeContext();
+    ctx.state = 'running'; // a context made inside a gesture starts running
+    const { player, timers } = setup({ musicOn: false }, ctx);
+    player.unlock();
+    expect(player.context).not.toBeNull();
+    expect(ctx.state).toBe('suspended');
+
+    player.set({ musicOn: true });
+    expect(ctx.state).toBe('running');
+    player.set({ musicOn: false });
+    timers.advance(1060);
+    expect(ctx.state).toBe('suspended');
+
+    player.set({ musicOn: true });
+    expect(ctx.state).toBe('running');
+    player.set({ volume: 0 });
+    timers.advance(1060);
+    expect(ctx.state).toBe('suspended');
+    player.set({ volume: 0.4 });
+    expect(ctx.state).toBe('running');
+    expect(ctx.suspends).toBe(3);
+  });
+
   it('stays off without an audio context', () => {
     const { player } = setup({ unlocked: true }, null);
     player.set({ volume: 0.7 });

@@ -1,5 +1,5 @@
-import { describe, expect, it, vi } from 'vitest';
-import { renderSfx, SFX_NAMES, SfxBank } from '../../src/audio/sfx';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { renderSfx, SFX_IDLE_GRACE_MS, SFX_NAMES, SFX_RATE, SfxBank } from '../../src/audio/sfx';
 
 describe('renderSfx', () => {
   const rendered = renderSfx();
@@ -37,9 +37,15 @@ function page(
   const started: string[] = [];
   const buffers: number[] = [];
   const master = { gain: { value: -1 }, connect: vi.fn() };
+  const states: string[] = [];
   class FakeContext {
-    state = 'suspended';
+    state = 'running';
     destination = {};
+    suspend() {
+      this.state = 'suspended';
+      states.push('suspend');
+      return Promise.resolve();
+    }
     createGain() {
       return master;
     }
@@ -48,6 +54,7 @@ function page(
       if (o.failResume === 'reject') return Promise.reject(new Error('no device'));
       if (o.failResume === 'never') return new Promise(() => {});
       this.state = 'running';
+      states.push('resume');
       return Promise.resolve();
     }
     createBuffer(_ch: number, length: number) {
@@ -80,7 +87,7 @@ function page(
   let clock = 1000;
   const bank = new SfxBank({ win: win as never, now: () => clock });
   const tapped: string[] = [];
-  return {
+  const p = {
     bank,
     win,
     doc,
@@ -89,6 +96,8 @@ function page(
     buffers,
     tapped,
     listeners,
+    states,
+    context: () => (p.bank as unknown as { ctx: FakeContext | null }).ctx,
     tap() {
       win.__sorvaneSfxTap = (n: string) => tapped.push(n);
     },
@@ -97,11 +106,16 @@ function page(
     },
     advance(ms: number) {
       clock += ms;
+      vi.advanceTimersByTime(ms);
     },
   };
+  return p;
 }
 
 describe('SfxBank', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
   it('starts at volume 0.4, unmuted, and takes either setting alone', () => {
     const p = page();
     expect(p.bank.gain).toBe(0.4);
@@ -201,6 +215,7 @@ describe('SfxBank', () => {
   it.each(['throw', 'reject', 'never'] as const)('plays on when resume() does %s', async (failResume) => {
     const p = page({ failResume });
     p.gesture();
+    p.advance(SFX_IDLE_GRACE_MS); // at rest: the next sound has to resume it
     expect(() => p.bank.play('purr')).not.toThrow();
     await Promise.resolve();
     expect(p.started).toEqual(['12127']);
@@ -235,5 +250,40 @@ describe('SfxBank', () => {
       p.bank.play(name);
     }
     expect(p.buffers).toEqual([12127, 9261, 3087, 11025, 13671, 5733, 13230, 5733]);
+  });
+
+  it('suspends the context a grace after the last sound ends and resumes it for the next', () => {
+    const p = page();
+    p.gesture();
+    // Made at the gesture, running with nothing to play: it rests after the grace.
+    p.advance(SFX_IDLE_GRACE_MS);
+    expect(p.context()?.state).toBe('suspended');
+    expect(p.states).toEqual(['suspend']);
+
+    p.bank.play('chime');
+    expect(p.states).toEqual(['suspend', 'resume']);
+    p.advance(300);
+    p.bank.play('pop'); // ends before the chime: the chime's end still counts
+    const chimeMs = (13671 / SFX_RATE) * 1000;
+    p.advance(chimeMs - 300 + SFX_IDLE_GRACE_MS - 1);
+    expect(p.context()?.state).toBe('running');
+    p.advance(1);
+    expect(p.context()?.state).toBe('suspended');
+
+    p.advance(60_000);
+    p.bank.play('coin');
+    expect(p.context()?.state).toBe('running');
+    expect(p.started.length).toBe(3);
+    p.advance(5000);
+    expect(p.states).toEqual(['suspend', 'resume', 'suspend', 'resume', 'suspend']);
+  });
+
+  it('suspends even while a resume has not settled, so it cannot be left running', () => {
+    const p = page({ failResume: 'never' });
+    p.gesture();
+    p.advance(SFX_IDLE_GRACE_MS);
+    p.bank.play('pop');
+    p.advance(5000);
+    expect(p.states).toEqual(['suspend', 'suspend']);
   });
 });

@@ -183,14 +183,21 @@ describe('CatActor', () => {
     expect([puff.x, puff.y]).toEqual([-16 + (31 - head.x), -32 + head.y - 3]);
   });
 
-  it('a sleeping cat asks for no frames and says when it wakes; a forced one never changes', () => {
+  it('asks for every tick only while walking; in place it names its next change: the state ending or the next frame', () => {
     const a = make({ initial: 'sleep' });
     expect(a.needsTicks()).toBe(false);
     expect(a.msUntilChange()).toBe(a.machine.remainingMs);
     const w = make({ initial: 'walk' });
     expect(w.needsTicks()).toBe(true);
+    // A forced state never ends, yet its clip turns: mochi's sit shows each frame for 500 ms.
     w.setForced('sit');
-    expect(w.msUntilChange()).toBe(Number.POSITIVE_INFINITY);
+    expect(w.needsTicks()).toBe(false);
+    expect(w.msUntilChange()).toBe(500);
+    w.update(200);
+    expect(w.msUntilChange()).toBe(300);
+    const i = make({ initial: 'idle' });
+    expect(i.needsTicks()).toBe(false);
+    expect(i.msUntilChange()).toBe(Math.min(i.machine.remainingMs, 400));
   });
 
   it('reduced motion stops a walking cat at once and shows idle', () => {
