@@ -103,9 +103,8 @@ function toolsLook(doc: Document): { desktop: HTMLElement; strip: HTMLElement } 
 }
 
 /** Keeps the café and the controls above it inside the window as the window, the café or the bar change size. */
-function fitPlayPage(doc: Document, stage: Stage, strip: HTMLElement): void {
+function fitPlayPage(doc: Document, stage: Stage, strip: HTMLElement, mobile: () => boolean): void {
   const peek = strip.querySelector<HTMLElement>('.sv-peek');
-  const mobile = () => doc.documentElement.classList.contains('pv-mobile');
   let last = '';
   const fit = () => {
     const box = playBox({
@@ -218,7 +217,7 @@ export async function startPreview(root: HTMLElement): Promise<void> {
     });
   }
   stage.onResize(rescale);
-  if (!tools) fitPlayPage(doc, stage, strip);
+  if (!tools) fitPlayPage(doc, stage, strip, () => mobileQuery.matches);
   mobileQuery.addEventListener('change', () => {
     applyMobile();
     rescale();
