@@ -93,4 +93,19 @@ describe('drawer and codex on the desktop browser page', () => {
     await tab.getByRole('slider', { name: 'Music volume' }).waitFor({ state: 'visible' });
     await tab.context().close();
   });
+
+  it('the Shop button pressed from Wardrobe or More goes back to the shelf last shown', async () => {
+    const tab = await open(1280, 800);
+    const selected = () => tab.locator('.sv-build__tab[aria-selected="true"]').getAttribute('data-tab');
+    await press(tab, navButton(tab, 'build'));
+    await press(tab, tab.locator('.sv-build__tab[data-tab="decorations"]'));
+    await expect.poll(selected).toBe('decorations');
+    for (const utility of ['settings', 'wardrobe']) {
+      await press(tab, navButton(tab, utility));
+      await expect.poll(selected).not.toBe('decorations');
+      await press(tab, navButton(tab, 'build'));
+      await expect.poll(selected).toBe('decorations');
+    }
+    await tab.context().close();
+  });
 });

@@ -135,4 +135,53 @@ describe('move links on the browser page', () => {
     expect(await tab.getByRole('button', { name: 'Take my café there' }).count()).toBe(0);
     await tab.context().close();
   });
+
+  it('moves in through the dialog when storage refuses the backup, keeping the undo for the page', async () => {
+    const code = await encodeCafeCode(cafeWith(777));
+    const ctx = await site.browser.newContext(VIEWPORT);
+    const tab = await ctx.newPage();
+    // A storage that takes the café but not the move's backup.
+    await tab.addInitScript(() => {
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key: string, value: string) {
+        if (key === 'sorvane.save.beforeMove') throw new DOMException('full', 'QuotaExceededError');
+        setItem.call(this, key, value);
+      };
+    });
+    await tab.addInitScript(
+      (text) => {
+        if (!sessionStorage.getItem('seeded')) {
+          localStorage.setItem('sorvane.save', text);
+          sessionStorage.setItem('seeded', '1');
+        }
+      },
+      JSON.stringify(cafeWith(900)),
+    );
+    await tab.goto(`${site.server.url}/index.html`);
+    await tab.waitForFunction(() => window.__sorvane?.game);
+    await tab.evaluate(() => ((window as { loadedOnce?: boolean }).loadedOnce = true));
+    await press(tab, tab.locator('.sv-nav button[data-panel="settings"]'));
+    await press(tab, tab.getByRole('button', { name: 'Paste a code' }));
+    const field = tab.getByRole('textbox', { name: 'Café code' });
+    await press(tab, field);
+    await tab.keyboard.insertText(code);
+    await press(tab, tab.getByRole('button', { name: 'Check code' }));
+    await press(tab, tab.getByRole('dialog', { name: 'Replace this café?' }).getByRole('button', { name: 'Replace this café' }));
+    await tab.getByRole('dialog', { name: 'Moved in' }).waitFor({ state: 'visible' });
+    expect(await beans(tab)).toBe(777);
+    // No reload: the undo lives in this page.
+    expect(await tab.evaluate(() => (window as { loadedOnce?: boolean }).loadedOnce)).toBe(true);
+    await ctx.close();
+  });
+
+  it('"Save a café code first" in the new-café dialog opens the move dialog on its home', async () => {
+    const tab = await openWith('', cafeWith(900));
+    await press(tab, tab.locator('.sv-nav button[data-panel="settings"]'));
+    await press(tab, tab.getByRole('button', { name: 'Start a new café' }));
+    await press(tab, tab.getByRole('button', { name: 'Save a café code first' }));
+    const home = tab.getByRole('dialog', { name: 'Move your café' });
+    await home.waitFor({ state: 'visible' });
+    await home.getByRole('button', { name: 'Bring a café here' }).waitFor({ state: 'visible' });
+    await tab.context().close();
+  });
 });

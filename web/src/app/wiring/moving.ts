@@ -112,7 +112,7 @@ export function wireMoving(o: MovingOptions): Moving {
       await o.hosted?.flush();
     },
     restore: (save) => ops.restore(save),
-    openMove: () => void openMove('export'),
+    openMove: () => void openMove('home'),
   });
 
   return {
