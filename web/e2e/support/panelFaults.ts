@@ -41,7 +41,8 @@ export function navFaults(): string[] {
       continue;
     }
     const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-    if (!hit || !(hit === b || b.contains(hit))) faults.push(`${label} covered by ${hit?.className ?? 'nothing'}`);
+    const what = hit ? `${hit.tagName.toLowerCase()}${hit.id ? `#${hit.id}` : ''}.${[...hit.classList].join('.')}` : 'nothing';
+    if (!hit || !(hit === b || b.contains(hit))) faults.push(`${label} covered by ${what}`);
   }
   return faults;
 }
