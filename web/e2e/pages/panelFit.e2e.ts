@@ -9,12 +9,12 @@ import { describe, expect, it } from 'vitest';
 import type { BrowserContextOptions, Page } from 'playwright-core';
 import { newSave } from '../../src/game/save';
 import { phone, useStaticSiteAndBrowser } from '../support/browser';
+import { navFaults, panelFaults } from '../support/panelFaults';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
 const PORTRAIT = phone(390, 844);
 const LANDSCAPE: BrowserContextOptions = { ...PORTRAIT, viewport: { width: 844, height: 390 } };
-const LAPTOP: BrowserContextOptions = { viewport: { width: 1366, height: 768 } };
 
 /** A café past its first run, grown to `size`, with a welcome-back receipt waiting when asked. */
 function seededSave(size: number, receipt: boolean): string {
@@ -73,33 +73,6 @@ const PANELS: PanelCase[] = [
     wrap: '.sv-souv-wrap',
   },
 ];
-
-/** What is wrong with the open panel: parts outside the window, and controls another element covers. */
-function panelFaults(wrapSelector: string): string[] {
-  const faults: string[] = [];
-  const wrap = document.querySelector<HTMLElement>(wrapSelector);
-  if (!wrap) return [`${wrapSelector} is not open`];
-  const inside = (r: DOMRect) => r.left >= -0.5 && r.top >= -0.5 && r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5;
-  const describe = (e: Element) =>
-    `${e.tagName.toLowerCase()}.${[...e.classList].join('.')} "${(e.getAttribute('aria-label') ?? e.textContent ?? '').trim().slice(0, 24)}"`;
-  const panelBox = wrap.getBoundingClientRect();
-  if (!inside(panelBox)) faults.push(`panel at ${JSON.stringify(panelBox.toJSON())}`);
-  const controls = wrap.querySelectorAll<HTMLElement>('button, input, select, textarea, [role="tab"], a[href]');
-  for (const control of controls) {
-    if (!control.checkVisibility({ visibilityProperty: true, opacityProperty: true })) continue;
-    control.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-    const r = control.getBoundingClientRect();
-    if (r.width === 0 || r.height === 0) continue;
-    if (!inside(r)) {
-      faults.push(`${describe(control)} outside the window at ${Math.round(r.left)},${Math.round(r.top)}`);
-      continue;
-    }
-    const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-    if (!hit || !(control === hit || control.contains(hit) || hit.contains(control)))
-      faults.push(`${describe(control)} covered by ${hit ? describe(hit) : 'nothing'}`);
-  }
-  return faults;
-}
 
 describe('panels on phone and browser pages', () => {
   const site = useStaticSiteAndBrowser();
@@ -265,23 +238,39 @@ describe('panels on phone and browser pages', () => {
     await tab.context().close();
   });
 
-  it('play page at 1366 × 768 with a 16 × 16 café: café, peek bar and menu on screen, every panel inside the window', async () => {
-    const tab = await open('/index.html', LAPTOP, seededSave(16, false));
-    const bar = tab.locator('.sv-peek');
-    await expect
-      .poll(() => tab.evaluate(() => document.querySelector('.sv-peek')!.className), { timeout: 15_000 })
-      .toContain('is-open');
-    const onScreen = (selector: string) =>
-      tab.evaluate((s) => {
-        const r = document.querySelector(s)!.getBoundingClientRect();
-        return r.top >= 0 && r.left >= 0 && r.bottom <= innerHeight && r.right <= innerWidth && r.width > 0;
-      }, selector);
-    await expect.poll(() => onScreen('.pv-strip canvas')).toBe(true);
-    expect(await bar.isVisible()).toBe(true);
-    expect(await onScreen('.sv-peek')).toBe(true);
-    expect(await onScreen('.sv-nav')).toBe(true);
-    if (SHOTS) await tab.screenshot({ path: join(SHOTS, 'panel-play-16.png') });
-    expect(await checkPanels(tab, 'play')).toEqual({});
-    await tab.context().close();
-  });
+  it.each([
+    [1280, 800],
+    [1366, 768],
+    [1920, 1080],
+  ] as const)(
+    'play page at %i × %i with a 16 × 16 café: café, peek bar and menu on screen, every panel inside the window, the menu free',
+    async (width, height) => {
+      const tab = await open('/index.html', { viewport: { width, height } }, seededSave(16, false));
+      const bar = tab.locator('.sv-peek');
+      await expect
+        .poll(() => tab.evaluate(() => document.querySelector('.sv-peek')!.className), { timeout: 15_000 })
+        .toContain('is-open');
+      const onScreen = (selector: string) =>
+        tab.evaluate((s) => {
+          const r = document.querySelector(s)!.getBoundingClientRect();
+          return r.top >= 0 && r.left >= 0 && r.bottom <= innerHeight && r.right <= innerWidth && r.width > 0;
+        }, selector);
+      await expect.poll(() => onScreen('.pv-strip canvas')).toBe(true);
+      expect(await bar.isVisible()).toBe(true);
+      expect(await onScreen('.sv-peek')).toBe(true);
+      expect(await onScreen('.sv-nav')).toBe(true);
+      if (SHOTS) await tab.screenshot({ path: join(SHOTS, `panel-play-16-${width}.png`) });
+      const found = await checkPanels(tab, `play-${width}`);
+      // The menu stays free while each of the drawer's tabs and the codex is open.
+      for (const panel of ['build', 'wardrobe', 'settings', 'codex']) {
+        await toggle(panel)(tab);
+        await tab.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+        const covered = await tab.evaluate(navFaults);
+        if (covered.length > 0) found[`menu with ${panel}`] = covered;
+        await closeAll(tab);
+      }
+      expect(found).toEqual({});
+      await tab.context().close();
+    },
+  );
 });

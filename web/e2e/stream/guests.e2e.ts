@@ -142,4 +142,13 @@ describe('chat guests on the strip page', () => {
     expect(await drags()).toBe(0);
     expect(errors).toEqual([]);
   });
+
+  it('a viewer with a long name walks in with its first twelve characters on the plate', async () => {
+    chat.say('longname', 'VeryLongDisplayName', '!visit');
+    await page.waitForFunction(() => (window as unknown as StripWindow).__sorvaneStrip.handle.actors.has('guest:longname'));
+    const tags = await page.evaluate(() =>
+      (window as unknown as StripWindow).__sorvaneStrip.handle.stream.guests.map((g: { tag: string }) => g.tag),
+    );
+    expect(tags).toContain('VERYLONGDISP');
+  });
 });

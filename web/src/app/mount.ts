@@ -11,6 +11,9 @@ import { openSaveBackend } from '../storage/openBackend';
 import type { StorageBackend } from '../storage/backends';
 import { platformGlobal, watchStorageNotice } from '../storage/hostedStore';
 import { SaveScheduler } from '../storage/scheduler';
+import { MoveBackup, pageStorage } from '../storage';
+import { decodeCafeCode } from '../game/persistence/cafeCode';
+import { readMoveArrival, type MoveArrival } from '../game/persistence/moving';
 import { contentText } from '../core/i18n/port';
 import { contentCatalog, outfitById } from '../game/content';
 import { foundingOfferOpen, GameEngine, markFounding } from '../game/rules';
@@ -62,11 +65,32 @@ async function openSave(options: MountOptions) {
   return { backend, loaded, scheduler };
 }
 
-/** The engine over the loaded save; every change asks for a save. */
-function startEngine(loaded: SaveLoadResult, scheduler: SaveScheduler): GameEngine {
+/**
+ * A "#move=" link in the address: read (and taken out of the address) before
+ * the engine starts, so a brand-new café is replaced by the arriving one at
+ * once, the loaded one kept as the move's backup.
+ */
+async function arriveByLink(
+  loaded: SaveLoadResult,
+  backup: MoveBackup,
+): Promise<{ loaded: SaveLoadResult; arrival: MoveArrival }> {
+  const arrival = await readMoveArrival({
+    location: window.location,
+    history: window.history,
+    decode: (text) => decodeCafeCode(text),
+    current: loaded.save,
+  });
+  if (arrival.action !== 'import' || !arrival.arriving) return { loaded, arrival };
+  backup.keep(loaded.save);
+  return { loaded: { ...loaded, save: arrival.arriving }, arrival };
+}
+
+/** The engine over the loaded save; every change asks for a save, an arrived café is written at once. */
+async function startEngine(loaded: SaveLoadResult, scheduler: SaveScheduler, arrived: boolean): Promise<GameEngine> {
   const engine = new GameEngine({ save: loaded.save });
   engine.on('change', (save) => scheduler.request(save));
-  if (loaded.status === 'migrated') scheduler.request(engine.save);
+  if (loaded.status === 'migrated' || arrived) scheduler.request(engine.save);
+  if (arrived) await scheduler.flush();
   return engine;
 }
 
@@ -303,8 +327,11 @@ function firstRunCopy(o: MountOptions): FirstRunCopy {
 
 export async function mountGame(options: MountOptions): Promise<GameHandle> {
   const { stage, host } = options;
-  const { backend, loaded, scheduler } = await openSave(options);
-  const engine = startEngine(loaded, scheduler);
+  const opened = await openSave(options);
+  const { backend, scheduler } = opened;
+  const backup = new MoveBackup(pageStorage('local'));
+  const { loaded, arrival } = await arriveByLink(opened.loaded, backup);
+  const engine = await startEngine(loaded, scheduler, arrival.action === 'import');
   await applySaveLocale(engine.save);
   keepFoundingMark(engine);
   const sfx = wireSound(engine);
@@ -340,7 +367,16 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
 
   let life: RoomLife | null = null;
   const panels = new Panels(modalStack());
-  const more = wireMoreTab({ engine, scheduler, backend, uiChanged, panels, toggleHelp: () => m.ui().togglePanel('help') });
+  const more = wireMoreTab({
+    engine,
+    scheduler,
+    backend,
+    backup,
+    music: options.music === true,
+    uiChanged,
+    panels,
+    toggleHelp: () => m.ui().togglePanel('help'),
+  });
   let errands: ErrandsUi | null = null;
   const wiring = wirePanels(m, cats, panels, { life: () => life, errands: () => errands }, more, guests);
   ui = wiring;
@@ -381,6 +417,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     : null;
   return gameHandle(m, {
     loaded,
+    arrival,
     sheetErrors,
     looks,
     cats,
@@ -398,6 +435,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
 
 interface HandleParts {
   loaded: SaveLoadResult;
+  arrival: MoveArrival;
   sheetErrors: string[];
   looks: CatLooks;
   cats: Cats;
@@ -468,7 +506,16 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
       cats.syncDirector();
       wiring.start();
       errands.afterStart();
-      p.more.resumeAfterReload();
+      p.more.resumeAfterStart(p.arrival);
+      p.more.newHome.offer({
+        moments: wiring.moments,
+        parent: document.body,
+        hidden: () => wiring.panelOpen('build') || room.editMode,
+        watch: (changed) => {
+          wiring.panels.onChange(changed);
+          room.on('changed', changed);
+        },
+      });
       // What became of a stored café this start could not use, and the way on.
       showSaveNotice({
         parent: document.body,

@@ -41,17 +41,28 @@ export interface PlayRoom {
   winH: number;
   /** Height of the controls above the café (the peek bar with its menu). */
   controlsH: number;
+  /** A phone's page keeps 8 px at each side (the phone scale's 16 px), a desktop's 16 px. */
+  mobile?: boolean;
 }
 
 /**
- * The play page's box for the café: the page width less its 16 px sides, and
- * the window height less the space below the café (max(40 px, 8 %)), the
+ * The play page's box for the café: the page width less its sides, and the
+ * window height less the space below the café (max(40 px, 8 %)), the
  * controls above it and a small margin at the top, so a grown café never
  * pushes its peek bar and menu off the top.
  */
-export function playBox({ pageW, winH, controlsH }: PlayRoom): { w: number; h: number } {
+export function playBox({ pageW, winH, controlsH, mobile = false }: PlayRoom): { w: number; h: number } {
   const below = Math.max(40, winH * 0.08);
-  return { w: Math.max(1, pageW - 32), h: Math.max(1, winH - below - controlsH - 8) };
+  return { w: Math.max(1, pageW - (mobile ? 16 : 32)), h: Math.max(1, winH - below - controlsH - 8) };
+}
+
+/** The narrowest room beside the café in which the panels open there rather than above it. */
+export const SIDE_PANEL_MIN_W = 360;
+
+/** The width the panels get beside the café (between it and the page's edge less 8 px each side), or null when too narrow. */
+export function sideRoom(pageW: number, cafeRight: number, mobile: boolean): number | null {
+  const room = Math.floor(pageW - cafeRight - 16);
+  return !mobile && room >= SIDE_PANEL_MIN_W ? room : null;
 }
 
 /**
@@ -92,11 +103,16 @@ function toolsLook(doc: Document): { desktop: HTMLElement; strip: HTMLElement } 
 }
 
 /** Keeps the café and the controls above it inside the window as the window, the café or the bar change size. */
-function fitPlayPage(doc: Document, stage: Stage, strip: HTMLElement): void {
+function fitPlayPage(doc: Document, stage: Stage, strip: HTMLElement, mobile: () => boolean): void {
   const peek = strip.querySelector<HTMLElement>('.sv-peek');
   let last = '';
   const fit = () => {
-    const box = playBox({ pageW: doc.documentElement.clientWidth, winH: innerHeight, controlsH: peek?.offsetHeight ?? 0 });
+    const box = playBox({
+      pageW: doc.documentElement.clientWidth,
+      winH: innerHeight,
+      controlsH: peek?.offsetHeight ?? 0,
+      mobile: mobile(),
+    });
     // The bar's width follows its numbers: only a change of the box lays the stage out again.
     const key = `${box.w}x${box.h}`;
     if (key === last) return;
@@ -106,6 +122,29 @@ function fitPlayPage(doc: Document, stage: Stage, strip: HTMLElement): void {
   addEventListener('resize', fit);
   if (peek && typeof ResizeObserver === 'function') new ResizeObserver(fit).observe(peek);
   fit();
+  placePanelsBeside(doc, strip, mobile);
+}
+
+/**
+ * A grown café fills the page's height, leaving only a strip above it, while
+ * the page beside it stays empty: where that side is wide enough the panels
+ * open there, as tall as the café, and the menu above the café stays free.
+ * The panels' own sizing runs again on the window "resize" it hears.
+ */
+function placePanelsBeside(doc: Document, strip: HTMLElement, mobile: () => boolean): void {
+  let last: number | null = -1;
+  const place = () => {
+    const room = sideRoom(doc.documentElement.clientWidth, strip.getBoundingClientRect().right, mobile());
+    if (room === last) return;
+    last = room;
+    strip.classList.toggle('pv-panels-beside', room !== null);
+    if (room === null) strip.style.removeProperty('--pv-side-w');
+    else strip.style.setProperty('--pv-side-w', `${room}px`);
+    dispatchEvent(new Event('resize'));
+  };
+  addEventListener('resize', place);
+  if (typeof ResizeObserver === 'function') new ResizeObserver(place).observe(strip);
+  place();
 }
 
 export async function startPreview(root: HTMLElement): Promise<void> {
@@ -178,7 +217,7 @@ export async function startPreview(root: HTMLElement): Promise<void> {
     });
   }
   stage.onResize(rescale);
-  if (!tools) fitPlayPage(doc, stage, strip);
+  if (!tools) fitPlayPage(doc, stage, strip, () => mobileQuery.matches);
   mobileQuery.addEventListener('change', () => {
     applyMobile();
     rescale();

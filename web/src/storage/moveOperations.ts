@@ -3,7 +3,7 @@
 import type { SaveData } from '../game/save';
 import type { StorageBackend } from './backends';
 import type { CafeCodeResult } from '../game/persistence/cafeCode';
-import { BACKUP_NOT_STORED, type CafeBackup } from '../game/persistence/newCafe';
+import type { CafeBackup } from '../game/persistence/newCafe';
 import { setMoveNote, type MoveNote } from './moveBackup';
 import type { KeyTextStorage } from './pageStorage';
 
@@ -83,11 +83,11 @@ export function createMoveOperations(ctx: MoveContext): MoveOperations {
     async replace(text) {
       const decoded = await ctx.decode(text);
       if (!decoded.ok) throw new MoveError(decoded.reason);
-      // Without a stored copy the promised undo could not survive a reload:
-      // refuse before anything changes, as starting a new café does.
-      if (!ctx.backup.keep(ctx.engine.save)) throw new MoveError(BACKUP_NOT_STORED);
+      // A backup storage would not keep still lives in memory: the move goes on
+      // without a reload, so the undo stays within reach for this page's life.
+      const verified = ctx.backup.keep(ctx.engine.save);
       const written = await adoptAndWrite(ctx, decoded.parsed.save);
-      return reloadIfSafe(ctx, true, written, 'moved');
+      return reloadIfSafe(ctx, verified, written, 'moved');
     },
     async undo() {
       const previous = ctx.backup.read();

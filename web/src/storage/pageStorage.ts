@@ -26,6 +26,8 @@ export const PAGE_KEYS = {
   beforeMove: 'sorvane.save.beforeMove',
   /** In session storage: the one-shot note that survives the reload after a move. */
   moveNote: 'sorvane.moveNote',
+  /** "1" once the player answered the offer to take the café to its new home. */
+  newHomeSeen: 'sorvane.newHomeSeen',
   locale: 'sorvane.locale',
   focusMode: 'sorvane.webFocusMode',
   shopPrefs: 'sorvane.store',

@@ -6,7 +6,7 @@ import { SLUR_PATTERNS, SLUR_WORDS } from './slurs';
 
 const NAME_MAX = 25;
 // A plate wider than about one and a half cats covers its neighbours.
-const TAG_MAX = 8;
+const TAG_MAX = 12;
 const BLOCK_ENTRY_MAX = 40;
 const BLOCK_LIST_MAX = 200;
 
@@ -44,17 +44,8 @@ export function tagText(name: string, login: string): string {
   return text === '' ? 'GUEST' : text;
 }
 
-/** At most TAG_MAX characters: whole words while they fit, else the first TAG_MAX characters. */
-function shortTag(text: string): string {
-  if ([...text].length <= TAG_MAX) return text;
-  let out = '';
-  for (const word of text.split(' ')) {
-    const next = out === '' ? word : `${out} ${word}`;
-    if ([...next].length > TAG_MAX) break;
-    out = next;
-  }
-  return out !== '' ? out : [...text].slice(0, TAG_MAX).join('').trim();
-}
+/** The first TAG_MAX characters, trimmed: plates keep off the cats by their placing, not by shorter names. */
+const shortTag = (text: string): string => [...text].slice(0, TAG_MAX).join('').trim();
 
 const LEET: Record<string, string> = {
   '0': 'o',

@@ -134,7 +134,7 @@ describe('StreamSession', () => {
       'mochimod_test8',
       'testviewer_test9',
     ]);
-    expect(t.scene.events[6]).toBe('arrive biscuit_fan_test7 "Biscuit_Fan" BISCUIT_');
+    expect(t.scene.events[6]).toBe('arrive biscuit_fan_test7 "Biscuit_Fan" BISCUIT_FAN');
     expect(t.session.guestsToday).toBe(0);
     t.session.setEnabled(false);
     expect(t.session.testVisit()).toBeNull();

@@ -2,50 +2,62 @@
 // engine's settings, with help, the move dialog and the new-café flow behind
 // its buttons. The shop drawer shows it on its "More" tab.
 import type { GameEngine } from '../../game/rules/engine';
-import type { SchedulerLike, StorageBackend } from '../../storage';
+import type { MoveArrival } from '../../game/persistence/moving';
+import type { MoveBackup, SchedulerLike, StorageBackend } from '../../storage';
 import type { SettingsPanelOptions } from '../../ui/settings';
 import { isAndroidHost } from '../external';
 import { inDesktopShell } from '../hostBridge';
 import { wireMoving } from './moving';
+import { wireNewHome, type NewHome } from './newHome';
 import type { Panels } from './panels';
 
 export interface MoreTabOptions {
   engine: GameEngine;
   scheduler: SchedulerLike;
   backend: StorageBackend;
+  backup: MoveBackup;
+  /** The page plays music: the Music switch and its volume are offered. */
+  music: boolean;
   uiChanged: () => void;
   toggleHelp: () => void;
   panels: Panels;
 }
 
 export interface MoreTab {
-  /** What the settings panel is built from (the strip plays no music). */
+  /** What the settings panel is built from. */
   settings: Omit<SettingsPanelOptions, 'rows'>;
-  /** After a reload that a move asked for, the move dialog says how it went. */
-  resumeAfterReload(): void;
+  /** After start, the move dialog says how a move went, or takes up a move link. */
+  resumeAfterStart(arrival: MoveArrival): void;
+  /** The offer to take the café to its new web address. */
+  newHome: NewHome;
 }
 
 export function wireMoreTab(o: MoreTabOptions): MoreTab {
   const { engine } = o;
+  const appShell = inDesktopShell() || isAndroidHost();
   const moving = wireMoving({
     engine,
     scheduler: o.scheduler,
     backend: o.backend,
-    appShell: inDesktopShell() || isAndroidHost(),
+    backup: o.backup,
+    appShell,
     phone: isAndroidHost(),
     uiChanged: o.uiChanged,
     panels: o.panels,
   });
+  const newHome = wireNewHome({ engine, scheduler: o.scheduler, appShell });
   const settings: MoreTab['settings'] = {
     get: () => engine.save.settings,
     onChange: (patch) => void engine.updateSettings(patch),
-    music: false,
+    music: o.music,
     onHelp: o.toggleHelp,
     onMoveCafe: (view) => void moving.openMove(view),
+    ...(newHome.go ? { onNewHome: newHome.go } : {}),
     onNewCafe: () => moving.openNewCafe(),
   };
   return {
     settings,
-    resumeAfterReload: () => moving.resumeAfterReload(),
+    resumeAfterStart: (arrival) => moving.resumeAfterStart(arrival),
+    newHome,
   };
 }

@@ -17,6 +17,7 @@ import {
 } from '../../storage';
 import { openMoveDialogOnStack, type MoveDialogHandle, type MoveInitialView, openNewCafeFlow } from '../../ui/dialogs';
 import type { NewCafeContext } from '../../game/persistence/newCafe';
+import type { MoveArrival } from '../../game/persistence/moving';
 import type { Panels } from './panels';
 import type { SaveData } from '../../game/save';
 import { inDesktopShell, saveTextFile } from '../hostBridge';
@@ -33,6 +34,8 @@ export interface MovingOptions {
   hosted?: { flush(): Promise<void> } | null;
   storage?: KeyTextStorage | null;
   session?: KeyTextStorage | null;
+  /** The start's backup, which may already hold a café a move link replaced. */
+  backup?: MoveBackup;
   reload?: () => void;
   uiChanged?: () => void;
   /** Where the new-café dialog opens. */
@@ -42,8 +45,12 @@ export interface MovingOptions {
 export interface Moving {
   openMove(view?: MoveInitialView, prefill?: string): MoveDialogHandle;
   openNewCafe(): void;
-  /** After a reload that a move asked for: reopens the dialog on its note. */
-  resumeAfterReload(): void;
+  /**
+   * After start: a reload a move asked for reopens the dialog on its note;
+   * else a move link's arrival opens it on "arrived", or on the import view
+   * with the link's code.
+   */
+  resumeAfterStart(arrival?: MoveArrival): void;
 }
 
 function downloadsWork(): boolean {
@@ -52,7 +59,7 @@ function downloadsWork(): boolean {
 
 export function wireMoving(o: MovingOptions): Moving {
   const session = o.session === undefined ? pageStorage('session') : o.session;
-  const backup = new MoveBackup(o.storage === undefined ? pageStorage('local') : o.storage);
+  const backup = o.backup ?? new MoveBackup(o.storage === undefined ? pageStorage('local') : o.storage);
   const ops = createMoveOperations({
     engine: o.engine,
     scheduler: o.scheduler,
@@ -105,15 +112,17 @@ export function wireMoving(o: MovingOptions): Moving {
       await o.hosted?.flush();
     },
     restore: (save) => ops.restore(save),
-    openMove: () => void openMove('export'),
+    openMove: () => void openMove('home'),
   });
 
   return {
     openMove,
     openNewCafe: () => void o.panels.reopen('newcafe'),
-    resumeAfterReload() {
+    resumeAfterStart(arrival) {
       const note = takeMoveNote(session);
       if (note) openMove(note);
+      else if (arrival?.action === 'import') openMove('arrived');
+      else if (arrival?.action === 'confirm' || arrival?.action === 'invalid') openMove('import', arrival.prefill);
     },
   };
 }

@@ -63,7 +63,7 @@ export const PANELS = {
   firstrun: row({ holds: true, keptOnReset: true }),
   coach: row({ floats: true }),
   coat: row<{ catId?: string }>({ waits: true, closes: ['codex'] }),
-  souvenirs: row({ scrim: true, waits: true, closes: ['codex'] }),
+  souvenirs: row({ scrim: true, pinsNav: true, waits: true, closes: ['codex'] }),
   newcafe: row({ keptOnReset: true }),
   share: row<{ card: ReceiptCard } | { gazette: true }>({}),
 } satisfies Record<string, PanelRow<unknown>>;

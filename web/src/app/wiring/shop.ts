@@ -42,7 +42,9 @@ export interface ShopWiringOptions {
 
 /** The navigation's drawer tab for a drawer tab, and back. */
 export const navTabOf = (tab: string): DrawerTab => (tab === 'wardrobe' ? 'wardrobe' : tab === 'more' ? 'settings' : 'shop');
-export const drawerTabOf = (tab: DrawerTab): string => (tab === 'settings' ? 'more' : tab === 'wardrobe' ? 'wardrobe' : 'all');
+/** The drawer's tab for a menu entry: the Shop entry goes back to the shelf the player last stood on. */
+export const drawerTabOf = (tab: DrawerTab): string =>
+  tab === 'settings' ? 'more' : tab === 'wardrobe' ? 'wardrobe' : normalizeBuildTab(loadShopPrefs().tab);
 
 /** The engine as the drawer sees it: only the pieces on offer now. */
 export function shopEngine(engine: GameEngine): ShopEngineView {
@@ -140,7 +142,7 @@ export function provideShopPanels(panels: Panels, o: ShopWiringOptions): void {
       settings: o.settings?.() ?? { get: () => engine.save.settings, onChange: (patch) => void engine.updateSettings(patch) },
       wardrobe: wardrobeOptions(engine, o.sheetFor, takeDressCat),
       sizes: cafeSizePrices.map((size) => ({ size })),
-      initialTab: tab ? drawerTabOf(tab) : normalizeBuildTab(loadShopPrefs().tab),
+      initialTab: drawerTabOf(tab ?? 'shop'),
       sheet: o.sheet,
       onClose: () => {
         menu.destroy();
@@ -155,7 +157,7 @@ export function provideShopPanels(panels: Panels, o: ShopWiringOptions): void {
       refresh: () => menu.refresh(),
       back: () => menu.back(),
       tab: () => navTabOf(menu.tab()),
-      setTab: (t) => menu.showTab(t ? drawerTabOf(t) : 'all'),
+      setTab: (t) => menu.showTab(drawerTabOf(t ?? 'shop')),
     };
   });
   panels.provide('style', ({ onClose }) => {

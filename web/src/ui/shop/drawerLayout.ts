@@ -117,7 +117,6 @@ export class DrawerLayout {
       hasNav: nav > 0,
       hostH,
       pageW: win.innerWidth,
-      utility: isUtilityTab(this.p.tab()),
     });
     if (!size) return;
     if (size.overlap !== this.overlap) {

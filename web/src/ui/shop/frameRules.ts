@@ -17,16 +17,11 @@ export interface DesktopSizing {
 }
 
 /**
- * The height a utility tab wants: the wardrobe's preview, its slot bar and two
- * rows of outfit cards under the drawer's header and tab row.
- */
-const UTILITY_WANT_H = 340;
-
-/**
  * Sizes the desktop drawer to the room above the host, letting it overlap the
- * host when that room is short (on a utility tab, when it is shorter than the
- * wardrobe needs). `bottom` and `right` are the drawer's edges without its
- * drag offset; null means nothing needs doing.
+ * host when that room is short. Every tab asks the same: a tab that asked for
+ * more would slide the drawer down over the navigation bar under it, and the
+ * utility tabs scroll as one column instead. `bottom` and `right` are the
+ * drawer's edges without its drag offset; null means nothing needs doing.
  */
 export function desktopSizing(o: {
   bottom: number;
@@ -35,12 +30,11 @@ export function desktopSizing(o: {
   hasNav: boolean;
   hostH: number;
   pageW: number;
-  utility?: boolean;
 }): DesktopSizing | null {
   const available = o.bottom - o.overlap;
   if (available - 8 <= 0 && o.overlap === 0) return null;
   const a = Math.floor(available - 8);
-  const want = Math.max(o.hasNav ? 160 : 300, o.utility ? UTILITY_WANT_H : 0);
+  const want = o.hasNav ? 160 : 300;
   const overlap = Math.max(0, Math.min(want - a, Math.floor(o.hostH * 0.45)));
   const maxH = Math.min(420, Math.max(160, a + overlap));
   const maxW = Math.max(280, Math.floor(Math.min(o.pageW - 16, o.right - 8)));

@@ -96,8 +96,9 @@ const DRAWER_CSS = `
 .sv-build-wrap.is-compact .sv-store { grid-template-columns: repeat(auto-fill, minmax(140px, 1fr)); }
 .sv-build__utility { flex: 1 1 auto; min-height: 0; overflow-y: auto; display: flex; flex-direction: column; gap: 8px; overscroll-behavior: contain;
   scrollbar-width: thin; }
-/* The parts of "More" keep their height in its column: the settings panel keeps its own 220 px and scrolls within it. */
+/* "More" scrolls as one column: no part of it, the settings panel included, is squeezed into a scroller of its own. */
 .sv-build__utility > * { flex: none; }
+.sv-build__utility > .sv-set { max-height: none; overflow: visible; }
 /* The wardrobe fills the column: the preview and the slot bar stay put while its outfit grid scrolls. */
 .sv-build__utility > .sv-wd { flex: 1 1 0; }
 .sv-store__card { position: relative; display: flex; min-height: 64px; }

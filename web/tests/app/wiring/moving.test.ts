@@ -50,7 +50,7 @@ describe('moving', () => {
     closeTopModal();
     expect(topModal()).toBeNull();
     session.setItem('sorvane.moveNote', 'moved');
-    moving.resumeAfterReload();
+    moving.resumeAfterStart();
     expect(topModal()?.id).toBe('move');
   });
 

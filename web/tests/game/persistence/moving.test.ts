@@ -15,7 +15,6 @@ import {
   readMoveArrival,
 } from '../../../src/game/persistence/moving';
 import {
-  BACKUP_NOT_STORED,
   freshCafeFrom,
   newCafeLossCounts,
   newCafeLosses,
@@ -140,13 +139,18 @@ describe('replace and undo', () => {
     expect(setup.reload).not.toHaveBeenCalled();
   });
 
-  it('refuses, changing nothing, when the undo backup cannot be stored (as a new café does)', async () => {
-    const { ctx, engine, storage, reload } = moveSetup({ storageFails: true });
+  it('moves without a reload when the backup stays in memory only, and can still undo', async () => {
+    const { ctx, engine, reload } = moveSetup({ storageFails: true });
     const before = engine.save;
-    await expect(createMoveOperations(ctx).replace(await encodeCafeCode(newSave(T0)))).rejects.toThrow(BACKUP_NOT_STORED);
-    expect(engine.save).toBe(before);
-    expect(storage.getItem('sorvane.save')).toBeNull();
+    const arriving = newSave(T0);
+    arriving.beans = 321;
+    const ops = createMoveOperations(ctx);
+    expect(await ops.replace(await encodeCafeCode(arriving))).toBe('done');
+    expect(engine.save.beans).toBe(321);
     expect(reload).not.toHaveBeenCalled();
+    expect(ctx.backup.read()?.beans).toBe(before.beans);
+    await ops.undo();
+    expect(engine.save.beans).toBe(before.beans);
   });
 
   it('rejects a bad code with its kind and changes nothing', async () => {

@@ -111,14 +111,18 @@ describe('shop drawer', () => {
     expect(room.calls.filter((c) => c.startsWith('begin'))).toEqual(['begin:chair', 'begin:chair:3']);
   });
 
-  it('remembers tab, sort and filter; a stored unknown sort keeps price-asc', () => {
+  it('remembers the shelf (not More), sort and filter; a stored unknown sort keeps price-asc', () => {
     localStorage.setItem('sorvane.store', JSON.stringify({ tab: 'stored', sort: 'cheap', affordableOnly: true }));
     const { menu } = open(0);
     expect(menu.tab()).toBe('stored');
     expect(host.querySelector<HTMLSelectElement>('.sv-build__sort')!.value).toBe('price-asc');
     menu.showTab('settings');
     expect(menu.isShowing('more')).toBe(true);
-    expect(JSON.parse(localStorage.getItem('sorvane.store')!)).toEqual({ tab: 'more', sort: 'price-asc', affordableOnly: true });
+    expect(JSON.parse(localStorage.getItem('sorvane.store')!)).toEqual({
+      tab: 'stored',
+      sort: 'price-asc',
+      affordableOnly: true,
+    });
     expect(host.querySelector('.sv-sgrow__line')!.textContent).toBe('Café 6×6 · grows to 8×8 after 10m more focus');
   });
 

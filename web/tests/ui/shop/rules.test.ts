@@ -298,16 +298,12 @@ describe('drawer frame', () => {
     });
   });
 
-  it('lets a utility tab reach over the host until the wardrobe fits, as far as the host allows', () => {
+  it('keeps above the navigation bar while 160 px fit there, and reaches over the host only below that', () => {
     const drawer = { right: 400, overlap: 0, hasNav: true, pageW: 400 };
-    expect(desktopSizing({ ...drawer, bottom: 250, hostH: 560, utility: true })).toMatchObject({
-      overlap: 98,
-      maxH: 340,
-      compact: false,
-    });
     expect(desktopSizing({ ...drawer, bottom: 250, hostH: 560 })).toMatchObject({ overlap: 0, maxH: 242, compact: true });
-    expect(desktopSizing({ ...drawer, bottom: 250, hostH: 100, utility: true })).toMatchObject({ overlap: 45, maxH: 287 });
-    expect(desktopSizing({ ...drawer, bottom: 600, hostH: 560, utility: true })).toMatchObject({ overlap: 0, maxH: 420 });
+    expect(desktopSizing({ ...drawer, bottom: 170, hostH: 560 })).toMatchObject({ overlap: 0, maxH: 162 });
+    expect(desktopSizing({ ...drawer, bottom: 120, hostH: 560 })).toMatchObject({ overlap: 48, maxH: 160 });
+    expect(desktopSizing({ ...drawer, bottom: 120, hostH: 60 })).toMatchObject({ overlap: 27, maxH: 160 });
   });
 
   it('keeps a dragged drawer 4 px inside and pins it top-left on a page too small', () => {

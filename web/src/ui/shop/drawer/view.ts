@@ -33,7 +33,11 @@ const filterFor = (d: Drawer, t: CardTab) => ({
   affordableOnly: d.prefs.affordableOnly,
 });
 
-export const storePrefs = (d: Drawer): void => saveShopPrefs({ ...d.prefs, tab: d.s.tab });
+/** Stores the drawer's choices; on the wardrobe or More the remembered shelf stays the last shelf shown. */
+export function storePrefs(d: Drawer): void {
+  if (!isUtilityTab(d.s.tab)) d.prefs.tab = d.s.tab;
+  saveShopPrefs({ ...d.prefs });
+}
 
 export function render(d: Drawer): void {
   const { s, sheet, prefs } = d;
