@@ -30,6 +30,8 @@ const PANELS: [name: string, open: string[], root: string][] = [
   ['history', [call("togglePanel('history')")], '.sv-hist'],
 ];
 
+requireHost();
+
 function seedSave(): string {
   const now = Date.now();
   const save = newSave(now - 86_400_000);
@@ -41,7 +43,7 @@ function seedSave(): string {
   return JSON.stringify(save);
 }
 
-describe.skipIf(!requireHost())('the strip’s navigation while panels are open', () => {
+describe('the strip’s navigation while panels are open', () => {
   it.each(SCREENS)('at %i × %i every panel leaves every navigation button free', async (width, height) => {
     const display = await startDisplay(width, height);
     const dirs = await makeDirs();
