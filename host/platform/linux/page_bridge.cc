@@ -1,5 +1,7 @@
 #include "platform/linux/page_bridge.h"
 
+#include <string>
+
 #include "platform/page_calls.h"
 
 namespace sorvane {
@@ -35,6 +37,10 @@ constexpr std::string_view kBridge = R"JS((() => {
       message = JSON.stringify({ command: String(command), args: args === undefined ? {} : args }, replacer);
     } catch (error) {
       return Promise.reject(String(error));
+    }
+    // The host refuses it anyway; refused here it never crosses to the host.
+    if (message.length > MAX_CALL_BYTES) {
+      return Promise.reject(`malformed call: at least ${message.length} bytes, more than the ${MAX_CALL_BYTES} a call may carry`);
     }
     return post(message).then((reply) => {
       const answer = JSON.parse(reply);
@@ -87,7 +93,17 @@ constexpr std::string_view kHide = R"JS((() => {
 
 }  // namespace
 
-std::string_view bridge_script() { return kBridge; }
+std::string_view bridge_script() {
+  static const std::string script = [] {
+    std::string text(kBridge);
+    constexpr std::string_view kMark = "MAX_CALL_BYTES";
+    for (size_t at; (at = text.find(kMark)) != std::string::npos;) {
+      text.replace(at, kMark.size(), std::to_string(kMaxCallBytes));
+    }
+    return text;
+  }();
+  return script;
+}
 std::string_view hide_script() { return kHide; }
 
 std::string event_script(std::string_view event, const Json& payload) {
