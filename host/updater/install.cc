@@ -43,18 +43,19 @@ Status hand_over(Shell& shell, const std::string& exe) {
   return {};
 }
 
-// After a failed hand-over: the old program back on disk, the lock back in hand.
-void take_back(App& app, const std::string& exe) {
+// After a failed hand-over: the old program back on disk, the lock back in
+// hand. False when another launch holds the lock by now.
+bool take_back(App& app, const std::string& exe) {
   Shell& shell = app.shell();
   if (auto restored = put_back(exe); !restored) {
     std::fprintf(stderr, "[sorvane] update install failed: %s\n", restored.error().c_str());
   }
   if (auto locked = shell.take_instance_lock(); !locked) {
-    // Another launch got in while the lock was free: it owns the café now, and
-    // two cafés must never write one save.
+    // Another launch got in while the lock was free.
     std::fprintf(stderr, "[sorvane] cannot take the single-instance lock back: %s\n", locked.error().c_str());
-    end_process(app);
+    return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -94,7 +95,11 @@ Status install_update(App& app, const PendingUpdate& update) {
   }
   up->client.install_step("placed");
   if (auto handed = hand_over(shell, *exe); !handed) {
-    take_back(app, *exe);
+    if (!take_back(app, *exe)) {
+      // It owns the café now, and two cafés must never write one save.
+      std::fprintf(stderr, "[sorvane] update install failed: %s\n", handed.error().c_str());
+      end_process(app);
+    }
     return handed;
   }
   up->client.install_step("proved");
