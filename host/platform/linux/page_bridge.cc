@@ -31,17 +31,23 @@ constexpr std::string_view kBridge = R"JS((() => {
     }
     return value;
   }
+  // The host refuses a call longer than it takes; refused here, it is neither
+  // written out in full nor sent. Each UTF-16 unit is at least one byte.
+  const tooLong = (length) => `malformed call: at least ${length} bytes, more than the ${MAX_CALL_BYTES} a call may carry`;
   function invoke(command, args) {
     let message;
+    let counted = 0;
+    const measured = (key, value) => {
+      if (typeof value === 'string') counted += value.length;
+      if (counted > MAX_CALL_BYTES) throw tooLong(counted);
+      return replacer(key, value);
+    };
     try {
-      message = JSON.stringify({ command: String(command), args: args === undefined ? {} : args }, replacer);
+      message = JSON.stringify({ command: String(command), args: args === undefined ? {} : args }, measured);
     } catch (error) {
       return Promise.reject(String(error));
     }
-    // The host refuses it anyway; refused here it never crosses to the host.
-    if (message.length > MAX_CALL_BYTES) {
-      return Promise.reject(`malformed call: at least ${message.length} bytes, more than the ${MAX_CALL_BYTES} a call may carry`);
-    }
+    if (message.length > MAX_CALL_BYTES) return Promise.reject(tooLong(message.length));
     return post(message).then((reply) => {
       const answer = JSON.parse(reply);
       if (answer.ok) return answer.value;
