@@ -67,7 +67,7 @@ Status drop_temporaries(Files& files, Status failed, std::initializer_list<std::
 // save from then on, so it is moved to a corrupt copy's name, like a damaged
 // save.json.
 Status move_stray_folders_aside(Files& files, const std::string& dir) {
-  std::vector<std::string> names = {std::string(kSaveFile) + ".tmp", backup_name(1) + ".tmp"};
+  std::vector<std::string> names = {std::string(kSaveFile) + ".tmp"};
   for (int generation = 1; generation <= kBackupGenerations; ++generation) names.push_back(backup_name(generation));
   for (const auto& name : names) {
     const std::string path = join(dir, name);
@@ -132,23 +132,32 @@ Status save_game(Files& files, const std::string& data_dir, const Json& save) {
   if (auto s = files.create_dirs(data_dir); !s) return s;
   if (auto s = move_stray_folders_aside(files, data_dir); !s) return s;
 
-  // Everything new is written in full before anything old moves: a full disk
+  // The new save is written in full before anything old moves: a full disk
   // or a read-only folder fails here, with every generation where it was.
+  // Then the old save.json itself becomes save.bak1.json and the new one
+  // takes its name, both by renames: at no step do two names hold the same
+  // generation (a kill between the two leaves no save.json, and loading
+  // takes save.bak1.json, the newest save there is).
   const std::string current = join(data_dir, kSaveFile);
   const std::string fresh = current + ".tmp";
   if (auto s = files.write_synced(fresh, text); !s) return drop_temporaries(files, s, {fresh});
+  const std::string bak1 = join(data_dir, backup_name(1));
   auto old = files.read(current);
-  if (old && reads_as_object(*old)) {
-    const std::string bak1 = join(data_dir, backup_name(1));
-    const std::string bak1_tmp = bak1 + ".tmp";
-    if (auto s = files.write_synced(bak1_tmp, *old); !s) return drop_temporaries(files, s, {fresh, bak1_tmp});
-    if (auto s = shift_backups(files, data_dir); !s) return drop_temporaries(files, s, {fresh, bak1_tmp});
-    if (auto s = files.rename(bak1_tmp, bak1); !s) return drop_temporaries(files, s, {fresh, bak1_tmp});
+  bool rotated = old && reads_as_object(*old);
+  if (rotated) {
+    // A save.json of an older build may be readable by others; as a backup
+    // it stays private like every file the store writes.
+    (void)files.make_private(current);
+    if (auto s = shift_backups(files, data_dir); !s) return drop_temporaries(files, s, {fresh});
+    if (auto s = files.rename(current, bak1); !s) return drop_temporaries(files, s, {fresh});
   } else if (!old && files.exists(current)) {
     // There but unreadable: kept aside, never written over.
     if (auto kept = set_aside_save(files, data_dir); !kept) return drop_temporaries(files, fail(kept.error()), {fresh});
   }
-  if (auto s = files.rename(fresh, current); !s) return drop_temporaries(files, s, {fresh});
+  if (auto s = files.rename(fresh, current); !s) {
+    if (rotated) (void)files.rename(bak1, current);  // the old save back under its name
+    return drop_temporaries(files, s, {fresh});
+  }
   return files.sync_dir(data_dir);
 }
 
@@ -158,7 +167,15 @@ Result<LoadedSave> load_game(Files& files, const std::string& data_dir) {
   if ((out.save = read_json_object(files, current))) return out;
 
   std::optional<std::string> unreadable;
-  if (files.exists(current)) {
+  if (files.is_special(current)) {
+    // A FIFO or a device in its place holds no save: it is moved aside like a
+    // damaged one, so the café starts (from a backup, or fresh) and saves again.
+    if (auto kept = set_aside_save(files, data_dir); !kept) {
+      unreadable = kept.error();
+    } else if (*kept) {
+      out.kept_as = *kept;
+    }
+  } else if (files.exists(current)) {
     // Keep the damaged file for a later look; failing to do so must not stand
     // between the player and their backup.
     if (auto bytes = files.read(current)) {

@@ -29,11 +29,13 @@ std::string corrupt_name(int n);
 std::optional<Json> read_json_object(Files& files, const std::string& path);
 
 // Writes `save` (which must be an object) as compact JSON with sorted keys.
-// The new save.json and the new save.bak1.json are written in full to
-// temporaries first; only then do the backups move down one generation, by
-// renames, and only while the current save.json still reads as an object, so
-// neither a damaged file nor a full disk pushes a good backup out. A failed
-// save leaves no temporary behind. A save.json that exists but cannot be read
+// The new save is written in full to a temporary first; only then do the
+// backups move down one generation and the old save.json become
+// save.bak1.json, all by renames, and only while the current save.json still
+// reads as an object, so neither a damaged file nor a full disk pushes a good
+// backup out, and no step leaves one save under two names (a kill between the
+// last two renames leaves no save.json; loading then takes save.bak1.json).
+// A failed save leaves no temporary behind. A save.json that exists but cannot be read
 // is moved aside to a corrupt copy first, never written over, and so is a
 // folder found under a backup's name. Answers the first failing step's error
 // text.

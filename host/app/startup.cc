@@ -14,6 +14,7 @@
 #include "base/app_state.h"
 #include "context/constants.h"
 #include "updater/updater.h"
+#include "updater/updater_flow.h"
 #include "window/clickthrough.h"
 #include "window/drag.h"
 #include "window/fullscreen.h"
@@ -72,6 +73,7 @@ ShellHandlers make_shell_handlers(App& app, SetupStarters starters) {
   ShellHandlers h;
   h.setup = [&app, starters = std::move(starters)] { return setup_app(app, starters); };
   h.invoke = [&app](std::string_view command, const Json& args, Resolver resolve) {
+    if (command == "load_game") note_page_loaded(app);
     if (command == "save_game") {
       // Counted before the page hears back, so a waiting quit sees the save
       // as soon as it is on disk.

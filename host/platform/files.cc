@@ -41,8 +41,16 @@ Status fill_and_close(int fd, const std::string& path, std::string_view content)
 class PosixFiles : public Files {
  public:
   Result<std::string> read(const std::string& path) override {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a FIFO would otherwise block here until some
+    // writer came along, which may be never.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno_error("cannot open", path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      bool folder = S_ISDIR(st.st_mode);
+      ::close(fd);
+      return fail("cannot read " + path + ": " + (folder ? std::strerror(EISDIR) : "not a regular file"));
+    }
     std::string out;
     char buf[65536];
     for (;;) {
@@ -63,6 +71,16 @@ class PosixFiles : public Files {
   bool exists(const std::string& path) override {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
+  }
+
+  bool is_special(const std::string& path) override {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  }
+
+  Status make_private(const std::string& path) override {
+    if (::chmod(path.c_str(), 0600) != 0) return errno_error("cannot protect", path);
+    return {};
   }
 
   bool is_directory(const std::string& path) override {

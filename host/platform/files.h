@@ -12,6 +12,8 @@ namespace sorvane {
 class Files {
  public:
   virtual ~Files() = default;
+  // The whole content of a regular file. Anything else at path (a FIFO, a
+  // socket, a device, a folder) fails at once, never waiting on a writer.
   virtual Result<std::string> read(const std::string& path) = 0;
   virtual bool exists(const std::string& path) = 0;
   // A folder (not a link to one) at path.
@@ -24,6 +26,11 @@ class Files {
   virtual Status rename(const std::string& from, const std::string& to) = 0;
   virtual Status sync_dir(const std::string& path) = 0;
   virtual Status remove(const std::string& path) = 0;
+  // Something at path that is neither a regular file nor a folder (a FIFO,
+  // a socket, a device): it holds no content to keep.
+  virtual bool is_special(const std::string& /*path*/) { return false; }
+  // Makes the file readable and writable by its owner only.
+  virtual Status make_private(const std::string& /*path*/) { return {}; }
   // Creates a new file with the whole content, flushed; false (and nothing
   // written) when the path exists already. Never replaces a file.
   virtual Result<bool> write_new(const std::string& path, std::string_view /*content*/) {

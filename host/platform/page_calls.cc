@@ -50,6 +50,11 @@ bool navigation_allowed(std::string_view uri) {
 
 std::string json_text(const Json& value) { return page_json_text(value); }
 
+std::string oversized_call_text(size_t length) {
+  return "malformed call: at least " + std::to_string(length) + " bytes, more than the " +
+         std::to_string(kMaxCallBytes) + " a call may carry";
+}
+
 std::string encode_answer(const Result<Json>& answer) {
   // Spliced as text: the value may be ready-made JSON.
   if (answer.ok()) return "{\"ok\":true,\"value\":" + json_text(*answer) + "}";
@@ -71,8 +76,7 @@ void PageCalls::handle(std::string_view page_uri, std::optional<std::string_view
     return;
   }
   if (message && message->size() > kMaxCallBytes) {
-    resolve(fail("malformed call: " + std::to_string(message->size()) + " bytes, more than the " +
-                 std::to_string(kMaxCallBytes) + " a call may carry"));
+    resolve(fail(oversized_call_text(message->size())));
     return;
   }
   auto parsed = parse_json_bounded(message.value_or(""));

@@ -27,6 +27,10 @@ inline constexpr std::string_view kPageOrigin = "sorvane://localhost";
 // on the main thread at some 15 MB a second, so anything longer is refused
 // unread: a 100 MB call once held the window, tray and ticks for 30 s.
 inline constexpr size_t kMaxCallBytes = 8u * 1024 * 1024;
+// The refusal of a call of at least `length` bytes, more than kMaxCallBytes.
+// Shells that can learn a call's length before copying it (a text of n
+// UTF-16 units has at least n UTF-8 bytes) refuse it with this unread.
+std::string oversized_call_text(size_t length);
 
 // A document of the app's own origin.
 bool is_own_page(std::string_view uri);

@@ -99,12 +99,12 @@ Status Shell::set_tray_title(std::string_view title) {
   });
 }
 
-Result<int> Shell::start_detached(const std::string& path) {
+Result<int> Shell::start_detached(const std::string& path, const std::string& take_over_token) {
   // A relative path would start whatever the working directory holds, and a
   // NUL byte would cut the path short at the system call.
   if (path.find('\0') != std::string::npos) return fail("cannot start a program whose path holds a NUL byte");
   if (!std::filesystem::path(path).is_absolute()) return fail("cannot start " + path + ": not an absolute path");
-  auto started = start_detached_impl(path);
+  auto started = start_detached_impl(path, take_over_token);
   if (!started) return fail("cannot start " + path + ": " + started.error());
   return *started;
 }

@@ -186,23 +186,40 @@ class Shell {
   virtual void spawn_task(std::function<void()> task) = 0;
   virtual void exit(int code) = 0;
   // Lets go of the single-instance lock, so a program started next can take
-  // it instead of knocking and ending.
+  // it instead of knocking and ending, and opens the channel on which a
+  // program started to take over announces itself (await_successor).
   virtual Status release_instance_lock() = 0;
   // Takes the single-instance lock (and its knock socket) back after a
-  // hand-over that failed. Fails when another instance holds it by now.
+  // hand-over that failed, closing the take-over channel. Fails when another
+  // instance holds the lock by now.
   virtual Status take_instance_lock() = 0;
   // Starts the program at path (no arguments) in a session of its own, with
   // the quit signals unblocked and no descriptor of ours but standard output
   // and error (standard input reads nothing); returns its process id once it
-  // runs. Only an absolute path is started; failures read "cannot start
-  // <path>: <cause>".
-  Result<int> start_detached(const std::string& path);
-  // Waits until the program started as pid holds the single-instance lock and
-  // still runs a moment later: the sign that it is our program and has taken
-  // over. Fails with the cause when it ends first ("it ended at once with
-  // exit code 1") or has not taken the lock within timeout_ms (it is stopped
-  // then), so the caller can put the old program back.
-  virtual Status await_successor(int pid, int64_t timeout_ms) = 0;
+  // runs. A take-over token, when given, is handed to the program (it reads
+  // it as taking_over()). Only an absolute path is started; failures read
+  // "cannot start <path>: <cause>".
+  Result<int> start_detached(const std::string& path, const std::string& take_over_token = "");
+  // Waits until the program started as pid announces over the take-over
+  // channel, with the token it was given, that it has taken over (it holds
+  // the single-instance lock and has proved itself). Nobody else counts:
+  // another process, another token. Fails with the cause when the program
+  // ends first ("it ended at once with exit code 1") or has not announced
+  // itself within timeout_ms (it is stopped then), so the caller can put
+  // the old program back.
+  virtual Status await_successor(int pid, const std::string& token, int64_t timeout_ms) = 0;
+  // Whether this process was started with a take-over token, to take over
+  // from the program that started it.
+  virtual bool taking_over() { return false; }
+  // What the program that started us answered when told that we took over.
+  enum class TakeOverAnswer {
+    kAcknowledged,  // it took the token and ends
+    kGone,          // it is no longer there (killed): nobody waits
+    kRefused,       // it runs but took no announcement: it is stopping us
+  };
+  // Tells the program that started us, with its token, that we have taken
+  // over. Only when taking_over().
+  virtual TakeOverAnswer announce_take_over() { return TakeOverAnswer::kGone; }
 
   // --- network ---
   // The proxies the desktop's settings give for url, best first, as URLs
@@ -247,7 +264,7 @@ class Shell {
   virtual Status set_tray_title_impl(std::string_view title) = 0;
   // Process hook: path is absolute and whole (no NUL byte); the error is the
   // cause alone.
-  virtual Result<int> start_detached_impl(const std::string& path) = 0;
+  virtual Result<int> start_detached_impl(const std::string& path, const std::string& take_over_token) = 0;
 
  private:
   struct TrayEntry {

@@ -12,7 +12,9 @@
 namespace sorvane {
 namespace {
 
+// A downloaded update waits, or an install of one runs.
 bool update_waits(UpdaterState& up) {
+  if (up.installing.load()) return true;
   MutexLock lock(up.pending_mu);
   return up.pending.has_value();
 }
@@ -59,8 +61,9 @@ UpdateStatus check_for_update(App& app) {
   if (auto* found = std::get_if<UpdateDescriptor>(&outcome)) {
     if (!installable_here(app, *up, found->version)) {
       up->in_flight.store(false);
-      // Its own reason and the offered version: "try again" would never help here.
-      UpdateStatus status{"failed", up->current, found->version, std::nullopt, "readonly"};
+      // A reason of its own, "try again" would never help here; like every
+      // failed status it names no version.
+      UpdateStatus status{"failed", up->current, std::nullopt, std::nullopt, "readonly"};
       set_update_status(app, status);
       return status;
     }

@@ -1,6 +1,8 @@
 // Installing a downloaded update: the page's save window, then the new
 // program in place of this one. The café keeps a working program on disk and
 // its single-instance lock whenever it keeps running.
+#include <sodium.h>
+
 #include <cstdio>
 
 #include "base/app_state.h"
@@ -16,30 +18,44 @@
 namespace sorvane {
 namespace {
 
-// Starts the program now at exe and waits until it has taken over.
+// A token only the new program learns (from us, at its start).
+Result<std::string> new_take_over_token() {
+  if (sodium_init() < 0) return fail("the random source cannot start");
+  unsigned char bytes[16];
+  randombytes_buf(bytes, sizeof(bytes));
+  char hex[sizeof(bytes) * 2 + 1];
+  sodium_bin2hex(hex, sizeof(hex), bytes, sizeof(bytes));
+  return std::string(hex);
+}
+
+// Starts the program now at exe and waits until it has proved itself and
+// announced with our token that it took over.
 Status hand_over(Shell& shell, const std::string& exe) {
+  auto token = new_take_over_token();
+  if (!token) return fail(token.error());
   // The new program would otherwise find this one running, knock and end.
   if (auto released = shell.release_instance_lock(); !released) return released;
-  auto pid = shell.start_detached(exe);
+  auto pid = shell.start_detached(exe, *token);
   if (!pid) return fail(pid.error());
-  if (auto took = shell.await_successor(*pid, kTakeOverTimeoutMs); !took) {
+  if (auto took = shell.await_successor(*pid, *token, kTakeOverTimeoutMs); !took) {
     return fail("the new program did not take over: " + took.error());
   }
   return {};
 }
 
-// After a failed hand-over: the old program back on disk, the lock back in hand.
-void take_back(App& app, const std::string& exe) {
+// After a failed hand-over: the old program back on disk, the lock back in
+// hand. False when another launch holds the lock by now.
+bool take_back(App& app, const std::string& exe) {
   Shell& shell = app.shell();
   if (auto restored = put_back(exe); !restored) {
     std::fprintf(stderr, "[sorvane] update install failed: %s\n", restored.error().c_str());
   }
   if (auto locked = shell.take_instance_lock(); !locked) {
-    // Another launch got in while the lock was free: it owns the café now, and
-    // two cafés must never write one save.
+    // Another launch got in while the lock was free.
     std::fprintf(stderr, "[sorvane] cannot take the single-instance lock back: %s\n", locked.error().c_str());
-    end_process(app);
+    return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -53,6 +69,7 @@ bool apply_pending_update(App& app, bool report_failure) {
     taken.swap(up->pending);
   }
   if (!taken) return false;
+  up->installing.store(true);
   // The shell gives each task a thread of its own: the install never waits
   // behind a download or a check.
   app.shell().spawn_task([&app, update = std::move(*taken), report_failure]() mutable {
@@ -69,12 +86,24 @@ Status install_update(App& app, const PendingUpdate& update) {
   Shell& shell = app.shell();
   auto exe = shell.executable_path();
   if (!exe) return fail(exe.error());
-  if (auto placed = put_in_place(*exe, update.bytes); !placed) return placed;
+  // Held until this process ends: meanwhile no start undoes the install.
+  auto hold = mark_unproven(*exe, update.descriptor.version);
+  if (!hold) return fail(hold.error());
+  if (auto placed = put_in_place(*exe, update.bytes); !placed) {
+    unmark(*exe);
+    return placed;
+  }
+  up->client.install_step("placed");
   if (auto handed = hand_over(shell, *exe); !handed) {
-    take_back(app, *exe);
+    if (!take_back(app, *exe)) {
+      // It owns the café now, and two cafés must never write one save.
+      std::fprintf(stderr, "[sorvane] update install failed: %s\n", handed.error().c_str());
+      end_process(app);
+    }
     return handed;
   }
-  drop_kept(*exe);
+  up->client.install_step("proved");
+  // The new program finishes the install on disk; it has the lock and the café.
   end_process(app);
   return {};
 }
@@ -85,6 +114,7 @@ void run_update_install(App& app, PendingUpdate update, bool report_failure) {
   app.shell().sleep_ms(kInstallDelayMs);
   auto installed = install_update(app, update);
   if (installed) return;
+  if (UpdaterState* up = app.try_updater()) up->installing.store(false);
   std::fprintf(stderr, "[sorvane] update install failed: %s\n", installed.error().c_str());
   if (report_failure) {
     reset_tray_tooltip(app);

@@ -1,10 +1,12 @@
 #include "updater/package_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -138,13 +140,109 @@ Status put_in_place(const std::string& target, std::string_view bytes) {
   return {};
 }
 
+InstallHold& InstallHold::operator=(InstallHold&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+InstallHold::~InstallHold() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string marker_path(const std::string& target) {
+  auto [dir, name] = split(target);
+  return dir + "/." + name + ".unproven";
+}
+
+Result<InstallHold> mark_unproven(const std::string& target, std::string_view version) {
+  auto [dir, name] = split(target);
+  std::string pattern = dir + "/." + name + ".unproven-XXXXXX";
+  std::vector<char> temp(pattern.begin(), pattern.end());
+  temp.push_back('\0');
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return os_error("cannot create a file in", dir);
+  // Locked before it has its name, so no start ever finds it unheld.
+  InstallHold hold(fd);
+  std::string path(temp.data());
+  auto abandon = [&](Error e) {
+    ::unlink(path.c_str());
+    return e;
+  };
+  if (::flock(fd, LOCK_SH) != 0) return abandon(os_error("cannot lock", path));
+  if (auto written = write_all(fd, std::string(version) + "\n", path); !written) return abandon(fail(written.error()));
+  if (::fsync(fd) != 0) return abandon(os_error("cannot sync", path));
+  std::string marker = marker_path(target);
+  if (::rename(path.c_str(), marker.c_str()) != 0) return abandon(os_error("cannot write", marker));
+  if (auto synced = sync_folder(dir); !synced) {
+    ::unlink(marker.c_str());
+    return fail(synced.error());
+  }
+  return hold;
+}
+
+void unmark(const std::string& target) { ::unlink(marker_path(target).c_str()); }
+
 Status put_back(const std::string& target) {
   if (::rename(kept_path(target).c_str(), target.c_str()) != 0) {
     return os_error("cannot put the old program back at", target);
   }
+  ::unlink(marker_path(target).c_str());
   return sync_folder(split(target).dir);
 }
 
-void drop_kept(const std::string& target) { ::unlink(kept_path(target).c_str()); }
+void finish_install(const std::string& target) {
+  ::unlink(marker_path(target).c_str());
+  ::unlink(kept_path(target).c_str());
+  (void)sync_folder(split(target).dir);
+}
+
+StartCheck settle_install(const std::string& target, bool taking_over, InstallHold& hold) {
+  const std::string marker = marker_path(target);
+  int fd = ::open(marker.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return StartCheck::kRun;
+  if (taking_over) {
+    (void)::flock(fd, LOCK_SH | LOCK_NB);
+    hold = InstallHold(fd);
+    return StartCheck::kRun;
+  }
+  InstallHold mine(fd);
+  // Held: an install or its new program is at work, and may still prove itself.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return StartCheck::kRun;
+  struct stat locked {
+  }, named{};
+  if (::fstat(fd, &locked) != 0 || ::stat(marker.c_str(), &named) != 0 || locked.st_ino != named.st_ino ||
+      locked.st_dev != named.st_dev) {
+    return StartCheck::kRun;  // finished while we looked
+  }
+  char version[80] = {};
+  ssize_t n = ::read(fd, version, sizeof(version) - 1);
+  std::string_view named_version(version, n > 0 ? static_cast<size_t>(n) : 0);
+  named_version = named_version.substr(0, named_version.find('\n'));
+
+  const std::string kept = kept_path(target);
+  struct stat old {
+  }, now{};
+  bool restart = false;
+  if (::lstat(kept.c_str(), &old) == 0) {
+    if (::stat(target.c_str(), &now) == 0 && now.st_ino == old.st_ino && now.st_dev == old.st_dev) {
+      ::unlink(kept.c_str());  // cut short before the new program was in place
+    } else if (::rename(kept.c_str(), target.c_str()) != 0) {
+      std::fprintf(stderr, "[sorvane] cannot put the program before the update back at %s: %s\n", target.c_str(),
+                   std::strerror(errno));
+      return StartCheck::kRun;
+    } else {
+      restart = true;
+    }
+  }
+  ::unlink(marker.c_str());
+  (void)sync_folder(split(target).dir);
+  std::fprintf(stderr, "[sorvane] the update to %.*s did not finish; the program before it is back\n",
+               static_cast<int>(named_version.size()), named_version.data());
+  return restart ? StartCheck::kRolledBack : StartCheck::kRun;
+}
 
 }  // namespace sorvane

@@ -38,6 +38,10 @@ struct UpdaterConfig {
   // Whether a verified package can run here, asked before it is announced as
   // ready; unset: every package (the install checks it again either way).
   std::function<Status(std::string_view package)> accepts_package;
+  // Told each step an install reaches: "placed" (the new program is on disk,
+  // not started yet), "proved" (it announced itself; this process ends
+  // next). Only the test build listens, to stop the café there.
+  std::function<void(std::string_view step)> install_step;
 };
 
 // https://<product host><feed path>, our key, the system's store, and the
@@ -77,6 +81,9 @@ class UpdateClient {
   // signature's trusted comment against the offered version and platform.
   Status verify(const UpdateDescriptor& update, std::string_view bytes) const;
   bool autoinstall() const { return config_.autoinstall && config_.autoinstall(); }
+  void install_step(std::string_view step) const {
+    if (config_.install_step) config_.install_step(step);
+  }
 
  private:
   FetchRequest request(std::string url, std::string accept, long timeout_s, uint64_t max_bytes) const;

@@ -14,7 +14,10 @@ struct UpdateStatus {
   std::string current;  // the running version, always
   std::optional<std::string> version{};
   std::optional<uint8_t> progress{};
-  std::optional<std::string> reason{};  // with "failed": "offline", "error", "install" or "readonly"
+  // With "failed" only: "offline", "error", "install", or "readonly" (this
+  // copy cannot replace itself: its folder takes no new file, or a package
+  // manager owns it).
+  std::optional<std::string> reason{};
   bool operator==(const UpdateStatus&) const = default;
 };
 

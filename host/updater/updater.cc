@@ -24,6 +24,7 @@ void start_updater(App& app, UpdaterConfig config, const PollingThreadStarter& s
   bool periodic = config.periodic_checks;
   auto loop = std::make_shared<UpdateLoop>(app, config.skip_first_wait);
   manage_updater(app, std::move(config));
+  watch_take_over(app);
   // Off: the commands, the tray's check and the install still work.
   if (!periodic) return;
   start_thread("updater", "failed to spawn thread", [loop] { return loop->pass(); });
@@ -70,8 +71,7 @@ TrayLabel update_item_text(const UpdateStatus& s) {
   if (s.state == "downloading") return {"Downloading update " + version + "\u2026", false};
   if (s.state == "ready") return {"Update " + version + " downloaded", false};
   if (s.state == "upToDate") return {"Up to date (" + s.current + ") \u00b7 check again", true};
-  if (s.state == "failed" && s.reason == "readonly")
-    return {"Update " + version + " can\u2019t be installed here", true};
+  if (s.state == "failed" && s.reason == "readonly") return {"Updates can\u2019t be installed here", true};
   if (s.state == "failed") return {"Couldn\u2019t check for updates \u00b7 try again", true};
   return {"Check for updates", true};
 }

@@ -43,19 +43,34 @@ void on_toast_activated(App& app);
 // --- install ---
 
 inline constexpr int64_t kInstallDelayMs = 800;
-// How long the new program has to take the single-instance lock.
-inline constexpr int64_t kTakeOverTimeoutMs = 20'000;
+// How long the new program has to take the single-instance lock and prove
+// itself: load its page and run kProofMs past that.
+inline constexpr int64_t kTakeOverTimeoutMs = 30'000;
+inline constexpr int64_t kProofMs = 3'000;
 
 void run_update_install(App& app, PendingUpdate update, bool report_failure);
 // Verifies the package again and checks that it is a program for this
-// computer; writes it beside the executable and renames it over it, keeping
-// the old one; lets go of the single-instance lock, starts the new program
-// and waits until it has taken over; then drops the old one and ends this
-// process. When the start or the take-over fails, the old program goes back
-// in place and the lock is taken again (or, when another launch took it in
-// the meantime, this process ends). Returns only on failure (or when the
-// shell's exit returns, as a fake's does).
+// computer; marks the install unproven, writes the package beside the
+// executable and renames it over it, keeping the old one; lets go of the
+// single-instance lock, starts the new program with a token of ours and
+// waits until it announces with that token that it has proved itself; then
+// ends this process (the new program drops the old one and the mark). When
+// the start or the take-over fails, the old program goes back in place and
+// the lock is taken again (or, when another launch took it in the meantime,
+// this process ends). Returns only on failure (or when the shell's exit
+// returns, as a fake's does).
 Status install_update(App& app, const PendingUpdate& update);
+
+// --- taking over, in the new program ---
+
+// When this process was started by an install to take over, waits on a
+// task until the page has loaded (note_page_loaded) and the café has run
+// kProofMs more with its main loop answering, then announces it to the
+// program that started it and finishes the install on disk (drops the old
+// program and the mark), unless that program still runs and refused.
+void watch_take_over(App& app);
+// The page asked for its save: its start has come this far.
+void note_page_loaded(App& app);
 
 // --- periodic thread ---
 

@@ -38,6 +38,11 @@ struct UpdaterState {
 
   // A check, or the download it started, is running.
   std::atomic<bool> in_flight{false};
+  // An install took the pending update and runs: checks wait for its end
+  // rather than download the same release again.
+  std::atomic<bool> installing{false};
+  // The page has asked for its save (the proof a new program waits for).
+  std::atomic<bool> page_loaded{false};
 };
 
 }  // namespace sorvane

@@ -225,13 +225,21 @@ Status FakeShell::take_instance_lock() {
   return {};
 }
 
-Result<int> FakeShell::start_detached_impl(const std::string& path) {
+Result<int> FakeShell::start_detached_impl(const std::string& path, const std::string& take_over_token) {
   if (auto s = step("start_detached"); !s) return Error{s.error()};
   started.push_back(path);
+  take_over_tokens.push_back(take_over_token);
   return 999 + static_cast<int>(started.size());
 }
 
-Status FakeShell::await_successor(int /*pid*/, int64_t /*timeout_ms*/) { return step("await_successor"); }
+Status FakeShell::await_successor(int /*pid*/, const std::string& /*token*/, int64_t /*timeout_ms*/) {
+  return step("await_successor");
+}
+
+Shell::TakeOverAnswer FakeShell::announce_take_over() {
+  calls.push_back("announce_take_over");
+  return take_over_answer;
+}
 
 std::vector<std::string> FakeShell::proxies_for(std::string_view /*url*/) {
   calls.push_back("proxies_for");

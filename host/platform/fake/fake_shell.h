@@ -109,12 +109,19 @@ class FakeShell : public Shell {
   // The single-instance lock: released and taken back as asked, and held by
   // the successor (lost to us) once await_successor succeeds.
   bool holds_instance_lock = true;
-  bool lock_taken_by_other = false;         // take_instance_lock fails: a second launch got in
-  Status release_instance_lock() override;  // logged as "release_instance_lock"
-  Status take_instance_lock() override;     // logged as "take_instance_lock"
-  std::vector<std::string> started;         // by start_detached, logged as "start_detached"; pids 1000, 1001, ...
+  bool lock_taken_by_other = false;           // take_instance_lock fails: a second launch got in
+  Status release_instance_lock() override;    // logged as "release_instance_lock"
+  Status take_instance_lock() override;       // logged as "take_instance_lock"
+  std::vector<std::string> started;           // by start_detached, logged as "start_detached"; pids 1000, 1001, ...
+  std::vector<std::string> take_over_tokens;  // the token given with each start ("" for none)
   // Logged as "await_successor"; fails as failures["await_successor"] says.
-  Status await_successor(int pid, int64_t timeout_ms) override;
+  Status await_successor(int pid, const std::string& token, int64_t timeout_ms) override;
+  // This process as a program started to take over, and what the program
+  // that started it answers (logged as "announce_take_over").
+  bool is_taking_over = false;
+  TakeOverAnswer take_over_answer = TakeOverAnswer::kAcknowledged;
+  bool taking_over() override { return is_taking_over; }
+  TakeOverAnswer announce_take_over() override;
   // The desktop's proxies for every address; logged as "proxies_for".
   std::vector<std::string> proxies;
   std::vector<std::string> proxies_for(std::string_view url) override;
@@ -149,7 +156,7 @@ class FakeShell : public Shell {
   Status insert_tray_item_impl(size_t position, const TrayItem& item) override;
   Status remove_tray_item_impl(size_t position) override;
   Status set_tray_title_impl(std::string_view title) override;
-  Result<int> start_detached_impl(const std::string& path) override;
+  Result<int> start_detached_impl(const std::string& path, const std::string& take_over_token) override;
 
  private:
   Status step(const std::string& name);

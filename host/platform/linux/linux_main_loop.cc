@@ -13,6 +13,8 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "platform/linux/linux_shell_impl.h"
 
@@ -186,16 +188,24 @@ void LinuxShell::exit(int code) {
 }
 
 Status LinuxShell::release_instance_lock() {
-  run_on_main([this] {
+  Status result;
+  run_on_main([this, &result] {
     Impl& m = *impl_;
     if (m.knock_source != 0) g_source_remove(m.knock_source);
     m.knock_source = 0;
     m.guard.reset();  // closes the lock and removes the knock socket
+    if (m.guard_dir.empty()) return;
+    auto channel = TakeOverChannel::open(m.guard_dir, m.context.identifier);
+    if (!channel) {
+      result = fail(channel.error());
+    } else {
+      m.take_over_channel = std::move(*channel);
+    }
   });
-  return {};
+  return result;
 }
 
-Result<int> LinuxShell::start_detached_impl(const std::string& path) {
+Result<int> LinuxShell::start_detached_impl(const std::string& path, const std::string& take_over_token) {
   posix_spawnattr_t attr;
   posix_spawn_file_actions_t actions;
   posix_spawnattr_init(&attr);
@@ -211,41 +221,50 @@ Result<int> LinuxShell::start_detached_impl(const std::string& path) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  // Our environment, with the token in place of any the variable held.
+  std::vector<char*> env;
+  std::string prefix = std::string(kTakeOverVariable) + "=";
+  std::string token_entry = prefix + take_over_token;
+  for (char** e = environ; *e; ++e) {
+    if (!take_over_token.empty() && std::string_view(*e).starts_with(prefix)) continue;
+    env.push_back(*e);
+  }
+  if (!take_over_token.empty()) {
+    env.push_back(token_entry.data());
+  }
+  env.push_back(nullptr);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv, environ);
+  int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv, env.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return fail(std::strerror(rc));
   return static_cast<int>(pid);
 }
 
-Status LinuxShell::await_successor(int pid, int64_t timeout_ms) {
-  // The successor is our child until we end. It has taken over once it holds
-  // the single-instance lock: its knock socket appears, which ours no longer
-  // is after release_instance_lock. It must then still run a moment later, so
-  // a program that dies right after taking the lock counts as failed too.
-  constexpr int64_t kStepMs = 20;
-  constexpr int64_t kSettleMs = 1000;
-  const std::string dir = impl_->guard_dir;
-  const std::string identifier = impl_->context.identifier;
+Status LinuxShell::await_successor(int pid, const std::string& token, int64_t timeout_ms) {
+  // The successor is our child until we end. It has taken over once it
+  // announces so on the take-over channel, from its own process and with the
+  // token we gave it: a second launch that took the lock meanwhile, or any
+  // other process, does not count.
+  constexpr int kStepMs = 20;
+  constexpr int64_t kSettleMs = 3000;
+  TakeOverChannel* channel = impl_->take_over_channel.get();
   int64_t start = monotonic_ms();
-  std::optional<int64_t> holds_since;
   for (;;) {
     int status = 0;
     pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) return fail(describe_exit(status));
     if (done < 0) return fail(std::string("cannot watch the new program: ") + std::strerror(errno));
-    int64_t now = monotonic_ms();
-    // Without a lock folder there is no lock to see: running long enough must do.
-    bool holds = dir.empty() ? now - start >= kSettleMs : instance_socket_present(dir, identifier);
-    if (holds && !holds_since) holds_since = now;
-    if (holds_since && now - *holds_since >= kSettleMs) return {};
-    if (!holds_since && now - start >= timeout_ms) {
+    // Without a lock folder there is no channel: running long enough must do.
+    if (channel ? channel->take_announcement(pid, token, kStepMs) : monotonic_ms() - start >= kSettleMs) return {};
+    if (monotonic_ms() - start >= timeout_ms) {
+      // Stopped before anything on disk changes back, so it cannot finish
+      // the install behind our back.
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       return fail("it did not take over within " + std::to_string(timeout_ms / 1000) + " s and was stopped");
     }
-    sleep_ms(kStepMs);
+    if (!channel) sleep_ms(kStepMs);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/linux/linux_shell_impl.h"
@@ -37,6 +38,13 @@ LinuxShell::LinuxShell(LinuxShellOptions options) : impl_(std::make_unique<Impl>
   XInitThreads();
   // Before any thread exists, so every later thread and child inherits it.
   block_quit_signals();
+  // Ours alone: no program we start (the page's processes, a browser, the
+  // next update) may present it.
+  if (const char* token = std::getenv(kTakeOverVariable)) {
+    impl_->take_over_token = token;
+    impl_->take_over_parent = static_cast<int>(getppid());
+    unsetenv(kTakeOverVariable);
+  }
 }
 
 LinuxShell::~LinuxShell() = default;
@@ -83,6 +91,7 @@ Status LinuxShell::take_instance_lock() {
   Status result;
   run_on_main([&] {
     Impl& m = *impl_;
+    m.take_over_channel.reset();
     if (m.guard || m.guard_dir.empty()) return;  // held already, or there never was a lock to hold
     auto guard = acquire_instance(m.guard_dir, m.context.identifier);
     if (!guard) {
@@ -95,6 +104,21 @@ Status LinuxShell::take_instance_lock() {
     }
   });
   return result;
+}
+
+bool LinuxShell::taking_over() { return !impl_->take_over_token.empty(); }
+
+Shell::TakeOverAnswer LinuxShell::announce_take_over() {
+  Impl& m = *impl_;
+  if (m.take_over_token.empty() || m.guard_dir.empty()) return TakeOverAnswer::kGone;
+  switch (sorvane::announce_take_over(m.guard_dir, m.context.identifier, m.take_over_token, m.take_over_parent)) {
+    case Announcement::kAcknowledged:
+      return TakeOverAnswer::kAcknowledged;
+    case Announcement::kRefused:
+      return TakeOverAnswer::kRefused;
+    default:
+      return TakeOverAnswer::kGone;
+  }
 }
 
 bool LinuxShell::has_window(std::string_view label) {

@@ -67,7 +67,9 @@ class LinuxShell : public Shell {
   [[noreturn]] void exit(int code) override;
   Status release_instance_lock() override;
   Status take_instance_lock() override;
-  Status await_successor(int pid, int64_t timeout_ms) override;
+  Status await_successor(int pid, const std::string& token, int64_t timeout_ms) override;
+  bool taking_over() override;
+  TakeOverAnswer announce_take_over() override;
   std::vector<std::string> proxies_for(std::string_view url) override;
 
   Result<uint64_t> idle_ms() override;
@@ -96,7 +98,7 @@ class LinuxShell : public Shell {
   Status insert_tray_item_impl(size_t position, const TrayItem& item) override;
   Status remove_tray_item_impl(size_t position) override;
   Status set_tray_title_impl(std::string_view title) override;
-  Result<int> start_detached_impl(const std::string& path) override;
+  Result<int> start_detached_impl(const std::string& path, const std::string& take_over_token) override;
 
  private:
   std::unique_ptr<Impl> impl_;

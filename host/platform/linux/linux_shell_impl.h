@@ -88,6 +88,11 @@ struct LinuxShell::Impl {
   std::unique_ptr<InstanceGuard> guard;
   std::string guard_dir;   // where the lock lives; empty when no folder was found
   guint knock_source = 0;  // the main loop's watch on the guard's socket
+  // Open between letting go of the lock for a hand-over and its end.
+  std::unique_ptr<TakeOverChannel> take_over_channel;
+  // Started to take over: the token we were given, and who gave it.
+  std::string take_over_token;
+  int take_over_parent = 0;
   std::unique_ptr<PageCalls> page_calls;
 
   GtkWidget* window = nullptr;

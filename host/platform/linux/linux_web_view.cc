@@ -111,6 +111,17 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && ++impl->crashes <= 3) webkit_web_view_reload(view);
 }
 
+// The length of a page's text in UTF-16 units, asked of the page's own engine
+// without copying the text.
+size_t string_length(JSCValue* text) {
+  JSCValue* measure = jsc_context_evaluate(jsc_value_get_context(text), "(s) => s.length", -1);
+  JSCValue* length = jsc_value_function_call(measure, JSC_TYPE_VALUE, text, G_TYPE_NONE);
+  double units = jsc_value_is_number(length) ? jsc_value_to_double(length) : 0;
+  g_object_unref(length);
+  g_object_unref(measure);
+  return static_cast<size_t>(units);
+}
+
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* raw_reply,
                            gpointer data) {
   auto* impl = impl_of(data);
@@ -120,6 +131,12 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   };
   std::optional<std::string> message;
   if (jsc_value_is_string(value)) {
+    // Copying a text out of the page costs the main thread its whole length:
+    // one longer than a call may carry is refused by its length alone.
+    if (size_t length = string_length(value); length > kMaxCallBytes) {
+      answer(encode_answer(Result<Json>(fail(oversized_call_text(length)))));
+      return TRUE;
+    }
     char* raw = jsc_value_to_string(value);
     message = raw ? raw : "";
     g_free(raw);

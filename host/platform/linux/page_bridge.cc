@@ -1,5 +1,7 @@
 #include "platform/linux/page_bridge.h"
 
+#include <string>
+
 #include "platform/page_calls.h"
 
 namespace sorvane {
@@ -29,13 +31,23 @@ constexpr std::string_view kBridge = R"JS((() => {
     }
     return value;
   }
+  // The host refuses a call longer than it takes; refused here, it is neither
+  // written out in full nor sent. Each UTF-16 unit is at least one byte.
+  const tooLong = (length) => `malformed call: at least ${length} bytes, more than the ${MAX_CALL_BYTES} a call may carry`;
   function invoke(command, args) {
     let message;
+    let counted = 0;
+    const measured = (key, value) => {
+      if (typeof value === 'string') counted += value.length;
+      if (counted > MAX_CALL_BYTES) throw tooLong(counted);
+      return replacer(key, value);
+    };
     try {
-      message = JSON.stringify({ command: String(command), args: args === undefined ? {} : args }, replacer);
+      message = JSON.stringify({ command: String(command), args: args === undefined ? {} : args }, measured);
     } catch (error) {
       return Promise.reject(String(error));
     }
+    if (message.length > MAX_CALL_BYTES) return Promise.reject(tooLong(message.length));
     return post(message).then((reply) => {
       const answer = JSON.parse(reply);
       if (answer.ok) return answer.value;
@@ -87,7 +99,17 @@ constexpr std::string_view kHide = R"JS((() => {
 
 }  // namespace
 
-std::string_view bridge_script() { return kBridge; }
+std::string_view bridge_script() {
+  static const std::string script = [] {
+    std::string text(kBridge);
+    constexpr std::string_view kMark = "MAX_CALL_BYTES";
+    for (size_t at; (at = text.find(kMark)) != std::string::npos;) {
+      text.replace(at, kMark.size(), std::to_string(kMaxCallBytes));
+    }
+    return text;
+  }();
+  return script;
+}
 std::string_view hide_script() { return kHide; }
 
 std::string event_script(std::string_view event, const Json& payload) {

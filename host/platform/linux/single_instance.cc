@@ -1,6 +1,7 @@
 #include "platform/linux/single_instance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,6 +20,25 @@ namespace {
 
 constexpr char kKnock[] = "launch\n";
 constexpr char kAnswer[] = "shown\n";
+constexpr char kTookOver[] = "took-over ";
+constexpr char kAcknowledged[] = "ok\n";
+
+std::string take_over_socket(const std::string& dir, std::string_view identifier) {
+  return dir + "/" + std::string(identifier) + ".takeover.sock";
+}
+
+// A connected socket's peer as the system saw it connect or listen.
+bool peer_is(int fd, int pid) {
+  ucred cred{};
+  socklen_t len = sizeof(cred);
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid() && cred.pid == pid;
+}
+
+void set_timeouts(int fd, long ms) {
+  timeval tv{ms / 1000, (ms % 1000) * 1000};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
+}
 
 std::string os_error(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -131,6 +151,75 @@ Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, 
   }
   guard->listen_fd_ = fd;
   return guard;
+}
+
+Result<std::unique_ptr<TakeOverChannel>> TakeOverChannel::open(const std::string& dir, std::string_view identifier) {
+  std::unique_ptr<TakeOverChannel> channel(new TakeOverChannel());
+  channel->path_ = take_over_socket(dir, identifier);
+  auto addr = socket_address(channel->path_);
+  if (!addr) return fail(addr.error());
+  // Only the holder of the instance lock opens it, so one left here is stale.
+  unlink(channel->path_.c_str());
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return fail(os_error("cannot create socket"));
+  mode_t old_mask = umask(0077);
+  int bound = bind(fd, reinterpret_cast<sockaddr*>(&*addr), sizeof(*addr));
+  umask(old_mask);
+  if (bound != 0 || listen(fd, 4) != 0) {
+    std::string error = os_error("cannot listen on " + channel->path_);
+    close(fd);
+    return fail(error);
+  }
+  channel->fd_ = fd;
+  return channel;
+}
+
+TakeOverChannel::~TakeOverChannel() {
+  if (fd_ >= 0) {
+    close(fd_);
+    unlink(path_.c_str());
+  }
+}
+
+bool TakeOverChannel::take_announcement(int pid, std::string_view token, int wait_ms) {
+  pollfd waiting{fd_, POLLIN, 0};
+  if (poll(&waiting, 1, wait_ms) <= 0) return false;
+  int fd = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = false;
+  if (peer_is(fd, pid)) {
+    set_timeouts(fd, 500);
+    std::string want = kTookOver + std::string(token) + "\n";
+    std::string got(want.size() + 1, '\0');
+    ssize_t n = read(fd, got.data(), got.size());
+    ok = n == static_cast<ssize_t>(want.size()) && got.compare(0, want.size(), want) == 0;
+    if (ok) ok = write(fd, kAcknowledged, sizeof(kAcknowledged) - 1) == sizeof(kAcknowledged) - 1;
+  }
+  close(fd);
+  return ok;
+}
+
+Announcement announce_take_over(const std::string& dir, std::string_view identifier, std::string_view token,
+                                int parent_pid) {
+  // The program that started us waits on the channel for as long as it
+  // lives and has not stopped us; once it ended, nobody waits.
+  auto gone_or_refused = [&] { return getppid() == parent_pid ? Announcement::kRefused : Announcement::kGone; };
+  auto addr = socket_address(take_over_socket(dir, identifier));
+  if (!addr) return gone_or_refused();
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return gone_or_refused();
+  if (connect(fd, reinterpret_cast<sockaddr*>(&*addr), sizeof(*addr)) != 0 || !peer_is(fd, parent_pid)) {
+    close(fd);
+    return gone_or_refused();
+  }
+  set_timeouts(fd, 5000);
+  std::string message = kTookOver + std::string(token) + "\n";
+  char answer[8] = {};
+  bool acknowledged = write(fd, message.data(), message.size()) == static_cast<ssize_t>(message.size()) &&
+                      read(fd, answer, sizeof(answer) - 1) == sizeof(kAcknowledged) - 1 &&
+                      std::strcmp(answer, kAcknowledged) == 0;
+  close(fd);
+  return acknowledged ? Announcement::kAcknowledged : gone_or_refused();
 }
 
 }  // namespace sorvane

@@ -37,4 +37,32 @@ Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, 
 // socket is there. Asks nothing of it (no knock).
 bool instance_socket_present(const std::string& dir, std::string_view identifier);
 
+// The environment variable that carries a take-over token to a program
+// started to take over.
+inline constexpr char kTakeOverVariable[] = "SORVANE_TAKE_OVER";
+
+// Where a program started to take over announces itself once it has proved
+// itself: the socket "<identifier>.takeover.sock" in the lock folder, opened
+// by the program that let go of the lock, for as long as it waits.
+class TakeOverChannel {
+ public:
+  static Result<std::unique_ptr<TakeOverChannel>> open(const std::string& dir, std::string_view identifier);
+  ~TakeOverChannel();
+  // Waits up to wait_ms for one announcement; true when it came from the
+  // process pid (as the system tells) with this token, and was acknowledged.
+  // Anything else is closed unanswered.
+  bool take_announcement(int pid, std::string_view token, int wait_ms);
+
+ private:
+  TakeOverChannel() = default;
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Announces over the channel in dir that this process, started by
+// parent_pid with token, has taken over.
+enum class Announcement { kAcknowledged, kGone, kRefused };
+Announcement announce_take_over(const std::string& dir, std::string_view identifier, std::string_view token,
+                                int parent_pid);
+
 }  // namespace sorvane

@@ -23,6 +23,8 @@ class DyingFiles : public Files {
   Result<std::string> read(const std::string& path) override { return real_.read(path); }
   bool exists(const std::string& path) override { return real_.exists(path); }
   bool is_directory(const std::string& path) override { return real_.is_directory(path); }
+  bool is_special(const std::string& path) override { return real_.is_special(path); }
+  Status make_private(const std::string& path) override { return real_.make_private(path); }
   Status create_dirs(const std::string& path) override { return step(), real_.create_dirs(path); }
   // A write is two places to die: before it starts, and halfway through
   // (half the bytes on disk, as when a process dies inside its write loop).

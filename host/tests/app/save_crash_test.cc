@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -67,6 +68,29 @@ DriverRun run_driver(const std::string& dir, long die_after, int kill_after_line
   return run;
 }
 
+// The generations on disk, newest first: save.json, then save.bak1.json to
+// save.bak3.json, each a whole save (a missing one is skipped: a save cut
+// short between its renames leaves one name empty). They must be
+// consecutive saves: one save under two names, or a save skipped, means a
+// generation went early.
+std::vector<long> checked_chain(Files& disk, const std::string& dir) {
+  std::vector<long> chain;
+  for (const std::string name : {"save.json", "save.bak1.json", "save.bak2.json", "save.bak3.json"}) {
+    if (!disk.exists(dir + "/" + name)) continue;
+    auto value = read_json_object(disk, dir + "/" + name);
+    EXPECT_TRUE(value) << name << " is torn";
+    if (!value) continue;
+    long n = (*value)["n"].get<long>();
+    EXPECT_EQ((*value)["pad"], pad_for(n)) << name;
+    if (!chain.empty()) EXPECT_EQ(n, chain.back() - 1) << name << " after " << chain.back();
+    chain.push_back(n);
+  }
+  return chain;
+}
+
+// A save as the driver writes it.
+Json save_for(long n) { return Json{{"n", n}, {"pad", pad_for(n)}}; }
+
 TEST(SaveCrashTest, SurvivesKillsAtRandomPointsOfASaveStream) {
   // A kill loses no flushed or unflushed bytes (the kernel keeps them), so a
   // memory-backed folder tests the same thing without waiting for the disk.
@@ -103,40 +127,59 @@ TEST(SaveCrashTest, SurvivesKillsAtRandomPointsOfASaveStream) {
       last_acknowledged = base = run.acknowledged.back();
     }
 
-    auto current = read_json_object(disk, dir + "/save.json");
-    if (base == 0 && !current) continue;  // killed before the very first save
-    ASSERT_TRUE(current) << "save.json does not read as an object";
-    long n = (*current)["n"].get<long>();
+    std::vector<long> chain = checked_chain(disk, dir);
+    if (base == 0 && chain.empty()) continue;  // killed before the very first save
+    ASSERT_FALSE(chain.empty()) << "no save on disk";
+    long n = chain.front();
     on_disk = n;
     EXPECT_TRUE(n == base || n == base + 1) << n << " on disk after save " << base;
-    EXPECT_EQ((*current)["pad"], pad_for(n));
     EXPECT_FALSE(disk.exists(dir + "/save.corrupt.json"));
-
-    // Backups: whole saves, never newer than the one before them, and the
-    // newest of them at most one save behind.
-    long newer = n;
-    std::optional<long> newest_backup;
-    for (int g = 1; g <= 3; ++g) {
-      std::string path = dir + "/" + backup_name(g);
-      if (!disk.exists(path)) continue;
-      auto bak = read_json_object(disk, path);
-      ASSERT_TRUE(bak) << backup_name(g) << " is torn";
-      long b = (*bak)["n"].get<long>();
-      EXPECT_EQ((*bak)["pad"], pad_for(b)) << backup_name(g);
-      EXPECT_LE(b, newer) << backup_name(g);
-      newer = b;
-      if (!newest_backup) newest_backup = b;
-    }
-    if (n >= 2) {
-      ASSERT_TRUE(newest_backup) << "every backup is gone";
-      EXPECT_GE(*newest_backup, n - 1);
-    }
+    // Mid-save, one generation may be between names; never more.
+    EXPECT_GE(chain.size() + 1, static_cast<size_t>(std::min(n, 4L)));
     if (::testing::Test::HasFailure()) break;
     ++survived;
   }
   std::cout << "[ crash    ] survived " << survived << " of " << kKills << " kills; " << last_acknowledged
             << " saves acknowledged\n";
   EXPECT_EQ(survived, kKills);
+}
+
+// The driver kills itself at each step of a save in turn (each file change,
+// and halfway through each write), over a store that holds four saves. After
+// every kill the saves on disk are consecutive, none under two names, at most
+// one between names; the next save that completes leaves the last four in order.
+TEST(SaveCrashTest, AKillAtEveryStepLeavesNoDuplicateAndLosesNoGeneration) {
+  char tmpl[] = "/dev/shm/sorvane-steps-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  struct Cleanup {
+    const char* path;
+    ~Cleanup() { std::filesystem::remove_all(path); }
+  } cleanup{tmpl};
+  Files& disk = posix_files();
+  for (long step = 0; step < 30; ++step) {
+    SCOPED_TRACE("killed at step " + std::to_string(step));
+    const std::string dir = std::string(tmpl) + "/run" + std::to_string(step);
+    ASSERT_TRUE(disk.create_dirs(dir).ok());
+    for (long n = 5; n >= 2; --n) {
+      std::string name = n == 5 ? "save.json" : backup_name(static_cast<int>(5 - n));
+      ASSERT_TRUE(disk.write_synced(dir + "/" + name, save_for(n).dump()).ok());
+    }
+    DriverRun run = run_driver(dir, step, -1, 0);
+    ASSERT_TRUE(run.killed);
+    long acknowledged = run.acknowledged.empty() ? 5 : run.acknowledged.back();
+
+    std::vector<long> chain = checked_chain(disk, dir);
+    ASSERT_FALSE(chain.empty());
+    EXPECT_TRUE(chain.front() == acknowledged || chain.front() == acknowledged + 1) << chain.front();
+    EXPECT_GE(chain.size(), 3u);
+
+    auto loaded = load_game(disk, dir);
+    ASSERT_TRUE(loaded && loaded->save);
+    long next = (*loaded->save)["n"].get<long>() + 1;
+    ASSERT_TRUE(save_game(disk, dir, save_for(next)).ok());
+    EXPECT_EQ(checked_chain(disk, dir), (std::vector<long>{next, next - 1, next - 2, next - 3}));
+    if (::testing::Test::HasFailure()) break;
+  }
 }
 
 }  // namespace

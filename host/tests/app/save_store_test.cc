@@ -165,11 +165,11 @@ TEST(SaveStoreTest, FailingStepsAnswerTheErrorAndKeepWhatCameBefore) {
   std::vector<Row> rows = {
       {"create_dirs /data/app.sorvane.cafe", 4, 3, 2, 1},
       {"write_synced /data/app.sorvane.cafe/save.json.tmp", 4, 3, 2, 1},
-      {"write_synced /data/app.sorvane.cafe/save.bak1.json.tmp", 4, 3, 2, 1},
       {"rename /data/app.sorvane.cafe/save.bak2.json", 4, 3, 2, 1},
       {"rename /data/app.sorvane.cafe/save.bak1.json", 4, 3, std::nullopt, 2},
-      {"rename /data/app.sorvane.cafe/save.bak1.json.tmp", 4, std::nullopt, 3, 2},
-      {"rename /data/app.sorvane.cafe/save.json.tmp", 4, 4, 3, 2},
+      {"rename /data/app.sorvane.cafe/save.json", 4, std::nullopt, 3, 2},
+      // The old save goes back under its name: one save is never under two.
+      {"rename /data/app.sorvane.cafe/save.json.tmp", 4, std::nullopt, 3, 2},
       {"sync_dir /data/app.sorvane.cafe", 5, 4, 3, 2},
   };
   auto content = [](std::optional<int> n) -> std::optional<std::string> {
@@ -598,6 +598,37 @@ TEST(SaveStoreDiskTest, ALinkAtTheTemporaryIsNeverFollowed) {
   ASSERT_TRUE(posix_files().write_synced(dir + "/save.json.tmp", "stale").ok());
   ASSERT_TRUE(save_game(posix_files(), dir, Json{{"n", 3}}).ok());
   EXPECT_EQ(posix_files().read(dir + "/save.json").value(), "{\"n\":3}");
+}
+
+// A FIFO at save.json once blocked the load on the main thread for good (the
+// strip never drew). Now it is refused at once, without waiting for a
+// writer, and moved aside like a damaged save: the café starts from the
+// backup, or fresh, and saves again.
+TEST(SaveStoreDiskTest, AFifoAtTheSaveIsMovedAsideAtOnce) {
+  for (bool with_backup : {true, false}) {
+    SCOPED_TRACE(with_backup ? "with a backup" : "alone");
+    TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    const std::string dir = tmp.path;
+    ASSERT_EQ(::mkfifo((dir + "/save.json").c_str(), 0600), 0);
+    if (with_backup) ASSERT_TRUE(posix_files().write_synced(dir + "/save.bak1.json", "{\"n\":1}").ok());
+    auto read = posix_files().read(dir + "/save.json");
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), "cannot read " + dir + "/save.json: not a regular file");
+
+    auto loaded = load_game(posix_files(), dir);
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(loaded->save, with_backup ? std::optional<Json>(Json{{"n", 1}}) : std::nullopt);
+    EXPECT_EQ(loaded->kept_as, std::optional<std::string>("save.corrupt.json"));
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir + "/save.corrupt.json").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_TRUE(save_game(posix_files(), dir, Json{{"n", 2}}).ok());
+    EXPECT_EQ(posix_files().read(dir + "/save.json").value(), "{\"n\":2}");
+    // A FIFO under a backup's name reads as no backup, at once too.
+    ASSERT_EQ(::mkfifo((dir + "/save.bak3.json").c_str(), 0600), 0);
+    EXPECT_EQ(load_backups(posix_files(), dir)[2], std::nullopt);
+  }
 }
 
 // A save.json that exists but cannot be read on the real disk (a folder in

@@ -139,8 +139,9 @@ TEST(LinuxShell, StartDetachedGivesTheProgramNothingOfOurs) {
   std::filesystem::remove_all(dir);
 }
 
-// Without a lock folder (no build here) a new program has taken over once it
-// has kept running a moment; one that ends first is reported with its end.
+// Without a lock folder (no build here) there is no take-over channel: a new
+// program has taken over once it has kept running a moment; one that ends
+// first is reported with its end.
 TEST(LinuxShell, ASuccessorThatEndsAtOnceIsReported) {
   LinuxShell shell(LinuxShellOptions{});
   auto dir = std::filesystem::temp_directory_path() / ("sorvane-successor-" + std::to_string(::getpid()));
@@ -160,7 +161,7 @@ TEST(LinuxShell, ASuccessorThatEndsAtOnceIsReported) {
     SCOPED_TRACE(program);
     auto pid = shell.start_detached(program);
     ASSERT_TRUE(pid) << pid.error();
-    EXPECT_EQ(testing_error_of(shell.await_successor(*pid, 20'000)), want);
+    EXPECT_EQ(testing_error_of(shell.await_successor(*pid, "token", 20'000)), want);
     if (want == "ok") kill(*pid, SIGKILL);
   }
   std::filesystem::remove_all(dir);

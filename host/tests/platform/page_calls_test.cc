@@ -121,8 +121,8 @@ TEST_F(PageCallsTest, OversizedCallsAreRefusedUnreadAndHugeArgumentsAreNotEchoed
   std::string over(kMaxCallBytes + 1 - head.size() - tail.size(), 'x');
   auto answers = call(kPage, head + over + tail);
   ASSERT_EQ(answers.size(), 1u);
-  EXPECT_EQ(answers[0], error("malformed call: " + std::to_string(kMaxCallBytes + 1) + " bytes, more than the " +
-                              std::to_string(kMaxCallBytes) + " a call may carry"));
+  EXPECT_EQ(answers[0], error("malformed call: at least " + std::to_string(kMaxCallBytes + 1) +
+                              " bytes, more than the " + std::to_string(kMaxCallBytes) + " a call may carry"));
 
   std::string under(kMaxCallBytes - head.size() - tail.size(), 'x');
   answers = call(kPage, head + under + tail);

@@ -99,7 +99,7 @@ TEST_F(CheckTest, ConnectionsThatCannotBeMadeAreOffline) {
 // A copy that cannot be replaced is told once and never downloads the
 // update: downloading would only fail at the install, at every check.
 TEST_F(CheckTest, AProgramWeCannotReplaceIsToldOnceAndNeverDownloads) {
-  const std::string kCannotInstall = status_text("failed", "0.1.28", "readonly");
+  const std::string kCannotInstall = status_text("failed", std::nullopt, "readonly");
   struct Row {
     const char* name;
     std::string exe;
@@ -237,7 +237,8 @@ TEST_F(CheckTest, ASignedUpdateDownloadsAnnouncesAndWaits) {
 TEST_F(CheckTest, ASecondDownloadRelabelsTheOneRestartEntry) {
   download_0_1_28();
   EXPECT_TRUE(apply_pending_update(app, true));
-  shell.tasks.clear();  // the install never runs
+  shell.tasks.clear();     // the install never runs
+  up->installing = false;  // as one that failed leaves it
   offer("0.1.29", "#!/bin/sh\necho 0.1.29\n");
   check_for_update(app);
   shell.run_tasks();

@@ -58,6 +58,8 @@ TEST_F(InstallTest, NothingPendingAnswersFalseAndSendsNothing) {
   EXPECT_TRUE(shell.tasks.empty());
 }
 
+// The old program stays beside the new one, and the install stays marked
+// unproven: the new program drops both once it has proved itself.
 TEST_F(InstallTest, TheNewProgramReplacesTheFileThenTakesOver) {
   download_0_1_28(package);
   shell.emitted.clear();
@@ -69,9 +71,14 @@ TEST_F(InstallTest, TheNewProgramReplacesTheFileThenTakesOver) {
   struct stat st {};
   stat(shell.exe_path.c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0751u);
-  EXPECT_THAT(files_in_exe_dir(), ElementsAre("sorvane"));  // neither the staged nor the old file stays
+  EXPECT_THAT(files_in_exe_dir(), ElementsAre(".sorvane.previous", ".sorvane.unproven", "sorvane"));
+  EXPECT_EQ(testing::read_file(kept_path(shell.exe_path)), kOldProgram);
+  EXPECT_EQ(testing::read_file(marker_path(shell.exe_path)), "0.1.28\n");
   EXPECT_THAT(process_calls(), ElementsAre("release_instance_lock", "start_detached", "await_successor", "exit"));
   EXPECT_THAT(shell.started, ElementsAre(shell.exe_path));
+  // The new program's token: fresh and unguessable.
+  ASSERT_EQ(shell.take_over_tokens.size(), 1u);
+  EXPECT_THAT(shell.take_over_tokens[0], ::testing::MatchesRegex("[0-9a-f]{32}"));
   EXPECT_EQ(shell.exit_code, 0);
   EXPECT_TRUE(app.state().quitting);
   EXPECT_EQ(invoke("update_pending"), "null");
@@ -82,6 +89,23 @@ TEST_F(InstallTest, TwoQuickAppliesStartOneInstall) {
   EXPECT_TRUE(apply_pending_update(app, true));
   EXPECT_FALSE(apply_pending_update(app, true));
   EXPECT_EQ(shell.tasks.size(), 1u);
+}
+
+// The pending update is taken when the install starts; a check meanwhile
+// once downloaded the same release again. It waits for the install's end.
+TEST_F(InstallTest, AChecksDuringAnInstallDownloadsNothing) {
+  download_0_1_28(package);
+  ASSERT_TRUE(apply_pending_update(app, true));
+  shell.emitted.clear();
+  EXPECT_EQ(write_update_status(check_for_update(app)), testing::status_text("ready", "0.1.28"));
+  EXPECT_TRUE(statuses().empty());
+  EXPECT_EQ(shell.tasks.size(), 1u);  // the install alone
+  shell.failures["await_successor"] = "it ended at once with exit code 1";
+  ::testing::internal::CaptureStderr();
+  shell.run_tasks();
+  ::testing::internal::GetCapturedStderr();
+  // Failed: the next check asks the feed again.
+  EXPECT_EQ(write_update_status(check_for_update(app)), testing::status_text("downloading", "0.1.28"));
 }
 
 // Whatever goes wrong, a café that keeps running keeps the old program on
@@ -201,6 +225,52 @@ TEST_F(InstallTest, QuittingWithAFailingInstallStillQuits) {
   EXPECT_EQ(shell.exit_code, 0);
   EXPECT_TRUE(app.state().quitting);
   EXPECT_FALSE(emitted_failed());
+}
+
+// The new program's side: once its page has loaded and it has run a while
+// with its main loop answering, it announces itself and finishes the install
+// on disk, unless the old program still runs and refused it (it is being
+// stopped then, and the old program goes back). A page that never loads
+// proves nothing.
+TEST_F(InstallTest, ANewProgramFinishesTheInstallOnceItHasProvedItself) {
+  using Answer = Shell::TakeOverAnswer;
+  struct Row {
+    const char* name;
+    bool page_loads;
+    Answer answer;
+    bool finished;
+  } rows[] = {
+      {"acknowledged", true, Answer::kAcknowledged, true},
+      {"the old program was killed meanwhile", true, Answer::kGone, true},
+      {"refused", true, Answer::kRefused, false},
+      {"the page never loads", false, Answer::kAcknowledged, false},
+  };
+  shell.is_taking_over = true;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::ofstream(kept_path(shell.exe_path)) << "old";
+    std::ofstream(marker_path(shell.exe_path)) << "0.1.28\n";
+    up->page_loaded.store(false);
+    shell.take_over_answer = row.answer;
+    shell.calls.clear();
+    shell.sleeps.clear();
+    watch_take_over(app);
+    if (row.page_loads) note_page_loaded(app);
+    ::testing::internal::CaptureStderr();
+    shell.run_tasks();
+    ::testing::internal::GetCapturedStderr();
+    bool announced = std::find(shell.calls.begin(), shell.calls.end(), "announce_take_over") != shell.calls.end();
+    EXPECT_EQ(announced, row.page_loads);
+    if (row.page_loads) EXPECT_EQ(shell.sleeps.back(), kProofMs);
+    if (row.finished) {
+      EXPECT_THAT(files_in_exe_dir(), ElementsAre("sorvane"));
+    } else {
+      EXPECT_THAT(files_in_exe_dir(), ElementsAre(".sorvane.previous", ".sorvane.unproven", "sorvane"));
+    }
+  }
+  shell.is_taking_over = false;
+  watch_take_over(app);  // a plain start watches nothing
+  EXPECT_TRUE(shell.tasks.empty());
 }
 
 TEST_F(InstallTest, NotificationsOffShowNoToast) {

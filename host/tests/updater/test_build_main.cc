@@ -1,8 +1,13 @@
 // The updater's test build of the executable: the shipped program, except
 // that its updater reads the feed address, the certificate authority and
 // the signing key from the environment (a feed on 127.0.0.1 that the
-// end-to-end test serves). Never shipped.
+// end-to-end test serves), and it can stop at a step of an install.
+// Never shipped.
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "app/linux_entry.h"
 #include "updater/updater.h"
@@ -23,6 +28,13 @@ int main(int argc, char** argv) {
     config.feed_url = env("SORVANE_TEST_FEED");
     config.ca_file = env("SORVANE_TEST_CA");
     config.public_key = env("SORVANE_TEST_KEY");
+    // SORVANE_TEST_PAUSE_AT names an install step where the café stops, so
+    // the test can kill it there.
+    config.install_step = [pause_at = env("SORVANE_TEST_PAUSE_AT")](std::string_view step) {
+      if (step != pause_at) return;
+      std::fprintf(stderr, "[test] paused at %s\n", pause_at.c_str());
+      for (;;) pause();
+    };
     sorvane::start_updater(app, config);
   };
   return sorvane::linux_entry(argc, argv, starters);

@@ -164,7 +164,7 @@ TEST(TrayUpdateLabel, FollowsTheUpdaterState) {
       {{"failed", "1.3.2", std::nullopt, std::nullopt, "offline"},
        "Couldn\u2019t check for updates \u00b7 try again",
        true},
-      {{"failed", "1.3.2", "1.4.0", std::nullopt, "readonly"}, "Update 1.4.0 can\u2019t be installed here", true},
+      {{"failed", "1.3.2", std::nullopt, std::nullopt, "readonly"}, "Updates can\u2019t be installed here", true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);

@@ -5,11 +5,22 @@
 // every generation when the player starts fresh; saves that fail while the
 // café runs are shown in the strip once, in the system's words, and tried
 // again until one works.
-import { mkdir, readFile, rename, rm, stat, writeFile } from 'node:fs/promises';
+import { execFileSync } from 'node:child_process';
+import { lstat, mkdir, readFile, rename, rm, stat, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
-import { gone, HostSession, requireHost, makeDirs, waitExit, waitFor, type HostDirs } from '../support/host';
+import {
+  gone,
+  HostSession,
+  painted,
+  requireHost,
+  makeDirs,
+  stripMounted,
+  waitExit,
+  waitFor,
+  type HostDirs,
+} from '../support/host';
 
 requireHost();
 const FILES = ['save.json', 'save.bak1.json', 'save.bak2.json', 'save.bak3.json'];
@@ -187,6 +198,68 @@ describe('saves that fail while the café runs, on the real host', () => {
       await waitFor('the card to go', async () =>
         (await host.execute<number>('return document.querySelectorAll(".sv-savefail").length')) === 0 ? true : undefined,
       );
+    } finally {
+      await host.close();
+    }
+  }, 120_000);
+});
+
+describe.skipIf(!available)('what would hold the host’s main thread, on the real host', () => {
+  /** Runs a body in the page and answers how long its promise took, and what it settled with. */
+  function timed(host: HostSession, body: string): Promise<{ ms: number; outcome: string }> {
+    return host.execute(
+      `const start = performance.now();
+       return (async () => { ${body} })().then((v) => String(v), (e) => 'rejected: ' + String(e))
+         .then((outcome) => ({ ms: performance.now() - start, outcome }));`,
+    );
+  }
+
+  it('a FIFO at save.json and a 100 MB call are refused at once, and the strip goes on drawing', async () => {
+    const dirs = await makeDirs();
+    await mkdir(dirs.appData, { recursive: true, mode: 0o700 });
+    // Nothing ever writes into it: reading it would wait for good.
+    execFileSync('mkfifo', [join(dirs.appData, 'save.json')]);
+    const host = await HostSession.start(dirs);
+    try {
+      await stripMounted(host);
+      const notice = await noticeText(host, 'A damaged save was kept aside');
+      expect(notice).toContain(`It’s kept as save.corrupt.json in ${dirs.appData}.`);
+      expect((await lstat(join(dirs.appData, 'save.corrupt.json'))).isFIFO()).toBe(true);
+      await painted(host);
+
+      // Again while the café runs: the load answers within a second.
+      await rm(join(dirs.appData, 'save.json'), { force: true });
+      execFileSync('mkfifo', [join(dirs.appData, 'save.json')]);
+      const load = await timed(host, `return JSON.stringify(await window.__SORVANE_SHELL__.invoke('load_game'))`);
+      console.log(`[ timing   ] FIFO load ${load.ms.toFixed(0)} ms`);
+      expect(load.ms).toBeLessThan(1000);
+      expect((await lstat(join(dirs.appData, 'save.corrupt.1.json'))).isFIFO()).toBe(true);
+
+      // 100 MB through the page's shell (made beforehand: the page's own cost):
+      // refused before it is written out or leaves the page.
+      await host.execute(`window.__bigText = 'x'.repeat(100_000_000); window.__bigText.charCodeAt(5); return true`);
+      const big = await timed(
+        host,
+        `return await window.__SORVANE_SHELL__.invoke('save_game', { save: { pad: window.__bigText } })`,
+      );
+      console.log(`[ timing   ] 100 MB call ${big.ms.toFixed(0)} ms`);
+      expect(big.outcome).toMatch(/^rejected: malformed call: at least \d+ bytes, more than the 8388608 a call may carry$/);
+      expect(big.ms).toBeLessThan(1000);
+      // Posted past the shell: the host refuses it by its length, unread. (The
+      // web view's own transfer of the text to the host still takes seconds
+      // here; the page's calls never come this way.)
+      const raw = await timed(host, `return await window.webkit.messageHandlers.sorvane.postMessage(window.__bigText)`);
+      expect(JSON.parse(raw.outcome)).toEqual({
+        ok: false,
+        error: 'malformed call: at least 100000000 bytes, more than the 8388608 a call may carry',
+      });
+      console.log(`[ timing   ] posted raw ${raw.ms.toFixed(0)} ms`);
+
+      // The host and the strip carry on: a call answers, frames are drawn.
+      const status = await timed(host, `return JSON.stringify(await window.__SORVANE_SHELL__.invoke('update_status'))`);
+      expect(status.ms).toBeLessThan(1000);
+      await painted(host);
+      if (process.env.SV_SHOTS) await writeFile(join(process.env.SV_SHOTS, 'fifo-and-big-call.png'), await host.screenshot());
     } finally {
       await host.close();
     }

@@ -1,15 +1,19 @@
 // The updater end to end: the test build of the executable (its feed, CA and
 // key come from the environment) checks a loopback feed at once, downloads a
 // signed package and installs it over its own file. The package that takes
-// over is a small real program (update_successor_stub) that takes the
-// single-instance lock as the café does; packages that cannot take over must
-// leave the café running with its own program on disk and its lock in hand.
+// over is a small real program (update_successor_stub) that starts and takes
+// over as the café does: the start check, the single-instance lock, then the
+// announcement with its token once it has proved itself. Packages that cannot
+// take over must leave the café running with its own program on disk and its
+// lock in hand; kills at each moment of the hand-over must leave a program
+// that starts a café: the old one, or the new one only once it proved itself.
 import { existsSync } from 'node:fs';
-import { chmod, copyFile, mkdir, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
+import { chmod, copyFile, mkdir, readdir, readFile, readlink, rm, stat, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import {
   HOST_BIN,
+  IDENTIFIER,
   gone,
   requireHost,
   hostEnv,
@@ -29,8 +33,9 @@ requireHost([TEST_BUILD, SUCCESSOR]);
 describe('signed background update', () => {
   let dirs: HostDirs;
   let feed: UpdateFeed;
-  let running: Running | undefined;
-  let successor = 0;
+  /** Every process a test started or found, killed after it. */
+  let started: number[] = [];
+  let starts = 0;
 
   beforeAll(async () => {
     dirs = await makeDirs();
@@ -38,22 +43,31 @@ describe('signed background update', () => {
     feed = await UpdateFeed.start(join(dirs.root, 'feed'));
   });
   afterEach(async () => {
-    running?.child.kill('SIGKILL');
-    running = undefined;
-    if (successor) {
-      process.kill(successor, 'SIGKILL');
-      const pid = successor;
-      await waitFor('the new program to end', async () => ((await gone(pid)) ? true : undefined));
-      successor = 0;
+    for (const pid of started) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+      await waitFor('a process of the test to end', async () => ((await gone(pid)) ? true : undefined));
     }
+    started = [];
   });
   afterAll(async () => {
     feed?.stop();
     await rm(dirs.root, { recursive: true, force: true, maxRetries: 10 });
   });
 
+  function track(run: Running): Running {
+    if (run.child.pid) started.push(run.child.pid);
+    return run;
+  }
+
   /** The test build installed at bin/sorvane in a folder of its own, started against the feed. */
-  async function startInstalled(name: string): Promise<{ exe: string; bin: string; report: string; host: Running }> {
+  async function startInstalled(
+    name: string,
+    extra: Record<string, string> = {},
+  ): Promise<{ exe: string; bin: string; report: string; host: Running }> {
     const bin = join(dirs.root, name);
     await mkdir(bin);
     const exe = join(bin, 'sorvane');
@@ -71,52 +85,138 @@ describe('signed background update', () => {
         SORVANE_TEST_CA: feed.caFile,
         SORVANE_TEST_KEY: await feed.publicKey(),
         SORVANE_TEST_REPORT: report,
+        ...extra,
       }),
     );
-    running = host;
-    return { exe, bin, report, host };
+    return { exe, bin, report, host: track(host) };
+  }
+
+  /** Offers the successor stub as 0.1.28. */
+  async function offerSuccessor(): Promise<void> {
+    const packagePath = join(dirs.root, 'successor');
+    await copyFile(SUCCESSOR, packagePath);
+    await feed.offer('0.1.28', packagePath);
+  }
+
+  /** The process id the stub reported once it held the lock. */
+  function stubPid(report: string): Promise<number> {
+    return waitFor('the new program', async () => {
+      const [first, second] = existsSync(report) ? (await readFile(report, 'utf8')).split('\n') : [];
+      return first && second !== undefined ? Number(first) : undefined;
+    });
+  }
+
+  /** Waits until the café's output has a line. */
+  function outputHas(host: Running, text: string): Promise<true> {
+    return waitFor(`"${text}"`, async () => (host.output().includes(text) ? true : undefined), 60_000);
+  }
+
+  /** Kills a process and waits until it is gone. */
+  async function kill(pid: number): Promise<void> {
+    process.kill(pid, 'SIGKILL');
+    await waitFor('the process to end', async () => ((await gone(pid)) ? true : undefined));
+  }
+
+  /** A second launch of exe finds the lock taken, knocks and ends (the stub ends with 3 then). */
+  async function expectLockHeld(exe: string, onDisk: 'old' | 'new' = 'old'): Promise<void> {
+    const second = runCollected(exe, [], hostEnv(dirs));
+    const done = await waitExit(second, 30_000);
+    expect(done.code, done.output).toBe(onDisk === 'old' ? 0 : 3);
+  }
+
+  /** The file is the test build (old) or the stub (new) byte for byte, with nothing left beside it. */
+  async function expectOnDisk(exe: string, bin: string, want: 'old' | 'new'): Promise<void> {
+    await waitFor('the folder to settle', async () => ((await readdir(bin)).length === 1 ? true : undefined));
+    expect(await readdir(bin)).toEqual(['sorvane']);
+    expect((await readFile(exe)).equals(await readFile(want === 'old' ? TEST_BUILD : SUCCESSOR))).toBe(true);
+  }
+
+  /** Starting the executable runs a café of the wanted program that holds the lock. */
+  async function expectStartsACafe(exe: string, bin: string, want: 'old' | 'new'): Promise<void> {
+    const socket = join(dirs.runtime, `${IDENTIFIER}.sock`);
+    const since = Date.now();
+    const cafe = track(runCollected(exe, [], hostEnv(dirs, { SORVANE_TEST_REPORT: join(dirs.root, `start-${++starts}`) })));
+    await waitFor(
+      'the café to take the lock',
+      async () => (existsSync(socket) && (await stat(socket)).ctimeMs >= since ? true : undefined),
+      60_000,
+    );
+    await expectLockHeld(exe, want);
+    expect(cafe.child.exitCode, cafe.output()).toBeNull();
+    await expectOnDisk(exe, bin, want);
+    const running = await readFile(`/proc/${cafe.child.pid}/exe`);
+    expect(running.equals(await readFile(want === 'old' ? TEST_BUILD : SUCCESSOR))).toBe(true);
+    if (want === 'old' && existsSync(join(bin, '.sorvane.unproven'))) throw new Error('the marker stayed');
   }
 
   /** The café still runs, its file is the test build byte for byte, and it holds the lock. */
   async function expectCafeKept(host: Running, exe: string, bin: string): Promise<void> {
     expect(host.child.exitCode, host.output()).toBeNull();
-    expect((await readFile(exe)).equals(await readFile(TEST_BUILD))).toBe(true);
-    expect(await readdir(bin)).toEqual(['sorvane']);
-    // A second launch finds the lock taken, knocks and ends.
-    const second = runCollected(exe, [], hostEnv(dirs));
-    const done = await waitExit(second, 30_000);
-    expect(done.code, done.output).toBe(0);
+    await expectOnDisk(exe, bin, 'old');
+    await expectLockHeld(exe);
     expect(host.child.exitCode, host.output()).toBeNull();
   }
 
-  it('replaces the executable with the signed program, which takes over on its own', async () => {
-    const packagePath = join(dirs.root, 'successor');
-    await copyFile(SUCCESSOR, packagePath);
-    await feed.offer('0.1.28', packagePath);
+  it('replaces the executable with the signed program, which proves itself and takes over', async () => {
+    await offerSuccessor();
     const { exe, bin, report, host } = await startInstalled('bin-ok');
 
     const done = await waitExit(host, 60_000);
     expect(done.code, done.output).toBe(0);
     expect(done.output).not.toContain('update install failed');
 
-    // The file is the package now, with the program's mode, and nothing else was left beside it.
-    expect((await readFile(exe)).equals(await readFile(SUCCESSOR))).toBe(true);
+    // The file is the package now, with the program's mode, and once it has
+    // proved itself nothing else is left beside it.
+    const pid = await stubPid(report);
+    started.push(pid);
+    await expectOnDisk(exe, bin, 'new');
     expect((await stat(exe)).mode & 0o777).toBe(0o755);
-    expect(await readdir(bin)).toEqual(['sorvane']);
 
     // The new program holds the lock, runs in a session of its own, with no
     // signal blocked and no descriptor of ours beyond the standard three.
-    const { pid, fds } = await waitFor('the new program', async () => {
-      const [first, second] = existsSync(report) ? (await readFile(report, 'utf8')).split('\n') : [];
-      return first && second !== undefined ? { pid: Number(first), fds: second.trim() } : undefined;
-    });
-    successor = pid;
+    const fds = (await readFile(report, 'utf8')).split('\n')[1]!.trim();
     expect(fds).toBe('0 1 2');
-    const status = await readFile(`/proc/${successor}/status`, 'utf8');
+    const status = await readFile(`/proc/${pid}/status`, 'utf8');
     expect(/SigBlk:\s*(\S+)/.exec(status)?.[1]).toBe('0000000000000000');
-    const statText = await readFile(`/proc/${successor}/stat`, 'utf8');
+    const statText = await readFile(`/proc/${pid}/stat`, 'utf8');
     const session = Number(statText.slice(statText.lastIndexOf(')') + 2).split(' ')[3]);
-    expect(session).toBe(successor);
+    expect(session).toBe(pid);
+    await expectLockHeld(exe, 'new');
+  });
+
+  /** The processes running the file at exe. */
+  async function runningFrom(exe: string): Promise<number[]> {
+    const pids: number[] = [];
+    for (const name of await readdir('/proc')) {
+      if (!/^\d+$/.test(name)) continue;
+      try {
+        if ((await readlink(`/proc/${name}/exe`)) === exe) pids.push(Number(name));
+      } catch {
+        // not ours to read, or gone
+      }
+    }
+    return pids;
+  }
+
+  it('the program itself as the release: it loads its page, proves itself, then takes over', async () => {
+    const packagePath = join(dirs.root, 'itself');
+    await writeFile(packagePath, Buffer.concat([await readFile(TEST_BUILD), Buffer.from('\nthe next release\n')]));
+    await feed.offer('0.1.28', packagePath);
+    const { exe, bin, host } = await startInstalled('bin-itself');
+    const next = await readFile(packagePath);
+    await waitFor('the new program on disk', async () => ((await readFile(exe)).equals(next) ? true : undefined), 60_000);
+    await feed.nothingNew(); // the new program checks too
+    const done = await waitExit(host, 60_000);
+    expect(done.code, done.output).toBe(0);
+    expect(done.output).not.toContain('update install failed');
+    const [pid] = await waitFor('the new café', async () => {
+      const pids = await runningFrom(exe);
+      return pids.length ? pids : undefined;
+    });
+    started.push(pid!);
+    await waitFor('the install to finish', async () => ((await readdir(bin)).length === 1 ? true : undefined));
+    expect((await readFile(exe)).equals(next)).toBe(true);
+    await expectLockHeld(exe);
   });
 
   // A package that is no program for this computer is refused as it arrives, so it is never
@@ -140,10 +240,83 @@ describe('signed background update', () => {
     const { exe, bin, host } = await startInstalled(`bin-${source.replace(/\W/g, '')}`);
 
     const failure = line.slice(0, line.indexOf(':'));
-    await waitFor(`the ${failure}`, async () => (host.output().includes(failure) ? true : undefined), 60_000);
+    await outputHas(host, failure);
     expect(host.output()).toContain(`[sorvane] ${line}`);
     if (source === 'script') expect(host.output()).not.toContain('update install');
     await expectCafeKept(host, exe, bin);
+  });
+
+  it('a release that takes the lock and dies 2 s later: the café keeps running with its own program', async () => {
+    await offerSuccessor();
+    const { exe, bin, host } = await startInstalled('bin-dies', { SORVANE_TEST_STUB: 'die' });
+    await outputHas(host, 'update install failed');
+    expect(host.output()).toContain('[sorvane] update install failed: the new program did not take over: it ended');
+    await expectCafeKept(host, exe, bin);
+    await kill(host.child.pid!);
+    await expectStartsACafe(exe, bin, 'old');
+  });
+
+  it('a second copy that takes the lock in the window counts for nothing: the old program stays', async () => {
+    await offerSuccessor();
+    const { exe, bin, host } = await startInstalled('bin-second', { SORVANE_TEST_STUB_LOCK_MS: '3000' });
+    // The café let go of its lock: a launch now takes it before the new program.
+    await waitFor(
+      'the hand-over',
+      async () => (existsSync(join(dirs.runtime, `${IDENTIFIER}.takeover.sock`)) ? true : undefined),
+      60_000,
+    );
+    const second = track(runCollected(exe, [], hostEnv(dirs, { SORVANE_TEST_REPORT: join(dirs.root, 'second.report') })));
+    await stubPid(join(dirs.root, 'second.report'));
+    const done = await waitExit(host, 60_000);
+    expect(done.output).toContain('update install failed: the new program did not take over: it ended at once with exit code 3');
+    expect(done.output).toContain('cannot take the single-instance lock back');
+    await expectOnDisk(exe, bin, 'old');
+    await expectLockHeld(exe);
+    await kill(second.child.pid!);
+    await expectStartsACafe(exe, bin, 'old');
+  });
+
+  it('a kill of the café before the new program starts: the next start runs the old program', async () => {
+    await offerSuccessor();
+    const { exe, bin, host } = await startInstalled('bin-placed', { SORVANE_TEST_PAUSE_AT: 'placed' });
+    await outputHas(host, '[test] paused at placed');
+    expect((await readFile(exe)).equals(await readFile(SUCCESSOR))).toBe(true);
+    await kill(host.child.pid!);
+    await expectStartsACafe(exe, bin, 'old');
+  });
+
+  it('a kill of the café while the new program proves itself: the new program finishes once it has', async () => {
+    await offerSuccessor();
+    const { exe, bin, report, host } = await startInstalled('bin-proving', { SORVANE_TEST_STUB_PROOF_MS: '4000' });
+    const pid = await stubPid(report);
+    started.push(pid);
+    await kill(host.child.pid!);
+    expect(await readdir(bin)).toContain('.sorvane.previous');
+    await expectOnDisk(exe, bin, 'new');
+    await expectLockHeld(exe, 'new');
+    await kill(pid);
+    await expectStartsACafe(exe, bin, 'new');
+  });
+
+  it('a kill of the café and the new program before the proof: the next start runs the old program', async () => {
+    await offerSuccessor();
+    const { exe, bin, report, host } = await startInstalled('bin-unproven', { SORVANE_TEST_STUB_PROOF_MS: '30000' });
+    const pid = await stubPid(report);
+    await kill(host.child.pid!);
+    await kill(pid);
+    expect((await readFile(exe)).equals(await readFile(SUCCESSOR))).toBe(true);
+    await expectStartsACafe(exe, bin, 'old');
+  });
+
+  it('a kill of the café after the proof: the new program stays', async () => {
+    await offerSuccessor();
+    const { exe, bin, report, host } = await startInstalled('bin-proved', { SORVANE_TEST_PAUSE_AT: 'proved' });
+    started.push(await stubPid(report));
+    await outputHas(host, '[test] paused at proved');
+    await kill(host.child.pid!);
+    await expectOnDisk(exe, bin, 'new');
+    await kill(started.pop()!);
+    await expectStartsACafe(exe, bin, 'new');
   });
 
   it('refuses a package signed for another release before anything is written', async () => {
@@ -152,11 +325,7 @@ describe('signed background update', () => {
     await feed.offer('0.1.28', packagePath, '0.1.20');
     const { exe, bin, host } = await startInstalled('bin-older');
 
-    await waitFor(
-      'the refused download',
-      async () => (host.output().includes('update download failed') ? true : undefined),
-      60_000,
-    );
+    await outputHas(host, 'update download failed');
     expect(host.output()).toContain(
       '[sorvane] update download failed: the update signature is not for version 0.1.28 on linux-x86_64',
     );

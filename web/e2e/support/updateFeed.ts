@@ -101,6 +101,12 @@ export class UpdateFeed {
     await writeFile(join(this.dir, 'routes.json'), JSON.stringify(this.routes));
   }
 
+  /** The feed offers nothing newer from now on (204). */
+  async nothingNew(): Promise<void> {
+    this.routes['/feed'] = { status: 204 };
+    await writeFile(join(this.dir, 'routes.json'), JSON.stringify(this.routes));
+  }
+
   stop(): void {
     this.server.stdin?.end();
     this.server.kill('SIGTERM');

@@ -96,8 +96,8 @@ describe('status view', () => {
     ],
     [
       'failed: this copy cannot replace itself',
-      { state: 'failed', version: '1.2.3', reason: 'readonly' },
-      'Sorvane 1.2.3 is out, but this copy can’t replace itself. Update it the way you installed it.',
+      { state: 'failed', reason: 'readonly' },
+      'A new Sorvane is out, but this copy can’t replace itself. Update it the way you installed it.',
       { label: 'Try again', action: 'check', disabled: false },
     ],
     [

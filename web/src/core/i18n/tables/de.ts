@@ -724,7 +724,7 @@ const table: TranslationTable = {
     'update.offline': 'Du bist offline. Verbinde dich und versuch es noch mal.',
     'update.failed': 'Updates lassen sich gerade nicht prüfen.',
     'update.installFailed': 'Das Update konnte nicht starten. Versuch es gleich noch mal.',
-    'update.readOnly': 'Sorvane {version} ist da, aber diese Kopie kann sich nicht selbst ersetzen. Aktualisiere sie so, wie du sie installiert hast.',
+    'update.readOnly': 'Ein neues Sorvane ist da, aber diese Kopie kann sich nicht selbst ersetzen. Aktualisiere sie so, wie du sie installiert hast.',
     'update.retry': 'Noch mal versuchen',
     'update.steam': 'Steam hält Sorvane aktuell.',
     'update.peekLine': 'Update bereit · jetzt neu starten',

@@ -723,7 +723,7 @@ export const en: Readonly<Record<string, string>> = {
   'update.offline': 'You’re offline. Connect and try again.',
   'update.failed': 'Couldn’t check for updates right now.',
   'update.installFailed': 'The update couldn’t start. Try again in a bit.',
-  'update.readOnly': 'Sorvane {version} is out, but this copy can’t replace itself. Update it the way you installed it.',
+  'update.readOnly': 'A new Sorvane is out, but this copy can’t replace itself. Update it the way you installed it.',
   'update.retry': 'Try again',
   'update.steam': 'Steam keeps Sorvane up to date.',
   'update.peekLine': 'Update ready · restart now',

@@ -724,7 +724,7 @@ const table: TranslationTable = {
     'update.offline': 'No tienes conexión. Conéctate e inténtalo de nuevo.',
     'update.failed': 'No se pudo buscar actualizaciones ahora.',
     'update.installFailed': 'La actualización no pudo empezar. Inténtalo de nuevo en un rato.',
-    'update.readOnly': 'Ya salió Sorvane {version}, pero esta copia no puede reemplazarse sola. Actualízala como la instalaste.',
+    'update.readOnly': 'Ya salió un nuevo Sorvane, pero esta copia no puede reemplazarse sola. Actualízala como la instalaste.',
     'update.retry': 'Reintentar',
     'update.steam': 'Steam mantiene Sorvane al día.',
     'update.peekLine': 'Actualización lista · reinicia ahora',

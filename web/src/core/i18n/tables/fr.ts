@@ -724,7 +724,7 @@ const table: TranslationTable = {
     'update.offline': 'Tu es hors ligne. Connecte-toi et réessaie.',
     'update.failed': 'Impossible de rechercher des mises à jour pour le moment.',
     'update.installFailed': 'La mise à jour n’a pas pu démarrer. Réessaie dans un moment.',
-    'update.readOnly': 'Sorvane {version} est sorti, mais cette copie ne peut pas se remplacer elle-même. Mets-la à jour comme tu l’as installée.',
+    'update.readOnly': 'Un nouveau Sorvane est sorti, mais cette copie ne peut pas se remplacer elle-même. Mets-la à jour comme tu l’as installée.',
     'update.retry': 'Réessayer',
     'update.steam': 'Steam tient Sorvane à jour.',
     'update.peekLine': 'Mise à jour prête · redémarrer',

@@ -724,7 +724,7 @@ const table: TranslationTable = {
     'update.offline': 'オフラインです。接続してからもう一度お試しください。',
     'update.failed': '今はアップデートを確認できませんでした。',
     'update.installFailed': 'アップデートを開始できませんでした。少ししてからお試しください。',
-    'update.readOnly': 'Sorvane {version} が出ましたが、このコピーは自分を置き換えられません。インストールしたときと同じ方法で更新してください。',
+    'update.readOnly': 'Sorvane の新しい版が出ましたが、このコピーは自分を置き換えられません。インストールしたときと同じ方法で更新してください。',
     'update.retry': 'もう一度',
     'update.steam': 'Sorvane は Steam が最新に保ちます。',
     'update.peekLine': 'アップデート準備完了・今すぐ再起動',

@@ -724,7 +724,7 @@ const table: TranslationTable = {
     'update.offline': '오프라인이에요. 연결한 뒤 다시 해 보세요.',
     'update.failed': '지금은 업데이트를 확인할 수 없어요.',
     'update.installFailed': '업데이트를 시작하지 못했어요. 잠시 후 다시 해 보세요.',
-    'update.readOnly': 'Sorvane {version}이(가) 나왔지만 이 사본은 스스로 바꿀 수 없어요. 설치한 방법 그대로 업데이트해 주세요.',
+    'update.readOnly': '새 Sorvane이 나왔지만 이 사본은 스스로 바꿀 수 없어요. 설치한 방법 그대로 업데이트해 주세요.',
     'update.retry': '다시 시도',
     'update.steam': 'Sorvane은 Steam이 최신으로 유지해요.',
     'update.peekLine': '업데이트 준비 완료 · 지금 다시 시작',

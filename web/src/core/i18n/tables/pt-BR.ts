@@ -724,7 +724,7 @@ const table: TranslationTable = {
     'update.offline': 'Você está offline. Conecte-se e tente de novo.',
     'update.failed': 'Não deu para procurar atualizações agora.',
     'update.installFailed': 'A atualização não conseguiu começar. Tente de novo daqui a pouco.',
-    'update.readOnly': 'O Sorvane {version} saiu, mas esta cópia não consegue se substituir. Atualize do jeito que você instalou.',
+    'update.readOnly': 'Saiu um novo Sorvane, mas esta cópia não consegue se substituir. Atualize do jeito que você instalou.',
     'update.retry': 'Tentar de novo',
     'update.steam': 'A Steam mantém o Sorvane atualizado.',
     'update.peekLine': 'Atualização pronta · reinicie agora',

@@ -724,7 +724,7 @@ const table: TranslationTable = {
     'update.offline': '你处于离线状态。连上网络后再试一次。',
     'update.failed': '暂时无法检查更新。',
     'update.installFailed': '更新没能启动。请稍后再试。',
-    'update.readOnly': 'Sorvane {version} 已发布，但这份副本无法替换自身。请用安装时的方式更新。',
+    'update.readOnly': 'Sorvane 新版本已发布，但这份副本无法替换自身。请用安装时的方式更新。',
     'update.retry': '重试',
     'update.steam': 'Steam 会让 Sorvane 保持最新。',
     'update.peekLine': '更新已就绪 · 立即重启',
