@@ -12,11 +12,12 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::kNext;
 using testing::UpdaterFixture;
 
 class InstallTest : public UpdaterFixture {
  protected:
-  InstallTest() : package(testing::elf_program("0.1.28")) {}
+  InstallTest() : package(testing::elf_program(kNext)) {}
 
   // The shell's process and lock calls, in order.
   std::vector<std::string> process_calls() const {
@@ -35,11 +36,11 @@ class InstallTest : public UpdaterFixture {
     }
     return false;
   }
-  // Puts a package in `pending` as a finished download would, signed for 0.1.28.
+  // Puts a package in `pending` as a finished download would, signed for the next release.
   void pending_package(const std::string& bytes) {
     std::string path = feed.write_file("pending-package", bytes);
     MutexLock lock(up->pending_mu);
-    up->pending = PendingUpdate{UpdateDescriptor{"0.1.28", feed.url("/pkg"), feed.sign(path, "0.1.28")}, bytes};
+    up->pending = PendingUpdate{UpdateDescriptor{kNext, feed.url("/pkg"), feed.sign(path, kNext)}, bytes};
   }
   // Runs an install the user asked for; the line it writes.
   std::string install_from_tray() {
@@ -59,7 +60,7 @@ TEST_F(InstallTest, NothingPendingAnswersFalseAndSendsNothing) {
 }
 
 TEST_F(InstallTest, TheNewProgramReplacesTheFileThenTakesOver) {
-  download_0_1_28(package);
+  download_next(package);
   shell.emitted.clear();
   shell.sleeps.clear();
   EXPECT_EQ(invoke("apply_update"), "true");  // also runs the install task
@@ -78,7 +79,7 @@ TEST_F(InstallTest, TheNewProgramReplacesTheFileThenTakesOver) {
 }
 
 TEST_F(InstallTest, TwoQuickAppliesStartOneInstall) {
-  download_0_1_28(package);
+  download_next(package);
   EXPECT_TRUE(apply_pending_update(app, true));
   EXPECT_FALSE(apply_pending_update(app, true));
   EXPECT_EQ(shell.tasks.size(), 1u);
@@ -103,7 +104,7 @@ TEST_F(InstallTest, AFailedInstallLeavesTheOldProgramAndTheLock) {
        "the update is not a program for this computer: it is not an ELF executable",
        {}},
       {"a script",
-       "#!/bin/sh\necho 0.1.28\n",
+       "#!/bin/sh\necho " + kNext + "\n",
        [] {},
        "the update is not a program for this computer: it is not an ELF executable",
        {}},
@@ -145,7 +146,7 @@ TEST_F(InstallTest, AFailedInstallLeavesTheOldProgramAndTheLock) {
 }
 
 TEST_F(InstallTest, AReportedFailureIsShownInTheTrayAndTheStatus) {
-  download_0_1_28(package);
+  download_next(package);
   shell.failures["await_successor"] = "it ended at once with exit code 1";
   install_from_tray();
   EXPECT_EQ(shell.tray_item("update"), nullptr);
@@ -156,7 +157,7 @@ TEST_F(InstallTest, AReportedFailureIsShownInTheTrayAndTheStatus) {
 }
 
 TEST_F(InstallTest, ALaunchThatTookTheLockMeanwhileEndsThisCafe) {
-  download_0_1_28(package);
+  download_next(package);
   shell.failures["await_successor"] = "it ended at once with exit code 1";
   shell.lock_taken_by_other = true;
   std::string err = install_from_tray();
@@ -168,7 +169,7 @@ TEST_F(InstallTest, ALaunchThatTookTheLockMeanwhileEndsThisCafe) {
 
 TEST_F(InstallTest, AKeptProgramFromAnInstallCutShortIsReplaced) {
   std::ofstream(kept_path(shell.exe_path)) << "stale";
-  download_0_1_28(package);
+  download_next(package);
   shell.failures["await_successor"] = "it ended at once with exit code 1";
   install_from_tray();
   EXPECT_EQ(testing::read_file(shell.exe_path), kOldProgram);
@@ -176,7 +177,7 @@ TEST_F(InstallTest, AKeptProgramFromAnInstallCutShortIsReplaced) {
 }
 
 TEST_F(InstallTest, APackageChangedWhileWaitingIsRefusedAtInstall) {
-  download_0_1_28(package);
+  download_next(package);
   {
     MutexLock lock(up->pending_mu);
     up->pending->bytes.back() ^= 1;
@@ -188,7 +189,7 @@ TEST_F(InstallTest, APackageChangedWhileWaitingIsRefusedAtInstall) {
 }
 
 TEST_F(InstallTest, QuittingWithAFailingInstallStillQuits) {
-  download_0_1_28(package);
+  download_next(package);
   shell.emitted.clear();
   shell.visible = true;
   shell.failures["executable_path"] = "no executable";
@@ -204,16 +205,16 @@ TEST_F(InstallTest, QuittingWithAFailingInstallStillQuits) {
 }
 
 TEST_F(InstallTest, NotificationsOffShowNoToast) {
-  download_0_1_28(package);
+  download_next(package);
   EXPECT_TRUE(shell.toasts.empty());
 }
 
 TEST_F(InstallTest, TheToastTakesThePagesTextsAndItsClickInstallsOrShowsTheCafe) {
   EXPECT_EQ(invoke("set_update_notify", Json{{"enabled", true}, {"title", "  Caf\u00e9 {version}  "}}), "null");
-  download_0_1_28(package);
+  download_next(package);
   ASSERT_EQ(shell.toasts.size(), 1u);
   EXPECT_EQ(shell.toasts[0].app_id, "app.sorvane.cafe");
-  EXPECT_EQ(shell.toasts[0].title, "Caf\u00e9 0.1.28");
+  EXPECT_EQ(shell.toasts[0].title, "Caf\u00e9 " + kNext);
   EXPECT_EQ(shell.toasts[0].body, "Restart the caf\u00e9 to update.");
 
   app.state().hidden_by_user = true;
@@ -230,17 +231,17 @@ TEST_F(InstallTest, AToastThatCannotShowIsOneLine) {
   set_notify_settings(app, true, std::nullopt, std::nullopt);
   shell.failures["show_toast"] = "no notification server";
   ::testing::internal::CaptureStderr();
-  download_0_1_28(package);
+  download_next(package);
   EXPECT_THAT(::testing::internal::GetCapturedStderr(),
               HasSubstr("[sorvane] update notification failed: no notification server\n"));
-  EXPECT_EQ(invoke("update_pending"), "\"0.1.28\"");
+  EXPECT_EQ(invoke("update_pending"), "\"" + kNext + "\"");
 }
 
 TEST_F(InstallTest, AutoinstallStartsRightAfterTheAnnouncements) {
   UpdaterConfig config = feed.config();
   config.autoinstall = [] { return true; };
   up = &manage_updater(app, config);
-  download_0_1_28(package);
+  download_next(package);
   auto events = shell.emitted_events();
   auto ready = std::find(events.begin(), events.end(), "updater://ready");
   ASSERT_NE(ready, events.end());

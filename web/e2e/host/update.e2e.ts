@@ -21,6 +21,10 @@ import {
   type Running,
 } from '../support/host';
 import { UpdateFeed } from '../support/updateFeed';
+import { shiftVersion } from '../../tests/support/versions';
+
+// The release the feed offers: one newer than this build.
+const NEXT = shiftVersion(1);
 
 const TEST_BUILD = resolve(HOST_BIN, '../sorvane_test_build');
 const SUCCESSOR = resolve(HOST_BIN, '../update_successor_stub');
@@ -92,7 +96,7 @@ describe('signed background update', () => {
   it('replaces the executable with the signed program, which takes over on its own', async () => {
     const packagePath = join(dirs.root, 'successor');
     await copyFile(SUCCESSOR, packagePath);
-    await feed.offer('0.1.28', packagePath);
+    await feed.offer(NEXT, packagePath);
     const { exe, bin, report, host } = await startInstalled('bin-ok');
 
     const done = await waitExit(host, 60_000);
@@ -136,7 +140,7 @@ describe('signed background update', () => {
     const packagePath = join(dirs.root, `package-${source.replace(/\W/g, '')}`);
     if (source === 'script') await writeFile(packagePath, '#!/bin/sh\nexec sleep 60\n');
     else await copyFile(source, packagePath);
-    await feed.offer('0.1.28', packagePath);
+    await feed.offer(NEXT, packagePath);
     const { exe, bin, host } = await startInstalled(`bin-${source.replace(/\W/g, '')}`);
 
     const failure = line.slice(0, line.indexOf(':'));
@@ -149,7 +153,7 @@ describe('signed background update', () => {
   it('refuses a package signed for another release before anything is written', async () => {
     const packagePath = join(dirs.root, 'older');
     await copyFile(SUCCESSOR, packagePath);
-    await feed.offer('0.1.28', packagePath, '0.1.20');
+    await feed.offer(NEXT, packagePath, '0.1.20');
     const { exe, bin, host } = await startInstalled('bin-older');
 
     await waitFor(
@@ -158,7 +162,7 @@ describe('signed background update', () => {
       60_000,
     );
     expect(host.output()).toContain(
-      '[sorvane] update download failed: the update signature is not for version 0.1.28 on linux-x86_64',
+      `[sorvane] update download failed: the update signature is not for version ${NEXT} on linux-x86_64`,
     );
     await expectCafeKept(host, exe, bin);
   });
