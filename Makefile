@@ -6,6 +6,8 @@ ASAN_OUT := $(BUILD)/host-asan
 JOBS     ?= $(shell nproc)
 # Seconds each fuzzer runs: `make fuzz FUZZ_SECONDS=600`; `make test` runs 15.
 FUZZ_SECONDS ?= 60
+# Where scripts/bootstrap puts Node.js when the machine's is too old.
+export PATH := $(CURDIR)/$(BUILD)/node/bin:$(PATH)
 FUZZERS  := window_layout_fuzzer save_load_fuzzer command_args_fuzzer external_link_fuzzer asset_serving_fuzzer
 
 .PHONY: run test bench clean bootstrap web host host-asan test-host test-asan test-fuzz fuzz test-web test-e2e lint format \

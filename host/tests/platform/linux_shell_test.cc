@@ -5,12 +5,14 @@
 #include <gio/gio.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -49,17 +51,51 @@ TEST(LinuxShell, RunOnMainMarshalsToTheConstructingThreadAndWaits) {
   EXPECT_TRUE(inline_ran);
 }
 
+// Standard error into a pipe for the life of the object, so a test can wait
+// for a line a thread writes instead of sleeping and hoping it came.
+class StderrPipe {
+ public:
+  StderrPipe() {
+    EXPECT_EQ(pipe(fds_), 0);
+    std::fflush(stderr);
+    saved_ = dup(2);
+    dup2(fds_[1], 2);
+    close(fds_[1]);
+  }
+  ~StderrPipe() {
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    close(fds_[0]);
+  }
+  // Everything up to and including the next newline; what came when `limit` runs out.
+  std::string next_line(std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    std::string line;
+    while (line.empty() || line.back() != '\n') {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      pollfd ready{fds_[0], POLLIN, 0};
+      char c = 0;
+      if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0 || read(fds_[0], &c, 1) != 1) break;
+      line.push_back(c);
+    }
+    return line;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+  int saved_ = -1;
+};
+
 TEST(LinuxShell, ATaskThatThrowsEndsWithOneLine) {
   LinuxShell shell(LinuxShellOptions{});
   std::atomic<bool> after{false};
-  ::testing::internal::CaptureStderr();
+  StderrPipe err;
   shell.spawn_task([] { throw std::runtime_error("download broke"); });
   shell.spawn_task([&] { after = true; });
+  EXPECT_EQ(err.next_line(std::chrono::seconds(10)), "[sorvane] task failed: download broke\n");
   for (int i = 0; i < 500 && !after; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(after);
-  EXPECT_EQ(err, "[sorvane] task failed: download broke\n");
 }
 
 TEST(LinuxShell, ClocksAndExecutable) {

@@ -14,7 +14,9 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::UpdaterFixture;
 
+using testing::kAfterNext;
 using testing::kCurrent;
+using testing::kNext;
 using testing::status_text;
 
 const std::string kIdle = status_text("idle");
@@ -22,18 +24,18 @@ const std::string kChecking = status_text("checking");
 const std::string kUpToDate = status_text("upToDate");
 const std::string kOffline = status_text("failed", std::nullopt, "offline");
 const std::string kError = status_text("failed", std::nullopt, "error");
-const std::string kDownloading = status_text("downloading", "0.1.28");
-const std::string kReady = status_text("ready", "0.1.28");
+const std::string kDownloading = status_text("downloading", kNext);
+const std::string kReady = status_text("ready", kNext);
 
 class CheckTest : public UpdaterFixture {
  protected:
-  // Offers 0.1.28 with a package signed for `signed_version`, or with this
+  // Offers the next release with a package signed for `signed_version`, or with this
   // trusted comment.
   void offer_signed_as(const std::string& signed_version, std::optional<std::string> comment = std::nullopt) {
     std::string path = feed.write_file("package-signed-as", testing::elf_program("old release"));
     feed.route("/pkg", Json{{"body_file", path}});
     std::string sig = feed.sign(path, signed_version, {.comment = comment});
-    feed.route("/feed", Json{{"body", feed.release("0.1.28", sig).dump()}});
+    feed.route("/feed", Json{{"body", feed.release(kNext, sig).dump()}});
   }
 };
 
@@ -113,14 +115,15 @@ TEST_F(CheckTest, AProgramWeCannotReplaceIsToldOnceAndNeverDownloads) {
     SCOPED_TRACE(row.name);
     up = &manage_updater(app, feed.config());
     shell.exe_path = row.exe;
-    offer("0.1.28", testing::elf_program("0.1.28"));
+    offer(kNext, testing::elf_program(kNext));
     for (int check = 0; check < 2; ++check) {
       shell.emitted.clear();
       ::testing::internal::CaptureStderr();
       EXPECT_EQ(write_update_status(check_for_update(app)), kCannotInstall);
       std::string err = ::testing::internal::GetCapturedStderr();
       if (check == 0) {
-        EXPECT_THAT(err, HasSubstr(std::string("[sorvane] update 0.1.28 cannot be installed here: ") + row.line));
+        EXPECT_THAT(err,
+                    HasSubstr(std::string("[sorvane] update " + kNext + " cannot be installed here: ") + row.line));
       } else {
         EXPECT_EQ(err, "");  // said once
       }
@@ -129,26 +132,27 @@ TEST_F(CheckTest, AProgramWeCannotReplaceIsToldOnceAndNeverDownloads) {
       EXPECT_FALSE(up->in_flight);
     }
     // A newer release is worth one more line.
-    offer("0.1.29", testing::elf_program("0.1.29"));
+    offer(kAfterNext, testing::elf_program(kAfterNext));
     ::testing::internal::CaptureStderr();
     check_for_update(app);
-    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("update 0.1.29 cannot be installed here"));
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                HasSubstr("update " + kAfterNext + " cannot be installed here"));
   }
 }
 
 TEST_F(CheckTest, FeedAnswersThatAreNotANewerReleaseOfOurs) {
   std::string path = feed.write_file("feed-pkg", "bytes");
-  std::string sig = feed.sign(path, "0.1.28");
+  std::string sig = feed.sign(path, kNext);
   auto with = [&](Json record) { return Json{{"body", record.dump()}}; };
-  Json good = feed.release("0.1.28", sig);
+  Json good = feed.release(kNext, sig);
   Json other_platform = good;
   other_platform["platforms"] = {{"windows-x86_64", good["platforms"]["linux-x86_64"]}};
   Json plain_http = good;
   plain_http["platforms"]["linux-x86_64"]["url"] = "http://127.0.0.1/pkg";
   Json long_version = good;
-  long_version["version"] = "0.1.28-" + std::string(58, 'a');
+  long_version["version"] = kNext + "-" + std::string(58, 'a');
   Json markup_version = good;
-  markup_version["version"] = "<b>0.1.28</b>";
+  markup_version["version"] = "<b>" + kNext + "</b>";
   struct Row {
     const char* name;
     Json route;
@@ -182,9 +186,9 @@ TEST_F(CheckTest, FeedAnswersThatAreNotANewerReleaseOfOurs) {
 
 TEST_F(CheckTest, PackageKeysTheFeedMayUse) {
   std::string path = feed.write_file("keys-pkg", "bytes");
-  std::string sig = feed.sign(path, "0.1.28");
-  Json top_level = {{"version", "0.1.28"}, {"url", feed.url("/pkg")}, {"signature", sig}};
-  Json installer_key = feed.release("0.1.28", sig);
+  std::string sig = feed.sign(path, kNext);
+  Json top_level = {{"version", kNext}, {"url", feed.url("/pkg")}, {"signature", sig}};
+  Json installer_key = feed.release(kNext, sig);
   installer_key["platforms"] = {{"linux-x86_64-appimage", installer_key["platforms"]["linux-x86_64"]}};
   for (const Json& record : {top_level, installer_key}) {
     SCOPED_TRACE(record.dump());
@@ -197,7 +201,7 @@ TEST_F(CheckTest, PackageKeysTheFeedMayUse) {
 
 TEST_F(CheckTest, ASignedUpdateDownloadsAnnouncesAndWaits) {
   std::string package = "#!/bin/sh\n" + std::string(64 * 1024, '#') + "\n";
-  offer("0.1.28", package, Json{{"chunk", 8 * 1024}});
+  offer(kNext, package, Json{{"chunk", 8 * 1024}});
   EXPECT_EQ(invoke("check_update"), kDownloading);  // answered before the download ends
   ASSERT_EQ(shell.tasks.size(), 0u);                // invoke ran the command's task and the download's
   auto texts = statuses();
@@ -215,16 +219,16 @@ TEST_F(CheckTest, ASignedUpdateDownloadsAnnouncesAndWaits) {
   EXPECT_EQ(last, 100);
 
   ASSERT_EQ(shell.emitted.back().event, "updater://ready");
-  EXPECT_EQ(shell.emitted.back().text, R"({"version":"0.1.28"})");
-  EXPECT_EQ(invoke("update_pending"), "\"0.1.28\"");
+  EXPECT_EQ(shell.emitted.back().text, R"({"version":")" + kNext + R"("})");
+  EXPECT_EQ(invoke("update_pending"), "\"" + kNext + "\"");
   EXPECT_FALSE(up->in_flight);
   // The tray: the restart entry on top over a separator, the note in the tooltip.
   ASSERT_GE(shell.tray_items.size(), 2u);
   EXPECT_EQ(shell.tray_items[0].id, "update");
-  EXPECT_EQ(shell.tray_items[0].text, "Restart to update (0.1.28)");
+  EXPECT_EQ(shell.tray_items[0].text, "Restart to update (" + kNext + ")");
   EXPECT_EQ(shell.tray_items[1].kind, TrayItem::Kind::kSeparator);
-  EXPECT_EQ(shell.tray_title, "Sorvane: update 0.1.28 ready, restarting will apply it");
-  EXPECT_EQ(shell.tray_item("check_update")->text, "Update 0.1.28 downloaded");
+  EXPECT_EQ(shell.tray_title, "Sorvane: update " + kNext + " ready, restarting will apply it");
+  EXPECT_EQ(shell.tray_item("check_update")->text, "Update " + kNext + " downloaded");
   EXPECT_FALSE(shell.tray_item("check_update")->enabled);
 
   // A further check asks nothing and sends nothing.
@@ -235,20 +239,20 @@ TEST_F(CheckTest, ASignedUpdateDownloadsAnnouncesAndWaits) {
 }
 
 TEST_F(CheckTest, ASecondDownloadRelabelsTheOneRestartEntry) {
-  download_0_1_28();
+  download_next();
   EXPECT_TRUE(apply_pending_update(app, true));
   shell.tasks.clear();     // the install never runs
   up->installing = false;  // as one that failed leaves it
-  offer("0.1.29", "#!/bin/sh\necho 0.1.29\n");
+  offer(kAfterNext, "#!/bin/sh\necho " + kAfterNext + "\n");
   check_for_update(app);
   shell.run_tasks();
   EXPECT_EQ(std::count_if(shell.tray_items.begin(), shell.tray_items.end(),
                           [](const TrayItem& i) { return i.id == "update"; }),
             1);
-  EXPECT_EQ(shell.tray_items[0].text, "Restart to update (0.1.29)");
+  EXPECT_EQ(shell.tray_items[0].text, "Restart to update (" + kAfterNext + ")");
   EXPECT_EQ(shell.tray_items[1].kind, TrayItem::Kind::kSeparator);
   EXPECT_NE(shell.tray_items[2].kind, TrayItem::Kind::kSeparator);
-  EXPECT_EQ(shell.tray_title, "Sorvane: update 0.1.29 ready, restarting will apply it");
+  EXPECT_EQ(shell.tray_title, "Sorvane: update " + kAfterNext + " ready, restarting will apply it");
 }
 
 TEST_F(CheckTest, ACheckWhileARunIsInFlightPublishesNothing) {
@@ -264,11 +268,11 @@ TEST_F(CheckTest, PackagesThatFailLeaveNothingWaiting) {
     const char* name;
     std::function<void()> arrange;
     std::string want;
-    const char* line;
+    std::string line;
   } rows[] = {
       {"a changed byte",
        [&] {
-         offer("0.1.28", "#!/bin/sh\necho good\n");
+         offer(kNext, "#!/bin/sh\necho good\n");
          std::string bad = feed.write_file("package-bad", "#!/bin/sh\necho evil\n");
          feed.route("/pkg", Json{{"body_file", bad}});
        },
@@ -277,42 +281,42 @@ TEST_F(CheckTest, PackagesThatFailLeaveNothingWaiting) {
        [&] {
          std::string path = feed.write_file("package-other", "#!/bin/sh\n");
          feed.route("/pkg", Json{{"body_file", path}});
-         feed.route("/feed",
-                    Json{{"body", feed.release("0.1.28", feed.sign(path, "0.1.28", {.other_key = true})).dump()}});
+         feed.route("/feed", Json{{"body", feed.release(kNext, feed.sign(path, kNext, {.other_key = true})).dump()}});
        },
        kError, "the update was signed with another key"},
       {"404",
        [&] {
-         offer("0.1.28", "x");
+         offer(kNext, "x");
          feed.route("/pkg", Json{{"status", 404}});
        },
        kOffline, "Download request failed with status: 404"},
       {"500",
        [&] {
-         offer("0.1.28", "x");
+         offer(kNext, "x");
          feed.route("/pkg", Json{{"status", 500}});
        },
        kOffline, "Download request failed with status: 500"},
       {"a stalled package",
        [&] {
-         offer("0.1.28", "x");
+         offer(kNext, "x");
          feed.route("/pkg", Json{{"stall", true}});
        },
        kOffline, ""},
       // A trickle above libcurl's own one byte a second, below our floor.
       {"a trickling package",
        [&] {
-         offer("0.1.28", std::string(4000, 'x'), Json{{"chunk", 20}, {"pace", 0.05}});
+         offer(kNext, std::string(4000, 'x'), Json{{"chunk", 20}, {"pace", 0.05}});
        },
        kOffline, "Operation too slow"},
       {"signed for an older release", [&] { offer_signed_as("0.1.20"); }, kError,
-       "the update signature is not for version 0.1.28 on linux-x86_64"},
-      {"signed for another platform", [&] { offer_signed_as("0.1.28", "version:0.1.28 platform:windows-x86_64"); },
-       kError, "the update signature is not for version 0.1.28 on linux-x86_64"},
-      {"minisign's own comment", [&] { offer_signed_as("0.1.28", "timestamp:1765000000\tfile:pkg\thashed"); }, kError,
-       "the update signature is not for version 0.1.28 on linux-x86_64"},
-      {"two versions named", [&] { offer_signed_as("0.1.28", "version:0.1.28 version:0.1.20 platform:linux-x86_64"); },
-       kError, "the update signature is not for version 0.1.28 on linux-x86_64"},
+       "the update signature is not for version " + kNext + " on linux-x86_64"},
+      {"signed for another platform", [&] { offer_signed_as(kNext, "version:" + kNext + " platform:windows-x86_64"); },
+       kError, "the update signature is not for version " + kNext + " on linux-x86_64"},
+      {"minisign's own comment", [&] { offer_signed_as(kNext, "timestamp:1765000000\tfile:pkg\thashed"); }, kError,
+       "the update signature is not for version " + kNext + " on linux-x86_64"},
+      {"two versions named",
+       [&] { offer_signed_as(kNext, "version:" + kNext + " version:0.1.20 platform:linux-x86_64"); }, kError,
+       "the update signature is not for version " + kNext + " on linux-x86_64"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -335,7 +339,7 @@ TEST_F(CheckTest, APackageOverItsCapFailsAsAnError) {
   UpdaterConfig config = feed.config();
   config.package_max_bytes = 1000;
   up = &manage_updater(app, config);
-  offer("0.1.28", std::string(1001, 'x'), Json{{"length", false}});
+  offer(kNext, std::string(1001, 'x'), Json{{"length", false}});
   ::testing::internal::CaptureStderr();
   check_for_update(app);
   shell.run_tasks();
@@ -347,7 +351,7 @@ TEST_F(CheckTest, APackageThatCannotRunHereIsNeverAnnouncedReady) {
   UpdaterConfig config = feed.config();
   config.accepts_package = runs_like_this_program;
   up = &manage_updater(app, config);
-  offer("0.1.28", "#!/bin/sh\necho new\n");
+  offer(kNext, "#!/bin/sh\necho new\n");
   ::testing::internal::CaptureStderr();
   check_for_update(app);
   shell.run_tasks();
@@ -361,7 +365,7 @@ TEST_F(CheckTest, APackageThatCannotRunHereIsNeverAnnouncedReady) {
 }
 
 TEST_F(CheckTest, WithoutASizeNoProgressIsPublished) {
-  offer("0.1.28", "#!/bin/sh\n" + std::string(20000, '#'), Json{{"length", false}, {"chunk", 4096}});
+  offer(kNext, "#!/bin/sh\n" + std::string(20000, '#'), Json{{"length", false}, {"chunk", 4096}});
   check_for_update(app);
   shell.run_tasks();
   EXPECT_THAT(statuses(), ElementsAre(kChecking, kDownloading, kReady));

@@ -12,11 +12,12 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::kNext;
 using testing::UpdaterFixture;
 
 class InstallTest : public UpdaterFixture {
  protected:
-  InstallTest() : package(testing::elf_program("0.1.28")) {}
+  InstallTest() : package(testing::elf_program(kNext)) {}
 
   // The shell's process and lock calls, in order.
   std::vector<std::string> process_calls() const {
@@ -35,11 +36,11 @@ class InstallTest : public UpdaterFixture {
     }
     return false;
   }
-  // Puts a package in `pending` as a finished download would, signed for 0.1.28.
+  // Puts a package in `pending` as a finished download would, signed for the next release.
   void pending_package(const std::string& bytes) {
     std::string path = feed.write_file("pending-package", bytes);
     MutexLock lock(up->pending_mu);
-    up->pending = PendingUpdate{UpdateDescriptor{"0.1.28", feed.url("/pkg"), feed.sign(path, "0.1.28")}, bytes};
+    up->pending = PendingUpdate{UpdateDescriptor{kNext, feed.url("/pkg"), feed.sign(path, kNext)}, bytes};
   }
   // Runs an install the user asked for; the line it writes.
   std::string install_from_tray() {
@@ -61,7 +62,7 @@ TEST_F(InstallTest, NothingPendingAnswersFalseAndSendsNothing) {
 // The old program stays beside the new one, and the install stays marked
 // unproven: the new program drops both once it has proved itself.
 TEST_F(InstallTest, TheNewProgramReplacesTheFileThenTakesOver) {
-  download_0_1_28(package);
+  download_next(package);
   shell.emitted.clear();
   shell.sleeps.clear();
   EXPECT_EQ(invoke("apply_update"), "true");  // also runs the install task
@@ -73,7 +74,7 @@ TEST_F(InstallTest, TheNewProgramReplacesTheFileThenTakesOver) {
   EXPECT_EQ(st.st_mode & 07777, 0751u);
   EXPECT_THAT(files_in_exe_dir(), ElementsAre(".sorvane.previous", ".sorvane.unproven", "sorvane"));
   EXPECT_EQ(testing::read_file(kept_path(shell.exe_path)), kOldProgram);
-  EXPECT_EQ(testing::read_file(marker_path(shell.exe_path)), "0.1.28\n");
+  EXPECT_EQ(testing::read_file(marker_path(shell.exe_path)), kNext + "\n");
   EXPECT_THAT(process_calls(), ElementsAre("release_instance_lock", "start_detached", "await_successor", "exit"));
   EXPECT_THAT(shell.started, ElementsAre(shell.exe_path));
   // The new program's token: fresh and unguessable.
@@ -85,7 +86,7 @@ TEST_F(InstallTest, TheNewProgramReplacesTheFileThenTakesOver) {
 }
 
 TEST_F(InstallTest, TwoQuickAppliesStartOneInstall) {
-  download_0_1_28(package);
+  download_next(package);
   EXPECT_TRUE(apply_pending_update(app, true));
   EXPECT_FALSE(apply_pending_update(app, true));
   EXPECT_EQ(shell.tasks.size(), 1u);
@@ -94,10 +95,10 @@ TEST_F(InstallTest, TwoQuickAppliesStartOneInstall) {
 // The pending update is taken when the install starts; a check meanwhile
 // once downloaded the same release again. It waits for the install's end.
 TEST_F(InstallTest, AChecksDuringAnInstallDownloadsNothing) {
-  download_0_1_28(package);
+  download_next(package);
   ASSERT_TRUE(apply_pending_update(app, true));
   shell.emitted.clear();
-  EXPECT_EQ(write_update_status(check_for_update(app)), testing::status_text("ready", "0.1.28"));
+  EXPECT_EQ(write_update_status(check_for_update(app)), testing::status_text("ready", kNext));
   EXPECT_TRUE(statuses().empty());
   EXPECT_EQ(shell.tasks.size(), 1u);  // the install alone
   shell.failures["await_successor"] = "it ended at once with exit code 1";
@@ -105,7 +106,7 @@ TEST_F(InstallTest, AChecksDuringAnInstallDownloadsNothing) {
   shell.run_tasks();
   ::testing::internal::GetCapturedStderr();
   // Failed: the next check asks the feed again.
-  EXPECT_EQ(write_update_status(check_for_update(app)), testing::status_text("downloading", "0.1.28"));
+  EXPECT_EQ(write_update_status(check_for_update(app)), testing::status_text("downloading", kNext));
 }
 
 // Whatever goes wrong, a café that keeps running keeps the old program on
@@ -127,7 +128,7 @@ TEST_F(InstallTest, AFailedInstallLeavesTheOldProgramAndTheLock) {
        "the update is not a program for this computer: it is not an ELF executable",
        {}},
       {"a script",
-       "#!/bin/sh\necho 0.1.28\n",
+       "#!/bin/sh\necho " + kNext + "\n",
        [] {},
        "the update is not a program for this computer: it is not an ELF executable",
        {}},
@@ -169,7 +170,7 @@ TEST_F(InstallTest, AFailedInstallLeavesTheOldProgramAndTheLock) {
 }
 
 TEST_F(InstallTest, AReportedFailureIsShownInTheTrayAndTheStatus) {
-  download_0_1_28(package);
+  download_next(package);
   shell.failures["await_successor"] = "it ended at once with exit code 1";
   install_from_tray();
   EXPECT_EQ(shell.tray_item("update"), nullptr);
@@ -180,7 +181,7 @@ TEST_F(InstallTest, AReportedFailureIsShownInTheTrayAndTheStatus) {
 }
 
 TEST_F(InstallTest, ALaunchThatTookTheLockMeanwhileEndsThisCafe) {
-  download_0_1_28(package);
+  download_next(package);
   shell.failures["await_successor"] = "it ended at once with exit code 1";
   shell.lock_taken_by_other = true;
   std::string err = install_from_tray();
@@ -192,7 +193,7 @@ TEST_F(InstallTest, ALaunchThatTookTheLockMeanwhileEndsThisCafe) {
 
 TEST_F(InstallTest, AKeptProgramFromAnInstallCutShortIsReplaced) {
   std::ofstream(kept_path(shell.exe_path)) << "stale";
-  download_0_1_28(package);
+  download_next(package);
   shell.failures["await_successor"] = "it ended at once with exit code 1";
   install_from_tray();
   EXPECT_EQ(testing::read_file(shell.exe_path), kOldProgram);
@@ -200,7 +201,7 @@ TEST_F(InstallTest, AKeptProgramFromAnInstallCutShortIsReplaced) {
 }
 
 TEST_F(InstallTest, APackageChangedWhileWaitingIsRefusedAtInstall) {
-  download_0_1_28(package);
+  download_next(package);
   {
     MutexLock lock(up->pending_mu);
     up->pending->bytes.back() ^= 1;
@@ -212,7 +213,7 @@ TEST_F(InstallTest, APackageChangedWhileWaitingIsRefusedAtInstall) {
 }
 
 TEST_F(InstallTest, QuittingWithAFailingInstallStillQuits) {
-  download_0_1_28(package);
+  download_next(package);
   shell.emitted.clear();
   shell.visible = true;
   shell.failures["executable_path"] = "no executable";
@@ -274,16 +275,16 @@ TEST_F(InstallTest, ANewProgramFinishesTheInstallOnceItHasProvedItself) {
 }
 
 TEST_F(InstallTest, NotificationsOffShowNoToast) {
-  download_0_1_28(package);
+  download_next(package);
   EXPECT_TRUE(shell.toasts.empty());
 }
 
 TEST_F(InstallTest, TheToastTakesThePagesTextsAndItsClickInstallsOrShowsTheCafe) {
   EXPECT_EQ(invoke("set_update_notify", Json{{"enabled", true}, {"title", "  Caf\u00e9 {version}  "}}), "null");
-  download_0_1_28(package);
+  download_next(package);
   ASSERT_EQ(shell.toasts.size(), 1u);
   EXPECT_EQ(shell.toasts[0].app_id, "app.sorvane.cafe");
-  EXPECT_EQ(shell.toasts[0].title, "Caf\u00e9 0.1.28");
+  EXPECT_EQ(shell.toasts[0].title, "Caf\u00e9 " + kNext);
   EXPECT_EQ(shell.toasts[0].body, "Restart the caf\u00e9 to update.");
 
   app.state().hidden_by_user = true;
@@ -300,17 +301,17 @@ TEST_F(InstallTest, AToastThatCannotShowIsOneLine) {
   set_notify_settings(app, true, std::nullopt, std::nullopt);
   shell.failures["show_toast"] = "no notification server";
   ::testing::internal::CaptureStderr();
-  download_0_1_28(package);
+  download_next(package);
   EXPECT_THAT(::testing::internal::GetCapturedStderr(),
               HasSubstr("[sorvane] update notification failed: no notification server\n"));
-  EXPECT_EQ(invoke("update_pending"), "\"0.1.28\"");
+  EXPECT_EQ(invoke("update_pending"), "\"" + kNext + "\"");
 }
 
 TEST_F(InstallTest, AutoinstallStartsRightAfterTheAnnouncements) {
   UpdaterConfig config = feed.config();
   config.autoinstall = [] { return true; };
   up = &manage_updater(app, config);
-  download_0_1_28(package);
+  download_next(package);
   auto events = shell.emitted_events();
   auto ready = std::find(events.begin(), events.end(), "updater://ready");
   ASSERT_NE(ready, events.end());

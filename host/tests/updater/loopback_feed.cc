@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -41,23 +42,36 @@ LoopbackFeed& LoopbackFeed::shared() {
   return feed;
 }
 
-LoopbackFeed::LoopbackFeed() {
-  char tmpl[] = "/tmp/sorvane-feed-XXXXXX";
-  dir_ = mkdtemp(tmpl);
-  const std::string d = dir_;
-  std::ofstream(d + "/ext.cnf") << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
-                                   "extendedKeyUsage=serverAuth\n";
-  const std::string ec = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
-  run_tool("openssl req -x509 " + ec + " -keyout " + d + "/ca.key -out " + d +
-           "/ca.pem -days 2 -subj /CN=sorvane-test-ca");
-  run_tool("openssl req " + ec + " -keyout " + d + "/server.key -out " + d + "/server.csr -subj /CN=127.0.0.1");
-  run_tool("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
-           "/ca.key -CAcreateserial -out " + d + "/server.pem -days 2 -extfile " + d + "/ext.cnf");
-  run_tool("minisign -G -W -p " + d + "/test.pub -s " + d + "/test.key");
-  run_tool("minisign -G -W -p " + d + "/other.pub -s " + d + "/other.key");
-  routes_ = Json::object();
-  clear();
+namespace {
+std::string fixture_script() { return std::string(SORVANE_TEST_SOURCE) + "/updater/feed_fixture.py"; }
+}  // namespace
 
+LoopbackFeed::LoopbackFeed() {
+  // Under ctest the fixture "updater_feed" has made the keys and started one
+  // server for the whole run; a test program started by hand makes its own.
+  const char* run_wide = std::getenv("SORVANE_LOOPBACK_FEED");
+  if (run_wide != nullptr && *run_wide != '\0') {
+    keys_ = run_wide;
+    port_ = std::atoi(read_file(keys_ + "/port").c_str());
+    if (port_ <= 0) throw std::runtime_error("no feed runs in " + keys_ + " (ctest starts it: fixture updater_feed)");
+  } else {
+    char tmpl[] = "/tmp/sorvane-feed-XXXXXX";
+    keys_ = mkdtemp(tmpl);
+    own_keys_ = true;
+    run_tool("python3 " + fixture_script() + " keys " + keys_);
+    std::ofstream(keys_ + "/routes.json") << "{}";
+    start_server();
+  }
+  // This program's answers and files, apart from any other program's.
+  const std::string name = std::to_string(getpid());
+  prefix_ = "/ns/" + name;
+  dir_ = keys_ + "/ns/" + name;
+  std::filesystem::create_directories(dir_);
+  clear();
+}
+
+void LoopbackFeed::start_server() {
+  const std::string d = keys_;
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe");
   pid_ = fork();
@@ -87,15 +101,18 @@ LoopbackFeed::LoopbackFeed() {
 }
 
 LoopbackFeed::~LoopbackFeed() {
-  close(stdin_fd_);
-  close(stdout_fd_);
-  kill(pid_, SIGTERM);
-  waitpid(pid_, nullptr, 0);
-  std::system(("rm -rf " + dir_).c_str());
+  if (pid_ > 0) {
+    close(stdin_fd_);
+    close(stdout_fd_);
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  std::error_code ignored;  // a folder already gone is what we want
+  std::filesystem::remove_all(own_keys_ ? keys_ : dir_, ignored);
 }
 
 std::string LoopbackFeed::url(std::string_view path) const {
-  return "https://127.0.0.1:" + std::to_string(port_) + std::string(path);
+  return "https://127.0.0.1:" + std::to_string(port_) + prefix_ + std::string(path);
 }
 
 void LoopbackFeed::route(const std::string& path, const Json& answer) {
@@ -122,13 +139,13 @@ std::string release_comment(const std::string& version) {
 std::string LoopbackFeed::sign(const std::string& path, const std::string& version, const SignAs& as) const {
   std::string sig = path + ".minisig";
   std::string comment = as.comment.value_or(release_comment(version));
-  run_tool(std::string("minisign -S ") + (as.legacy ? "-l " : "") + "-s " + dir_ +
+  run_tool(std::string("minisign -S ") + (as.legacy ? "-l " : "") + "-s " + keys_ +
            (as.other_key ? "/other.key" : "/test.key") + " -m " + path + " -x " + sig + " -t '" + comment + "'");
   return encode_base64(read_file(sig));
 }
 
 std::string LoopbackFeed::public_key(bool other_key) const {
-  return encode_base64(read_file(dir_ + (other_key ? "/other.pub" : "/test.pub")));
+  return encode_base64(read_file(keys_ + (other_key ? "/other.pub" : "/test.pub")));
 }
 
 UpdaterConfig LoopbackFeed::config() const {

@@ -1,7 +1,9 @@
 // A release feed for tests: an HTTPS server on 127.0.0.1 (feed_server.py)
 // with a certificate from a throw-away CA made by openssl, and minisign key
-// pairs to sign packages with. Made once per test program; nothing leaves
-// the machine.
+// pairs to sign packages with (feed_fixture.py). Under ctest one server and
+// one set of keys serve the whole run (the fixture "updater_feed", found
+// through SORVANE_LOOPBACK_FEED), each test program under a path of its own;
+// a test program started by hand makes its own. Nothing leaves the machine.
 #pragma once
 
 #include <memory>
@@ -35,7 +37,8 @@ class LoopbackFeed {
   std::string sign(const std::string& path, const std::string& version, const SignAs& as) const;
   // Base64 of the public-key file, as the updater takes it.
   std::string public_key(bool other_key = false) const;
-  std::string ca_file() const { return dir_ + "/ca.pem"; }
+  std::string ca_file() const { return keys_ + "/ca.pem"; }
+  // This program's own folder of the feed (its answers, its packages).
   const std::string& dir() const { return dir_; }
   // The updater's settings for this feed: "/feed", our test key, the test
   // CA, one-second stall limits.
@@ -45,7 +48,11 @@ class LoopbackFeed {
 
  private:
   LoopbackFeed();
-  std::string dir_;
+  void start_server();
+  std::string keys_;       // the CA, the certificate and the minisign keys
+  bool own_keys_ = false;  // made by this program, and removed with it
+  std::string dir_;        // keys_/ns/<pid>
+  std::string prefix_;     // "/ns/<pid>", before every path of ours
   Json routes_;
   int port_ = 0;
   int pid_ = -1;

@@ -131,7 +131,7 @@ TEST(UpdaterSwitches, TheEnvironmentTurnsThemOnByBeingPresent) {
 using UpdateTurnTest = UpdaterFixture;
 
 TEST_F(UpdateTurnTest, AWaitingUpdateSkipsTheCheck) {
-  download_0_1_28();
+  download_next();
   size_t before = shell.emitted.size();
   feed.route("/feed", Json{{"status", 204}});
   update_turn(app);

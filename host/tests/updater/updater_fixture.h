@@ -27,6 +27,15 @@ namespace sorvane::testing {
 
 // The running version, which every status carries as "current".
 inline const std::string kCurrent{kAppVersion};
+
+// `version` with its last part raised by `by`: the feed's newer releases are
+// counted from the running one, so raising the version needs no test edit.
+inline std::string later_version(int by, std::string_view version = kAppVersion) {
+  const size_t dot = version.rfind('.');
+  return std::string(version.substr(0, dot + 1)) + std::to_string(std::stoi(std::string(version.substr(dot + 1))) + by);
+}
+inline const std::string kNext = later_version(1);       // the release the feed offers
+inline const std::string kAfterNext = later_version(2);  // and the one after it
 // A status as the updater publishes it, with the running version.
 inline std::string status_text(std::string state, std::optional<std::string> version = std::nullopt,
                                std::optional<std::string> reason = std::nullopt) {
@@ -107,9 +116,9 @@ class UpdaterFixture : public ::testing::Test {
     return answer->ok() ? page_json_text(answer->value()) : "!" + answer->error();
   }
 
-  // Offers 0.1.28 and runs the check and its download to the end.
-  void download_0_1_28(const std::string& package = elf_program("0.1.28")) {
-    offer("0.1.28", package);
+  // Offers the next release and runs the check and its download to the end.
+  void download_next(const std::string& package = elf_program(kNext)) {
+    offer(kNext, package);
     check_for_update(app);
     shell.run_tasks();
   }

@@ -25,6 +25,10 @@ import {
   type Running,
 } from '../support/host';
 import { UpdateFeed } from '../support/updateFeed';
+import { shiftVersion } from '../../tests/support/versions';
+
+// The release the feed offers: one newer than this build.
+const NEXT = shiftVersion(1);
 
 const TEST_BUILD = resolve(HOST_BIN, '../sorvane_test_build');
 const SUCCESSOR = resolve(HOST_BIN, '../update_successor_stub');
@@ -91,11 +95,11 @@ describe('signed background update', () => {
     return { exe, bin, report, host: track(host) };
   }
 
-  /** Offers the successor stub as 0.1.28. */
+  /** Offers the successor stub as the next release. */
   async function offerSuccessor(): Promise<void> {
     const packagePath = join(dirs.root, 'successor');
     await copyFile(SUCCESSOR, packagePath);
-    await feed.offer('0.1.28', packagePath);
+    await feed.offer(NEXT, packagePath);
   }
 
   /** The process id the stub reported once it held the lock. */
@@ -201,7 +205,7 @@ describe('signed background update', () => {
   it('the program itself as the release: it loads its page, proves itself, then takes over', async () => {
     const packagePath = join(dirs.root, 'itself');
     await writeFile(packagePath, Buffer.concat([await readFile(TEST_BUILD), Buffer.from('\nthe next release\n')]));
-    await feed.offer('0.1.28', packagePath);
+    await feed.offer(NEXT, packagePath);
     const { exe, bin, host } = await startInstalled('bin-itself');
     const next = await readFile(packagePath);
     await waitFor('the new program on disk', async () => ((await readFile(exe)).equals(next) ? true : undefined), 60_000);
@@ -236,7 +240,7 @@ describe('signed background update', () => {
     const packagePath = join(dirs.root, `package-${source.replace(/\W/g, '')}`);
     if (source === 'script') await writeFile(packagePath, '#!/bin/sh\nexec sleep 60\n');
     else await copyFile(source, packagePath);
-    await feed.offer('0.1.28', packagePath);
+    await feed.offer(NEXT, packagePath);
     const { exe, bin, host } = await startInstalled(`bin-${source.replace(/\W/g, '')}`);
 
     const failure = line.slice(0, line.indexOf(':'));
@@ -322,12 +326,12 @@ describe('signed background update', () => {
   it('refuses a package signed for another release before anything is written', async () => {
     const packagePath = join(dirs.root, 'older');
     await copyFile(SUCCESSOR, packagePath);
-    await feed.offer('0.1.28', packagePath, '0.1.20');
+    await feed.offer(NEXT, packagePath, '0.1.20');
     const { exe, bin, host } = await startInstalled('bin-older');
 
     await outputHas(host, 'update download failed');
     expect(host.output()).toContain(
-      '[sorvane] update download failed: the update signature is not for version 0.1.28 on linux-x86_64',
+      `[sorvane] update download failed: the update signature is not for version ${NEXT} on linux-x86_64`,
     );
     await expectCafeKept(host, exe, bin);
   });

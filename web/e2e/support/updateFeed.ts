@@ -1,13 +1,15 @@
 // A release feed on 127.0.0.1 for the updater's end-to-end test: the host's
 // own test server (host/tests/updater/feed_server.py) behind a certificate
-// from a throw-away CA made by openssl, and packages signed with a minisign
-// test key. Nothing leaves the machine.
+// from a throw-away CA, and packages signed with a minisign test key, both
+// made by the host's feed_fixture.py. Nothing leaves the machine.
 import { spawn, execFileSync, type ChildProcess } from 'node:child_process';
 import { readFile, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 
-const SERVER = resolve(import.meta.dirname, '../../../host/tests/updater/feed_server.py');
+const UPDATER_TESTS = resolve(import.meta.dirname, '../../../host/tests/updater');
+const SERVER = join(UPDATER_TESTS, 'feed_server.py');
+const FIXTURE = join(UPDATER_TESTS, 'feed_fixture.py');
 
 export class UpdateFeed {
   private constructor(
@@ -17,46 +19,10 @@ export class UpdateFeed {
     private readonly routes: Record<string, unknown> = {},
   ) {}
 
-  /** Makes the CA, the server's certificate and a signing key in dir, and starts serving. */
+  /** Makes the CA, the server's certificate and the signing keys in dir (as the host's updater tests do), and starts serving. */
   static async start(dir: string): Promise<UpdateFeed> {
-    const run = (bin: string, ...args: string[]) => execFileSync(bin, args, { stdio: 'pipe' });
     const at = (name: string) => join(dir, name);
-    const ec = ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes'];
-    await writeFile(at('ext.cnf'), 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n');
-    run(
-      'openssl',
-      'req',
-      '-x509',
-      ...ec,
-      '-keyout',
-      at('ca.key'),
-      '-out',
-      at('ca.pem'),
-      '-days',
-      '2',
-      '-subj',
-      '/CN=sorvane-test-ca',
-    );
-    run('openssl', 'req', ...ec, '-keyout', at('server.key'), '-out', at('server.csr'), '-subj', '/CN=127.0.0.1');
-    run(
-      'openssl',
-      'x509',
-      '-req',
-      '-in',
-      at('server.csr'),
-      '-CA',
-      at('ca.pem'),
-      '-CAkey',
-      at('ca.key'),
-      '-CAcreateserial',
-      '-out',
-      at('server.pem'),
-      '-days',
-      '2',
-      '-extfile',
-      at('ext.cnf'),
-    );
-    run('minisign', '-G', '-W', '-p', at('test.pub'), '-s', at('test.key'));
+    execFileSync('/usr/bin/python3', [FIXTURE, 'keys', dir], { stdio: 'pipe' });
     await writeFile(at('routes.json'), '{}');
     const server = spawn('/usr/bin/python3', [SERVER, at('server.pem'), at('server.key'), at('routes.json')], {
       stdio: ['pipe', 'pipe', 'inherit'],

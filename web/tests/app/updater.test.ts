@@ -2,6 +2,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type * as UpdaterModule from '../../src/app/updater';
 import { readUpdateStatus, updateStatusView, type UpdateStatus } from '../../src/app/updater';
+import { APP_VERSION as CURRENT } from '../../src/core/appConstants';
+import { shiftVersion } from '../support/versions';
+
+const NEXT = shiftVersion(1);
 
 interface Call {
   command: string;
@@ -41,7 +45,7 @@ async function freshUpdater(): Promise<typeof UpdaterModule> {
 }
 
 const settle = () => new Promise((ok) => setTimeout(ok, 0));
-const IDLE = { state: 'idle', current: '0.1.27' };
+const IDLE = { state: 'idle', current: CURRENT };
 
 beforeEach(() => {
   document.body.replaceChildren();
@@ -60,7 +64,7 @@ describe('status view', () => {
     ['checking', { state: 'checking' }, 'Checking for updates…', { label: 'Check for updates', action: 'check', disabled: true }],
     [
       'up to date',
-      { state: 'upToDate', current: '0.1.27' },
+      { state: 'upToDate', current: CURRENT },
       'You have the latest café.',
       { label: 'Check for updates', action: 'check', disabled: false },
     ],
@@ -120,9 +124,9 @@ describe('status view', () => {
   });
 
   it('reads only well-formed statuses from the host', () => {
-    expect(readUpdateStatus({ state: 'downloading', current: '0.1.27', version: '1.2.4', progress: 42, extra: 1 })).toEqual({
+    expect(readUpdateStatus({ state: 'downloading', current: CURRENT, version: '1.2.4', progress: 42, extra: 1 })).toEqual({
       state: 'downloading',
-      current: '0.1.27',
+      current: CURRENT,
       version: '1.2.4',
       progress: 42,
     });
@@ -146,7 +150,7 @@ describe('pushing the notification setting', () => {
 
   it.each([
     ['the host refuses "update_status"', null],
-    ['updates come through Steam', { state: 'unavailable', reason: 'steam', current: '0.1.27' }],
+    ['updates come through Steam', { state: 'unavailable', reason: 'steam', current: CURRENT }],
   ])('nothing goes out when %s', async (_name, status) => {
     const shell = fakeShell({ update_status: status });
     const { pushUpdateNotify, notifyChannel } = await freshUpdater();
@@ -201,28 +205,28 @@ describe('the Updates block', () => {
   });
 
   it('draws the asked status, then every status event while it is shown', async () => {
-    const shell = fakeShell({ update_status: { state: 'upToDate', current: '0.1.27' } });
+    const shell = fakeShell({ update_status: { state: 'upToDate', current: CURRENT } });
     const { updatesSettingsRow } = await freshUpdater();
     const block = updatesSettingsRow()!;
     document.body.append(block);
     await settle();
     expect(parts(block)).toEqual({
-      version: 'Sorvane 0.1.27',
+      version: `Sorvane ${CURRENT}`,
       line: 'You have the latest café.',
       button: { text: 'Check for updates', disabled: false },
     });
-    shell.emit('updater://status', { state: 'downloading', current: '0.1.27', version: '1.2.4', progress: 42 });
+    shell.emit('updater://status', { state: 'downloading', current: CURRENT, version: '1.2.4', progress: 42 });
     expect(parts(block)).toEqual({
-      version: 'Sorvane 0.1.27',
+      version: `Sorvane ${CURRENT}`,
       line: 'Downloading 1.2.4… 42%',
       button: { text: 'Check for updates', disabled: true },
     });
-    shell.emit('updater://status', { state: 'unavailable', reason: 'x', current: '0.1.27' });
-    expect(parts(block)).toEqual({ version: 'Sorvane 0.1.27', line: null, button: null });
+    shell.emit('updater://status', { state: 'unavailable', reason: 'x', current: CURRENT });
+    expect(parts(block)).toEqual({ version: `Sorvane ${CURRENT}`, line: null, button: null });
   });
 
   it('mended: a refused check or restart draws the last status again instead of leaving the button dead', async () => {
-    const shell = fakeShell({ update_status: { state: 'upToDate', current: '0.1.27' }, check_update: null, apply_update: false });
+    const shell = fakeShell({ update_status: { state: 'upToDate', current: CURRENT }, check_update: null, apply_update: false });
     const { updatesSettingsRow } = await freshUpdater();
     const block = updatesSettingsRow()!;
     document.body.append(block);
@@ -233,7 +237,7 @@ describe('the Updates block', () => {
     expect(shell.named('check_update')).toHaveLength(1);
     expect(parts(block).button).toEqual({ text: 'Check for updates', disabled: false });
 
-    shell.emit('updater://status', { state: 'ready', current: '0.1.27', version: '1.2.3' });
+    shell.emit('updater://status', { state: 'ready', current: CURRENT, version: '1.2.3' });
     block.querySelector('button')!.click();
     await settle();
     expect(shell.named('apply_update')).toHaveLength(1);
@@ -241,7 +245,7 @@ describe('the Updates block', () => {
   });
 
   it('a check that answers a status draws it', async () => {
-    fakeShell({ update_status: IDLE, check_update: { state: 'checking', current: '0.1.27' } });
+    fakeShell({ update_status: IDLE, check_update: { state: 'checking', current: CURRENT } });
     const { updatesSettingsRow } = await freshUpdater();
     const block = updatesSettingsRow()!;
     document.body.append(block);
@@ -260,7 +264,7 @@ describe('the Updates block', () => {
     block.remove();
     shell.emit('updater://status', { state: 'upToDate', current: '9.9.9' });
     expect(shell.unlistened).toEqual(['updater://status']);
-    expect(parts(block).version).toBe('Sorvane 0.1.27');
+    expect(parts(block).version).toBe(`Sorvane ${CURRENT}`);
   });
 });
 
@@ -318,9 +322,9 @@ describe('the ready card', () => {
   });
 
   it('a version already downloaded at start shows at once', async () => {
-    const { cards } = await startBanner({ update_status: { state: 'ready', current: '0.1.27', version: '0.1.28' } }, 'none');
+    const { cards } = await startBanner({ update_status: { state: 'ready', current: CURRENT, version: NEXT } }, 'none');
     await settle();
-    expect(cards().map((c) => c.dataset.version)).toEqual(['0.1.28']);
+    expect(cards().map((c) => c.dataset.version)).toEqual([NEXT]);
   });
 
   it('asks the heads-up question while the setting is unanswered; Yes stores true and tells the host', async () => {

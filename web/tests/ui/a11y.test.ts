@@ -12,6 +12,14 @@ import {
 import { newSave } from '../../src/game/save';
 import { fakeUpdate } from '../support/engineUpdate';
 import type { ModalEntry } from '../../src/ui/modalStack';
+import { APP_VERSION } from '../../src/core/appConstants';
+import { changelogEntries } from '../../src/ui/changelog';
+import { shiftVersion } from '../support/versions';
+
+// The newest change, the release before it, and a build beyond the changelog.
+const NEWEST = changelogEntries[0]!.version;
+const BEFORE_NEWEST = shiftVersion(-1, NEWEST);
+const BEYOND = shiftVersion(3, NEWEST);
 
 function key(init: KeyboardEventInit & { target?: Element }): KeyboardEvent {
   const e = new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init });
@@ -134,13 +142,15 @@ describe('help panel', () => {
     document.body.innerHTML = '<div id="host"></div>';
     const host = document.getElementById('host')!;
     const onClose = vi.fn();
-    const close = openHelpPanel(host, { onClose, version: '0.1.30' });
+    const close = openHelpPanel(host, { onClose, version: BEYOND });
     const panel = host.querySelector('.sv-help')!;
     expect(panel.querySelector('.sv-help__title')!.textContent).toBe('Help & questions');
     expect(panel.querySelectorAll('.sv-help__q')).toHaveLength(6);
     expect([...panel.querySelectorAll('kbd')].map((k) => k.textContent)).toEqual(['S', 'C', 'W', 'H', 'M', '?', 'Esc']);
-    expect([...panel.querySelectorAll('.sv-help__ver')].map((k) => k.textContent)).toEqual(['0.1.27', '0.1.26', '0.1.25']);
-    expect(panel.querySelector('.sv-help__foot')!.textContent).toBe('Sorvane 0.1.30');
+    expect([...panel.querySelectorAll('.sv-help__ver')].map((k) => k.textContent)).toEqual(
+      changelogEntries.slice(0, 3).map((e) => e.version),
+    );
+    expect(panel.querySelector('.sv-help__foot')!.textContent).toBe(`Sorvane ${BEYOND}`);
     (panel.querySelector('.sv-done') as HTMLButtonElement).click();
     expect(onClose).toHaveBeenCalledOnce();
     close();
@@ -217,7 +227,7 @@ describe('wireAccessibility', () => {
       isBlocked: () => false,
       onShortcut: (a) => shortcuts.push(a),
       modals: stack,
-      version: '0.1.27',
+      version: APP_VERSION,
     });
     live.push(w);
     return { w, engine, stack, toasts, shortcuts };
@@ -249,14 +259,14 @@ describe('wireAccessibility', () => {
   });
 
   it('announces what is new 2.5 s after a start past the first run, once', () => {
-    localStorage.setItem('sorvane.seenVersion', '0.1.26');
+    localStorage.setItem('sorvane.seenVersion', BEFORE_NEWEST);
     const { w, toasts } = wire();
     w.afterStart(false);
     vi.advanceTimersByTime(2400);
     expect(toasts).toEqual([]);
     vi.advanceTimersByTime(100);
-    expect(toasts.map((t) => t.head)).toEqual(['New in 0.1.27']);
-    expect(localStorage.getItem('sorvane.seenVersion')).toBe('0.1.27');
+    expect(toasts.map((t) => t.head)).toEqual([`New in ${NEWEST}`]);
+    expect(localStorage.getItem('sorvane.seenVersion')).toBe(APP_VERSION);
   });
 
   it('a first run only marks the version as seen; an open panel holds the toast until it closes', () => {
@@ -264,9 +274,9 @@ describe('wireAccessibility', () => {
     first.w.afterStart(true);
     vi.advanceTimersByTime(5000);
     expect(first.toasts).toEqual([]);
-    expect(localStorage.getItem('sorvane.seenVersion')).toBe('0.1.27');
+    expect(localStorage.getItem('sorvane.seenVersion')).toBe(APP_VERSION);
 
-    localStorage.setItem('sorvane.seenVersion', '0.1.26');
+    localStorage.setItem('sorvane.seenVersion', BEFORE_NEWEST);
     const stack = modals();
     const remove = stack.push({ id: 'receipt', close() {} });
     const later = wire(fakeEngine(), stack);

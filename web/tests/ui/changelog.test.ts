@@ -1,5 +1,18 @@
 import { describe, expect, it } from 'vitest';
-import { buildVersion, changelogUpTo, compareVersions, whatsNewEntry, whatsNewToast } from '../../src/ui/changelog';
+import {
+  buildVersion,
+  changelogEntries,
+  changelogUpTo,
+  compareVersions,
+  whatsNewEntry,
+  whatsNewToast,
+} from '../../src/ui/changelog';
+import { shiftVersion } from '../support/versions';
+
+// Read off the changelog, so a new release's entry needs no edit here.
+const NEWEST = changelogEntries[0]!.version;
+const PREVIOUS = changelogEntries[1]!.version;
+const BEYOND = shiftVersion(3, NEWEST);
 
 describe('changelog', () => {
   it.each([
@@ -16,12 +29,12 @@ describe('changelog', () => {
   });
 
   it.each([
-    ['seen 0.1.26 on 0.1.27', '0.1.26', '0.1.27', '0.1.27'],
-    ['seen the same', '0.1.27', '0.1.27', null],
-    ['seen newer', '0.2.0', '0.1.27', null],
-    ['storage cleared', null, '0.1.27', '0.1.27'],
-    ['build beyond the changelog', '0.1.26', '0.1.30', '0.1.27'],
-    ['build beyond, newest already seen', '0.1.27', '0.1.30', null],
+    ['seen the release before on the newest', PREVIOUS, NEWEST, NEWEST],
+    ['seen the same', NEWEST, NEWEST, null],
+    ['seen newer', BEYOND, NEWEST, null],
+    ['storage cleared', null, NEWEST, NEWEST],
+    ['build beyond the changelog', PREVIOUS, BEYOND, NEWEST],
+    ['build beyond, newest already seen', NEWEST, BEYOND, null],
     ['no build version', null, '', null],
   ])('%s', (_n, seen, build, want) => {
     expect(whatsNewEntry(seen, build)?.version ?? null).toBe(want);
@@ -29,10 +42,10 @@ describe('changelog', () => {
 
   it('lists entries up to a version, newest first, and builds the toast from the first item', () => {
     expect(
-      changelogUpTo('0.1.30')
+      changelogUpTo(BEYOND)
         .slice(0, 3)
         .map((e) => e.version),
-    ).toEqual(['0.1.27', '0.1.26', '0.1.25']);
+    ).toEqual(changelogEntries.slice(0, 3).map((e) => e.version));
     expect(changelogUpTo('0.1.20')[0]!.version).toBe('0.1.20');
     const entry = changelogUpTo('0.1.26')[0]!;
     expect(whatsNewToast(entry)).toEqual({
