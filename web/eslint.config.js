@@ -2,7 +2,7 @@
 // import boundaries that keep the layers true. The game and the chat's pure
 // parts are plain TypeScript; the UI reaches the save and the page shell only
 // through what the mount hands it; the stage knows nothing of the room, the
-// panels or the shell; page storage has one way in, storage/pageStorage.ts.
+// panels or the shell; page storage has one way in, core/pageStorage.ts.
 import js from '@eslint/js';
 import tseslint from 'typescript-eslint';
 import { saveThroughEngine } from './lint/saveThroughEngine.js';
@@ -24,8 +24,8 @@ const game = {
   ],
 };
 
-// Of storage, the panels and the chat may reach only the page's small key store.
-const saveStorage = { regex: '(^|/)storage(/(?!pageStorage$).*)?$' };
+// The save's storage; the page's own key store is core/pageStorage.ts.
+const saveStorage = { regex: '(^|/)storage(/.*)?$' };
 
 const ui = {
   patterns: [
@@ -35,7 +35,7 @@ const ui = {
     },
     {
       ...saveStorage,
-      message: 'ui/ gets the save and its storage through what the mount hands it (page keys: storage/pageStorage).',
+      message: 'ui/ gets the save and its storage through what the mount hands it (page keys: core/pageStorage).',
     },
   ],
 };
@@ -55,7 +55,7 @@ const stream = {
       group: [...under('app'), ...under('pages')],
       message: 'stream/ gets the stage, room and settings it drives from the mount; it imports no shell module.',
     },
-    { ...saveStorage, message: 'stream/ keeps its choices through storage/pageStorage; it imports no other storage module.' },
+    { ...saveStorage, message: 'stream/ keeps its choices through core/pageStorage; it imports no storage module.' },
   ],
 };
 
@@ -84,9 +84,11 @@ const pageGlobals = (who) =>
     (name) => ({ name, message: `${who} pure: the page, storage and network belong to the layers above.` }),
   );
 
-// The page's storage has one way in, storage/pageStorage.ts, with every key in its list.
+// The page's storage has one way in, core/pageStorage.ts with every key in its
+// list, and core/pageDatabase.ts with every IndexedDB database in its list.
+const pageStorageDoors = ['src/core/pageStorage.ts', 'src/core/pageDatabase.ts'];
 const pageStorageMessage =
-  'Page storage goes through storage/pageStorage.ts (its keys are in PAGE_KEYS); IndexedDB through storage/idbStore.ts.';
+  'Page storage goes through core/pageStorage.ts (its keys are in PAGE_KEYS); IndexedDB through core/pageDatabase.ts (PAGE_DATABASES).';
 const pageStorageNames = ['localStorage', 'sessionStorage', 'indexedDB'];
 const pageStorageRules = {
   'no-restricted-globals': ['error', ...pageStorageNames.map((name) => ({ name, message: pageStorageMessage }))],
@@ -122,7 +124,7 @@ export default tseslint.config(
   },
   { files: ['**/*.d.ts'], rules: { 'no-var': 'off' } },
   // Before the game's block, whose own list (storage included) replaces this one there.
-  { files: ['src/**/*.ts'], ignores: ['src/storage/**'], rules: pageStorageRules },
+  { files: ['src/**/*.ts'], ignores: pageStorageDoors, rules: pageStorageRules },
   {
     files: ['src/game/**/*.ts'],
     rules: { 'no-restricted-imports': ['error', game], 'no-restricted-globals': ['error', ...pageGlobals('game/ is')] },

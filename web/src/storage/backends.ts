@@ -3,7 +3,7 @@
 // same `StorageBackend` calls; the choice is made once at mount.
 import { newSave, parseSave, parseSaveText, type SaveData, type SaveLoadResult } from '../game/save';
 import { type KeptAside, type ProtectingBackend, type ProtectReason, type SaveProtection } from '../game/persistence/protection';
-import { PAGE_KEYS, type KeyTextStorage } from './pageStorage';
+import { PAGE_KEYS, type KeyTextStorage } from '../core/pageStorage';
 
 export type BackendKind = 'host' | 'local' | 'idb' | 'memory';
 

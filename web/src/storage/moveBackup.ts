@@ -2,7 +2,7 @@
 // the one-shot note that survives the reload after a move.
 import { parseSaveText, type SaveData } from '../game/save';
 import type { CafeBackup } from '../game/persistence/newCafe';
-import { PAGE_KEYS, keepPageText, readPageText, removePageText, type KeyTextStorage } from './pageStorage';
+import { PAGE_KEYS, keepPageText, readPageText, removePageText, type KeyTextStorage } from '../core/pageStorage';
 
 export class MoveBackup implements CafeBackup {
   private memory: string | null = null;

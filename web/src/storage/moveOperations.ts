@@ -5,7 +5,7 @@ import type { StorageBackend } from './backends';
 import type { CafeCodeResult } from '../game/persistence/cafeCode';
 import { BACKUP_NOT_STORED, type CafeBackup } from '../game/persistence/newCafe';
 import { setMoveNote, type MoveNote } from './moveBackup';
-import type { KeyTextStorage } from './pageStorage';
+import type { KeyTextStorage } from '../core/pageStorage';
 
 export interface EngineLike {
   readonly save: SaveData;

@@ -7,14 +7,13 @@ import { cafeSummary, decodeCafeCode, encodeCafeCode } from '../../game/persiste
 import {
   MoveBackup,
   createMoveOperations,
-  pageStorage,
   takeMoveNote,
   transferService,
   transferServiceOrigin,
   type SchedulerLike,
-  type KeyTextStorage,
   type StorageBackend,
 } from '../../storage';
+import { pageStorage, type KeyTextStorage } from '../../core/pageStorage';
 import { openMoveDialogOnStack, type MoveDialogHandle, type MoveInitialView, openNewCafeFlow } from '../../ui/dialogs';
 import type { NewCafeContext } from '../../game/persistence/newCafe';
 import type { Panels } from './panels';

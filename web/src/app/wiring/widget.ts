@@ -5,12 +5,11 @@
 import { formatFocusTime } from '../../game/rules/economy';
 import { errandsHudLine } from '../../game/rules/errands';
 import type { SaveData } from '../../game/save';
-import { pageIndexedDB } from '../../storage/idbStore';
+import { PAGE_DATABASES, openPageDatabase, pageIndexedDB } from '../../core/pageDatabase';
 
 export const WIDGET_SCHEMA = 'sorvane.widget/1';
 export const WIDGET_MIN_INTERVAL_MS = 300_000;
-export const WIDGET_DB = 'sorvane.widget';
-export const WIDGET_STORE = 'snapshots';
+const WIDGET_STORE = PAGE_DATABASES.widget.store;
 export const WIDGET_KEY = 'latest';
 
 export interface WidgetImage {
@@ -103,16 +102,9 @@ export function bridgeSink(bridge: { writeWidgetSnapshot: (json: string, png: st
 export function idbSink(idb: IDBFactory): WidgetSink {
   let db: Promise<IDBDatabase> | null = null;
   const open = (): Promise<IDBDatabase> =>
-    (db ??= new Promise((ok, fail) => {
-      const req = idb.open(WIDGET_DB, 1);
-      req.onupgradeneeded = () => {
-        if (!req.result.objectStoreNames.contains(WIDGET_STORE)) req.result.createObjectStore(WIDGET_STORE);
-      };
-      req.onsuccess = () => ok(req.result);
-      req.onerror = () => {
-        db = null;
-        fail(req.error ?? new Error('widget store did not open'));
-      };
+    (db ??= openPageDatabase(PAGE_DATABASES.widget, idb).catch((err: unknown) => {
+      db = null;
+      throw err;
     }));
   return async (snapshot, png) => {
     const base = await open();
