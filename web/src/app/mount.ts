@@ -14,8 +14,8 @@ import { watchStorageNotice } from '../ui/dialogs/storageNotice';
 import { SaveScheduler } from '../storage/scheduler';
 import { contentText } from '../core/i18n/port';
 import { contentCatalog, outfitById } from '../game/content';
-import { foundingOfferOpen, GameEngine, markFounding } from '../game/rules';
-import type { SaveData, SaveLoadResult } from '../game/save';
+import { foundingOfferOpen, GameEngine, grantDevBeans, markFounding } from '../game/rules';
+import type { SaveLoadResult, ReadonlySave } from '../game/save';
 import { loadCatSheets } from '../stage/catSheets';
 import { outfitImageUrl } from '../stage/outfitLayer';
 import { registerBundledOutfitImages } from '../stage/outfitPictures';
@@ -72,7 +72,7 @@ function startEngine(loaded: SaveLoadResult, scheduler: SaveScheduler): GameEngi
 }
 
 /** The save's own language. */
-async function applySaveLocale(save: SaveData): Promise<void> {
+async function applySaveLocale(save: ReadonlySave): Promise<void> {
   try {
     await setLocale(save.settings.locale as LocaleChoice);
   } catch (err) {
@@ -447,6 +447,7 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
     },
     togglePanel: (name) => wiring.togglePanel(name),
     closeTopPanel: () => wiring.closeTopPanel(),
+    addBeansForTesting: (n) => grantDevBeans(engine, n),
     openPanel: (id) => wiring.openPanel(id),
     closePanel: (id) => wiring.closePanel(id),
     panelOpen: (id) => wiring.panelOpen(id),

@@ -1,6 +1,6 @@
 // A second copy of the save in a hosted-app platform's per-user document
 // store, where the page runs inside one.
-import { parseSaveText, type SaveData, type SaveLoadResult } from '../game/save';
+import { parseSaveText, type SaveLoadResult, type ReadonlySave } from '../game/save';
 import { SaveScheduler, type SaveWriter, type SchedulerTimers } from './scheduler';
 
 const TAG = '[hosted save]';
@@ -61,7 +61,7 @@ export async function openHostedSaveDoc(platform: PlatformGlobal | null = platfo
 }
 
 /** "remote" when the hosted copy should replace the local one. */
-export function pickNewerSave(local: SaveData, remote: SaveData): 'remote' | 'local' {
+export function pickNewerSave(local: ReadonlySave, remote: ReadonlySave): 'remote' | 'local' {
   const lf = local.lifetime.focusSeconds;
   const rf = remote.lifetime.focusSeconds;
   if (lf !== rf) return rf > lf ? 'remote' : 'local';
@@ -105,7 +105,7 @@ export class HostedSaveBackend implements SaveWriter {
     }
   }
 
-  async save(save: SaveData): Promise<void> {
+  async save(save: ReadonlySave): Promise<void> {
     if (this.disabled) return;
     const json = JSON.stringify(save);
     if (json === this.lastJson) return;

@@ -17,12 +17,12 @@ import { pageStorage, type KeyTextStorage } from '../../core/pageStorage';
 import { openMoveDialogOnStack, type MoveDialogHandle, type MoveInitialView, openNewCafeFlow } from '../../ui/dialogs';
 import type { NewCafeContext } from '../../game/persistence/newCafe';
 import type { Panels } from './panels';
-import type { SaveData } from '../../game/save';
+import type { SaveData, ReadonlySave } from '../../game/save';
 import { inDesktopShell, saveTextFile } from '../hostBridge';
 import { steamAvailable } from '../external';
 
 export interface MovingOptions {
-  engine: { readonly save: SaveData; replaceSave(save: SaveData): void };
+  engine: { readonly save: ReadonlySave; replaceSave(save: SaveData): void };
   scheduler: SchedulerLike;
   backend: StorageBackend;
   /** The desktop shell or the phone host (not a plain browser). */

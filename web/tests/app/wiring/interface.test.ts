@@ -6,6 +6,7 @@ import { newSave } from '../../../src/game/save';
 import { ModalStack } from '../../../src/ui/modalStack';
 import { Panels } from '../../../src/app/wiring/panels';
 import type { DrawerTab } from '../../../src/ui';
+import { liveSave } from '../../support/liveSave';
 
 function setup(o: { seen?: boolean } = {}) {
   const save = newSave(Date.now());
@@ -135,7 +136,7 @@ describe('interface wiring', () => {
 
   it('a receipt blocks every panel until collected; a reset closes it without collecting', () => {
     const s = make({ seen: true });
-    s.engine.save.pendingReceipt = { beans: 12, minutesAway: 30, visitors: [], gifts: [] } as never;
+    liveSave(s.engine).pendingReceipt = { beans: 12, minutesAway: 30, visitors: [], gifts: [] } as never;
     s.ui.start();
     expect(s.log).toEqual(['receipt:open']);
     for (const p of ['codex', 'style', 'build']) s.nav(p);
@@ -147,7 +148,7 @@ describe('interface wiring', () => {
     expect(document.querySelector('.sv-hist')).not.toBeNull();
 
     const r = make({ seen: true });
-    r.engine.save.pendingReceipt = { beans: 12, minutesAway: 30, visitors: [], gifts: [] } as never;
+    liveSave(r.engine).pendingReceipt = { beans: 12, minutesAway: 30, visitors: [], gifts: [] } as never;
     r.ui.start();
     const collect = vi.spyOn(r.engine, 'collect');
     r.engine.replaceSave({ ...newSave(Date.now()), progress: { ...newSave(Date.now()).progress, firstRunSeen: true } });
@@ -182,7 +183,7 @@ describe('interface wiring', () => {
     const s = make({ seen: true });
     s.ui.start();
     vi.advanceTimersByTime(10_000);
-    s.engine.save.beans = 500;
+    liveSave(s.engine).beans = 500;
     const rug = s.engine.content.furniture.find((f) => !f.starter && f.price > 0)!;
     const lamp = s.engine.content.furniture.find((f) => !f.starter && f.price > 0 && f.id !== rug.id)!;
     expect(s.engine.buy(rug.id)).toBe(true);
@@ -200,7 +201,7 @@ describe('interface wiring', () => {
     const s = make({ seen: true });
     s.ui.start();
     vi.advanceTimersByTime(10_000);
-    s.engine.save.cats.mochi!.name = 'Mochi';
+    liveSave(s.engine).cats.mochi!.name = 'Mochi';
     const deliver = (s.engine as unknown as { deliver(n: string, p: unknown): void }).deliver.bind(s.engine);
     deliver('visit', { catId: 'mochi', reason: 'roll', isNew: true, becameResident: true });
     deliver('achievement', 'FIRST_CAT');
