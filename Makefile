@@ -84,7 +84,8 @@ test-web: lint
 
 # Type checks, ESLint with the layer boundaries, the Prettier check and knip;
 # the art tools and the benchmarks under the client's ESLint and Prettier
-# settings; the host's clang-format check.
+# settings; the host's clang-format check and its include check (no "../"
+# includes around the library layers).
 WEB_BIN      := web/node_modules/.bin
 SCRIPT_DIRS  := tools bench/web
 HOST_SOURCES  = $(shell find host bench/host -name '*.cc' -o -name '*.h')
@@ -98,6 +99,7 @@ lint:
 	cd web && npx knip
 	@echo "clang-format --dry-run --Werror (host/, bench/host/)"
 	@clang-format --dry-run --Werror $(HOST_SOURCES)
+	@scripts/check-host-includes
 
 format:
 	cd web && npx prettier --write .

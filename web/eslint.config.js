@@ -1,62 +1,62 @@
 // Lint for the web client: typescript-eslint's recommended rules plus the
-// import boundaries that keep the layers true. The game and the chat's pure
-// parts are plain TypeScript; the UI reaches the save and the page shell only
-// through what the mount hands it; the stage knows nothing of the room, the
-// panels or the shell; page storage has one way in, storage/pageStorage.ts.
+// import boundaries that keep the layers true. Every folder of src/ is a
+// layer and imports only from the layers below it (`layers`). The game and
+// the chat's pure parts are plain TypeScript; the UI reaches the save and
+// app/ only through what the mount hands it; page storage has one way in,
+// core/pageStorage.ts (and core/pageDatabase.ts for IndexedDB).
 import js from '@eslint/js';
 import tseslint from 'typescript-eslint';
 import { saveThroughEngine } from './lint/saveThroughEngine.js';
 
 const under = (dir) => [`**/${dir}`, `**/${dir}/**`];
 
+// The folders of src/, bottom-up, each with the folders it may import from.
+// storage/ sits beside the stage: only app/ opens the save's storage and
+// hands it on.
+const layers = {
+  core: [],
+  game: ['core'],
+  audio: ['core', 'game'],
+  stage: ['core', 'game', 'audio'],
+  room: ['core', 'game', 'audio', 'stage'],
+  stream: ['core', 'game', 'audio', 'stage', 'room'],
+  storage: ['core', 'game'],
+  ui: ['core', 'game', 'audio', 'stage', 'room', 'stream'],
+  app: ['core', 'game', 'audio', 'stage', 'room', 'stream', 'storage', 'ui'],
+  pages: ['core', 'game', 'audio', 'stage', 'room', 'stream', 'ui', 'app'],
+};
+
+const layerJobs = {
+  core: 'core/ is the ground everything stands on (events, texts, page storage, activity)',
+  game: 'game/ holds the pure rules and content',
+  audio: 'audio/ makes the music and sounds',
+  stage: 'stage/ is the pixel stage and cat actors',
+  room: 'room/ is the café on the stage',
+  stream: 'stream/ brings the chat and its guests onto the stage; it gets the settings it drives from the mount',
+  storage: 'storage/ keeps the save; app/ hands it to the layers above',
+  ui: 'ui/ is the panels and dialogs; it gets the save, its storage and app/ through what the mount hands it',
+  app: 'app/ mounts and wires the game',
+  pages: 'pages/ are the page entries; the save comes through app/',
+};
+
+/** The import pattern that keeps `folder` to the layers below it. */
+function layerPattern(folder) {
+  const allowed = layers[folder];
+  const barred = Object.keys(layers).filter((other) => other !== folder && !allowed.includes(other));
+  const from = allowed.length > 0 ? `only from ${allowed.join(', ')}` : 'from no other folder of src/';
+  return { group: barred.flatMap(under), message: `${layerJobs[folder]}: it imports ${from}.` };
+}
+
 // Of the client core, only the pure parts: the emitter, the text port and its formatter, constants.
 const pureCore = { regex: '(^|/)core(/(?!(events|appConstants|i18n/port|i18n/format)$).*)?$' };
 const pureCoreNote = 'only the pure core modules (events, i18n/port, i18n/format, appConstants)';
+const noRenderer = (who) => ({
+  group: ['pixi.js', 'pixi.js/**', '@pixi/**'],
+  message: `${who} draws nothing: no renderer imports.`,
+});
 
 const game = {
-  patterns: [
-    {
-      group: [...under('stage'), ...under('room'), ...under('ui'), ...under('app'), ...under('storage'), ...under('pages')],
-      message: 'game/ holds the pure rules and content: it imports no stage, room, UI, shell or storage module.',
-    },
-    { group: ['pixi.js', 'pixi.js/**', '@pixi/**'], message: 'game/ draws nothing: no renderer imports.' },
-    { ...pureCore, message: `game/ may use ${pureCoreNote}.` },
-  ],
-};
-
-// Of storage, the panels and the chat may reach only the page's small key store.
-const saveStorage = { regex: '(^|/)storage(/(?!pageStorage$).*)?$' };
-
-const ui = {
-  patterns: [
-    {
-      group: [...under('app'), ...under('pages')],
-      message: 'ui/ gets the page shell through what the mount hands it; it does not import it.',
-    },
-    {
-      ...saveStorage,
-      message: 'ui/ gets the save and its storage through what the mount hands it (page keys: storage/pageStorage).',
-    },
-  ],
-};
-
-const stage = {
-  patterns: [
-    {
-      group: [...under('room'), ...under('ui'), ...under('app'), ...under('storage'), ...under('pages')],
-      message: 'stage/ is the pixel stage and cat actors: it imports no room, UI, shell or storage module.',
-    },
-  ],
-};
-
-const stream = {
-  patterns: [
-    {
-      group: [...under('app'), ...under('pages')],
-      message: 'stream/ gets the stage, room and settings it drives from the mount; it imports no shell module.',
-    },
-    { ...saveStorage, message: 'stream/ keeps its choices through storage/pageStorage; it imports no other storage module.' },
-  ],
+  patterns: [layerPattern('game'), noRenderer('game/'), { ...pureCore, message: `game/ may use ${pureCoreNote}.` }],
 };
 
 // The chat's pure parts (the IRC dialect, the guest book, the viewers' commands,
@@ -66,9 +66,9 @@ const pureChat = {
   patterns: [
     {
       group: [...under('room'), ...under('ui'), ...under('app'), ...under('storage'), ...under('pages'), ...under('audio')],
-      message: 'The pure chat parts import no room, UI, shell, storage or sound module.',
+      message: 'The pure chat parts import no room, UI, app, storage or sound module.',
     },
-    { group: ['pixi.js', 'pixi.js/**', '@pixi/**'], message: 'The pure chat parts draw nothing: no renderer imports.' },
+    noRenderer('The pure chat parts'),
     { regex: '(^|/)stage/(?!pixelFont$)', message: 'Of the stage, the pure chat parts use only the pixel font’s letters.' },
     {
       regex: '^\\./(chatClient|session|scene|namePlate|prefs)$',
@@ -84,9 +84,11 @@ const pageGlobals = (who) =>
     (name) => ({ name, message: `${who} pure: the page, storage and network belong to the layers above.` }),
   );
 
-// The page's storage has one way in, storage/pageStorage.ts, with every key in its list.
+// The page's storage has one way in, core/pageStorage.ts with every key in its
+// list, and core/pageDatabase.ts with every IndexedDB database in its list.
+const pageStorageDoors = ['src/core/pageStorage.ts', 'src/core/pageDatabase.ts'];
 const pageStorageMessage =
-  'Page storage goes through storage/pageStorage.ts (its keys are in PAGE_KEYS); IndexedDB through storage/idbStore.ts.';
+  'Page storage goes through core/pageStorage.ts (its keys are in PAGE_KEYS); IndexedDB through core/pageDatabase.ts (PAGE_DATABASES).';
 const pageStorageNames = ['localStorage', 'sessionStorage', 'indexedDB'];
 const pageStorageRules = {
   'no-restricted-globals': ['error', ...pageStorageNames.map((name) => ({ name, message: pageStorageMessage }))],
@@ -122,14 +124,17 @@ export default tseslint.config(
   },
   { files: ['**/*.d.ts'], rules: { 'no-var': 'off' } },
   // Before the game's block, whose own list (storage included) replaces this one there.
-  { files: ['src/**/*.ts'], ignores: ['src/storage/**'], rules: pageStorageRules },
+  { files: ['src/**/*.ts'], ignores: pageStorageDoors, rules: pageStorageRules },
   {
     files: ['src/game/**/*.ts'],
     rules: { 'no-restricted-imports': ['error', game], 'no-restricted-globals': ['error', ...pageGlobals('game/ is')] },
   },
-  { files: ['src/ui/**/*.ts'], rules: { 'no-restricted-imports': ['error', ui] } },
-  { files: ['src/stage/**/*.ts'], rules: { 'no-restricted-imports': ['error', stage] } },
-  { files: ['src/stream/**/*.ts'], rules: { 'no-restricted-imports': ['error', stream] } },
+  ...Object.keys(layers)
+    .filter((folder) => folder !== 'game')
+    .map((folder) => ({
+      files: [`src/${folder}/**/*.ts`],
+      rules: { 'no-restricted-imports': ['error', { patterns: [layerPattern(folder)] }] },
+    })),
   {
     files: pureChatFiles,
     rules: {

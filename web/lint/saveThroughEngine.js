@@ -1,6 +1,8 @@
 // Outside the game rules the save changes only through the engine: one of its
 // operations, or `engine.update(edit)`, which announces the edit as a change
-// so the save is written and every view refreshes. This rule reports a write
+// so the save is written and every view refreshes. The engine's `save` is a
+// deep read-only type, so the type check rejects any write, through an alias
+// too; this rule is the second guard, for code that casts. It reports a write
 // into a member chain that runs through `.save` (`engine.save.beans = 1`,
 // `o.engine.save.cafe.featured.push(id)`, `delete engine.save.regular`).
 

@@ -23,7 +23,7 @@ describe('language switch in the real strip', () => {
 
   it('German picked with the pointer: the page is German within 2 s and the save before it is intact', async () => {
     const beans = await host.execute<number>(
-      `const e = window.__sorvaneStrip.handle.engine; e.addBeansForTesting(4321); return e.save.beans`,
+      `const h = window.__sorvaneStrip.handle; h.addBeansForTesting(4321); return h.engine.save.beans`,
     );
     const saved = await waitFor(
       'save.json with the new beans',

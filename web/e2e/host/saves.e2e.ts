@@ -204,7 +204,7 @@ describe('saves that fail while the café runs, on the real host', () => {
   }, 120_000);
 });
 
-describe.skipIf(!available)('what would hold the host’s main thread, on the real host', () => {
+describe('what would hold the host’s main thread, on the real host', () => {
   /** Runs a body in the page and answers how long its promise took, and what it settled with. */
   function timed(host: HostSession, body: string): Promise<{ ms: number; outcome: string }> {
     return host.execute(

@@ -24,7 +24,6 @@ type Strip = {
       engine: {
         save: { beans: number; cafe: { placed: Array<{ uid: string; defId: string }> } };
         update(edit: (save: { beans: number }) => void): boolean;
-        addBeansForTesting(n: number): void;
       };
       room: { selectItem(uid: string): void; removeSelected(): void };
     };

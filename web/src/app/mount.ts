@@ -9,15 +9,17 @@ import { isDesktopShell } from '../core/desktopShell';
 import type { FirstRunCopy } from '../ui';
 import { openSaveBackend } from '../storage/openBackend';
 import type { StorageBackend } from '../storage/backends';
-import { platformGlobal, watchStorageNotice } from '../storage/hostedStore';
+import { platformGlobal } from '../storage/hostedStore';
+import { watchStorageNotice } from '../ui/dialogs/storageNotice';
 import { SaveScheduler } from '../storage/scheduler';
-import { MoveBackup, pageStorage } from '../storage';
+import { MoveBackup } from '../storage';
+import { pageStorage } from '../core/pageStorage';
 import { decodeCafeCode } from '../game/persistence/cafeCode';
 import { readMoveArrival, type MoveArrival } from '../game/persistence/moving';
 import { contentText } from '../core/i18n/port';
 import { contentCatalog, outfitById } from '../game/content';
-import { foundingOfferOpen, GameEngine, markFounding } from '../game/rules';
-import type { SaveData, SaveLoadResult } from '../game/save';
+import { foundingOfferOpen, GameEngine, grantDevBeans, markFounding } from '../game/rules';
+import type { SaveLoadResult, ReadonlySave } from '../game/save';
 import { loadCatSheets } from '../stage/catSheets';
 import { outfitImageUrl } from '../stage/outfitLayer';
 import { registerBundledOutfitImages } from '../stage/outfitPictures';
@@ -95,7 +97,7 @@ async function startEngine(loaded: SaveLoadResult, scheduler: SaveScheduler, arr
 }
 
 /** The save's own language. */
-async function applySaveLocale(save: SaveData): Promise<void> {
+async function applySaveLocale(save: ReadonlySave): Promise<void> {
   try {
     await setLocale(save.settings.locale as LocaleChoice);
   } catch (err) {
@@ -488,6 +490,7 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
     },
     togglePanel: (name) => wiring.togglePanel(name),
     closeTopPanel: () => wiring.closeTopPanel(),
+    addBeansForTesting: (n) => grantDevBeans(engine, n),
     openPanel: (id) => wiring.openPanel(id),
     closePanel: (id) => wiring.closePanel(id),
     panelOpen: (id) => wiring.panelOpen(id),

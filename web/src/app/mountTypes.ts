@@ -92,6 +92,8 @@ export interface GameHandle {
   catPortrait(catId: string): string;
   catFrame(catId: string, clip?: string): CatFrame | null;
   setMusicAllowed(on: boolean): void;
+  /** The developer tools' bean grant (the preview page and the tests). */
+  addBeansForTesting(n: number): void;
   start(): void;
 }
 

@@ -1,7 +1,7 @@
 // The music choice older builds kept in page storage beside the save. The
 // save's settings hold it now; a page that still has the old copy reads it
 // once into the settings, and it is dropped once the save holds it.
-import { PAGE_KEYS, readPageText, removePageText, type TextStorage } from '../storage/pageStorage';
+import { PAGE_KEYS, readPageText, removePageText, type TextStorage } from '../core/pageStorage';
 
 export interface MusicPrefs {
   on: boolean;

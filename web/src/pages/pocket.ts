@@ -13,7 +13,7 @@ import { panelRow } from '../app/wiring/panels';
 import { pushUpdateNotify, showAndroidUpdateDock, type NotifySetting } from '../app/updater';
 import { cancelAllPresses } from '../stage/catActor';
 import { Stage } from '../stage/stage';
-import { PAGE_KEYS, readPageText, writePageText } from '../storage/pageStorage';
+import { PAGE_KEYS, readPageText, writePageText } from '../core/pageStorage';
 import { el, focusQuietly, make, makeButton, setAttr, setHidden, setText } from '../ui/dom';
 import { pixelSvg } from '../ui/pixelText';
 import type { HudState } from '../ui/hud';

@@ -200,7 +200,7 @@ function devFocusLoop(doc: Document, game: GameHandle): HTMLElement {
     action('+10 min', () => sim.advance(600)),
     action('+60 min', () => sim.advance(3600)),
     action('Away 2 h', () => sim.resume(7200)),
-    action('+500 beans', () => game.engine.addBeansForTesting(TEST_GRANT)),
+    action('+500 beans', () => game.addBeansForTesting(TEST_GRANT)),
     confirmingButton(doc, 'Reset save', () => void game.resetSave()),
   );
   const state = readoutList(doc, '');

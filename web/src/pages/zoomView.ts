@@ -6,7 +6,7 @@ import { translate } from '../core/i18n';
 import { el, makeButton } from '../ui/dom';
 import { pixelSvg } from '../ui/pixelText';
 import type { Box, ZoomInputs } from './zoom';
-import { PAGE_KEYS, readPageText, writePageText } from '../storage/pageStorage';
+import { PAGE_KEYS, readPageText, writePageText } from '../core/pageStorage';
 import { clampAxis, readZoomLevel, snap, zoomRange } from './zoomMath';
 
 const ANIMATION = 'transform 160ms ease-out, clip-path 160ms ease-out';

@@ -8,19 +8,15 @@ import {
   canCreateOwnCat,
   coatKey,
   coatRecipe,
-  createOwnCat,
   customCatById,
   customCatsOf,
-  editOwnCat,
   isOwnCatId,
-  normalizeCoat,
-  reconcileOwnCats,
   recolourPixels,
   resolveCoatRecipe,
   type Coat,
 } from '../game/content';
 import type { CustomCat } from '../game/save/customCats';
-import type { SaveData } from '../game/save';
+import type { DeepReadonly } from '../game/save';
 import type { GameEngine } from '../game/rules/engine';
 import type { CatClip, CatSheet } from './catSheet';
 import { hexColour, spritePalette } from './palette';
@@ -242,17 +238,17 @@ export interface OwnCatSheets {
   sheetFor(catId: string): CatSheet | undefined;
   baseFor(coat: Coat): CatSheet | undefined;
   portrait(catId: string): string;
-  list(): readonly CustomCat[];
-  get(catId: string): CustomCat | undefined;
+  list(): readonly DeepReadonly<CustomCat>[];
+  get(catId: string): DeepReadonly<CustomCat> | undefined;
   canAdd(): boolean;
-  create(coat: Coat, name: string): CustomCat | null;
+  create(coat: Coat, name: string): DeepReadonly<CustomCat> | null;
   update(catId: string, coat: Coat, name: string): boolean;
   /** Keeps the cats map in step with the own-cat list; whether the save changed. */
   reconcile(): boolean;
 }
 
 export interface OwnCatSheetsOptions {
-  engine: { readonly save: SaveData; update: GameEngine['update'] };
+  engine: Pick<GameEngine, 'save' | 'addOwnCat' | 'editOwnCat' | 'reconcileOwnCats'>;
   sheetByName: ReadonlyMap<string, CatSheet>;
 }
 
@@ -303,19 +299,15 @@ export function createOwnCatSheets(o: OwnCatSheetsOptions): OwnCatSheets {
     list: () => customCatsOf(o.engine.save),
     get: (catId) => customCatById(o.engine.save, catId),
     canAdd: () => canCreateOwnCat(o.engine.save),
-    create(coat, name) {
-      let cat = undefined as CustomCat | undefined;
-      o.engine.update((save) => (cat = createOwnCat(save, normalizeCoat(coat), name)) !== undefined);
-      return cat ?? null;
-    },
+    create: (coat, name) => o.engine.addOwnCat(coat, name) ?? null,
     update(catId, coat, name) {
-      if (!o.engine.update((save) => editOwnCat(save, catId, { name, coat: normalizeCoat(coat) }))) return false;
+      if (!o.engine.editOwnCat(catId, { name, coat })) return false;
       sheetFor(catId);
       return true;
     },
     reconcile() {
       for (const id of [...made.keys()]) if (!customCatById(o.engine.save, id)) made.delete(id);
-      return o.engine.update(reconcileOwnCats);
+      return o.engine.reconcileOwnCats();
     },
   };
 }

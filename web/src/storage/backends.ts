@@ -1,9 +1,9 @@
 // Where the save lives: the host's file store under the desktop shell, else
 // the page's local storage, else IndexedDB, else memory. All four answer the
 // same `StorageBackend` calls; the choice is made once at mount.
-import { newSave, parseSave, parseSaveText, type SaveData, type SaveLoadResult } from '../game/save';
+import { newSave, parseSave, parseSaveText, type SaveLoadResult, type ReadonlySave } from '../game/save';
 import { type KeptAside, type ProtectingBackend, type ProtectReason, type SaveProtection } from '../game/persistence/protection';
-import { PAGE_KEYS, type KeyTextStorage } from './pageStorage';
+import { PAGE_KEYS, type KeyTextStorage } from '../core/pageStorage';
 
 export type BackendKind = 'host' | 'local' | 'idb' | 'memory';
 
@@ -11,7 +11,7 @@ export interface StorageBackend {
   readonly kind: BackendKind;
   load(): Promise<SaveLoadResult>;
   /** Resolves once written; rejects when the write failed. */
-  save(save: SaveData): Promise<void>;
+  save(save: ReadonlySave): Promise<void>;
   clear(): Promise<void>;
 }
 
@@ -226,7 +226,7 @@ export class LocalSaveBackend extends GuardedBackend implements StorageBackend {
   }
 
   /** True when the main key now holds the save (or holds back on purpose). */
-  saveSync(save: SaveData): boolean {
+  saveSync(save: ReadonlySave): boolean {
     if (this.guard.blocks()) return true;
     const text = JSON.stringify(save);
     const plan = rotationPlan(text, [this.read(SAVE_KEY), this.read(BACKUP_KEYS[0]), this.read(BACKUP_KEYS[1])]);
@@ -246,7 +246,7 @@ export class LocalSaveBackend extends GuardedBackend implements StorageBackend {
     return this.loadSync();
   }
 
-  async save(save: SaveData): Promise<void> {
+  async save(save: ReadonlySave): Promise<void> {
     if (!this.saveSync(save)) throw new Error('write failed');
   }
 
@@ -307,7 +307,7 @@ export class IdbSaveBackend extends GuardedBackend implements StorageBackend {
     );
   }
 
-  async save(save: SaveData): Promise<void> {
+  async save(save: ReadonlySave): Promise<void> {
     if (this.guard.blocks()) return;
     const text = JSON.stringify(save);
     await this.store.update([SAVE_KEY, BACKUP_KEYS[0], BACKUP_KEYS[1]], (values) => rotationPlan(text, values));
@@ -330,7 +330,7 @@ export class MemorySaveBackend implements StorageBackend {
     return parseSaveText(this.text, this.now());
   }
 
-  async save(save: SaveData): Promise<void> {
+  async save(save: ReadonlySave): Promise<void> {
     this.text = JSON.stringify(save);
   }
 
@@ -452,7 +452,7 @@ export class HostSaveBackend extends GuardedBackend implements StorageBackend {
     return kept;
   }
 
-  async save(save: SaveData): Promise<void> {
+  async save(save: ReadonlySave): Promise<void> {
     if (this.guard.blocks()) return;
     await this.shell.invoke('save_game', { save });
   }

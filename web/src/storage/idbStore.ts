@@ -1,18 +1,9 @@
-// The IndexedDB view the IndexedDB back end uses: database "sorvane",
-// version 1, one object store "kv" holding texts under explicit keys.
+// The IndexedDB view the IndexedDB back end uses: the page's save database,
+// one object store holding texts under explicit keys.
+import { PAGE_DATABASES, openPageDatabase, pageIndexedDB } from '../core/pageDatabase';
 import type { KeyValueStore } from './backends';
 
-export const IDB_NAME = 'sorvane';
-export const IDB_STORE = 'kv';
-
-/** The page's IndexedDB, or null where there is none or reading it throws (blocked storage). */
-export function pageIndexedDB(scope: { indexedDB?: IDBFactory | null } = globalThis): IDBFactory | null {
-  try {
-    return scope.indexedDB ?? null;
-  } catch {
-    return null;
-  }
-}
+const IDB_STORE = PAGE_DATABASES.save.store;
 
 function done(tx: IDBTransaction): Promise<void> {
   return new Promise((resolve, reject) => {
@@ -81,24 +72,16 @@ export function openIdbStore(timeoutMs = 2_000, factory: IDBFactory | null = pag
       resolve(store);
     };
     const timer = setTimeout(() => finish(null), timeoutMs);
-    try {
-      if (!factory) {
-        finish(null);
-        return;
-      }
-      const request = factory.open(IDB_NAME, 1);
-      request.onupgradeneeded = () => {
-        const db = request.result;
-        if (!db.objectStoreNames.contains(IDB_STORE)) db.createObjectStore(IDB_STORE);
-      };
-      request.onsuccess = () => {
-        if (settled) request.result.close();
-        else finish(keyValueStoreOver(request.result));
-      };
-      request.onerror = () => finish(null);
-      request.onblocked = () => undefined;
-    } catch {
+    if (!factory) {
       finish(null);
+      return;
     }
+    openPageDatabase(PAGE_DATABASES.save, factory).then(
+      (db) => {
+        if (settled) db.close();
+        else finish(keyValueStoreOver(db));
+      },
+      () => finish(null),
+    );
   });
 }

@@ -1,6 +1,6 @@
 // Where saves live: the storage back ends, the save scheduler, the hosted
-// per-user copy, the transfer service client, the move operations, the
-// backup a move keeps and the page storage every module goes through.
+// per-user copy, the transfer service client, the move operations and the
+// backup a move keeps. The page's own storage is core/pageStorage.ts.
 export * from './backends';
 export * from './openBackend';
 export * from './idbStore';
@@ -8,5 +8,4 @@ export * from './scheduler';
 export * from './transfer';
 export * from './moveOperations';
 export * from './hostedStore';
-export * from './pageStorage';
 export * from './moveBackup';

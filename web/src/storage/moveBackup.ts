@@ -1,8 +1,8 @@
 // The copy of the café a move or a new café replaced, kept for one undo, and
 // the one-shot note that survives the reload after a move.
-import { parseSaveText, type SaveData } from '../game/save';
+import { parseSaveText, type SaveData, type ReadonlySave } from '../game/save';
 import type { CafeBackup } from '../game/persistence/newCafe';
-import { PAGE_KEYS, keepPageText, readPageText, removePageText, type KeyTextStorage } from './pageStorage';
+import { PAGE_KEYS, keepPageText, readPageText, removePageText, type KeyTextStorage } from '../core/pageStorage';
 
 export class MoveBackup implements CafeBackup {
   private memory: string | null = null;
@@ -12,7 +12,7 @@ export class MoveBackup implements CafeBackup {
   constructor(private readonly storage: KeyTextStorage | null) {}
 
   /** Keeps the save; true only when storage holds it (memory keeps it for the page either way). */
-  keep(save: SaveData): boolean {
+  keep(save: ReadonlySave): boolean {
     const text = JSON.stringify(save);
     this.memory = text;
     // A copy that did not read back is removed: an older backup must not be mistaken for this one.

@@ -1,19 +1,19 @@
 // Replacing the running café with an arriving one, and putting the replaced
 // one back: the operations the move and new-café dialogs are given.
-import type { SaveData } from '../game/save';
+import type { SaveData, ReadonlySave } from '../game/save';
 import type { StorageBackend } from './backends';
 import type { CafeCodeResult } from '../game/persistence/cafeCode';
 import type { CafeBackup } from '../game/persistence/newCafe';
 import { setMoveNote, type MoveNote } from './moveBackup';
-import type { KeyTextStorage } from './pageStorage';
+import type { KeyTextStorage } from '../core/pageStorage';
 
 export interface EngineLike {
-  readonly save: SaveData;
+  readonly save: ReadonlySave;
   replaceSave(save: SaveData): void;
 }
 
 export interface SchedulerLike {
-  request(save: SaveData): void;
+  request(save: ReadonlySave): void;
   flush(): Promise<void>;
   cancel(): void;
   readonly hasPending: boolean;

@@ -12,12 +12,13 @@ import {
   type StorageBackend,
 } from './backends';
 import { openIdbStore } from './idbStore';
-import { pageStorage, type KeyTextStorage } from './pageStorage';
+import { pageStorage, type KeyTextStorage } from '../core/pageStorage';
 
 export interface BackendProbes {
   /** The desktop shell's page interface, or null outside it. */
   shell?: () => HostInvoker | null;
-  localStorage?: () => KeyTextStorage | null | undefined;
+  /** The page's local storage (the key store in core/pageStorage.ts unless given). */
+  localStore?: () => KeyTextStorage | null | undefined;
   openIdb?: () => Promise<KeyValueStore | null>;
 }
 
@@ -28,7 +29,7 @@ export async function openSaveBackend(probes: BackendProbes = {}): Promise<Stora
   if (shell) return new HostSaveBackend(shell);
   let storage: KeyTextStorage | null | undefined = null;
   try {
-    storage = probes.localStorage ? probes.localStorage() : pageStorage();
+    storage = probes.localStore ? probes.localStore() : pageStorage();
   } catch {
     storage = null;
   }

@@ -1,7 +1,7 @@
 // Coalesces the engine's change notifications into at most one write per
 // interval, and writes at once when the page goes away. Runs on a monotonic
 // clock so a wall-clock jump cannot stall or hurry the saves.
-import type { SaveData } from '../game/save';
+import type { ReadonlySave } from '../game/save';
 import type { SaveOutcome } from '../game/persistence/protection';
 import type { StorageBackend } from './backends';
 
@@ -22,7 +22,7 @@ export interface SchedulerOptions {
 export type SaveWriter = Pick<StorageBackend, 'save'>;
 
 interface SyncBackend {
-  saveSync(save: SaveData): boolean;
+  saveSync(save: ReadonlySave): boolean;
 }
 
 const hasSaveSync = (b: unknown): b is SyncBackend => typeof (b as Partial<SyncBackend>).saveSync === 'function';
@@ -40,10 +40,10 @@ export interface EventSource {
 
 export class SaveScheduler {
   readonly intervalMs: number;
-  private pending: SaveData | null = null;
+  private pending: ReadonlySave | null = null;
   private timer: unknown = null;
   private lastWrite = -Infinity;
-  private readonly listeners = new Set<(save: SaveData) => void>();
+  private readonly listeners = new Set<(save: ReadonlySave) => void>();
   private readonly outcomeListeners = new Set<(outcome: SaveOutcome) => void>();
   private readonly now: () => number;
   private readonly timers: SchedulerTimers;
@@ -69,7 +69,7 @@ export class SaveScheduler {
     return this.pending !== null;
   }
 
-  request(save: SaveData): void {
+  request(save: ReadonlySave): void {
     this.pending = save;
     this.schedule();
   }
@@ -90,7 +90,7 @@ export class SaveScheduler {
   }
 
   /** A failed write stays pending unless a newer save has taken its place. */
-  private keepFailed(save: SaveData, epoch: number): void {
+  private keepFailed(save: ReadonlySave, epoch: number): void {
     if (epoch !== this.epoch || this.pending !== null) return;
     this.pending = save;
     this.schedule();
@@ -147,7 +147,7 @@ export class SaveScheduler {
     this.epoch++;
   }
 
-  onWrite(listener: (save: SaveData) => void): () => void {
+  onWrite(listener: (save: ReadonlySave) => void): () => void {
     this.listeners.add(listener);
     return () => {
       this.listeners.delete(listener);
@@ -167,14 +167,14 @@ export class SaveScheduler {
   }
 
   /** Tells how a write ended; a failed one is counted and its save kept for the next try. */
-  private settle(outcome: SaveOutcome, save: SaveData, epoch: number): void {
+  private settle(outcome: SaveOutcome, save: ReadonlySave, epoch: number): void {
     this.callEach(this.outcomeListeners, outcome, 'onOutcome');
     if (outcome.ok) return;
     this.failures++;
     this.keepFailed(save, epoch);
   }
 
-  private notify(save: SaveData): void {
+  private notify(save: ReadonlySave): void {
     this.callEach(this.listeners, save, 'onWrite');
   }
 

@@ -2,7 +2,7 @@
 // save (guests are no part of the café). Every read normalises what it finds;
 // without working storage the choices live in memory for the page's life.
 import { localDayKey } from '../game/rules/time';
-import { PAGE_KEYS, pageStorage, readPageText, writePageText, type TextStorage } from '../storage/pageStorage';
+import { PAGE_KEYS, pageStorage, readPageText, writePageText, type TextStorage } from '../core/pageStorage';
 import { CAP_DEFAULT, clampCap } from './guestBook';
 
 export interface DailyStats {

@@ -6,7 +6,7 @@ import { translate } from '../core/i18n';
 import { createDoneButton, isCoarsePointer, onModalStackChange, openModals, topModal, type ModalEntry } from './modalStack';
 import { intentionHudLine, intentionJustMet, intentionToast, markIntentionMet } from '../game/rules/achievements';
 import type { GameEngine } from '../game/rules/engine';
-import type { SaveData, Settings } from '../game/save';
+import type { Settings, ReadonlySave } from '../game/save';
 import {
   buildVersion,
   changelogUpTo,
@@ -376,11 +376,11 @@ export function openHelpPanel(host: HTMLElement, o: HelpPanelOptions): () => voi
 // ---- the wiring ----
 
 interface EngineLike {
-  readonly save: SaveData;
+  readonly save: ReadonlySave;
   update: GameEngine['update'];
-  on(name: 'change', handler: (save: SaveData) => void): () => void;
+  on(name: 'change', handler: (save: ReadonlySave) => void): () => void;
   on(name: 'settings', handler: (settings: Settings) => void): () => void;
-  on(name: 'reset', handler: (save: SaveData) => void): () => void;
+  on(name: 'reset', handler: (save: ReadonlySave) => void): () => void;
 }
 
 export interface ToastPush {

@@ -4,7 +4,7 @@
 import { APP_VERSION } from '../core/appConstants';
 import { hasMessage, translate } from '../core/i18n';
 import { en } from '../core/i18n/tables/en';
-import { PAGE_KEYS, readPageText, writePageText, type TextStorage } from '../storage/pageStorage';
+import { PAGE_KEYS, readPageText, writePageText, type TextStorage } from '../core/pageStorage';
 import type { ToastTexts } from './toasts';
 
 const VERSION_RE = /^\d+(\.\d+){0,3}$/;

@@ -4,7 +4,7 @@
 // card per season. Cards are rebuilt from the save on every re-render.
 import { translate } from '../core/i18n';
 import type { CatDef, SeasonCard, SeasonEntry } from '../game/content';
-import type { SaveData } from '../game/save';
+import type { ReadonlySave } from '../game/save';
 import { createDoneButton } from './modalStack';
 import { codexFrame, fitScroller, replaceStyle } from './codexFrame';
 import { focusQuietly, make, makeButton } from './dom';
@@ -29,7 +29,7 @@ export interface CodexPicks {
 
 export interface CodexOptions {
   host: HTMLElement;
-  save: () => SaveData;
+  save: () => ReadonlySave;
   content: { cats: readonly CatDef[] };
   portrait: (catId: string) => string;
   lureTags?: () => readonly string[];
@@ -141,7 +141,7 @@ function buildSpots(doc: Document, onAuto: () => void): Spots {
   return { row, count, mode, auto, note };
 }
 
-function renderSpots(spots: Spots, picks: CodexPicks, save: SaveData): void {
+function renderSpots(spots: Spots, picks: CodexPicks, save: ReadonlySave): void {
   const cap = picks.cap();
   const present = picks.present();
   const knownFeatured = picks.featured().filter((id) => statusOf(save, id) !== 'unknown');
@@ -172,7 +172,7 @@ function buildFilters(doc: Document, o: CodexOptions, choose: (f: CodexFilter) =
 }
 
 /** The grid's cards under one filter: own cats and the add card first, then the catalogue. */
-function cardsFor(k: CardKit, filter: CodexFilter, save: SaveData): HTMLElement[] {
+function cardsFor(k: CardKit, filter: CodexFilter, save: ReadonlySave): HTMLElement[] {
   const { doc, o } = k;
   if (filter === 'season') {
     const list = o.seasons?.cards() ?? [];

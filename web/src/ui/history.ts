@@ -5,7 +5,7 @@
 import { formatDate, formatNumber, translate } from '../core/i18n';
 import { createDoneButton } from './modalStack';
 import { axisMax, beanStats, formatFocusTime, historySeries, ledgerNewestFirst, type HistoryBar } from '../game/rules/economy';
-import type { Transactions, TxEntry } from '../game/save';
+import type { DeepReadonly, Transactions, TxEntry } from '../game/save';
 import { dialogPanel, ensureStyle, focusQuietly, make, makeButton, NOTCH_2, noHover, setAttr, setText } from './dom';
 import { FLOAT_MARGIN, keepInViewport } from './firstRun';
 import { setPixelText } from './pixelText';
@@ -136,7 +136,7 @@ function buildHead(doc: Document, o: HistoryPanelOptions): { head: HTMLElement; 
 }
 
 /** The four totals: today, this week, earned and spent over the café's life. */
-function buildStats(doc: Document, tx: Transactions, lifetimeBeansEarned: number, now: number): HTMLElement {
+function buildStats(doc: Document, tx: DeepReadonly<Transactions>, lifetimeBeansEarned: number, now: number): HTMLElement {
   const stats = beanStats(tx, lifetimeBeansEarned, now);
   const statsEl = make(doc, 'div', 'sv-hist__stats');
   statsEl.setAttribute('role', 'group');
@@ -204,7 +204,7 @@ function ledgerRow(doc: Document, e: TxEntry, at: number): HTMLElement {
   return row;
 }
 
-function buildLedger(doc: Document, tx: Transactions, now: () => number): HTMLElement {
+function buildLedger(doc: Document, tx: DeepReadonly<Transactions>, now: () => number): HTMLElement {
   const list = make(doc, 'ul', 'sv-hist__list');
   list.tabIndex = 0;
   list.setAttribute('aria-label', translate('history.listAria'));
@@ -275,7 +275,7 @@ const describeBar = (b: HistoryBar): string =>
   });
 
 /** The bar chart: a range picker, one bar per hour, day or month, and a readout of the bar in hand. */
-function mountChart(doc: Document, panel: HTMLElement, tx: Transactions, now: () => number): void {
+function mountChart(doc: Document, panel: HTMLElement, tx: DeepReadonly<Transactions>, now: () => number): void {
   let range: HistoryRange = 'day';
   let bars: HistoryBar[] = [];
   let selected = -1;
@@ -377,7 +377,7 @@ function fitLedger(win: Window | null, wrap: HTMLElement, list: HTMLElement): vo
 
 export function createHistoryPanel(
   host: HTMLElement,
-  data: { transactions: Transactions; lifetimeBeansEarned: number },
+  data: { transactions: DeepReadonly<Transactions>; lifetimeBeansEarned: number },
   o: HistoryPanelOptions = {},
 ): () => void {
   const doc = host.ownerDocument;

@@ -4,7 +4,7 @@
 // the same element under the panel.
 import { translate } from '../core/i18n';
 import { currentLocale } from '../core/i18n/locale';
-import { PAGE_KEYS, readPageText, writePageText } from '../storage/pageStorage';
+import { PAGE_KEYS, readPageText, writePageText } from '../core/pageStorage';
 import type { HudState } from './hud';
 import { renderHud } from './peekBar/render';
 import { newPeekState, type PeekCore } from './peekBar/state';

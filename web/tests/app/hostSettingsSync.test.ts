@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { GameEngine } from '../../src/game/rules/engine';
 import { newSave } from '../../src/game/save';
 import { SETTINGS_CHECK_MS, startHostSettingsPush, syncHostSettings, type HostSettings } from '../../src/app/hostSettingsSync';
+import { liveSave } from '../support/liveSave';
 
 describe('host settings check', () => {
   const base: HostSettings = { trackingEnabled: false, hideOnFullscreen: true, startWithOS: false };
@@ -60,7 +61,7 @@ describe('host settings push', () => {
     engine.updateSettings({ trackingEnabled: true });
     expect(sent).toEqual(['set_tracking=true', 'set_hide_on_fullscreen=true']);
     sent.length = 0;
-    engine.save.settings.hideOnFullscreen = false;
+    liveSave(engine).settings.hideOnFullscreen = false;
     await vi.advanceTimersByTimeAsync(SETTINGS_CHECK_MS - 1);
     expect(sent).toEqual([]);
     await vi.advanceTimersByTimeAsync(1);

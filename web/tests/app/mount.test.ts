@@ -4,6 +4,7 @@
 // the start.
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { MemorySaveBackend } from '../../src/storage/backends';
+import { liveSave } from '../support/liveSave';
 
 const roomCalls: string[] = [];
 
@@ -83,7 +84,7 @@ describe('mountGame', () => {
       'own-1',
     );
     expect(engine.save.cats['own-1']).toMatchObject({ status: 'resident', name: 'Biscotti' });
-    const stale = structuredClone(engine.save);
+    const stale = structuredClone(liveSave(engine));
     delete stale.customCats;
     engine.replaceSave(stale);
     expect(engine.save.cats['own-1']).toBeUndefined();
@@ -92,7 +93,7 @@ describe('mountGame', () => {
   it('holds brews while the host suspends the game and shows one merged pop on resume', async () => {
     const { handle } = await mounted();
     const engine = handle.engine;
-    engine.save.settings.beanPopAnimation = true;
+    liveSave(engine).settings.beanPopAnimation = true;
     handle.setSuspended(true);
     expect(handle.suspended).toBe(true);
     const brew = (beans: number, stepUp = false) =>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { forgetMusicPrefs, loadMusicPrefs } from '../../src/audio/prefs';
-import { PAGE_KEYS } from '../../src/storage/pageStorage';
+import { PAGE_KEYS } from '../../src/core/pageStorage';
 import { MemoryStorage, refusingStorage } from '../game/persistence/support/fakes';
 
 const MUSIC_PREFS_KEY = PAGE_KEYS.legacyMusic;

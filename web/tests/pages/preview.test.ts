@@ -2,6 +2,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { confirmingButton, devStateRows } from '../../src/pages/previewTools';
 import { makeEngine } from '../game/rules/fixtures';
+import { grantDevBeans } from '../../src/game/rules/devGrant';
+import { liveSave } from '../support/liveSave';
 
 vi.mock('pixi.js', () => ({ Graphics: class {} }));
 vi.mock('../../src/stage/stage', () => ({ Stage: class {} }));
@@ -65,12 +67,12 @@ describe('reset save button', () => {
 describe('dev focus-loop state list', () => {
   it('shows today beside lifetime focus, then every catalogue cat with status, visits, bond and "●" on the strip', () => {
     const { engine } = makeEngine();
-    engine.addBeansForTesting(500);
-    engine.save.lifetime.focusSeconds = 7200;
-    engine.save.progress.todayFocusSeconds = 1500;
+    grantDevBeans(engine, 500);
+    liveSave(engine).lifetime.focusSeconds = 7200;
+    liveSave(engine).progress.todayFocusSeconds = 1500;
     const [first, second] = engine.content.cats;
     Object.assign(engine.save.cats[first!.id]!, { status: 'resident', visits: 4, bond: 12 });
-    delete engine.save.cats[second!.id];
+    delete liveSave(engine).cats[second!.id];
     const rows = new Map(devStateRows({ engine, actors: new Map([[first!.id, {}]]) } as never));
     expect(rows.get('beans')).toBe('500');
     expect([rows.get('focus'), rows.get('today')]).toEqual(['2h 0m', '25m']);

@@ -367,17 +367,17 @@ describe('openSaveBackend', () => {
   };
   const rows: [string, BackendProbes, string][] = [
     ['desktop shell', { shell: () => ({ invoke: async () => null }) }, 'host'],
-    ['working local storage', { shell: () => null, localStorage: () => new MemoryStorage() }, 'local'],
+    ['working local storage', { shell: () => null, localStore: () => new MemoryStorage() }, 'local'],
     [
       'local storage that throws, IndexedDB works',
-      { shell: () => null, localStorage: () => throwingStorage, openIdb: async () => new MemoryKeyValueStore() },
+      { shell: () => null, localStore: () => throwingStorage, openIdb: async () => new MemoryKeyValueStore() },
       'idb',
     ],
     [
       'getter that throws, no IndexedDB',
       {
         shell: () => null,
-        localStorage: () => {
+        localStore: () => {
           throw new Error('SecurityError');
         },
         openIdb: async () => null,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { PAGE_KEYS } from '../../src/storage/pageStorage';
+import { PAGE_KEYS } from '../../src/core/pageStorage';
 import { bumpDaily, dailyCount, normalizeStreamPrefs, StreamPrefsStore } from '../../src/stream/prefs';
 
 const DEFAULTS = { enabled: false, channel: '', cap: 6, blockedWords: [], blockedUsers: [], stats: { day: '', count: 0 } };

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { PAGE_KEYS } from '../../src/storage/pageStorage';
+import { PAGE_KEYS } from '../../src/core/pageStorage';
 import { createPeekBar } from '../../src/ui/peekBar';
 import { createNavBar } from '../../src/ui/nav';
 import { FOCUS_RETURN_EVENT } from '../../src/ui/modalStack';

@@ -16,7 +16,7 @@ import {
   souvenirShelfEntries,
   type ErrandReceiptRow,
 } from '../../game/rules/errands';
-import type { ErrandOut, ErrandReturn, SaveData } from '../../game/save';
+import type { ErrandOut, ErrandReturn, ReadonlySave } from '../../game/save';
 import { souvenirShelfId, souvenirShelfSprite } from '../../room/sprites';
 import { souvenirIcon } from '../../room/textures';
 import type { PixelBuffer } from '../../stage/pixelBuffer';
@@ -32,11 +32,11 @@ export const SOUVENIR_TOAST_MS = 7000;
 export const CHEER_LAND_LIMIT_MS = 8000;
 
 export interface ErrandsEngine {
-  readonly save: SaveData;
+  readonly save: ReadonlySave;
   errandPresence: () => readonly string[];
   seeArrivals(filter?: (r: ErrandReturn) => boolean): ErrandReturn[];
   on(name: 'errand', handler: (e: { departed: ErrandOut[]; returned: ErrandReturn[]; live: boolean }) => void): () => void;
-  on(name: 'change' | 'reset', handler: (save: SaveData) => void): () => void;
+  on(name: 'change' | 'reset', handler: (save: ReadonlySave) => void): () => void;
 }
 
 export interface QueuedToast {

@@ -2,15 +2,15 @@
 // waits until the save is really written: reloading while the write is still
 // on its way would bring back the café as it was before the last changes.
 import { storeLocaleChoice, type LocaleChoice } from '../../core/i18n';
-import type { SaveData, Settings } from '../../game/save';
+import type { Settings, ReadonlySave } from '../../game/save';
 
 export interface LanguageWatchOptions {
   engine: {
-    readonly save: SaveData;
+    readonly save: ReadonlySave;
     on(name: 'settings', handler: (settings: Settings) => void): () => void;
-    on(name: 'reset', handler: (save: SaveData) => void): () => void;
+    on(name: 'reset', handler: (save: ReadonlySave) => void): () => void;
   };
-  scheduler: { request(save: SaveData): void; writeAll(): Promise<boolean>; cancel(): void };
+  scheduler: { request(save: ReadonlySave): void; writeAll(): Promise<boolean>; cancel(): void };
   backend: { readonly kind: string; readonly protectingNewer?: boolean };
   hosted?: { flush(): Promise<void> } | null;
   reload?: () => void;

@@ -7,24 +7,23 @@ import { cafeSummary, decodeCafeCode, encodeCafeCode } from '../../game/persiste
 import {
   MoveBackup,
   createMoveOperations,
-  pageStorage,
   takeMoveNote,
   transferService,
   transferServiceOrigin,
   type SchedulerLike,
-  type KeyTextStorage,
   type StorageBackend,
 } from '../../storage';
+import { pageStorage, type KeyTextStorage } from '../../core/pageStorage';
 import { openMoveDialogOnStack, type MoveDialogHandle, type MoveInitialView, openNewCafeFlow } from '../../ui/dialogs';
 import type { NewCafeContext } from '../../game/persistence/newCafe';
 import type { MoveArrival } from '../../game/persistence/moving';
 import type { Panels } from './panels';
-import type { SaveData } from '../../game/save';
+import type { SaveData, ReadonlySave } from '../../game/save';
 import { inDesktopShell, saveTextFile } from '../hostBridge';
 import { steamAvailable } from '../external';
 
 export interface MovingOptions {
-  engine: { readonly save: SaveData; replaceSave(save: SaveData): void };
+  engine: { readonly save: ReadonlySave; replaceSave(save: SaveData): void };
   scheduler: SchedulerLike;
   backend: StorageBackend;
   /** The desktop shell or the phone host (not a plain browser). */

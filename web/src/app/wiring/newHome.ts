@@ -4,13 +4,14 @@
 // Inside the desktop shell or the phone host there is no older address to leave.
 import { encodeCafeCode } from '../../game/persistence/cafeCode';
 import { hasProgress, moveLink, newHomeApplies, newHomeNoticeDue, newHomeTarget } from '../../game/persistence/moving';
-import type { SaveData } from '../../game/save';
-import { PAGE_KEYS, readPageText, writePageText, type SchedulerLike } from '../../storage';
+import { PAGE_KEYS, readPageText, writePageText } from '../../core/pageStorage';
+import type { ReadonlySave } from '../../game/save';
+import type { SchedulerLike } from '../../storage';
 import { showNewHomeNotice } from '../../ui/dialogs/newHomeNotice';
 import type { MomentQueue } from '../../ui/moments';
 
 export interface NewHomeOptions {
-  engine: { readonly save: SaveData };
+  engine: { readonly save: ReadonlySave };
   scheduler: SchedulerLike;
   appShell: boolean;
   /** The page's address (tests pass their own); none outside a browser. */

@@ -3,7 +3,7 @@
 // opens with. The navigation, the interface, the reset, the page's handle and
 // the pocket page all read this table; a panel's own module hands `Panels`
 // its builder. Adding a panel is a row here plus the panel.
-import type { PendingReceipt } from '../../game/save';
+import type { DeepReadonly, PendingReceipt } from '../../game/save';
 import type { ModalEntry, ModalStack } from '../../ui/modalStack';
 import type { DrawerTab } from '../../ui';
 import type { ReceiptCard } from '../../ui/receipt/card';
@@ -59,7 +59,7 @@ export const PANELS = {
   codex: row({ scrim: true, pinsNav: true, waits: true }),
   history: row({ scrim: true, pinsNav: true, waits: true }),
   help: row({ scrim: true, pinsNav: true, closes: ['history', 'style', 'build'], keptOnReset: true }),
-  receipt: row<{ receipt: PendingReceipt; onCollect: () => void }>({ holds: true, closes: ['build'] }),
+  receipt: row<{ receipt: DeepReadonly<PendingReceipt>; onCollect: () => void }>({ holds: true, closes: ['build'] }),
   firstrun: row({ holds: true, keptOnReset: true }),
   coach: row({ floats: true }),
   coat: row<{ catId?: string }>({ waits: true, closes: ['codex'] }),

@@ -5,7 +5,7 @@ import { contentCatalog } from '../../game/content';
 import { isOwnCatId } from '../../game/content/coats';
 import type { GameEngine } from '../../game/rules/engine';
 import type { PresenceDirector } from '../../game/rules';
-import type { PendingReceipt } from '../../game/save';
+import type { DeepReadonly, PendingReceipt } from '../../game/save';
 import type { CatSheet } from '../../stage/catSheet';
 import { createGazette, type GazetteController } from '../../ui/gazette/controller';
 import { gazetteLink, type GazetteLink } from '../../ui/gazette/texts';
@@ -48,7 +48,7 @@ export interface PictureWiringOptions {
 }
 
 export interface PictureWiring {
-  receipt(o: { receipt: PendingReceipt; onCollect: () => void; onClose: () => void }): Closable;
+  receipt(o: { receipt: DeepReadonly<PendingReceipt>; onCollect: () => void; onClose: () => void }): Closable;
   shareToday(): void;
   paper(): GazetteLink;
   gazette: GazetteController;

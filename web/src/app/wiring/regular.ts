@@ -21,7 +21,7 @@ import {
 } from '../../game/rules/regular';
 import { parseTime, workDayKey } from '../../game/rules/time';
 import type { GameEngine } from '../../game/rules/engine';
-import type { RegularState, SaveData } from '../../game/save';
+import type { RegularState, SaveData, ReadonlySave } from '../../game/save';
 import type { ToastTexts } from '../../ui/toasts';
 
 export interface RegularActor {
@@ -33,7 +33,7 @@ export interface RegularActor {
 
 export interface RegularDirectorOptions {
   engine: {
-    readonly save: SaveData;
+    readonly save: ReadonlySave;
     readonly content: { cats: readonly { id: string }[] };
     now(): number;
     update: GameEngine['update'];

@@ -7,14 +7,14 @@ import { announcements } from '../../ui/a11y';
 import type { InterfaceWiring } from './interface';
 import { createRegularDirector, type RegularActor, type RegularDirector, type RegularDirectorOptions } from './regular';
 import { wireSeasons, type SeasonIcons, type SeasonsRuntime } from './seasons';
-import type { SaveData, Settings } from '../../game/save';
+import type { ReadonlySave } from '../../game/save';
 
 export interface RoomLifeOptions {
   engine: RegularDirectorOptions['engine'] & {
     touch(): void;
-    on(name: 'change', handler: (save: SaveData) => void): () => void;
-    on(name: 'reset', handler: (save: SaveData) => void): () => void;
-    readonly save: SaveData & { settings: Settings };
+    on(name: 'change', handler: (save: ReadonlySave) => void): () => void;
+    on(name: 'reset', handler: (save: ReadonlySave) => void): () => void;
+    readonly save: ReadonlySave;
   };
   ui: Pick<InterfaceWiring, 'cheer' | 'reward' | 'say' | 'blocked' | 'coachRunning' | 'foundingWaiting' | 'refreshHud'>;
   director: { guest: string | null };

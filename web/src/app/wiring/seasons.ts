@@ -20,7 +20,7 @@ import {
   type SeasonEntry,
 } from '../../game/content';
 import type { GameEngine } from '../../game/rules/engine';
-import type { SaveData } from '../../game/save';
+import type { ReadonlySave } from '../../game/save';
 import type { ToastTexts } from '../../ui/toasts';
 
 export const SEASON_TICK_MS = 60_000;
@@ -31,7 +31,7 @@ export const seasonRoomLooks: Readonly<Record<string, Readonly<Record<string, st
 };
 
 export interface SeasonsOptions {
-  engine: { readonly save: SaveData; now(): number; update: GameEngine['update'] };
+  engine: { readonly save: ReadonlySave; now(): number; update: GameEngine['update'] };
   room: { setFurnitureLook(pieceId: string, lookId: string | null): void };
   toast: (texts: ToastTexts, o: { onShow: () => void; say: string }) => void;
   reward: (kind: 'season') => void;

@@ -4,13 +4,12 @@
 // bridge; a plain browser running the phone view keeps it in IndexedDB.
 import { formatFocusTime } from '../../game/rules/economy';
 import { errandsHudLine } from '../../game/rules/errands';
-import type { SaveData } from '../../game/save';
-import { pageIndexedDB } from '../../storage/idbStore';
+import type { ReadonlySave } from '../../game/save';
+import { PAGE_DATABASES, openPageDatabase, pageIndexedDB } from '../../core/pageDatabase';
 
 export const WIDGET_SCHEMA = 'sorvane.widget/1';
 export const WIDGET_MIN_INTERVAL_MS = 300_000;
-export const WIDGET_DB = 'sorvane.widget';
-export const WIDGET_STORE = 'snapshots';
+const WIDGET_STORE = PAGE_DATABASES.widget.store;
 export const WIDGET_KEY = 'latest';
 
 export interface WidgetImage {
@@ -40,13 +39,13 @@ export interface WidgetContent {
   cats: readonly { id: string; name: string; starter?: boolean }[];
 }
 
-function savedName(save: SaveData, id: string): string {
+function savedName(save: ReadonlySave, id: string): string {
   const cat = Object.hasOwn(save.cats, id) ? save.cats[id] : undefined;
   return cat?.name?.trim() ? cat.name : '';
 }
 
 /** Residents in widget order: content starters, other content cats, then the player's own. */
-export function residentNames(save: SaveData, content: WidgetContent): string[] {
+export function residentNames(save: ReadonlySave, content: WidgetContent): string[] {
   const isResident = (id: string) => Object.hasOwn(save.cats, id) && save.cats[id]!.status === 'resident';
   const contentIds = new Set(content.cats.map((c) => c.id));
   const ordered = [...content.cats.filter((c) => c.starter), ...content.cats.filter((c) => !c.starter)];
@@ -58,7 +57,7 @@ export function residentNames(save: SaveData, content: WidgetContent): string[] 
 }
 
 export function buildWidgetSnapshot(
-  save: SaveData,
+  save: ReadonlySave,
   content: WidgetContent,
   now: number = Date.now(),
   image: { width: number; height: number } | null = null,
@@ -103,16 +102,9 @@ export function bridgeSink(bridge: { writeWidgetSnapshot: (json: string, png: st
 export function idbSink(idb: IDBFactory): WidgetSink {
   let db: Promise<IDBDatabase> | null = null;
   const open = (): Promise<IDBDatabase> =>
-    (db ??= new Promise((ok, fail) => {
-      const req = idb.open(WIDGET_DB, 1);
-      req.onupgradeneeded = () => {
-        if (!req.result.objectStoreNames.contains(WIDGET_STORE)) req.result.createObjectStore(WIDGET_STORE);
-      };
-      req.onsuccess = () => ok(req.result);
-      req.onerror = () => {
-        db = null;
-        fail(req.error ?? new Error('widget store did not open'));
-      };
+    (db ??= openPageDatabase(PAGE_DATABASES.widget, idb).catch((err: unknown) => {
+      db = null;
+      throw err;
     }));
   return async (snapshot, png) => {
     const base = await open();
@@ -154,7 +146,7 @@ export interface SnapshotWriterOptions {
 }
 
 /** A listener for the save scheduler's writes. */
-export function createSnapshotWriter(o: SnapshotWriterOptions): (save: SaveData) => Promise<void> {
+export function createSnapshotWriter(o: SnapshotWriterOptions): (save: ReadonlySave) => Promise<void> {
   const min = o.minIntervalMs ?? WIDGET_MIN_INTERVAL_MS;
   const now = o.now ?? (() => performance.now());
   const wall = o.wall ?? Date.now;

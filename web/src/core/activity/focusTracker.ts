@@ -2,7 +2,7 @@
 // itself, so it counts its own input, its visibility, the browser's idle
 // detector when the user allows it ("system" mode) and a manual focus
 // session of up to three hours, and turns them into one tick per second.
-import { PAGE_KEYS, pageStorage, readPageText, writePageText, type TextStorage } from '../../storage/pageStorage';
+import { PAGE_KEYS, pageStorage, readPageText, writePageText, type TextStorage } from '../pageStorage';
 import { FirstError, ListenedActivitySource, Listeners, type Unsubscribe } from './source';
 
 export const IDLE_AFTER_MS = 60_000;

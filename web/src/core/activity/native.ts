@@ -2,7 +2,7 @@
 // and when the app goes to the background; it tells the page through the
 // controls published on `window.__sorvaneNative`. Underneath is the browser's
 // focus tracker in "system" mode, with an idle detector the host switches.
-import { PAGE_KEYS } from '../../storage/pageStorage';
+import { PAGE_KEYS } from '../pageStorage';
 import { FocusTracker, type IdleDetectorClass, type IdleDetectorLike } from './focusTracker';
 
 export interface NativeHooks {

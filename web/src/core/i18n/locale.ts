@@ -1,7 +1,7 @@
 // Locale choice and translation tables. English is built in; every other
 // language is its own module, loaded only when chosen, through a fixed map
 // from code to module so no import path is ever built from outside input.
-import { PAGE_KEYS, readPageText, writePageText } from '../../storage/pageStorage';
+import { PAGE_KEYS, readPageText, writePageText } from '../pageStorage';
 
 export const supportedLocales = ['en', 'ja', 'zh-CN', 'ko', 'es-419', 'pt-BR', 'de', 'fr'] as const;
 export type LocaleCode = (typeof supportedLocales)[number];

@@ -1,26 +1,28 @@
 // The player's own cats in the save: creation, editing and keeping the cats map
 // in step with the own-cat list.
 import type { CustomCat } from '../save/customCats';
-import type { SaveData } from '../save/saveData';
+import type { DeepReadonly, ReadonlySave, SaveData } from '../save/saveData';
 import { isOwnCatId, normalizeCoat, sanitizeCatName, type Coat } from './coats';
 import { messageText } from '../../core/i18n/port';
 
 /** How many own cats the player can create (a save may hold more, up to 8). */
 export const ownCatCreateLimit = 3;
 
-export function customCatsOf(save: SaveData): readonly CustomCat[] {
+export function customCatsOf(save: SaveData): readonly CustomCat[];
+export function customCatsOf(save: ReadonlySave): readonly DeepReadonly<CustomCat>[];
+export function customCatsOf(save: ReadonlySave): readonly DeepReadonly<CustomCat>[] {
   return save.customCats ?? [];
 }
 
-export function customCatById(save: SaveData, id: string): CustomCat | undefined {
+export function customCatById(save: ReadonlySave, id: string): DeepReadonly<CustomCat> | undefined {
   return customCatsOf(save).find((c) => c.id === id);
 }
 
-export function canCreateOwnCat(save: SaveData): boolean {
+export function canCreateOwnCat(save: ReadonlySave): boolean {
   return customCatsOf(save).length < ownCatCreateLimit;
 }
 
-export function nextOwnCatId(save: SaveData): string {
+export function nextOwnCatId(save: ReadonlySave): string {
   const used = new Set(customCatsOf(save).map((c) => c.id));
   let n = 1;
   while (used.has(`own-${n}`)) n++;

@@ -1,5 +1,5 @@
 // What each season brings, and the codex cards that show it.
-import type { SaveData } from '../save/saveData';
+import type { ReadonlySave } from '../save/saveData';
 import { contentCatalog, type CatDef, type ContentCatalog, type FurnitureDef } from './catalog';
 import { outfitCatalog, type OutfitDef } from './outfits';
 import { nextSeasonStart, seasonNow, seasonReturnsLine, seasonTable, isSeasonOnDate, type SeasonDef } from './seasons';
@@ -52,7 +52,7 @@ export interface SeasonCard {
 
 const adjectiveOf = (s: SeasonDef): string => contentText(`season.${s.id}.adjective`, s.adjective);
 
-export function seasonCards(save: SaveData, now?: Date | number, catalogs: SeasonCatalogs = {}): SeasonCard[] {
+export function seasonCards(save: ReadonlySave, now?: Date | number, catalogs: SeasonCatalogs = {}): SeasonCard[] {
   const d = seasonNow(now);
   const kept = save.seasons?.kept ?? [];
   const found = save.errands?.found ?? {};

@@ -1,7 +1,7 @@
 // The four seasons: the table and its start-up check, the calendar arithmetic,
 // the season clock, the season part of the save and the availability tests.
 import { z } from 'zod';
-import type { SaveData } from '../save/saveData';
+import type { ReadonlySave, SaveData } from '../save/saveData';
 import { keptCap, greetedCap, type SeasonsState } from '../save/seasonsState';
 import { pushCapped } from '../save/capped';
 import { parseRows } from './check';
@@ -234,7 +234,7 @@ export function ensureSeasonsState(save: SaveData): SeasonsState {
   return save.seasons;
 }
 
-export function keptSeasonalItems(save: SaveData): readonly string[] {
+export function keptSeasonalItems(save: ReadonlySave): readonly string[] {
   return save.seasons?.kept ?? [];
 }
 
@@ -250,7 +250,7 @@ export interface SeasonalItem {
   season?: string | undefined;
 }
 
-export function isSeasonallyAvailable(def: SeasonalItem, save: SaveData, now?: Date | number): boolean {
+export function isSeasonallyAvailable(def: SeasonalItem, save: ReadonlySave, now?: Date | number): boolean {
   if (!def.season || isSeasonActive(def.season, now)) return true;
   return (
     keptSeasonalItems(save).includes(def.id) ||
@@ -268,7 +268,7 @@ export function inSeason(def: { season?: string | undefined }, nowMs?: number): 
 // Greeting and lines -----------------------------------------------------------
 
 export function pendingSeasonGreeting(
-  save: SaveData,
+  save: ReadonlySave,
   now?: Date | number,
   seasons: readonly SeasonDef[] = seasonTable,
 ): string | undefined {

@@ -4,7 +4,7 @@
 // CRC-32. The reader never throws for bad input; every failure is one of the
 // kinds below, each with a message that tells the player what to do.
 import { durationText as formatDuration, keyText as translate, numberText as formatNumber } from '../../core/i18n/port';
-import { parseSave, parseSaveText, type SaveData, type SaveLoadResult } from '../save';
+import { parseSave, parseSaveText, type SaveLoadResult, type ReadonlySave } from '../save';
 import {
   decodeUtf8Strict,
   encodeUtf8,
@@ -107,7 +107,7 @@ export interface EncodeOptions {
 /** Characters of the base64url text of n bytes, without padding. */
 const base64Length = (n: number): number => Math.floor(n / 3) * 4 + (n % 3 === 0 ? 0 : (n % 3) + 1);
 
-export async function encodeCafeCode(save: SaveData, options: EncodeOptions = {}): Promise<string> {
+export async function encodeCafeCode(save: ReadonlySave, options: EncodeOptions = {}): Promise<string> {
   const compact = options.content !== 'full' && save.version === 2;
   const raw = encodeUtf8(JSON.stringify(compact ? toCompactSave(save) : save));
   let payload = raw;
@@ -283,7 +283,7 @@ export interface CafeSummary {
   founding: boolean;
 }
 
-export function cafeSummary(save: SaveData): CafeSummary {
+export function cafeSummary(save: ReadonlySave): CafeSummary {
   return {
     size: save.cafe.size,
     cats: Object.values(save.cats).filter((c) => c.status === 'resident').length,

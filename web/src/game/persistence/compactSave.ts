@@ -2,7 +2,7 @@
 // move can do without (bean history, the session ledger, window placement, an
 // uncollected receipt), writes times as minutes, the starter pieces as their
 // position in the starter layout and settings only where they differ.
-import type { SaveData } from '../save';
+import type { ReadonlySave } from '../save';
 import { defaultSettings, starterLayout, type PlacedItem } from '../save';
 
 type Json = unknown;
@@ -187,7 +187,7 @@ function readPlaced(list: Json): Obj[] {
   return out;
 }
 
-export function toCompactSave(save: SaveData): Obj {
+export function toCompactSave(save: ReadonlySave): Obj {
   const s = save as unknown as Obj;
   const c = minuteOf(save.createdAt) ?? 0;
   const out: Obj = { c };

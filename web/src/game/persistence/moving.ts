@@ -2,12 +2,12 @@
 // new-home address rules and the arrival through a move link.
 import { LEGACY_PRODUCT_HOST, PRODUCT_HOST } from '../../core/appConstants';
 import { contentCatalog } from '../content';
-import type { SaveData } from '../save';
+import type { SaveData, ReadonlySave } from '../save';
 
 const starterCatIds = (): Set<string> => new Set(contentCatalog.cats.filter((c) => c.starter).map((c) => c.id));
 
 /** Whether replacing this café would lose anything the player made. */
-export function hasProgress(save: SaveData): boolean {
+export function hasProgress(save: ReadonlySave): boolean {
   if (save.lifetime.focusSeconds >= 60) return true;
   if (save.lifetime.beansEarned > 0 || save.beans > 0) return true;
   if ((save.customCats?.length ?? 0) > 0 || save.ownedOutfits.length > 0) return true;
@@ -93,7 +93,7 @@ export interface MoveArrivalInput {
   history?: { replaceState(data: unknown, unused: string, url: string): void } | null;
   decode: (text: string) => Promise<{ ok: true; parsed: { save: SaveData } } | { ok: false }>;
   /** The café loaded from storage. */
-  current: SaveData;
+  current: ReadonlySave;
 }
 
 /** Reads and removes a "#move=" link; the game's start-up acts on the answer. */

@@ -2,10 +2,10 @@
 // replaced café kept for one undo.
 import { keyText as translate } from '../../core/i18n/port';
 import { contentCatalog } from '../content';
-import { newSave, type SaveData } from '../save';
+import { copySave, newSave, type SaveData, type ReadonlySave } from '../save';
 import type { CafeSummary } from './cafeCode';
 
-export function freshCafeFrom(save: SaveData, now: number): SaveData {
+export function freshCafeFrom(save: ReadonlySave, now: number): SaveData {
   const fresh = newSave(now);
   fresh.settings = structuredClone(save.settings);
   fresh.window = structuredClone(save.window);
@@ -23,7 +23,7 @@ export interface NewCafeLossCounts {
   souvenirs: number;
 }
 
-export function newCafeLossCounts(save: SaveData, summary: CafeSummary): NewCafeLossCounts {
+export function newCafeLossCounts(save: ReadonlySave, summary: CafeSummary): NewCafeLossCounts {
   const starters = new Set(contentCatalog.cats.filter((c) => c.starter).map((c) => c.id));
   const cats = Object.entries(save.cats).filter(([id, c]) => c.status === 'resident' && !starters.has(id)).length;
   const placed = save.cafe.placed.filter((p) => !p.uid.startsWith('starter-')).length;
@@ -59,13 +59,13 @@ export function newCafeLosses(counts: NewCafeLossCounts): string[] {
 /** Where the replaced café is kept for one undo (page storage, with a copy in memory). */
 export interface CafeBackup {
   /** True only when storage verifiably holds the copy. */
-  keep(save: SaveData): boolean;
+  keep(save: ReadonlySave): boolean;
   read(now?: number): SaveData | null;
   clear(): void;
 }
 
 export interface NewCafeContext {
-  engine: { readonly save: SaveData };
+  engine: { readonly save: ReadonlySave };
   backup: CafeBackup;
   adopt: (save: SaveData) => void;
   /** Flushes the save scheduler and the hosted copy. */
@@ -90,7 +90,7 @@ export async function startNewCafe(ctx: NewCafeContext): Promise<SaveData> {
     await ctx.writeNow();
   } catch (err) {
     // The dialog says nothing changed: make it true.
-    ctx.adopt(old);
+    ctx.adopt(copySave(old));
     throw err;
   }
   return fresh;

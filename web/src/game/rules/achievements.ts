@@ -1,5 +1,5 @@
 // Achievements, the founding gift and the daily intention.
-import type { ContentCatalog, SaveData } from './types';
+import type { ContentCatalog, SaveData, ReadonlySave } from './types';
 import { isOwnCatId } from './ids';
 import { isoOf } from './time';
 import { contentText as content, messageText as t } from '../../core/i18n/port';
@@ -8,7 +8,7 @@ export interface AchievementDef {
   id: string;
   readonly title: string;
   readonly blurb: string;
-  test(save: SaveData, content: ContentCatalog): boolean;
+  test(save: ReadonlySave, content: ContentCatalog): boolean;
 }
 
 function row(id: string, title: string, blurb: string, test: AchievementDef['test']): AchievementDef {
@@ -24,8 +24,8 @@ function row(id: string, title: string, blurb: string, test: AchievementDef['tes
   };
 }
 
-const statusOf = (save: SaveData, id: string) => save.cats[id]?.status;
-const met = (save: SaveData, id: string) => {
+const statusOf = (save: ReadonlySave, id: string) => save.cats[id]?.status;
+const met = (save: ReadonlySave, id: string) => {
   const s = statusOf(save, id);
   return s === 'seen' || s === 'resident';
 };
@@ -63,7 +63,7 @@ export function achievementById(id: string): AchievementDef | undefined {
   return achievementList.find((a) => a.id === id);
 }
 
-export function newAchievements(save: SaveData, catalog: ContentCatalog): string[] {
+export function newAchievements(save: ReadonlySave, catalog: ContentCatalog): string[] {
   const have = new Set(save.achievements);
   const out: string[] = [];
   for (const a of achievementList) if (!have.has(a.id) && a.test(save, catalog)) out.push(a.id);
@@ -82,15 +82,15 @@ export function markFounding(save: SaveData, offerOpen: boolean, now: number = D
   return true;
 }
 
-export function hasFounding(save: SaveData): boolean {
+export function hasFounding(save: ReadonlySave): boolean {
   return !!save.founding;
 }
 
-export function foundingGrantOwned(outfit: { grant?: string | undefined } | undefined, save: SaveData): boolean {
+export function foundingGrantOwned(outfit: { grant?: string | undefined } | undefined, save: ReadonlySave): boolean {
   return outfit?.grant === 'founding' && hasFounding(save);
 }
 
-export function foundingUnseen(save: SaveData): boolean {
+export function foundingUnseen(save: ReadonlySave): boolean {
   return !!save.founding && !save.founding.seen;
 }
 
@@ -151,7 +151,7 @@ export function intentionToast(minutes: number) {
   };
 }
 
-export function intentionJustMet(save: SaveData): boolean {
+export function intentionJustMet(save: ReadonlySave): boolean {
   const minutes = save.settings.intentionMinutes;
   return (
     minutes > 0 &&

@@ -3,7 +3,7 @@
 // and says what happened; the engine logs and announces it.
 import { messageText as t } from '../../core/i18n/port';
 import { rollDay, spendBeans } from './economy';
-import type { CatState, SaveData } from './types';
+import type { CatState, DeepReadonly, SaveData, ReadonlySave } from './types';
 
 export const FEED_COST = 5;
 export const FEED_BOND = 3;
@@ -11,11 +11,13 @@ export const PET_BOND_LIMIT = 20;
 export const PLAY_LIMIT = 3;
 
 /** The cat's own entry; ids such as "constructor" name no cat. */
-export function catEntry(save: SaveData, id: string): CatState | undefined {
+export function catEntry(save: SaveData, id: string): CatState | undefined;
+export function catEntry(save: ReadonlySave, id: string): DeepReadonly<CatState> | undefined;
+export function catEntry(save: ReadonlySave, id: string): DeepReadonly<CatState> | undefined {
   return Object.hasOwn(save.cats, id) ? save.cats[id] : undefined;
 }
 
-function catName(save: SaveData, id: string): string {
+function catName(save: ReadonlySave, id: string): string {
   return catEntry(save, id)?.name || id;
 }
 

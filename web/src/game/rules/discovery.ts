@@ -1,6 +1,6 @@
 // Cats finding the café: focus rolls, the two guarantees, offline visits,
 // residency, and the presence director that picks who is shown.
-import type { CatDef, ContentCatalog, SaveData } from './types';
+import type { CatDef, ContentCatalog, SaveData, ReadonlySave } from './types';
 import { weightedPick, type Rng } from './random';
 import { inSeason } from './seasonal';
 
@@ -70,7 +70,7 @@ export function recordVisit(save: SaveData, cat: CatDef, reason: VisitReason): V
   return { catId: cat.id, reason, isNew, becameResident };
 }
 
-function met(save: SaveData, cat: CatDef): boolean {
+function met(save: ReadonlySave, cat: CatDef): boolean {
   const s = save.cats[cat.id]?.status;
   return s !== undefined && s !== 'unknown';
 }
@@ -132,7 +132,7 @@ export function roomCapacity(cafeSize: number): number {
   return Math.max(1, Math.floor(cafeSize / 2));
 }
 
-export function featuredPresentable(save: SaveData): string[] {
+export function featuredPresentable(save: ReadonlySave): string[] {
   const out: string[] = [];
   for (const id of save.cafe.featured ?? []) {
     const s = save.cats[id]?.status;
@@ -171,7 +171,7 @@ export class PresenceDirector {
     this.visitors.delete(catId);
   }
 
-  desired(save: SaveData, now: number): string[] {
+  desired(save: ReadonlySave, now: number): string[] {
     const cap = roomCapacity(save.cafe.size);
     const isResident = (id: string) => save.cats[id]?.status === 'resident';
     for (const [id, end] of [...this.visitors]) {
@@ -210,7 +210,7 @@ export class PresenceDirector {
     return list;
   }
 
-  sync(save: SaveData, now: number): void {
+  sync(save: ReadonlySave, now: number): void {
     const want = this.desired(save, now);
     const wanted = new Set(want);
     for (const id of [...this.present]) {

@@ -1,7 +1,7 @@
 // Beans: the per-second accrual under the multiplier, streak bonus and
 // hourly cap; the day and hour rollovers; the per-hour history with its
 // folding into days; the ledger and the figures drawn from it.
-import type { ContentCatalog, SaveData, Transactions, TxEntry, TxKind } from './types';
+import type { ContentCatalog, DeepReadonly, SaveData, Transactions, TxEntry, TxKind } from './types';
 import { DAY_MS, HOUR_MS, dayStart, hourStartMs, isoOf, localDayKey, parseTime } from './time';
 import { isOwnCatId } from './ids';
 import { emptyTransactions, pushCapped, txEntryCap } from '../save';
@@ -179,7 +179,7 @@ export interface DayTotal {
   focusSeconds: number;
 }
 
-export function dailyTotals(tx: Transactions): Map<string, DayTotal> {
+export function dailyTotals(tx: DeepReadonly<Transactions>): Map<string, DayTotal> {
   const out = new Map<string, DayTotal>();
   const add = (day: string, beans: number, focusSeconds: number) => {
     const d = out.get(day);
@@ -202,7 +202,7 @@ function countsAsEarned(e: TxEntry): boolean {
   return e.amount > 0 && !e.dev && (e.kind === 'gift' || e.kind === 'grant');
 }
 
-function earnedOver(tx: Transactions, totals: Map<string, DayTotal>, days: number, now: number): number {
+function earnedOver(tx: DeepReadonly<Transactions>, totals: Map<string, DayTotal>, days: number, now: number): number {
   const from = dayStart(now, -(days - 1));
   const to = dayStart(now, 1);
   let sum = 0;
@@ -223,7 +223,7 @@ export interface BeanStats {
   lifetimeRefunded: number;
 }
 
-export function beanStats(tx: Transactions, lifetimeBeansEarned: number, now: number): BeanStats {
+export function beanStats(tx: DeepReadonly<Transactions>, lifetimeBeansEarned: number, now: number): BeanStats {
   const totals = dailyTotals(tx);
   return {
     today: earnedOver(tx, totals, 1, now),
@@ -255,7 +255,7 @@ const intlDates: DateFormatter = {
 };
 
 export function historySeries(
-  tx: Transactions,
+  tx: DeepReadonly<Transactions>,
   range: 'day' | 'week' | 'month',
   now: number,
   dates: DateFormatter = intlDates,
@@ -309,7 +309,7 @@ function defaultDayTitle(_key: string, _english: string, p: Record<string, strin
   return `${p.weekday} ${p.day} ${p.month}`;
 }
 
-export function ledgerNewestFirst(tx: Transactions): TxEntry[] {
+export function ledgerNewestFirst(tx: DeepReadonly<Transactions>): DeepReadonly<TxEntry>[] {
   return tx.entries
     .map((e, i) => ({ e, i }))
     .sort((a, b) => (a.e.ts < b.e.ts ? 1 : a.e.ts > b.e.ts ? -1 : b.i - a.i))

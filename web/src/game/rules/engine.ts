@@ -50,7 +50,9 @@ import { clearInvitations, inviteCat, uninviteCat } from './featured';
 import { colourOutfit, wearOutfit } from './wardrobe';
 import { syncLayout, type LayoutResult } from './layout';
 import { buyFurniture, buyOutfit, buyStyle, ownedCount, restyle, sameStyle, sellableCount, sellFurniture } from './shop';
-import { emptyLedger, newSave } from '../save';
+import { emptyLedger, newSave, type CustomCat, type DeepReadonly, type ReadonlySave } from '../save';
+import { createOwnCat, editOwnCat, reconcileOwnCats } from '../content/ownCats';
+import { normalizeCoat, type Coat } from '../content/coats';
 
 export const RESUME_MIN_SECONDS = 600;
 export const RESUME_MAX_SECONDS = 1_209_600;
@@ -85,7 +87,8 @@ function pushUnique(list: string[], id: string): void {
 }
 
 export class GameEngine {
-  save: SaveData;
+  /** The live save: only the rules write it. */
+  private live: SaveData;
   readonly catalogues: EngineCatalogues;
   readonly content: ContentCatalog;
   rng: Rng;
@@ -121,8 +124,13 @@ export class GameEngine {
     this.maxCafeSize = Math.max(smallest, ...this.catalogues.cafeSizePrices);
     this.furnitureById = new Map(this.content.furniture.map((f) => [f.id, f]));
     this.catOrder = this.content.cats.map((c) => c.id);
-    this.save = options.save;
-    this.fillCatalogueCats(this.save);
+    this.live = options.save;
+    this.fillCatalogueCats(this.live);
+  }
+
+  /** The save, read-only: outside the rules it changes through the engine's operations or `update`. */
+  get save(): ReadonlySave {
+    return this.live;
   }
 
   private fillCatalogueCats(save: SaveData): void {
@@ -160,22 +168,22 @@ export class GameEngine {
     if (this.checking) return;
     this.checking = true;
     try {
-      const ids = newAchievements(this.save, this.content);
+      const ids = newAchievements(this.live, this.content);
       if (ids.length === 0) return;
       const at = isoOf(this.now());
       for (const id of ids) {
-        this.save.achievements.push(id);
-        this.save.unlockedAt[id] = at;
+        this.live.achievements.push(id);
+        this.live.unlockedAt[id] = at;
       }
       for (const id of ids) this.deliver('achievement', id);
-      this.emit('change', this.save);
+      this.emit('change', this.live);
     } finally {
       this.checking = false;
     }
   }
 
   private changed(): void {
-    this.emit('change', this.save);
+    this.emit('change', this.live);
   }
 
   beginBatch(): void {
@@ -227,7 +235,7 @@ export class GameEngine {
    * views refresh. Answers whether anything changed.
    */
   update(edit: (save: SaveData) => boolean | void): boolean {
-    if (edit(this.save) === false) return false;
+    if (edit(this.live) === false) return false;
     this.changed();
     return true;
   }
@@ -235,19 +243,19 @@ export class GameEngine {
   // ---- read-only values ----
 
   get multiplier(): number {
-    return beanMultiplier(this.save, this.content);
+    return beanMultiplier(this.live, this.content);
   }
 
   get secondsUntilRoll(): number {
-    return Math.max(0, this.save.progress.nextRollAtFocusSeconds - this.save.lifetime.focusSeconds);
+    return Math.max(0, this.live.progress.nextRollAtFocusSeconds - this.live.lifetime.focusSeconds);
   }
 
   streak(at: number = this.now()): StreakView {
-    return streakView(this.save, at);
+    return streakView(this.live, at);
   }
 
   streakBonusAt(at: number = this.now()): number {
-    return streakSteps(effectiveStreak(this.save, at)?.seconds ?? 0) / 10;
+    return streakSteps(effectiveStreak(this.live, at)?.seconds ?? 0) / 10;
   }
 
   hourlyCapAt(at: number = this.now()): number {
@@ -255,31 +263,31 @@ export class GameEngine {
   }
 
   get trackingEnabled(): boolean {
-    return this.save.settings.trackingEnabled;
+    return this.live.settings.trackingEnabled;
   }
 
   get needsFirstRun(): boolean {
-    return !this.save.progress.firstRunSeen;
+    return !this.live.progress.firstRunSeen;
   }
 
-  get featured(): string[] {
-    return this.save.cafe.featured ?? [];
+  get featured(): readonly string[] {
+    return this.live.cafe.featured ?? [];
   }
 
   get theme(): CafeStyle {
-    return normalizeStyle(this.save.cafe.theme, this.catalogues.styles);
+    return normalizeStyle(this.live.cafe.theme, this.catalogues.styles);
   }
 
   get nextGrowth(): GrowthStep | null {
-    return nextGrowthStep(this.save.cafe.size, this.save.lifetime.focusSeconds, this.maxCafeSize, this.catalogues.cafeSizes);
+    return nextGrowthStep(this.live.cafe.size, this.live.lifetime.focusSeconds, this.maxCafeSize, this.catalogues.cafeSizes);
   }
 
-  get tx() {
-    return (this.save.transactions ??= emptyTransactions());
+  private get tx() {
+    return (this.live.transactions ??= emptyTransactions());
   }
 
   lureTags(): string[] {
-    return [...placedLureTags(this.save, this.content)];
+    return [...placedLureTags(this.live, this.content)];
   }
 
   furnitureDef(id: string): FurnitureDef | undefined {
@@ -287,20 +295,20 @@ export class GameEngine {
   }
 
   ownedCount(id: string): number {
-    return ownedCount(this.save, id);
+    return ownedCount(this.live, id);
   }
 
   placedCount(id: string): number {
-    return this.save.cafe.placed.filter((p) => p.defId === id).length;
+    return this.live.cafe.placed.filter((p) => p.defId === id).length;
   }
 
   canAfford(id: string): boolean {
     const def = this.furnitureDef(id);
-    return !!def && this.save.beans >= def.price;
+    return !!def && this.live.beans >= def.price;
   }
 
   sellableCount(id: string): number {
-    return sellableCount(this.save, id);
+    return sellableCount(this.live, id);
   }
 
   private outfitDef(id: string): OutfitInfo | undefined {
@@ -308,7 +316,7 @@ export class GameEngine {
   }
 
   ownsOutfit(id: string): boolean {
-    return this.save.ownedOutfits.includes(id) || foundingGrantOwned(this.outfitDef(id), this.save);
+    return this.live.ownedOutfits.includes(id) || foundingGrantOwned(this.outfitDef(id), this.live);
   }
 
   outfitColor(catId: string, outfitId: string): string | undefined {
@@ -320,13 +328,13 @@ export class GameEngine {
 
   ownsTheme(id: string): boolean {
     const def = this.catalogues.styles.find((s) => s.id === id);
-    return !!def && (def.price === 0 || this.save.ownedThemes.includes(id));
+    return !!def && (def.price === 0 || this.live.ownedThemes.includes(id));
   }
 
   // ---- time ----
 
   tick(active: boolean, wallMs: number, options: TickOptions = {}): void {
-    const save = this.save;
+    const save = this.live;
     // A tick without a usable time counts at the engine's clock rather than
     // writing an invalid date into the save.
     const wall = Number.isFinite(wallMs) ? wallMs : this.now();
@@ -375,10 +383,10 @@ export class GameEngine {
     this.changed();
   }
 
-  resume(secondsAway: number): PendingReceipt | null {
+  resume(secondsAway: number): DeepReadonly<PendingReceipt> | null {
     const s = Number.isFinite(secondsAway) ? Math.min(RESUME_MAX_SECONDS, Math.max(0, Math.floor(secondsAway))) : 0;
     if (s < RESUME_MIN_SECONDS) return null;
-    const save = this.save;
+    const save = this.live;
     const now = this.now();
     const visits = offlineVisits(save, this.content, s, this.rng, now);
     for (const v of visits) {
@@ -448,59 +456,45 @@ export class GameEngine {
     const returned = this.returnedAt;
     this.returnedAt = null;
     if (returned !== null) return returned;
-    const lastSeen = parseTime(this.save.lastSeenAt);
+    const lastSeen = parseTime(this.live.lastSeenAt);
     if (!Number.isFinite(lastSeen)) return Number.NaN;
     return lastSeen > now ? lastSeen + s * 1000 : Math.min(lastSeen + s * 1000, now);
   }
 
-  launch(): PendingReceipt | null {
+  launch(): DeepReadonly<PendingReceipt> | null {
     if (this.grow()) this.changed();
-    const stored = this.save.pendingReceipt;
+    const stored = this.live.pendingReceipt;
     if (stored) {
       this.deliver('receipt', stored);
       return stored;
     }
-    const lastSeen = parseTime(this.save.lastSeenAt);
+    const lastSeen = parseTime(this.live.lastSeenAt);
     if (!Number.isFinite(lastSeen)) return null;
     return this.resume((this.now() - lastSeen) / 1000);
   }
 
   collect(): void {
-    const receipt = this.save.pendingReceipt;
+    const receipt = this.live.pendingReceipt;
     if (!receipt) return;
     const now = this.now();
     for (const gift of receipt.gifts) {
       if (gift.kind === 'beans' && gift.amount) {
-        this.save.beans += gift.amount;
-        this.save.lifetime.beansEarned += gift.amount;
+        this.live.beans += gift.amount;
+        this.live.lifetime.beansEarned += gift.amount;
         this.logTxAt(now, { kind: 'gift', label: t('coreGame.txCatGift', 'Gift from the cats'), amount: gift.amount });
       } else if (gift.kind === 'decor' && gift.id && this.furnitureById.has(gift.id)) {
-        this.save.ownedFurniture[gift.id] = this.ownedCount(gift.id) + 1;
+        this.live.ownedFurniture[gift.id] = this.ownedCount(gift.id) + 1;
       }
     }
-    delete this.save.pendingReceipt;
+    delete this.live.pendingReceipt;
     this.offlineVisitors = [];
     this.deliver('collect', receipt);
     this.changed();
   }
 
-  /**
-   * The developer tools' grant: whole, not negative, never past the largest
-   * safe count, marked in the ledger so it never counts as earned; always a change.
-   */
-  addBeansForTesting(n: number): void {
-    const save = this.save;
-    const amount = Number.isFinite(n) ? Math.min(Number.MAX_SAFE_INTEGER - save.beans, Math.max(0, Math.floor(n))) : 0;
-    if (amount > 0) {
-      save.beans += amount;
-      this.logTx({ kind: 'grant', label: 'Dev beans', amount, dev: true });
-    }
-    this.changed();
-  }
-
   runErrands(wall: number, live: boolean): void {
-    const regular = pickRegularCat(this.save.regular, this.save.cats, this.catOrder);
-    const step = stepErrands(this.save, wall, {
+    const regular = pickRegularCat(this.live.regular, this.live.cats, this.catOrder);
+    const step = stepErrands(this.live, wall, {
       focusing: live,
       live,
       present: this.errandPresence(),
@@ -513,14 +507,14 @@ export class GameEngine {
   }
 
   seeArrivals(filter?: (r: ErrandReturn) => boolean): ErrandReturn[] {
-    const taken = takeErrandReturns(this.save, filter);
+    const taken = takeErrandReturns(this.live, filter);
     if (taken.length > 0) this.changed();
     return taken;
   }
 
   grow(): boolean {
-    const cafe = this.save.cafe;
-    const size = grownSize(cafe.size, this.save.lifetime.focusSeconds, this.maxCafeSize);
+    const cafe = this.live.cafe;
+    const size = grownSize(cafe.size, this.live.lifetime.focusSeconds, this.maxCafeSize);
     if (size === cafe.size) return false;
     cafe.size = size as typeof cafe.size;
     this.logTx({ kind: 'expand', label: t('coreGame.txGrew', 'Café grew to {size}×{size}', { size }), amount: 0 });
@@ -539,7 +533,7 @@ export class GameEngine {
   }
 
   recordInLedger(visit: VisitRecord): void {
-    const ledger = this.save.progress.ledger;
+    const ledger = this.live.progress.ledger;
     pushUnique(ledger.visitors, visit.catId);
     if (visit.isNew) pushUnique(ledger.newCats, visit.catId);
   }
@@ -548,11 +542,11 @@ export class GameEngine {
 
   /** The cat's own entry; ids such as "constructor" name no cat. */
   private catEntry(id: string): CatState | undefined {
-    return catEntry(this.save, id);
+    return catEntry(this.live, id);
   }
 
   feed(catIds: readonly string[]): boolean {
-    const label = feedCats(this.save, catIds);
+    const label = feedCats(this.live, catIds);
     if (label === null) return false;
     this.logTx({ kind: 'feed', label, amount: -FEED_COST });
     this.changed();
@@ -560,21 +554,21 @@ export class GameEngine {
   }
 
   pet(catId: string, at: number = this.now()): boolean {
-    const bonded = petCat(this.save, catId, at);
+    const bonded = petCat(this.live, catId, at);
     if (bonded === null) return false;
     this.changed();
     return bonded;
   }
 
   playBond(catId: string, at: number = this.now()): boolean {
-    if (!playWithCat(this.save, catId, at)) return false;
+    if (!playWithCat(this.live, catId, at)) return false;
     this.changed();
     return true;
   }
 
   /** Invites a cat; `ahead` puts it in front of the cats invited before it. */
   featureCat(id: string, options: { ahead?: boolean } = {}): boolean {
-    return this.applied(inviteCat(this.save, id, options.ahead));
+    return this.applied(inviteCat(this.live, id, options.ahead));
   }
 
   /** A rule's outcome: announces a change and answers whether the request stood. */
@@ -584,17 +578,17 @@ export class GameEngine {
   }
 
   unfeatureCat(id: string): boolean {
-    return this.applied(uninviteCat(this.save, id));
+    return this.applied(uninviteCat(this.live, id));
   }
 
   clearFeatured(): boolean {
-    return this.applied(clearInvitations(this.save));
+    return this.applied(clearInvitations(this.live));
   }
 
   // ---- outfits ----
 
   buyOutfit(id: string): boolean {
-    return this.bought(buyOutfit(this.save, this.outfitDef(id), this.now()), 'outfit', id);
+    return this.bought(buyOutfit(this.live, this.outfitDef(id), this.now()), 'outfit', id);
   }
 
   /** Logs a purchase the shop rules made and announces it. */
@@ -636,15 +630,15 @@ export class GameEngine {
 
   buyTheme(id: string): boolean {
     const def = this.catalogues.styles.find((s) => s.id === id);
-    return this.bought(buyStyle(this.save, def, this.ownsTheme(id)), 'theme', id);
+    return this.bought(buyStyle(this.live, def, this.ownsTheme(id)), 'theme', id);
   }
 
   applyTheme(partial: Partial<CafeStyle>): boolean {
     const next = restyle(this.theme, partial, (id) => this.ownsTheme(id));
     if (!next) return false;
     const same = sameStyle(next, this.theme);
-    if (same && this.save.cafe.theme) return true;
-    this.save.cafe.theme = next;
+    if (same && this.live.cafe.theme) return true;
+    this.live.cafe.theme = next;
     if (!same) {
       this.deliver('theme', next);
       this.changed();
@@ -655,11 +649,11 @@ export class GameEngine {
   // ---- furniture ----
 
   buy(id: string): boolean {
-    return this.bought(buyFurniture(this.save, this.furnitureDef(id), this.now()), 'furniture', id);
+    return this.bought(buyFurniture(this.live, this.furnitureDef(id), this.now()), 'furniture', id);
   }
 
   sellBack(id: string): boolean {
-    const tx = sellFurniture(this.save, this.furnitureDef(id));
+    const tx = sellFurniture(this.live, this.furnitureDef(id));
     if (!tx) return false;
     this.logTx(tx);
     this.changed();
@@ -667,23 +661,23 @@ export class GameEngine {
   }
 
   placeFromInventory(item: PlacedItem): boolean {
-    return this.syncLayout([...this.save.cafe.placed, item]).rejected.length === 0;
+    return this.syncLayout([...this.live.cafe.placed, item]).rejected.length === 0;
   }
 
   moveItem(item: PlacedItem): boolean {
-    if (!this.save.cafe.placed.some((p) => p.uid === item.uid)) return false;
-    this.syncLayout(this.save.cafe.placed.map((p) => (p.uid === item.uid ? item : p)));
+    if (!this.live.cafe.placed.some((p) => p.uid === item.uid)) return false;
+    this.syncLayout(this.live.cafe.placed.map((p) => (p.uid === item.uid ? item : p)));
     return true;
   }
 
   returnToInventory(uid: string): boolean {
-    if (!this.save.cafe.placed.some((p) => p.uid === uid)) return false;
-    this.syncLayout(this.save.cafe.placed.filter((p) => p.uid !== uid));
+    if (!this.live.cafe.placed.some((p) => p.uid === uid)) return false;
+    this.syncLayout(this.live.cafe.placed.filter((p) => p.uid !== uid));
     return true;
   }
 
   syncLayout(list: readonly PlacedItem[]): LayoutResult {
-    const { result, changed } = syncLayout(this.save, (defId) => this.furnitureById.has(defId), list);
+    const { result, changed } = syncLayout(this.live, (defId) => this.furnitureById.has(defId), list);
     if (changed) this.changed();
     return result;
   }
@@ -691,21 +685,21 @@ export class GameEngine {
   // ---- settings and saves ----
 
   updateSettings(patch: Partial<Settings>): boolean {
-    const settings = this.save.settings as unknown as Record<string, unknown>;
+    const settings = this.live.settings as unknown as Record<string, unknown>;
     let any = false;
-    for (const [key, value] of Object.entries(validSettingsPatch(this.save.settings, patch))) {
+    for (const [key, value] of Object.entries(validSettingsPatch(this.live.settings, patch))) {
       if (value === undefined || settings[key] === value) continue;
       settings[key] = value;
       any = true;
     }
     if (!any) return false;
-    this.deliver('settings', this.save.settings);
+    this.deliver('settings', this.live.settings);
     this.changed();
     return true;
   }
 
   acknowledgeFirstRun(): void {
-    const save = this.save;
+    const save = this.live;
     if (!save.progress.firstRunSeen && save.lifetime.beansEarned === 0 && save.beans === 0) {
       save.beans += WELCOME_TIP;
       this.logTx({ kind: 'gift', label: t('coreGame.txWelcomeTip', 'Welcome tip from the café'), amount: WELCOME_TIP });
@@ -718,7 +712,7 @@ export class GameEngine {
 
   replaceSave(save: SaveData): void {
     this.fillCatalogueCats(save);
-    this.save = save;
+    this.live = save;
     this.offlineVisitors = [];
     // Reset listeners may fit the new save to the page (the founding mark,
     // own cats); their edits go out with the reset's one change, after all
@@ -729,10 +723,34 @@ export class GameEngine {
     this.endBatch();
   }
 
+  // ---- the player's own cats ----
+
+  /** Creates one of the player's own cats; undefined when the name is refused or the limit is reached. */
+  addOwnCat(coat: Coat, name: unknown): DeepReadonly<CustomCat> | undefined {
+    const cat = createOwnCat(this.live, normalizeCoat(coat), name, this.now());
+    if (cat) this.changed();
+    return cat;
+  }
+
+  /** Renames or recolours an own cat; false when there is no such cat or the name is refused. */
+  editOwnCat(id: string, change: { name?: unknown; coat?: Coat }): boolean {
+    const coat = change.coat ? normalizeCoat(change.coat) : undefined;
+    if (!editOwnCat(this.live, id, { name: change.name, ...(coat ? { coat } : {}) })) return false;
+    this.changed();
+    return true;
+  }
+
+  /** Keeps the cats map in step with the own-cat list; whether the save changed. */
+  reconcileOwnCats(): boolean {
+    if (!reconcileOwnCats(this.live)) return false;
+    this.changed();
+    return true;
+  }
+
   /** Starts a fresh café; the player's music choice carries over, as on a new café. */
   reset(): void {
     const fresh = newSave(this.now());
-    const { musicOn, musicVolume } = this.save.settings;
+    const { musicOn, musicVolume } = this.live.settings;
     Object.assign(fresh.settings, { musicOn, musicVolume });
     this.replaceSave(fresh);
   }

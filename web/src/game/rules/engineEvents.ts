@@ -1,25 +1,26 @@
-// What the engine announces and what drives it: the event map its listeners
+// What the engine announces (its payloads read-only: the save changes
+// through the engine) and what drives it: the event map its listeners
 // subscribe to, and the activity source whose ticks and resumes it applies.
 import type { VisitRecord } from './discovery';
 import type { BrewPayload } from './streak';
-import type { CafeStyle, ErrandOut, ErrandReturn, PendingReceipt, SaveData, Settings } from './types';
+import type { CafeStyle, DeepReadonly, ErrandOut, ErrandReturn, PendingReceipt, ReadonlySave, Settings } from './types';
 
 export interface EngineEvents {
-  change: SaveData;
+  change: ReadonlySave;
   achievement: string;
   brew: BrewPayload;
   brewMilestone: { hours: number; beans: number };
   visit: VisitRecord;
   errand: { departed: ErrandOut[]; returned: ErrandReturn[]; live: boolean };
   nudge: null;
-  settings: Settings;
-  receipt: PendingReceipt;
-  collect: PendingReceipt;
+  settings: DeepReadonly<Settings>;
+  receipt: DeepReadonly<PendingReceipt>;
+  collect: DeepReadonly<PendingReceipt>;
   purchase: { kind: 'furniture' | 'outfit' | 'theme'; id: string };
   outfit: { catId: string };
   theme: CafeStyle;
   expand: number;
-  reset: SaveData;
+  reset: ReadonlySave;
 }
 
 export type EngineEventName = keyof EngineEvents;

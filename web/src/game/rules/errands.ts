@@ -1,7 +1,7 @@
 // Errands: residents leave during long focus and come home with souvenirs.
 // Every choice is drawn from generators seeded by the café's creation time,
 // so two pages over the same save make the same choices.
-import type { ErrandOut, ErrandReturn, SaveData, SouvenirCatalog, SouvenirDef } from './types';
+import type { DeepReadonly, ErrandOut, ErrandReturn, SaveData, SouvenirCatalog, SouvenirDef, ReadonlySave } from './types';
 import { fnv1a32, mul32, mulberry32, weightedPick, type Rng } from './random';
 import { isoOf, parseTime } from './time';
 import { inSeason } from './seasonal';
@@ -195,7 +195,7 @@ export function takeErrandReturns(save: SaveData, filter?: (r: ErrandReturn) => 
   return taken;
 }
 
-export function awayErrandReturns(save: SaveData): ErrandReturn[] {
+export function awayErrandReturns(save: ReadonlySave): DeepReadonly<ErrandReturn>[] {
   return (save.errands?.unseen ?? []).filter((r) => r.away);
 }
 
@@ -213,11 +213,11 @@ function doingText(catalogue: SouvenirCatalog, placeId: string): string {
   return content(`place.${place.id}.doing`, place.doing);
 }
 
-function nameFor(save: SaveData, catId: string, nameOf?: NameOf): string {
+function nameFor(save: ReadonlySave, catId: string, nameOf?: NameOf): string {
   return save.cats[catId]?.name || (nameOf ? nameOf(catId) : catId);
 }
 
-export function errandCardLine(save: SaveData, catId: string, catalogue: SouvenirCatalog = souvenirCatalog): string | null {
+export function errandCardLine(save: ReadonlySave, catId: string, catalogue: SouvenirCatalog = souvenirCatalog): string | null {
   const errand = save.errands?.out.find((e) => e.catId === catId);
   if (!errand) return null;
   const place = placeOf(catalogue, errand.place);
@@ -228,7 +228,7 @@ export function errandCardLine(save: SaveData, catId: string, catalogue: Souveni
   return t('errands.cardLine', '{doing} · back soon', { doing });
 }
 
-export function errandsHudLine(save: SaveData, nameOf: NameOf, catalogue: SouvenirCatalog = souvenirCatalog): string | null {
+export function errandsHudLine(save: ReadonlySave, nameOf: NameOf, catalogue: SouvenirCatalog = souvenirCatalog): string | null {
   const out = save.errands?.out ?? [];
   if (out.length === 0) return null;
   const names = out.map((e) => nameFor(save, e.catId, nameOf));
@@ -239,7 +239,7 @@ export function errandsHudLine(save: SaveData, nameOf: NameOf, catalogue: Souven
   return t('errands.lineMany', '{names} are out on errands · back soon', { names: names.join(', ') });
 }
 
-export function errandsDetail(save: SaveData, nameOf: NameOf, catalogue: SouvenirCatalog = souvenirCatalog): string {
+export function errandsDetail(save: ReadonlySave, nameOf: NameOf, catalogue: SouvenirCatalog = souvenirCatalog): string {
   const parts = (save.errands?.out ?? []).map((e) =>
     t('errands.detail', '{cat} {doing}.', { cat: nameFor(save, e.catId, nameOf), doing: doingText(catalogue, e.place) }),
   );
@@ -310,7 +310,7 @@ export function shelfPlaceName(placeId: string, catalogue: SouvenirCatalog = sou
   return place ? content(`place.${place.id}.name`, place.name) : t('errands.somewhere', 'somewhere');
 }
 
-export function souvenirShelfEntries(save: SaveData, catalogue: SouvenirCatalog = souvenirCatalog) {
+export function souvenirShelfEntries(save: ReadonlySave, catalogue: SouvenirCatalog = souvenirCatalog) {
   return catalogue.souvenirs.map((def) => ({
     def,
     placeName: shelfPlaceName(def.place, catalogue),
@@ -318,12 +318,12 @@ export function souvenirShelfEntries(save: SaveData, catalogue: SouvenirCatalog 
   }));
 }
 
-export function foundSouvenirCount(save: SaveData, catalogue: SouvenirCatalog = souvenirCatalog): number {
+export function foundSouvenirCount(save: ReadonlySave, catalogue: SouvenirCatalog = souvenirCatalog): number {
   const found = save.errands?.found ?? {};
   return catalogue.souvenirs.filter((s) => Object.hasOwn(found, s.id)).length;
 }
 
-export function recentSouvenirIds(save: SaveData, n: number, catalogue: SouvenirCatalog = souvenirCatalog): string[] {
+export function recentSouvenirIds(save: ReadonlySave, n: number, catalogue: SouvenirCatalog = souvenirCatalog): string[] {
   const found = save.errands?.found ?? {};
   return catalogue.souvenirs
     .map((s, i) => ({ id: s.id, i, at: parseTime(found[s.id]?.at) }))

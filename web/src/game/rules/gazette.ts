@@ -3,7 +3,7 @@
 // week's numbers the paper prints. A café younger than one full week gets an
 // early edition of the week so far.
 import { isOwnCatId } from '../content/coats';
-import type { GazetteWeek, SaveData, TxEntry } from '../save';
+import type { DeepReadonly, GazetteWeek, SaveData, TxEntry, ReadonlySave } from '../save';
 import { dailyTotals } from './economy';
 import { pickRegularCat } from './regular';
 import { daysBetween, localDayKey, parseTime, workDayKey } from './time';
@@ -78,7 +78,7 @@ function positive(map: Record<string, number>, id: string, v: number): void {
   if (v > 0) map[id] = v;
 }
 
-export function weekSnapshot(save: SaveData, weekKey: string): GazetteWeek {
+export function weekSnapshot(save: ReadonlySave, weekKey: string): GazetteWeek {
   const snap: GazetteWeek = { week: weekKey, residents: [], visits: {}, bond: {}, shifts: {} };
   for (const [id, cat] of Object.entries(save.cats)) {
     if (cat.status === 'unknown') continue;
@@ -106,7 +106,7 @@ export function rollGazetteWeeks(save: SaveData, now: number): boolean {
   return true;
 }
 
-export function gazetteNudgeDue(save: SaveData, now: number): boolean {
+export function gazetteNudgeDue(save: ReadonlySave, now: number): boolean {
   const { week, edition } = gazetteEdition(parseTime(save.createdAt), now);
   if (edition !== 'weekly') return false;
   const g = save.gazette ?? {};
@@ -124,11 +124,11 @@ export function markGazetteSeen(save: SaveData, week: string): void {
 }
 
 interface Pair {
-  from: GazetteWeek;
-  to: GazetteWeek;
+  from: DeepReadonly<GazetteWeek>;
+  to: DeepReadonly<GazetteWeek>;
 }
 
-function comparisonPair(save: SaveData, week: WeekWindow, edition: GazetteEditionKind): Pair | null {
+function comparisonPair(save: ReadonlySave, week: WeekWindow, edition: GazetteEditionKind): Pair | null {
   const g = save.gazette ?? {};
   if (edition === 'early') return g.cur?.week === week.key ? { from: g.cur, to: weekSnapshot(save, week.key) } : null;
   const next = weekWindow(week.startMs, 1).key;
@@ -176,7 +176,7 @@ function weekLedger(entries: readonly TxEntry[], week: WeekWindow): { furniture:
 }
 
 /** Shifts of the regular without a snapshot pair: worked days of the week with at least ten focused minutes. */
-function shiftsWithoutPair(save: SaveData, week: WeekWindow, order: readonly string[]): { id: string; count: number } | null {
+function shiftsWithoutPair(save: ReadonlySave, week: WeekWindow, order: readonly string[]): { id: string; count: number } | null {
   const id = save.regular?.clockInCat ?? pickRegularCat(save.regular, save.cats, order);
   if (!id) return null;
   const total = save.regular?.shifts[id] ?? 0;
@@ -190,7 +190,7 @@ function shiftsWithoutPair(save: SaveData, week: WeekWindow, order: readonly str
   return count > 0 ? { id, count } : null;
 }
 
-export function gazetteData(save: SaveData, src: GazetteSources, now: number): GazetteData {
+export function gazetteData(save: ReadonlySave, src: GazetteSources, now: number): GazetteData {
   const created = parseTime(save.createdAt);
   const { week, edition } = gazetteEdition(created, now);
   const totals = dailyTotals(save.transactions);

@@ -10,3 +10,4 @@ export * from './regular';
 export * from './achievements';
 export * from './catalogues';
 export * from './engine';
+export * from './devGrant';

@@ -1,6 +1,6 @@
 // The warm-brew streak, café growth and the brew feedback. Decay is computed
 // from the stored last-active time whenever the streak is read or advanced.
-import type { BrewStreak, SaveData } from './types';
+import type { BrewStreak, DeepReadonly, SaveData, ReadonlySave } from './types';
 import { isoOf, parseTime } from './time';
 
 export const STREAK_GRACE_MS = 300_000;
@@ -26,7 +26,7 @@ export function streakSteps(seconds: number): number {
   return Math.min(STREAK_MAX_STEPS, Math.floor(s / STREAK_STEP_SECONDS));
 }
 
-export function effectiveStreak(save: SaveData, now: number): BrewStreak | null {
+export function effectiveStreak(save: ReadonlySave, now: number): DeepReadonly<BrewStreak> | null {
   const s = save.brewStreak;
   if (!s) return null;
   const last = parseTime(s.lastActiveIso);
@@ -82,7 +82,7 @@ export interface StreakView {
   coolsIn: number;
 }
 
-export function streakView(save: SaveData, now: number): StreakView {
+export function streakView(save: ReadonlySave, now: number): StreakView {
   const s = effectiveStreak(save, now);
   const seconds = s ? s.seconds : 0;
   const steps = streakSteps(seconds);

@@ -177,3 +177,17 @@ export function validateSave(value: unknown): SaveValidation {
   if (seasons) save.seasons = seasons;
   return { ok: true, save };
 }
+
+/**
+ * A deep read-only view of `T`: what the engine hands out of the live save,
+ * so that outside the rules a write fails the type check, through any alias.
+ */
+export type DeepReadonly<T> = T extends (...args: never[]) => unknown ? T : { readonly [K in keyof T]: DeepReadonly<T[K]> };
+
+/** The save as the page sees it: read-only; it changes through the engine. */
+export type ReadonlySave = DeepReadonly<SaveData>;
+
+/** A mutable copy of a save, for one that is to become the live save again. */
+export function copySave(save: ReadonlySave): SaveData {
+  return JSON.parse(JSON.stringify(save)) as SaveData;
+}

@@ -4,7 +4,7 @@
 import { translate } from '../../core/i18n';
 import { contentText } from '../../core/i18n/port';
 import { outfitById, parseOutfitKey, seasonById, type CatDef } from '../../game/content';
-import type { SaveData } from '../../game/save';
+import type { ReadonlySave } from '../../game/save';
 import type { CodexOptions } from '../codex';
 import { make, makeButton } from '../dom';
 import { statusOf, unknownHint, type Status } from './texts';
@@ -72,7 +72,14 @@ function actionsFor(k: CardKit, def: { id: string }, status: Status, name: strin
   return box;
 }
 
-function residentLines(k: CardKit, card: HTMLElement, id: string, save: SaveData, withVisits: boolean, label: string[]): void {
+function residentLines(
+  k: CardKit,
+  card: HTMLElement,
+  id: string,
+  save: ReadonlySave,
+  withVisits: boolean,
+  label: string[],
+): void {
   const { doc, o } = k;
   const cat = save.cats[id];
   const bond = cat?.bond ?? 0;
@@ -127,7 +134,7 @@ function portraitEl(k: CardKit, id: string, locked: boolean): HTMLElement {
   return img;
 }
 
-export function catCard(k: CardKit, def: CatDef, save: SaveData): HTMLElement {
+export function catCard(k: CardKit, def: CatDef, save: ReadonlySave): HTMLElement {
   const { doc, o } = k;
   const status = statusOf(save, def.id);
   const locked = status === 'unknown';
@@ -197,7 +204,7 @@ function lureChips(k: CardKit, def: CatDef): HTMLElement {
   return row;
 }
 
-export function ownCard(k: CardKit, cat: { id: string; name: string; coat: string }, save: SaveData): HTMLElement {
+export function ownCard(k: CardKit, cat: { id: string; name: string; coat: string }, save: ReadonlySave): HTMLElement {
   const { doc, o } = k;
   const card = make(doc, 'li', 'sv-codex__card is-own');
   card.tabIndex = 0;

@@ -3,7 +3,7 @@
 import { formatNumber, translate } from '../../core/i18n';
 import { contentText } from '../../core/i18n/port';
 import type { CatDef } from '../../game/content';
-import type { SaveData } from '../../game/save';
+import type { ReadonlySave } from '../../game/save';
 
 export type Status = 'resident' | 'seen' | 'unknown';
 export const STATUS_ORDER: Record<Status, number> = { resident: 0, seen: 1, unknown: 2 };
@@ -37,12 +37,12 @@ export function unknownHint(def: CatDef): string {
   return parts.length > 0 ? parts.join(' · ') : hint;
 }
 
-export const statusOf = (save: SaveData, id: string): Status => {
+export const statusOf = (save: ReadonlySave, id: string): Status => {
   const s = Object.hasOwn(save.cats, id) ? save.cats[id]!.status : undefined;
   return s === 'resident' || s === 'seen' ? s : 'unknown';
 };
 
 /** The catalogue cats the codex lists: seasonal guests only once met. */
-export function shownCats(save: SaveData, cats: readonly CatDef[]): CatDef[] {
+export function shownCats(save: ReadonlySave, cats: readonly CatDef[]): CatDef[] {
   return cats.filter((c) => !c.season || statusOf(save, c.id) !== 'unknown');
 }

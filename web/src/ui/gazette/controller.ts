@@ -13,7 +13,7 @@ import {
   type GazetteData,
 } from '../../game/rules/gazette';
 import type { GameEngine } from '../../game/rules/engine';
-import type { SaveData } from '../../game/save';
+import type { ReadonlySave } from '../../game/save';
 import type { CatFrameLookup } from '../receipt/pictureArt';
 import type { ShareHooks } from '../receipt/shareActions';
 import { openShareDialog } from '../receipt/shareDialog';
@@ -22,7 +22,7 @@ import { GAZETTE_H, GAZETTE_W } from './layout';
 import { gazetteAlt, gazetteFileName } from './texts';
 
 export interface GazetteOptions {
-  engine: { readonly save: SaveData; update: GameEngine['update'] };
+  engine: { readonly save: ReadonlySave; update: GameEngine['update'] };
   nameOf: (catId: string) => string;
   /** Catalogue cat ids in catalogue order. */
   order: readonly string[];
@@ -48,7 +48,7 @@ export interface GazetteController {
 }
 
 /** Residents by catalogue position (own cats, outside the catalogue, first), the cat of the week in front. */
-function sceneCats(save: SaveData, order: readonly string[], catOfWeek: string | null): string[] {
+function sceneCats(save: ReadonlySave, order: readonly string[], catOfWeek: string | null): string[] {
   const rank = (id: string) => order.indexOf(id);
   const residents = Object.keys(save.cats)
     .filter((id) => save.cats[id]!.status === 'resident' && id !== catOfWeek)

@@ -4,7 +4,7 @@
 import { PRODUCT_HOST } from '../../core/appConstants';
 import { beanStats, formatHoursMinutes, historySeries } from '../../game/rules/economy';
 import { localDayKey, parseTime } from '../../game/rules/time';
-import type { CatState, PendingReceipt, SessionLedger, Transactions } from '../../game/save';
+import type { CatState, DeepReadonly, PendingReceipt, SessionLedger, Transactions } from '../../game/save';
 import { pixelFontText, pixelTextWidth, wrapPixelText } from '../../stage/pixelFont';
 
 export interface CardCat {
@@ -84,7 +84,7 @@ function barista(src: CardSources): string {
   return first === undefined ? 'Mochi' : src.nameOf(first);
 }
 
-export function receiptCardFromReceipt(receipt: PendingReceipt, src: CardSources, now = Date.now()): ReceiptCard {
+export function receiptCardFromReceipt(receipt: DeepReadonly<PendingReceipt>, src: CardSources, now = Date.now()): ReceiptCard {
   const at = parseTime(receipt.toIso);
   return {
     dateMs: Number.isFinite(at) ? at : now,
@@ -97,9 +97,9 @@ export function receiptCardFromReceipt(receipt: PendingReceipt, src: CardSources
 
 /** Today's card for the history panel: the day's focus and earnings, and today's visitors. */
 export function receiptCardForDay(
-  tx: Transactions,
+  tx: DeepReadonly<Transactions>,
   now: number,
-  ledger: SessionLedger | undefined,
+  ledger: DeepReadonly<SessionLedger> | undefined,
   src: CardSources,
 ): ReceiptCard {
   const focusSeconds = historySeries(tx, 'day', now).reduce((sum, bar) => sum + bar.focusSeconds, 0);

@@ -4,7 +4,7 @@
 // "Collect gifts", and the optional picture and gazette buttons.
 import { formatDate, formatDuration, formatTimeOfDay, translate } from '../../core/i18n';
 import { currentLocale } from '../../core/i18n/locale';
-import type { PendingReceipt } from '../../game/save';
+import type { DeepReadonly, PendingReceipt } from '../../game/save';
 import { ensureStyle, focusQuietly, make, makeButton } from '../dom';
 import { keepInViewport } from '../firstRun';
 import { setPixelNumbers } from '../pixelText';
@@ -25,7 +25,7 @@ export interface SouvenirRow {
 
 export interface ReceiptDialogOptions {
   host: HTMLElement;
-  receipt: PendingReceipt;
+  receipt: DeepReadonly<PendingReceipt>;
   nameOf: (catId: string) => string;
   offlineVisitors: readonly string[];
   hostCat?: string | null;
@@ -49,7 +49,7 @@ export function joinNames(names: readonly string[], locale: string = currentLoca
 }
 
 export function receiptView(
-  receipt: PendingReceipt,
+  receipt: DeepReadonly<PendingReceipt>,
   nameOf: (catId: string) => string,
   o: { offlineVisitors: readonly string[]; hostCat?: string | null },
 ): ReceiptView {
@@ -71,7 +71,7 @@ export function receiptView(
   };
 }
 
-function receiptDateLine(receipt: PendingReceipt): string {
+function receiptDateLine(receipt: DeepReadonly<PendingReceipt>): string {
   const to = Date.parse(receipt.toIso);
   const from = Date.parse(receipt.fromIso);
   return translate('receipt.date', {

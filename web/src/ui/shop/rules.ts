@@ -5,7 +5,7 @@ import { formatDuration, translate } from '../../core/i18n';
 import { currentLocale } from '../../core/i18n/locale';
 import { localizeContent } from '../../core/i18n/messages';
 import type { CatDef, FurnitureDef } from '../../game/content/catalog';
-import { PAGE_KEYS, readPageText, writePageText, type TextStorage } from '../../storage/pageStorage';
+import { PAGE_KEYS, readPageText, writePageText, type TextStorage } from '../../core/pageStorage';
 
 // ---- shelves and tabs ----
 

@@ -2,10 +2,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { wireInterface, type DrawerHandle, type InterfaceWiring } from '../../../src/app/wiring/interface';
 import { GameEngine } from '../../../src/game/rules';
-import { newSave } from '../../../src/game/save';
+import { copySave, newSave } from '../../../src/game/save';
 import { ModalStack } from '../../../src/ui/modalStack';
 import { Panels } from '../../../src/app/wiring/panels';
 import type { DrawerTab } from '../../../src/ui';
+import { liveSave } from '../../support/liveSave';
 
 function setup(o: { seen?: boolean } = {}) {
   const save = newSave(Date.now());
@@ -131,7 +132,7 @@ describe('interface wiring', () => {
     s.ui.openPanel('newcafe');
     const kept = s.engine.save;
     s.engine.replaceSave(newSave(Date.now()));
-    s.engine.replaceSave(kept);
+    s.engine.replaceSave(copySave(kept));
     s.ui.closePanel('newcafe');
     expect(s.modals.open()).toEqual([]);
   });
@@ -160,7 +161,7 @@ describe('interface wiring', () => {
 
   it('a receipt blocks every panel until collected; a reset closes it without collecting', () => {
     const s = make({ seen: true });
-    s.engine.save.pendingReceipt = { beans: 12, minutesAway: 30, visitors: [], gifts: [] } as never;
+    liveSave(s.engine).pendingReceipt = { beans: 12, minutesAway: 30, visitors: [], gifts: [] } as never;
     s.ui.start();
     expect(s.log).toEqual(['receipt:open']);
     for (const p of ['codex', 'style', 'build']) s.nav(p);
@@ -172,7 +173,7 @@ describe('interface wiring', () => {
     expect(document.querySelector('.sv-hist')).not.toBeNull();
 
     const r = make({ seen: true });
-    r.engine.save.pendingReceipt = { beans: 12, minutesAway: 30, visitors: [], gifts: [] } as never;
+    liveSave(r.engine).pendingReceipt = { beans: 12, minutesAway: 30, visitors: [], gifts: [] } as never;
     r.ui.start();
     const collect = vi.spyOn(r.engine, 'collect');
     r.engine.replaceSave({ ...newSave(Date.now()), progress: { ...newSave(Date.now()).progress, firstRunSeen: true } });
@@ -207,7 +208,7 @@ describe('interface wiring', () => {
     const s = make({ seen: true });
     s.ui.start();
     vi.advanceTimersByTime(10_000);
-    s.engine.save.beans = 500;
+    liveSave(s.engine).beans = 500;
     const rug = s.engine.content.furniture.find((f) => !f.starter && f.price > 0)!;
     const lamp = s.engine.content.furniture.find((f) => !f.starter && f.price > 0 && f.id !== rug.id)!;
     expect(s.engine.buy(rug.id)).toBe(true);
@@ -225,7 +226,7 @@ describe('interface wiring', () => {
     const s = make({ seen: true });
     s.ui.start();
     vi.advanceTimersByTime(10_000);
-    s.engine.save.cats.mochi!.name = 'Mochi';
+    liveSave(s.engine).cats.mochi!.name = 'Mochi';
     const deliver = (s.engine as unknown as { deliver(n: string, p: unknown): void }).deliver.bind(s.engine);
     deliver('visit', { catId: 'mochi', reason: 'roll', isNew: true, becameResident: true });
     deliver('achievement', 'FIRST_CAT');

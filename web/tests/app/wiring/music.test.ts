@@ -6,7 +6,7 @@ import { GameEngine } from '../../../src/game/rules';
 import { newSave } from '../../../src/game/save';
 import { SfxBank } from '../../../src/audio/sfx';
 import { wireMusic, type MusicWiringOptions } from '../../../src/app/wiring/music';
-import { PAGE_KEYS } from '../../../src/storage/pageStorage';
+import { PAGE_KEYS } from '../../../src/core/pageStorage';
 import { FakeContext, ManualTimers } from '../../support/fakeAudio';
 
 function setup(onSaved?: MusicWiringOptions['onSaved']) {

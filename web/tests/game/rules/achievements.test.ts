@@ -9,6 +9,7 @@ import {
 } from '../../../src/game/rules/achievements';
 import type { SaveData } from '../../../src/game/save';
 import { freshSave, makeEngine, T0, testContent } from './fixtures';
+import { liveSave } from '../../support/liveSave';
 
 const status = (save: SaveData, id: string, s: 'seen' | 'resident', bond = 0) => {
   save.cats[id] = { status: s, visits: 1, bond, outfit: {}, name: id };
@@ -89,9 +90,9 @@ describe('achievements', () => {
 
   it('an unlocked achievement is never revoked or repeated', () => {
     const { engine, log } = makeEngine();
-    engine.save.cats.smoke!.status = 'resident';
+    liveSave(engine).cats.smoke!.status = 'resident';
     engine.touch();
-    engine.save.cats.smoke!.status = 'seen';
+    liveSave(engine).cats.smoke!.status = 'seen';
     engine.touch();
     expect(engine.save.achievements).toEqual(['FIRST_CAT']);
     expect(log.filter((l) => l.name === 'achievement')).toHaveLength(1);

@@ -1,7 +1,9 @@
 import { describe, expect, it, vi } from 'vitest';
 import { DesktopActivitySource } from '../../../src/core/activity/desktop';
 import { isoOf } from '../../../src/game/rules/time';
+import { grantDevBeans } from '../../../src/game/rules/devGrant';
 import { freshSave, makeEngine, names, runTicks, scripted, T0 } from './fixtures';
+import { liveSave } from '../../support/liveSave';
 
 const DAY = 86_400_000;
 
@@ -11,11 +13,11 @@ describe('tick', () => {
     const before = JSON.stringify(engine.save);
     engine.tick(false, T0);
     expect(engine.lastTickStatus).toBe('idle');
-    engine.save.settings.trackingEnabled = false;
+    liveSave(engine).settings.trackingEnabled = false;
     engine.tick(true, T0 + 1000);
     expect(engine.lastTickStatus).toBe('paused');
     expect(log).toEqual([]);
-    engine.save.settings.trackingEnabled = true;
+    liveSave(engine).settings.trackingEnabled = true;
     expect(JSON.stringify(engine.save)).toBe(before);
   });
 
@@ -28,7 +30,7 @@ describe('tick', () => {
 
   it('a simulated tick counts while tracking is off', () => {
     const { engine, log } = makeEngine();
-    engine.save.settings.trackingEnabled = false;
+    liveSave(engine).settings.trackingEnabled = false;
     engine.tick(true, T0, { simulated: true });
     expect(engine.lastTickStatus).toBe('brewing');
     expect(engine.save.lifetime.focusSeconds).toBe(1);
@@ -262,11 +264,11 @@ describe('resume and receipts', () => {
 describe('player actions', () => {
   it('feed needs beans and cats; bond rises by 3 up to 100', () => {
     const { engine, log } = makeEngine();
-    engine.save.beans = 4;
+    liveSave(engine).beans = 4;
     expect(engine.feed(['mochi'])).toBe(false);
-    engine.save.beans = 10;
+    liveSave(engine).beans = 10;
     expect(engine.feed([])).toBe(false);
-    engine.save.cats.mochi!.bond = 99;
+    liveSave(engine).cats.mochi!.bond = 99;
     expect(engine.feed(['mochi', 'smoke', 'ghost'])).toBe(true);
     expect(engine.save.beans).toBe(5);
     expect(engine.save.cats.mochi!.bond).toBe(100);
@@ -295,7 +297,7 @@ describe('player actions', () => {
 
   it('buying, selling, placing and returning keep storage right', () => {
     const { engine, log } = makeEngine();
-    engine.save.beans = 500;
+    liveSave(engine).beans = 500;
     expect(engine.buy('rug')).toBe(true);
     expect(engine.buy('rug')).toBe(true);
     expect(engine.placeFromInventory({ uid: 'r1', defId: 'rug', gx: 1, gy: 1, flip: false })).toBe(true);
@@ -321,7 +323,7 @@ describe('player actions', () => {
     expect(log).toEqual([]);
     expect(engine.returnToInventory('starter-table')).toBe(true);
     expect(engine.save.ownedFurniture).toEqual({ round_table: 1, potted_plant: 1 });
-    engine.save.ownedFurniture.rug = 1;
+    liveSave(engine).ownedFurniture.rug = 1;
     const r = engine.syncLayout([...engine.save.cafe.placed, { uid: 'x', defId: 'rug', gx: 2, gy: 2, flip: false, on: 'gone' }]);
     expect(r.rejected).toEqual(['x']);
     expect(engine.save.ownedFurniture.rug).toBe(1);
@@ -329,7 +331,7 @@ describe('player actions', () => {
 
   it('outfits: buy, wear, recolour; the founding apron is owned through the mark', () => {
     const { engine, log } = makeEngine();
-    engine.save.beans = 100;
+    liveSave(engine).beans = 100;
     expect(engine.buyOutfit('founding_apron')).toBe(false);
     expect(engine.buyOutfit('earmuffs')).toBe(false);
     expect(engine.buyOutfit('beret')).toBe(true);
@@ -342,14 +344,14 @@ describe('player actions', () => {
     expect(engine.setOutfitColor('mochi', 'beret', 'rose')).toBe(true);
     expect(engine.save.cats.mochi!.outfitColors).toBeUndefined();
     expect(engine.ownsOutfit('founding_apron')).toBe(false);
-    engine.save.founding = { sinceIso: isoOf(T0) };
+    liveSave(engine).founding = { sinceIso: isoOf(T0) };
     expect(engine.setOutfit('mochi', 'neck', 'founding_apron')).toBe(true);
     expect(names(log).filter((n) => n === 'outfit')).toHaveLength(4);
   });
 
   it('styles: an unowned slot refuses the whole change', () => {
     const { engine, log } = makeEngine();
-    engine.save.beans = 100;
+    liveSave(engine).beans = 100;
     expect(engine.applyTheme({ wallColor: 'sage', wallpaper: 'plain' })).toBe(false);
     expect(engine.save.cafe.theme).toBeUndefined();
     expect(engine.buyTheme('wall:sage')).toBe(true);
@@ -382,7 +384,7 @@ describe('player actions', () => {
     expect(engine.save.beans).toBe(25);
     expect(engine.save.lifetime.beansEarned).toBe(0);
     expect(engine.save.settings.trackingEnabled).toBe(true);
-    engine.save.progress.firstRunSeen = false;
+    liveSave(engine).progress.firstRunSeen = false;
     engine.acknowledgeFirstRun();
     expect(engine.save.beans).toBe(25);
   });
@@ -453,7 +455,7 @@ describe('sources, invitations and the room', () => {
       ),
     };
     const { engine, log } = makeEngine();
-    engine.save.settings.trackingEnabled = false;
+    liveSave(engine).settings.trackingEnabled = false;
     const detach = engine.attach(source, { simulated: true });
     listeners.batch[0]!(true);
     for (let i = 0; i < 30; i++) listeners.tick[0]!(true, T0 + i * 1000);
@@ -467,7 +469,7 @@ describe('sources, invitations and the room', () => {
   it('invites, sends away and clears', () => {
     const { engine, log } = makeEngine();
     expect(engine.featureCat('smoke')).toBe(false); // never met
-    engine.save.cats.smoke!.status = 'seen';
+    liveSave(engine).cats.smoke!.status = 'seen';
     expect(engine.featureCat('smoke')).toBe(true);
     expect(engine.featureCat('smoke')).toBe(true);
     expect(engine.unfeatureCat('mochi')).toBe(true); // a resident at home is sent away
@@ -506,7 +508,7 @@ describe('sources, invitations and the room', () => {
   it('seeArrivals takes the unseen returns and publishes a change only when it took some', () => {
     const { engine, log } = makeEngine();
     expect(engine.seeArrivals()).toEqual([]);
-    engine.save.errands = {
+    liveSave(engine).errands = {
       out: [],
       nextAtFocus: 0,
       count: 1,
@@ -631,15 +633,15 @@ describe('sources, invitations and the room', () => {
 describe('ids and amounts from outside', () => {
   it('names inherited from Object are no cats, and a non-finite grant adds nothing', () => {
     const { engine, log } = makeEngine();
-    engine.save.beans = 50;
+    liveSave(engine).beans = 50;
     expect(engine.pet('constructor')).toBe(false);
     expect(engine.playBond('__proto__')).toBe(false);
     expect(engine.featureCat('toString')).toBe(false);
     expect(engine.setOutfit('hasOwnProperty', 'head', null)).toBe(false);
     expect(({} as Record<string, unknown>).bond).toBeUndefined();
-    engine.addBeansForTesting(Number.POSITIVE_INFINITY);
+    grantDevBeans(engine, Number.POSITIVE_INFINITY);
     expect(engine.save.beans).toBe(50);
-    engine.addBeansForTesting(500.9);
+    grantDevBeans(engine, 500.9);
     expect(engine.save.beans).toBe(550);
     expect(engine.save.transactions.entries.at(-1)).toMatchObject({ kind: 'grant', label: 'Dev beans', amount: 500, dev: true });
     expect(names(log)).toEqual(['change', 'change']);

@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { setLocale, translate } from '../../../src/core/i18n';
 import { supportedLocales } from '../../../src/core/i18n/locale';
 import { LocalSaveBackend, MemorySaveBackend } from '../../../src/storage/backends';
-import { showStorageNotice, storageNoticeText, watchStorageNotice } from '../../../src/storage/hostedStore';
+import { showStorageNotice, storageNoticeText, watchStorageNotice } from '../../../src/ui/dialogs/storageNotice';
 import { SaveScheduler } from '../../../src/storage/scheduler';
 import { newSave } from '../../../src/game/save';
 import { openIdbStore } from '../../../src/storage/idbStore';

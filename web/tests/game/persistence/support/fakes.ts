@@ -1,6 +1,6 @@
 // A fake monotonic clock with timers, and in-memory stores that record calls.
 import type { KeyValueStore } from '../../../../src/storage/backends';
-import type { KeyTextStorage } from '../../../../src/storage/pageStorage';
+import type { KeyTextStorage } from '../../../../src/core/pageStorage';
 import type { SchedulerTimers } from '../../../../src/storage/scheduler';
 
 export class FakeClock implements SchedulerTimers {

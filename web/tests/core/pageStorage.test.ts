@@ -8,7 +8,7 @@ import {
   removePageText,
   writePageText,
   type TextStorage,
-} from '../../src/storage/pageStorage';
+} from '../../src/core/pageStorage';
 import { MemoryStorage, refusingStorage } from '../game/persistence/support/fakes';
 
 const KEY = PAGE_KEYS.seenVersion;
