@@ -29,6 +29,7 @@ import { shotsDir } from '../support/scratch';
 
 const SHOTS = shotsDir();
 const TOOLS = ['openbox', 'xdotool', 'xcompmgr', 'import'].map((bin) => `/usr/bin/${bin}`);
+requireHost(TOOLS);
 
 type Point = { x: number; y: number };
 type Box = { left: number; top: number; width: number; height: number };
@@ -149,7 +150,7 @@ async function freshStrip(): Promise<Hand> {
   return hand;
 }
 
-describe.skipIf(!requireHost(TOOLS))('the strip under a real hand, with a window manager', () => {
+describe('the strip under a real hand, with a window manager', () => {
   let wm: Running | undefined;
   let hand: Hand;
 
@@ -163,7 +164,7 @@ describe.skipIf(!requireHost(TOOLS))('the strip under a real hand, with a window
     await stop(wm);
   });
 
-  it('opens the bar on hover again after a rest on More past the clear corner closed it', async () => {
+  it('keeps the bar open under a pointer resting on More past the clear corner, and opens it on hover again after', async () => {
     await hand.glidePage(await hand.roomCentre());
     await waitFor('the bar to open over the room', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
     const more = centre(
@@ -175,13 +176,18 @@ describe.skipIf(!requireHost(TOOLS))('the strip under a real hand, with a window
     const corner = await hand.host.execute<Point | null>(CLEAR_NEAR_SCRIPT, more, 16);
     expect(corner, 'a clear corner near More').not.toBeNull();
 
-    // Up over the clear corner (the desktop takes the pointer there), onto More, and rest.
-    await hand.glidePage(corner!);
+    // Onto More, out over the clear corner (the page sees the pointer there,
+    // then the desktop takes it) and straight back onto More, and rest: the
+    // page heard nothing of the way back. At a hand's quick pace, as the
+    // bar's grace on leaving is shorter than a second.
+    await hand.glidePage(more);
+    await hand.glidePage(corner!, 3);
     await hand.fallenThrough();
-    await hand.glidePage(more, 4);
+    await hand.glidePage(more, 3);
     // Resting perfectly still is the point: no poll can stand for it.
     await sleep(2_000);
     await hand.shot('rest-on-more');
+    expect(await hand.barOpen(), 'the bar still open under the pointer resting on More').toBe(true);
 
     // Away through the clear corner, then back onto the room.
     await hand.glidePage(corner!, 4);
@@ -302,7 +308,7 @@ async function shopWithLargerText(hand: Hand): Promise<Point> {
 }
 
 for (const compositor of [false, true]) {
-  describe.skipIf(!requireHost(TOOLS))(`Done with larger text, ${compositor ? 'with' : 'without'} a compositor`, () => {
+  describe(`Done with larger text, ${compositor ? 'with' : 'without'} a compositor`, () => {
     let wm: Running | undefined;
     let xcompmgr: Running | undefined;
     let hand: Hand;
