@@ -106,6 +106,36 @@ class Hand {
     }
     this.at = to;
   }
+  /**
+   * Out to one page point and straight back to another, in a single run of
+   * xdotool: 30 ms a step and `pauseMs` out there, a quick hand's pace that
+   * starting a tool for each step would slow on a busy machine.
+   */
+  async outAndBack(out: Point, back: Point, pauseMs: number, steps = 3): Promise<void> {
+    const path = (from: Point, to: Point): Point[] =>
+      Array.from({ length: steps }, (_, i) => ({
+        x: Math.round(from.x + ((to.x - from.x) * (i + 1)) / steps),
+        y: Math.round(from.y + ((to.y - from.y) * (i + 1)) / steps),
+      }));
+    const [o, b] = [this.screen(out), this.screen(back)];
+    const step = (p: Point) => [
+      'mousemove',
+      `${p.x}`,
+      `${p.y}`,
+      'mousemove_relative',
+      '1',
+      '0',
+      'mousemove_relative',
+      '--',
+      '-1',
+      '0',
+      'sleep',
+      '0.03',
+    ];
+    const args = [...path(this.at, o).flatMap(step), 'sleep', `${pauseMs / 1000}`, ...path(o, b).flatMap(step)];
+    await xtool('xdotool', args);
+    this.at = b;
+  }
   async glidePage(to: Point, steps = 10): Promise<void> {
     await this.glide(this.screen(to), steps);
   }
@@ -181,9 +211,8 @@ describe('the strip under a real hand, with a window manager', () => {
     // page heard nothing of the way back. At a hand's quick pace, as the
     // bar's grace on leaving is shorter than a second.
     await hand.glidePage(more);
-    await hand.glidePage(corner!, 3);
-    await hand.fallenThrough();
-    await hand.glidePage(more, 3);
+    // Out there long enough for the window to let the pointer through.
+    await hand.outAndBack(corner!, more, 300);
     // Resting perfectly still is the point: no poll can stand for it.
     await sleep(2_000);
     await hand.shot('rest-on-more');
