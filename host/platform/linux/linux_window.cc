@@ -96,6 +96,50 @@ gboolean on_unmap(GtkWidget*, GdkEvent*, gpointer data) {
 
 void on_monitors_changed(GdkScreen*, gpointer data) { impl_of(data)->monitors_epoch.fetch_add(1); }
 
+// A pointer event of the host's own, sent straight to the web view where the
+// pointer is: a left button release (carrying the state from before it, the
+// button still down) or a move. False when there is no view or, for a move,
+// when the pointer is not over it.
+bool send_pointer_event(LinuxShell::Impl& m, GdkEventType type) {
+  GtkWidget* view = m.view ? GTK_WIDGET(m.view) : nullptr;
+  GdkWindow* target = view ? gtk_widget_get_window(view) : nullptr;
+  GdkSeat* seat = target ? gdk_display_get_default_seat(gdk_window_get_display(target)) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return false;
+  double x = 0, y = 0;
+  GdkModifierType mods{};
+  gdk_window_get_device_position_double(target, pointer, &x, &y, &mods);
+  bool over = x >= 0 && y >= 0 && x < gdk_window_get_width(target) && y < gdk_window_get_height(target);
+  if (type == GDK_MOTION_NOTIFY && !over) return false;
+  double root_x = 0, root_y = 0;
+  gdk_device_get_position_double(pointer, nullptr, &root_x, &root_y);
+  GdkEvent* event = gdk_event_new(type);
+  if (type == GDK_BUTTON_RELEASE) {
+    event->button.window = GDK_WINDOW(g_object_ref(target));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = x;
+    event->button.y = y;
+    event->button.x_root = root_x;
+    event->button.y_root = root_y;
+    event->button.state = static_cast<GdkModifierType>(mods | GDK_BUTTON1_MASK);
+    event->button.button = 1;
+  } else {
+    event->motion.window = GDK_WINDOW(g_object_ref(target));
+    event->motion.send_event = TRUE;
+    event->motion.time = GDK_CURRENT_TIME;
+    event->motion.x = x;
+    event->motion.y = y;
+    event->motion.x_root = root_x;
+    event->motion.y_root = root_y;
+    event->motion.state = mods;
+  }
+  gdk_event_set_device(event, pointer);
+  gtk_widget_event(view, event);
+  gdk_event_free(event);
+  return true;
+}
+
 // Any root property may be a work area: _NET_WORKAREA, the current desktop
 // that picks one of them, or GTK's own per-desktop lists. Telling them apart
 // would cost a trip to the server, so every change counts.
@@ -245,8 +289,13 @@ Status LinuxShell::set_ignore_cursor_events(bool ignore) {
   run_on_main([&] {
     Impl& m = *impl_;
     if (m.ignoring_cursor == ignore) return;
+    bool was_ignoring = m.ignoring_cursor.value_or(false);
     m.ignoring_cursor = ignore;
     m.apply_input_shape();
+    // The pointer came onto the window while it let the pointer through, so
+    // the page last saw it elsewhere and hears nothing until it moves again:
+    // it gets a move of its own where the pointer now is.
+    if (was_ignoring && !ignore) (void)send_pointer_event(m, GDK_MOTION_NOTIFY);
   });
   return {};
 }
@@ -381,33 +430,7 @@ Status LinuxShell::start_move_drag() {
 
 Status LinuxShell::end_move_drag() {
   bool sent = false;
-  run_on_main([&] {
-    GtkWidget* view = impl_->view ? GTK_WIDGET(impl_->view) : nullptr;
-    GdkWindow* target = view ? gtk_widget_get_window(view) : nullptr;
-    GdkSeat* seat = target ? gdk_display_get_default_seat(gdk_window_get_display(target)) : nullptr;
-    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!pointer) return;
-    double x = 0, y = 0;
-    GdkModifierType mods{};
-    gdk_window_get_device_position_double(target, pointer, &x, &y, &mods);
-    double root_x = 0, root_y = 0;
-    gdk_device_get_position_double(pointer, nullptr, &root_x, &root_y);
-    GdkEvent* release = gdk_event_new(GDK_BUTTON_RELEASE);
-    release->button.window = GDK_WINDOW(g_object_ref(target));
-    release->button.send_event = TRUE;
-    release->button.time = GDK_CURRENT_TIME;
-    release->button.x = x;
-    release->button.y = y;
-    release->button.x_root = root_x;
-    release->button.y_root = root_y;
-    // The state a release carries is the one from before it: the button still down.
-    release->button.state = static_cast<GdkModifierType>(mods | GDK_BUTTON1_MASK);
-    release->button.button = 1;
-    gdk_event_set_device(release, pointer);
-    gtk_widget_event(view, release);
-    gdk_event_free(release);
-    sent = true;
-  });
+  run_on_main([&] { sent = send_pointer_event(*impl_, GDK_BUTTON_RELEASE); });
   if (!sent) return fail("no web view to release the pointer in");
   return {};
 }

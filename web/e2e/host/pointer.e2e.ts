@@ -106,6 +106,36 @@ class Hand {
     }
     this.at = to;
   }
+  /**
+   * Out to one page point and straight back to another, in a single run of
+   * xdotool: 30 ms a step and `pauseMs` out there, a quick hand's pace that
+   * starting a tool for each step would slow on a busy machine.
+   */
+  async outAndBack(out: Point, back: Point, pauseMs: number, steps = 3): Promise<void> {
+    const path = (from: Point, to: Point): Point[] =>
+      Array.from({ length: steps }, (_, i) => ({
+        x: Math.round(from.x + ((to.x - from.x) * (i + 1)) / steps),
+        y: Math.round(from.y + ((to.y - from.y) * (i + 1)) / steps),
+      }));
+    const [o, b] = [this.screen(out), this.screen(back)];
+    const step = (p: Point) => [
+      'mousemove',
+      `${p.x}`,
+      `${p.y}`,
+      'mousemove_relative',
+      '1',
+      '0',
+      'mousemove_relative',
+      '--',
+      '-1',
+      '0',
+      'sleep',
+      '0.03',
+    ];
+    const args = [...path(this.at, o).flatMap(step), 'sleep', `${pauseMs / 1000}`, ...path(o, b).flatMap(step)];
+    await xtool('xdotool', args);
+    this.at = b;
+  }
   async glidePage(to: Point, steps = 10): Promise<void> {
     await this.glide(this.screen(to), steps);
   }
@@ -164,7 +194,7 @@ describe('the strip under a real hand, with a window manager', () => {
     await stop(wm);
   });
 
-  it('opens the bar on hover again after a rest on More past the clear corner closed it', async () => {
+  it('keeps the bar open under a pointer resting on More past the clear corner, and opens it on hover again after', async () => {
     await hand.glidePage(await hand.roomCentre());
     await waitFor('the bar to open over the room', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
     const more = centre(
@@ -176,13 +206,17 @@ describe('the strip under a real hand, with a window manager', () => {
     const corner = await hand.host.execute<Point | null>(CLEAR_NEAR_SCRIPT, more, 16);
     expect(corner, 'a clear corner near More').not.toBeNull();
 
-    // Up over the clear corner (the desktop takes the pointer there), onto More, and rest.
-    await hand.glidePage(corner!);
-    await hand.fallenThrough();
-    await hand.glidePage(more, 4);
+    // Onto More, out over the clear corner (the page sees the pointer there,
+    // then the desktop takes it) and straight back onto More, and rest: the
+    // page heard nothing of the way back. At a hand's quick pace, as the
+    // bar's grace on leaving is shorter than a second.
+    await hand.glidePage(more);
+    // Out there long enough for the window to let the pointer through.
+    await hand.outAndBack(corner!, more, 300);
     // Resting perfectly still is the point: no poll can stand for it.
     await sleep(2_000);
     await hand.shot('rest-on-more');
+    expect(await hand.barOpen(), 'the bar still open under the pointer resting on More').toBe(true);
 
     // Away through the clear corner, then back onto the room.
     await hand.glidePage(corner!, 4);

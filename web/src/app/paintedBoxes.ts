@@ -29,26 +29,71 @@ function paintsItself(el: Element, style: CSSStyleDeclaration): boolean {
   return false;
 }
 
-function walk(el: Element, depth: number, out: DOMRect[]): void {
+/** The part of a that lies in b; an empty box when they do not meet. */
+function intersect(a: DOMRect, b: DOMRect): DOMRect {
+  const left = Math.max(a.left, b.left);
+  const top = Math.max(a.top, b.top);
+  const right = Math.max(left, Math.min(a.right, b.right));
+  const bottom = Math.max(top, Math.min(a.bottom, b.bottom));
+  return new DOMRect(left, top, right - left, bottom - top);
+}
+
+const clipsAxis = (overflow: string): boolean => overflow !== '' && overflow !== 'visible';
+const clips = (style: CSSStyleDeclaration): boolean => clipsAxis(style.overflowX) || clipsAxis(style.overflowY);
+const isStatic = (position: string): boolean => position === '' || position === 'static';
+const placedApart = (position: string): boolean => position === 'absolute' || position === 'fixed';
+
+/**
+ * What the scrolling and clipping boxes round el let show of it, or null
+ * where none clips it. A box placed apart escapes those below its containing
+ * block; a fixed one escapes them all.
+ */
+function clipAround(el: Element): DOMRect | null {
+  const doc = el.ownerDocument;
+  let clip: DOMRect | null = null;
+  let position = getComputedStyle(el).position;
+  for (let a = el.parentElement; a && a !== doc.body && a !== doc.documentElement; a = a.parentElement) {
+    if (position === 'fixed') break;
+    const style = getComputedStyle(a);
+    if (position === 'absolute' && isStatic(style.position)) continue;
+    if (clips(style)) clip = clip ? intersect(clip, viewportRect(a)) : viewportRect(a);
+    position = style.position;
+  }
+  return clip;
+}
+
+// A row scrolled out of a panel paints nothing: kept in the cut, it would
+// show black or a stale picture beside the panel. `clip` is what the boxes
+// round el let show, as its parent found it.
+function walk(el: Element, depth: number, out: DOMRect[], clip: DOMRect | null): void {
   const box = viewportRect(el);
   if (!(box.width > 0) || !(box.height > 0)) return;
   const style = getComputedStyle(el);
   if (style.display === 'none' || style.visibility === 'hidden') return;
+  const around = depth === 0 || placedApart(style.position) ? clipAround(el) : clip;
+  const shown = around ? intersect(box, around) : box;
+  if (!(shown.width > 0) || !(shown.height > 0)) return;
   if (depth >= MAX_DEPTH || paintsItself(el, style)) {
-    out.push(box);
+    out.push(shown);
     return;
   }
-  for (const child of el.children) walk(child, depth + 1, out);
+  const inner = clips(style) ? shown : around;
+  for (const child of el.children) walk(child, depth + 1, out, inner);
 }
 
 /**
  * The boxes an element paints: its own when it paints a background, a
  * border, a shadow, a picture or its own text, otherwise those of its
- * children, looked for a few levels deep. An element in which nothing paints
- * counts whole, so nothing it may draw is ever cut away.
+ * children, looked for a few levels deep, each cut to what the scrolling
+ * boxes round it show. An element in which nothing paints counts whole, so
+ * nothing it may draw is ever cut away; one scrolled out of sight counts not at all.
  */
 export function paintedBoxes(el: Element): DOMRect[] {
   const out: DOMRect[] = [];
-  walk(el, 0, out);
-  return out.length > 0 ? out : [viewportRect(el)];
+  walk(el, 0, out, null);
+  if (out.length > 0) return out;
+  const whole = viewportRect(el);
+  const around = clipAround(el);
+  const shown = around ? intersect(whole, around) : whole;
+  return shown.width > 0 && shown.height > 0 ? [shown] : [];
 }

@@ -157,6 +157,36 @@ describe('solid interface rectangles', () => {
     ]);
   });
 
+  it('rows scrolled out of a clear panel neither draw nor catch the mouse beyond its box', () => {
+    const drawer = placed('<div data-hit-solid></div>', { x: 40, y: 40, w: 340, h: 300 });
+    const list = placed('<div style="overflow-y: auto"></div>', { x: 40, y: 60, w: 340, h: 280 }, drawer);
+    placed('<section style="border: 2px solid black"></section>', { x: 50, y: 70, w: 320, h: 60 }, list);
+    placed('<section style="border: 2px solid black"></section>', { x: 50, y: 320, w: 320, h: 60 }, list);
+    placed('<section style="border: 2px solid black"></section>', { x: 50, y: 600, w: 320, h: 60 }, list);
+    // Outside a clipping box a child still draws where it lies.
+    placed('<span>More</span>', { x: 300, y: 20, w: 40, h: 30 }, drawer);
+    const mask = buildMask(collectUiRects(document), canvas);
+    expect(mask.shape).toEqual([
+      { x: 50, y: 70, w: 320, h: 60 },
+      { x: 50, y: 320, w: 320, h: 20 },
+      { x: 300, y: 20, w: 40, h: 30 },
+    ]);
+    expect(mask.rects).toContainEqual({ x: 44, y: 314, w: 332, h: 32 });
+    expect(mask.rects).toHaveLength(3);
+  });
+
+  it('a solid panel inside a scrolling drawer counts only where the drawer shows it; one placed apart escapes', () => {
+    const drawer = placed('<div style="overflow-y: auto; background: #fbf1d3"></div>', { x: 40, y: 40, w: 340, h: 300 });
+    placed('<div data-hit-solid style="background: #fbf1d3"></div>', { x: 54, y: 286, w: 320, h: 220 }, drawer);
+    placed('<div data-hit-solid style="background: #fbf1d3"></div>', { x: 54, y: 400, w: 320, h: 100 }, drawer);
+    placed('<div data-hit-solid style="position: fixed; background: #fbf1d3"></div>', { x: 54, y: 400, w: 320, h: 80 }, drawer);
+    const mask = buildMask(collectUiRects(document), canvas);
+    expect(mask.shape).toEqual([
+      { x: 54, y: 286, w: 320, h: 54 },
+      { x: 54, y: 400, w: 320, h: 80 },
+    ]);
+  });
+
   it('a panel at opacity 0 counts only while an animation runs on it', () => {
     const panel = placed('<div class="sv-codex-wrap" style="opacity: 0"></div>', { x: 10, y: 10, w: 50, h: 50 });
     expect(isHitVisible(panel)).toBe(false);

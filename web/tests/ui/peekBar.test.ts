@@ -261,6 +261,27 @@ describe('peek bar', () => {
     vi.advanceTimersByTime(1_000);
     expect(isOpen(), 'left the window').toBe(false);
   });
+
+  it('a move into the click-through area gets the whole grace before the bar closes, as a leave does', () => {
+    let caught = true;
+    const bar = make({ catchesPointer: () => caught });
+    vi.spyOn(host, 'matches').mockImplementation((q) => q === ':hover');
+    const isOpen = () => bar.el.classList.contains('is-open');
+    const move = () => document.dispatchEvent(new MouseEvent('pointermove', { clientX: 10, clientY: 10 }));
+    host.dispatchEvent(new Event('pointerenter'));
+    vi.advanceTimersByTime(300);
+    // Late in a grace period that the open bar keeps checking.
+    vi.advanceTimersByTime(650);
+    caught = false;
+    move();
+    vi.advanceTimersByTime(600);
+    expect(isOpen(), 'on the way over the clear corner').toBe(true);
+    // The host tells of the pointer arriving on the bar while the window let it through.
+    caught = true;
+    move();
+    vi.advanceTimersByTime(5_000);
+    expect(isOpen(), 'resting on the bar').toBe(true);
+  });
 });
 
 describe('navigation', () => {

@@ -184,10 +184,12 @@ export function wireVisibility(core: PeekCore, storeCompact: (on: boolean) => vo
   };
   doc.addEventListener('pointerdown', onDocPointer, true);
   const onDocMove = (e: PointerEvent): void => {
+    const wasHovered = hovered(core);
     state.pointerAt = { x: e.clientX, y: e.clientY };
     if (!hovered(core)) {
-      // Moved where the window lets it through: no leave will follow, so count one now.
-      if (state.shown && !state.closeTimer) scheduleClose(core);
+      // Moved where the window lets it through: no leave will follow, so count
+      // one now, with the whole grace from here as a real leave gets it.
+      if (state.shown && (wasHovered || !state.closeTimer)) scheduleClose(core);
     } else if (!state.shown && !state.openTimer && !state.suppressed) {
       // Back on the café after such a move: the web view never saw the pointer
       // leave, so no enter comes either, and the move itself opens the bar.
