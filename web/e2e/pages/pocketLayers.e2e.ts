@@ -159,6 +159,8 @@ describe('pocket view and overlay layers', () => {
       const box = (await part.boundingBox())!;
       expect(box.x + box.width).toBeLessThanOrEqual(cardBox.x + cardBox.width);
       expect(box.y + box.height).toBeLessThanOrEqual(cardBox.y + cardBox.height - 2);
+      // Not cut short with an ellipsis either.
+      expect(await part.evaluate((e) => e.scrollWidth <= e.clientWidth)).toBe(true);
     }
     expect(await card.locator('.sv-store__placed').textContent()).toBe('Colocados: 1');
     // Prices in pixel digits two screen pixels to the dot.

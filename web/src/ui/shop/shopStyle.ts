@@ -46,10 +46,13 @@ const FRAME_CSS = `
 .sv-build-wrap.is-sheet.is-utility .sv-build__title { font-size: 18px; }
 .sv-build-wrap.is-sheet.is-utility .sv-build__tabbar, .sv-build-wrap.is-sheet.is-utility .sv-build__link { display: none; }
 .sv-build-wrap.is-sheet .sv-store { display: grid; grid-auto-flow: column; grid-template-rows: repeat(var(--sv-rows, 1), minmax(0, 1fr));
-  grid-auto-columns: 176px; grid-template-columns: none; overflow-x: auto; overflow-y: hidden; scroll-snap-type: x mandatory; }
+  grid-auto-columns: 160px; grid-template-columns: none; overflow-x: auto; overflow-y: hidden; scroll-snap-type: x mandatory; }
 .sv-build-wrap.is-sheet .sv-store__card { scroll-snap-align: start; min-height: 0; }
 /* A sheet card is one row high: a long name keeps to one line so the placed count and the chips stay whole. */
 .sv-build-wrap.is-sheet .sv-store__name { display: block; white-space: nowrap; font-size: 12px; }
+.sv-build-wrap.is-sheet .sv-store__pick { grid-template-columns: 32px 1fr; }
+.sv-build-wrap.is-sheet .sv-store__thumb, .sv-build-wrap.is-sheet .sv-store__thumb img { width: 32px; height: 32px; max-width: 32px; max-height: 32px; }
+.sv-build-wrap.is-sheet .sv-store__placed { flex: none; white-space: nowrap; }
 .sv-build-wrap.is-sheet .sv-store__pick { overflow: hidden; }
 .sv-build__tabbar { display: flex; gap: 4px; flex: none; min-width: 0; }
 .sv-build__tabbar > .sv-build__tabs { flex: 1 1 auto; min-width: 0; }
