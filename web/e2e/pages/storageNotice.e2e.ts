@@ -37,11 +37,11 @@ describe('storage notice', () => {
       'Progress can’t be saved in this browser — use More › Move your café › Copy my café code',
     ],
     [
-      'phone overlay',
+      'phone overlay, which has no menu to name',
       '/index.html?overlay',
       PHONE,
       'en-US',
-      'Progress can’t be saved in this browser — use More › Move your café › Copy my café code',
+      /^Progress can’t be saved in this browser$/,
     ],
     [
       'pocket view in French',

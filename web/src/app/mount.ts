@@ -533,7 +533,10 @@ function gameHandle(m: Mounted, p: HandleParts): GameHandle {
       // Failing writes: the host's files get the save-failure card; a browser
       // that cannot keep the café gets its storage notice.
       if (backend.kind === 'host') watchSaveFailures({ parent: document.body, saves: scheduler, onChange: m.uiChanged });
-      else watchStorageNotice({ parent: document.body, backend, scheduler, hosted: platformGlobal() !== null });
+      else {
+        const notice = m.options.storageNotice ?? { parent: document.body, withPath: true };
+        watchStorageNotice({ ...notice, backend, scheduler, hosted: platformGlobal() !== null });
+      }
       life.start();
       m.uiChanged();
       cats.schedule();

@@ -37,6 +37,8 @@ export interface MountOptions {
   peekPinned?: boolean;
   /** Phone wording and phone reward cues. */
   phoneCopy?: boolean;
+  /** Where the storage notice goes (the page's body by default), and whether the page has the menu it names. */
+  storageNotice?: { parent: HTMLElement; withPath: boolean };
   /** Home-screen widget pictures on the back of save writes. */
   widgetSnapshots?: boolean;
   /** What the coach marks point at. */

@@ -96,9 +96,12 @@ export async function startPhoneOverlay(root: HTMLElement): Promise<void> {
     host,
     simulated: false,
     hiddenIsIdle: true,
-    phoneCopy: true,
+    // In a plain browser the page, not an app, keeps the café brewing.
+    phoneCopy: native !== null,
     widgetSnapshots: true,
     ...(native ? { activity: native.activity, autoFocus: true } : {}),
+    // Under the pill, inside the measured window; the overlay has no menu to name.
+    storageNotice: { parent: box, withPath: false },
     onHud: updatePill,
     onRoomChanged: measure,
   });

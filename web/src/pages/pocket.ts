@@ -326,6 +326,20 @@ function setView(p: Pocket, view: PocketView, moveFocus = true): void {
   if (view === 'full') musicRule(p, 'shown');
 }
 
+/**
+ * The cats' shared tooltip joins the page's frame, which stacks on its own: there
+ * it sits in front of the café but behind a panel's dim layer and the panels.
+ * It is made with the first cat, which may come after the page starts.
+ */
+function keepTooltipInFrame(doc: Document, frame: HTMLElement): void {
+  const adopt = (): void => {
+    const tip = doc.body.querySelector(':scope > .sv-tooltip');
+    if (tip) frame.append(tip);
+  };
+  adopt();
+  new MutationObserver(adopt).observe(doc.body, { childList: true });
+}
+
 /** The frame, the float button inside the phone host, and the navigation with its scrim. */
 function buildPage(doc: Document, game: () => GameHandle | null): { f: Frame; nav: NavBar; scrim: HTMLElement } {
   const f = buildFrame(doc);
@@ -352,7 +366,8 @@ async function mountPocketGame(p: Pocket, native: ReturnType<typeof createNative
     host: f.host,
     simulated: false,
     hiddenIsIdle: true,
-    phoneCopy: true,
+    // In a plain browser the page, not an app, keeps the café brewing.
+    phoneCopy: native !== null,
     widgetSnapshots: true,
     ...(native ? { activity: native.activity, autoFocus: true } : {}),
     music: true,
@@ -412,6 +427,7 @@ export async function startPocket(root: HTMLElement): Promise<void> {
   f.frame.dataset.view = layout.view;
   f.frame.classList.add('is-booting');
   root.append(f.frame);
+  keepTooltipInFrame(doc, f.frame);
 
   const stage = await Stage.create({ parent: f.host, baseWidth: BASE_W, baseHeight: BASE_H, maxDpr: 2 });
   const early: Omit<Pocket, 'power' | 'styleWatch'> = {

@@ -11,8 +11,9 @@ export type TooltipAnchor = () => PagePoint;
 const STYLE_ID = 'sv-tooltip-style';
 export const TOOLTIP_DELAY_MS = 400;
 
-// Hard 2 × 2 corner notches so the plate reads as pixel art.
-const CSS = `.sv-tooltip{position:fixed;left:0;top:0;transform:translate(0,0);z-index:2147483000;pointer-events:none;box-sizing:border-box;
+// Hard 2 × 2 corner notches so the plate reads as pixel art. It stays in
+// front of the café but behind panels (14 and up) and their dim layer (13).
+const CSS = `.sv-tooltip{position:fixed;left:0;top:0;transform:translate(0,0);z-index:12;pointer-events:none;box-sizing:border-box;
 padding:var(--space-xs,4px) calc(var(--space-xs,4px) + 2px);background:#2A2024;color:#FBF1D3;
 font-family:var(--font-body,Nunito, system-ui, sans-serif);font-size:calc(12px * var(--sv-text-scale,1));font-weight:700;line-height:1.35;white-space:nowrap;
 clip-path:polygon(0 2px,2px 2px,2px 0,calc(100% - 2px) 0,calc(100% - 2px) 2px,100% 2px,100% calc(100% - 2px),calc(100% - 2px) calc(100% - 2px),calc(100% - 2px) 100%,2px 100%,2px calc(100% - 2px),0 calc(100% - 2px));

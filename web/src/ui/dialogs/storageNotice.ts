@@ -5,18 +5,23 @@ import type { SaveOutcome } from '../../game/persistence/protection';
 
 const NOTICE_STYLE_ID = 'sv-store-note-style';
 const NOTICE_CSS = `
-.sv-store-note{position:fixed;top:8px;left:50%;transform:translateX(-50%);z-index:70;display:flex;align-items:center;gap:8px;max-width:calc(100vw - 16px);padding:6px 8px 6px 12px;border:2px solid var(--outline,#2a2024);border-radius:8px;background:var(--surface,#fbf1d3);color:var(--on-surface,#2a2024);font:600 13px/1.3 var(--font-body,sans-serif)}
+.sv-store-note{position:fixed;top:8px;left:0;right:0;margin:0 auto;z-index:70;box-sizing:border-box;display:flex;align-items:center;gap:8px;width:max-content;max-width:min(560px,calc(100vw - 16px));padding:2px 4px 2px 10px;border:2px solid var(--outline,#2a2024);border-radius:8px;background:var(--surface,#fbf1d3);color:var(--on-surface,#2a2024);font:600 12px/1.3 var(--font-body,sans-serif)}
 .sv-store-note-dot{flex:none;width:10px;height:10px;border-radius:50%;background:var(--warning,#e6b450)}
-.sv-store-note button{min-width:28px;min-height:28px;border:0;background:transparent;color:inherit;font-size:16px;cursor:pointer}
+.sv-store-note button{flex:none;min-width:28px;min-height:28px;border:0;background:transparent;color:inherit;font-size:16px;cursor:pointer}
 `;
 
-/** The notice's words, naming the way to a copy of the café as the player finds it: More › Move your café › Copy my café code. */
-export function storageNoticeText(): string {
+/**
+ * The notice's words, naming the way to a copy of the café as the player finds
+ * it: More › Move your café › Copy my café code. A page without that menu (the
+ * phone overlay) names no way.
+ */
+export function storageNoticeText(withPath = true): string {
+  if (!withPath) return translate('storageNotice.short');
   const path = [translate('buildMenu.tab.more'), translate('settings.moveCafe'), translate('settings.moveCopy')].join(' › ');
   return translate('storageNotice.text', { path });
 }
 
-export function showStorageNotice(parent: HTMLElement = document.body): { el: HTMLElement; close(): void } {
+export function showStorageNotice(parent: HTMLElement = document.body, withPath = true): { el: HTMLElement; close(): void } {
   const doc = parent.ownerDocument;
   doc.querySelectorAll('.sv-store-note').forEach((n) => n.remove());
   if (!doc.getElementById(NOTICE_STYLE_ID)) {
@@ -32,7 +37,7 @@ export function showStorageNotice(parent: HTMLElement = document.body): { el: HT
   const dot = doc.createElement('span');
   dot.className = 'sv-store-note-dot';
   const text = doc.createElement('span');
-  text.textContent = storageNoticeText();
+  text.textContent = storageNoticeText(withPath);
   const x = doc.createElement('button');
   x.type = 'button';
   x.textContent = '×';
@@ -52,6 +57,8 @@ export interface StorageNoticeWatch {
   parent: HTMLElement;
   /** A hosted copy keeps the café even when the browser cannot. */
   hosted: boolean;
+  /** Whether the page has the menu the notice names (the phone overlay has not). */
+  withPath?: boolean;
 }
 
 /**
@@ -64,7 +71,7 @@ export function watchStorageNotice(o: StorageNoticeWatch): () => void {
   if (o.backend.kind === 'host') return () => {};
   let shown: HTMLElement | null = null;
   const show = (): void => {
-    if (!shown?.isConnected) shown = showStorageNotice(o.parent).el;
+    if (!shown?.isConnected) shown = showStorageNotice(o.parent, o.withPath ?? true).el;
   };
   if (o.backend.kind === 'memory' && !o.hosted) show();
   return o.scheduler.onOutcome((outcome) => {

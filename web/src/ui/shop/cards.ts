@@ -64,9 +64,10 @@ export function buildCard(doc: Document, input: CardInput): CardParts {
     row.appendChild(toGo);
   }
   if (state !== 'place') {
-    // Small digits of the text face blur into letters (5 as S); the app's own pixel digits stay crisp.
+    // Small digits of the text face blur into letters (5 as S); the app's own pixel digits stay crisp,
+    // drawn two screen pixels to a dot so a phone can read them.
     const price = make(doc, 'span', 'sv-store__price');
-    setPixelText(price, def.price === 0 ? translate('buildMenu.price.free') : formatNumber(def.price), 1);
+    setPixelText(price, def.price === 0 ? translate('buildMenu.price.free') : formatNumber(def.price), 2);
     row.appendChild(price);
   }
   text.appendChild(row);

@@ -64,7 +64,7 @@ export function buildDrawerSkeleton(
   const headParts = buildHead(parts);
   panel.appendChild(headParts.head);
   const tabParts = buildTabs(parts, tabs);
-  panel.appendChild(tabParts.tabRowEl);
+  panel.appendChild(tabParts.barEl);
   const toolParts = buildTools(doc, prefs);
   panel.appendChild(toolParts.tools);
 
@@ -124,14 +124,17 @@ function buildTabs({ doc, sheet, actions }: Parts, tabs: readonly BuildTab[]) {
     tabButtons.set(t, { btn, count });
   }
   const filterBtn = sheet ? makeButton(doc, 'sv-build__filter') : null;
+  // The search button sits beside the scrolling tabs, not over them, so no tab hides under it.
+  let barEl = tabRowEl;
   if (filterBtn) {
     filterBtn.appendChild(magnifierIcon(doc));
     filterBtn.title = translate('buildMenu.filter');
     filterBtn.setAttribute('aria-label', translate('buildMenu.filter'));
     filterBtn.addEventListener('click', () => actions.toggleFilter());
-    tabRowEl.appendChild(filterBtn);
+    barEl = make(doc, 'div', 'sv-build__tabbar');
+    barEl.append(tabRowEl, filterBtn);
   }
-  return { tabRowEl, tabButtons, filterBtn };
+  return { tabRowEl, barEl, tabButtons, filterBtn };
 }
 
 function buildTools(doc: Document, prefs: ShopPrefs) {

@@ -40,21 +40,24 @@ const FRAME_CSS = `
 .sv-build__filter.is-active::after { content: ''; position: absolute; top: 4px; right: 4px; width: 4px; height: 4px; background: var(--primary); }
 .sv-build-wrap.is-sheet .sv-build__tools { position: absolute; left: 8px; right: 8px; top: calc(100% + 4px); }
 .sv-build-wrap.is-sheet.is-filter .sv-build__tools { position: static; padding: 6px; border: 2px solid var(--outline); background: var(--surface-alt); }
-.sv-build-wrap.is-sheet.is-peek .sv-build__body, .sv-build-wrap.is-sheet.is-peek .sv-build__tools, .sv-build-wrap.is-sheet.is-peek .sv-build__tabs,
+.sv-build-wrap.is-sheet.is-peek .sv-build__body, .sv-build-wrap.is-sheet.is-peek .sv-build__tools, .sv-build-wrap.is-sheet.is-peek .sv-build__tabbar,
 .sv-build-wrap.is-sheet.is-peek .sv-build__link, .sv-build-wrap.is-sheet.is-peek .sv-build__filter { display: none; }
 .sv-build-wrap.is-sheet .sv-build__count, .sv-build-wrap.is-sheet .sv-build__tab[hidden] { display: none; }
 .sv-build-wrap.is-sheet.is-utility .sv-build__title { font-size: 18px; }
-.sv-build-wrap.is-sheet.is-utility .sv-build__tabs, .sv-build-wrap.is-sheet.is-utility .sv-build__link { display: none; }
+.sv-build-wrap.is-sheet.is-utility .sv-build__tabbar, .sv-build-wrap.is-sheet.is-utility .sv-build__link { display: none; }
 .sv-build-wrap.is-sheet .sv-store { display: grid; grid-auto-flow: column; grid-template-rows: repeat(var(--sv-rows, 1), minmax(0, 1fr));
   grid-auto-columns: 160px; grid-template-columns: none; overflow-x: auto; overflow-y: hidden; scroll-snap-type: x mandatory; }
 .sv-build-wrap.is-sheet .sv-store__card { scroll-snap-align: start; min-height: 0; }
+/* A sheet card is one row high: a long name keeps to one line so the placed count and the chips stay whole. */
+.sv-build-wrap.is-sheet .sv-store__name { display: block; white-space: nowrap; font-size: 12px; }
+.sv-build-wrap.is-sheet .sv-store__pick { grid-template-columns: 32px 1fr; }
+.sv-build-wrap.is-sheet .sv-store__thumb, .sv-build-wrap.is-sheet .sv-store__thumb img { width: 32px; height: 32px; max-width: 32px; max-height: 32px; }
+.sv-build-wrap.is-sheet .sv-store__placed { flex: none; white-space: nowrap; }
 .sv-build-wrap.is-sheet .sv-store__pick { overflow: hidden; }
-.sv-build-wrap.is-sheet .sv-build__tabs { position: relative; scroll-padding-inline-end: calc(var(--sv-tap) + 4px); }
+.sv-build__tabbar { display: flex; gap: 4px; flex: none; min-width: 0; }
+.sv-build__tabbar > .sv-build__tabs { flex: 1 1 auto; min-width: 0; }
 .sv-build-wrap.is-sheet .sv-build { overflow-y: auto; overscroll-behavior: contain; }
-.sv-build-wrap.is-sheet .sv-build__filter { position: sticky; right: 0; }
 .sv-build-wrap.is-sheet .sv-store.has-more { mask-image: linear-gradient(to right, #000 calc(100% - 40px), transparent); }
-.sv-build-wrap.is-sheet .sv-build__tabs.has-more .sv-build__filter::before { content: ''; position: absolute; top: -2px; bottom: -2px; right: calc(100% + 2px);
-  width: 32px; background: linear-gradient(to right, transparent, var(--surface)); pointer-events: none; }
 .sv-build-wrap.is-sheet .sv-store__meta { flex-wrap: nowrap; overflow: hidden; }
 .sv-build-wrap.is-sheet .sv-store__lure { flex: 0 1 auto; min-width: 0; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
 .sv-build-wrap.is-sheet .sv-build__hint { -webkit-line-clamp: 2; }

@@ -824,6 +824,7 @@ const table: TranslationTable = {
     'saveNotice.failingBody': 'Sorvane versucht es weiter. Bis das Speichern wieder klappt, geht alles ab jetzt verloren, wenn Sorvane schließt.',
     // storageNotice
     'storageNotice.text': 'Fortschritt lässt sich in diesem Browser nicht speichern – nutze {path}',
+    'storageNotice.short': 'Fortschritt lässt sich in diesem Browser nicht speichern',
     'storageNotice.dismiss': 'Ausblenden',
     // tipLink
     'tipLink.label': 'Spendier den Katzen einen Kaffee ☕',

@@ -823,6 +823,7 @@ export const en: Readonly<Record<string, string>> = {
   'saveNotice.failingBody': 'Sorvane keeps trying. Until a save works, what happens from now on is lost when Sorvane closes.',
   // storageNotice
   'storageNotice.text': 'Progress can’t be saved in this browser — use {path}',
+  'storageNotice.short': 'Progress can’t be saved in this browser',
   'storageNotice.dismiss': 'Dismiss',
   // tipLink
   'tipLink.label': 'Buy the cats a coffee ☕',

@@ -824,6 +824,7 @@ const table: TranslationTable = {
     'saveNotice.failingBody': 'Sorvane lo sigue intentando. Hasta que se pueda guardar, todo lo que pase desde ahora se pierde al cerrar Sorvane.',
     // storageNotice
     'storageNotice.text': 'No se puede guardar el progreso en este navegador: usa {path}',
+    'storageNotice.short': 'No se puede guardar el progreso en este navegador',
     'storageNotice.dismiss': 'Descartar',
     // tipLink
     'tipLink.label': 'Invítales un café a los gatos ☕',

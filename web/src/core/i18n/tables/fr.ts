@@ -824,6 +824,7 @@ const table: TranslationTable = {
     'saveNotice.failingBody': 'Sorvane continue d’essayer. Tant que l’enregistrement échoue, tout ce qui se passe à partir de maintenant sera perdu à la fermeture de Sorvane.',
     // storageNotice
     'storageNotice.text': 'Impossible de sauvegarder la progression dans ce navigateur : utilise {path}',
+    'storageNotice.short': 'Impossible de sauvegarder la progression dans ce navigateur',
     'storageNotice.dismiss': 'Fermer',
     // tipLink
     'tipLink.label': 'Offrir un café aux chats ☕',

@@ -824,6 +824,7 @@ const table: TranslationTable = {
     'saveNotice.failingBody': 'Sorvane は保存を試み続けます。保存できるまでの間、これからの進み具合は Sorvane を閉じると失われます。',
     // storageNotice
     'storageNotice.text': 'このブラウザでは進行を保存できません。{path} を使ってください',
+    'storageNotice.short': 'このブラウザでは進行を保存できません',
     'storageNotice.dismiss': '閉じる',
     // tipLink
     'tipLink.label': 'ネコたちにコーヒーを一杯 ☕',

@@ -824,6 +824,7 @@ const table: TranslationTable = {
     'saveNotice.failingBody': 'Sorvane이 계속 다시 시도해요. 저장될 때까지 지금부터의 진행은 Sorvane을 닫으면 사라져요.',
     // storageNotice
     'storageNotice.text': '이 브라우저에서는 진행 상황을 저장할 수 없어요. 이렇게 하세요: {path}',
+    'storageNotice.short': '이 브라우저에서는 진행 상황을 저장할 수 없어요',
     'storageNotice.dismiss': '닫기',
     // tipLink
     'tipLink.label': '고양이들에게 커피 한 잔 ☕',

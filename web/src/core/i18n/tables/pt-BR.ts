@@ -824,6 +824,7 @@ const table: TranslationTable = {
     'saveNotice.failingBody': 'O Sorvane continua tentando. Até conseguir salvar, tudo o que acontecer a partir de agora se perde quando o Sorvane fechar.',
     // storageNotice
     'storageNotice.text': 'Não dá para salvar o progresso neste navegador: use {path}',
+    'storageNotice.short': 'Não dá para salvar o progresso neste navegador',
     'storageNotice.dismiss': 'Dispensar',
     // tipLink
     'tipLink.label': 'Pague um café para os gatos ☕',

@@ -824,6 +824,7 @@ const table: TranslationTable = {
     'saveNotice.failingBody': 'Sorvane 会继续尝试。在保存成功之前，从现在起的进度会在关闭 Sorvane 时丢失。',
     // storageNotice
     'storageNotice.text': '这个浏览器无法保存进度——请使用 {path}',
+    'storageNotice.short': '这个浏览器无法保存进度',
     'storageNotice.dismiss': '知道了',
     // tipLink
     'tipLink.label': '请猫咪们喝杯咖啡 ☕',
