@@ -122,7 +122,6 @@ export function modalStack(): ModalStack {
   return pageStack;
 }
 
-export const pushModal = (entry: ModalEntry): (() => void) => modalStack().push(entry);
 export const closeTopModal = (): boolean => modalStack().closeTop();
 export const topModal = (): ModalEntry | null => modalStack().top();
 export const openModals = (): ModalEntry[] => modalStack().open();
