@@ -407,7 +407,7 @@ export interface AccessibilityOptions {
   root?: HTMLElement;
   onCommunity?: () => void;
   version?: string;
-  /** Whether the shell shows a blocking dialog (receipt, first run, coach marks). */
+  /** Whether app/ shows a blocking dialog (receipt, first run, coach marks). */
   isDialogBlocking?: () => boolean;
   setTimer?: (fn: () => void, ms: number) => ReturnType<typeof setTimeout>;
   clearTimer?: (t: ReturnType<typeof setTimeout>) => void;
