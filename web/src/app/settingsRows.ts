@@ -1,4 +1,4 @@
-// The settings panel as the game shell builds it: the panel itself plus the
+// The settings panel as the mount builds it: the panel itself plus the
 // rows that talk to the host (the Updates block and its heads-up switch) and
 // the outside links, each shown only where this host can use it.
 import { translate } from '../core/i18n';

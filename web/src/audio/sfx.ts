@@ -1,6 +1,6 @@
 // The game's short sounds, synthesised in the page (no audio files): eight
 // mono sample arrays rendered once at 22,050 Hz and played through Web Audio.
-// Playing never throws and never waits: the shell plays "purr" right before
+// Playing never throws and never waits: app/ plays "purr" right before
 // a pet is counted, and a web view without a sound device (a headless host)
 // may refuse or never settle `resume()`. Between sounds the context is
 // suspended: a running one keeps the web view's audio threads mixing silence.

@@ -97,8 +97,6 @@ export const shortcutKeys: readonly { key: string; action: ShortcutAction; reado
   shortcut('?', 'help'),
 ];
 
-export const shortcutBlockingPanels: readonly string[] = ['move', 'newcafe', 'share', 'coat', 'receipt', 'firstrun', 'coach'];
-
 const NON_TEXT_INPUTS = new Set(['button', 'checkbox', 'radio', 'range', 'submit', 'reset', 'color', 'file', 'image']);
 
 function editable(target: EventTarget | null): boolean {
@@ -127,12 +125,14 @@ export function installShortcuts(
   isBlocked: () => boolean,
   doc: Document = document,
   top: () => ModalEntry | null = topModal,
+  /** Whether a surface on top of the stack keeps the shortcuts off (its text and keys are its own). */
+  blocksShortcuts: (id: string) => boolean = () => false,
 ): () => void {
   const onKey = (e: KeyboardEvent): void => {
     const action = shortcutAction(e);
     if (!action || isBlocked()) return;
     const t = top();
-    if (t && shortcutBlockingPanels.includes(t.id)) return;
+    if (t && blocksShortcuts(t.id)) return;
     e.preventDefault();
     onAction(action);
   };
@@ -394,8 +394,10 @@ export interface AccessibilityOptions {
   reward: (kind: 'intention') => void;
   isSuspended: () => boolean;
   isBlocked: () => boolean;
-  /** A shortcut key, help's included; the shell opens and closes the panels. */
+  /** A shortcut key, help's included; app/ opens and closes the panels. */
   onShortcut: (action: ShortcutAction) => void;
+  /** Whether the surface on top of the stack keeps the shortcuts off. */
+  blocksShortcuts?: (id: string) => boolean;
   /** The page's modal stack; the module's page stack when left out. */
   modals?: {
     top(): ModalEntry | null;
@@ -405,7 +407,7 @@ export interface AccessibilityOptions {
   root?: HTMLElement;
   onCommunity?: () => void;
   version?: string;
-  /** Whether the shell shows a blocking dialog (receipt, first run, coach marks). */
+  /** Whether app/ shows a blocking dialog (receipt, first run, coach marks). */
   isDialogBlocking?: () => boolean;
   setTimer?: (fn: () => void, ms: number) => ReturnType<typeof setTimeout>;
   clearTimer?: (t: ReturnType<typeof setTimeout>) => void;
@@ -439,7 +441,7 @@ export function wireAccessibility(o: AccessibilityOptions): AccessibilityWiring 
   const onContrast = (): void => apply();
   contrastQuery?.addEventListener?.('change', onContrast);
 
-  const uninstall = installShortcuts((action) => o.onShortcut(action), o.isBlocked, doc, top);
+  const uninstall = installShortcuts((action) => o.onShortcut(action), o.isBlocked, doc, top, o.blocksShortcuts);
 
   // What's new.
   const version = o.version ?? buildVersion();

@@ -1,5 +1,5 @@
 // The record the peek bar draws from, and the pure functions that turn game
-// state into its texts. The game shell builds a HudState after every engine
+// state into its texts. The mount (app/) builds a HudState after every engine
 // change; the phone pages read its earning status for their own pill.
 import { formatDuration, formatNumber, translate } from '../core/i18n';
 import { hourlyCap } from '../game/rules/economy';

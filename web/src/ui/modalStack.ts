@@ -3,7 +3,7 @@
 // or close it, and give focus back to where it was.
 import { translate } from '../core/i18n';
 
-/** The surface's row in the shell's panel table, or a dialog of its own ("move"). */
+/** The surface's row in app/'s panel table (`app/wiring/panels.ts`). */
 export type ModalId = string;
 
 export interface ModalEntry {
@@ -122,7 +122,6 @@ export function modalStack(): ModalStack {
   return pageStack;
 }
 
-export const pushModal = (entry: ModalEntry): (() => void) => modalStack().push(entry);
 export const closeTopModal = (): boolean => modalStack().closeTop();
 export const topModal = (): ModalEntry | null => modalStack().top();
 export const openModals = (): ModalEntry[] => modalStack().open();

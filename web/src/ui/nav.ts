@@ -1,5 +1,5 @@
 // The café menu: five buttons with 12 × 12 pixel icons. It only reports the
-// chosen entry and marks the active one; the shell opens and closes panels.
+// chosen entry and marks the active one; app/ opens and closes the panels.
 import { translate } from '../core/i18n';
 import { ensureStyle, make, makeButton, setAttr, setClass } from './dom';
 

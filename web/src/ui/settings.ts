@@ -2,7 +2,7 @@
 // café" card the drawer puts above it. The panel keeps no settings of its
 // own: it draws from `get` and sends each change as a partial record through
 // `onChange`. Rows that need the host (updates, links) are handed in by the
-// shell, so this module stays free of host calls.
+// mount (app/), so this module stays free of host calls.
 import { isDesktopShell } from '../core/desktopShell';
 import { translate } from '../core/i18n';
 import { currentLocale, matchNavigatorLocale, nativeLocaleNames, supportedLocales } from '../core/i18n/locale';
@@ -54,7 +54,7 @@ export function languageLabel(text: string): string {
   return text === 'Language' ? text : `${text} · Language`;
 }
 
-/** The rows the shell provides: the Updates block, the heads-up switch and the outside links. */
+/** The rows app/ provides: the Updates block, the heads-up switch and the outside links. */
 export interface SettingsHostRows {
   updates?: () => HTMLElement | null;
   notifyToggle?: (setting: { get: () => boolean | undefined; set: (on: boolean) => void }) => {

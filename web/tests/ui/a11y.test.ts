@@ -62,6 +62,7 @@ describe('shortcutAction', () => {
       () => blocked,
       document,
       () => top,
+      (id) => id === 'coach',
     );
     document.dispatchEvent(key({ key: 'h' }));
     blocked = true;

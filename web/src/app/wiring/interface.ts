@@ -30,10 +30,10 @@ import { COMMUNITY_INVITE_URL, openExternalLink } from '../external';
 import { buildHudState, type HudSources } from './hudState';
 import { wireCelebrations, type Celebrations } from './celebrations';
 import { watchLanguage, type LanguageWatchOptions } from './language';
-import { SHORTCUT_PANEL, wireNavigation, type Navigation, type PanelName } from './navigation';
+import { shortcutTarget, wireNavigation, type Navigation, type PanelName } from './navigation';
 import { wireOnboarding, type Onboarding } from './onboarding';
 import { wireReceipt } from './receipt';
-import { Panels, type PanelArgs, type PanelId } from './panels';
+import { Panels, panelRow, type PanelArgs, type PanelId } from './panels';
 
 export type { DrawerHandle, PanelName } from './navigation';
 
@@ -282,9 +282,11 @@ function mountAccessibility(w: Wired): void {
     onShortcut: (action) => {
       if (action === 'help') return panels.toggle('help');
       panels.close('help');
-      navigation.togglePanel(SHORTCUT_PANEL[action]);
+      const target = shortcutTarget(action);
+      if (target) navigation.togglePanel(target);
     },
     modals: panels.modals,
+    blocksShortcuts: (id) => panelRow(id)?.blocksShortcuts === true,
     version: o.version,
   });
 }

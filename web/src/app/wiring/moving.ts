@@ -14,7 +14,7 @@ import {
   type StorageBackend,
 } from '../../storage';
 import { pageStorage, type KeyTextStorage } from '../../core/pageStorage';
-import { openMoveDialogOnStack, type MoveDialogHandle, type MoveInitialView, openNewCafeFlow } from '../../ui/dialogs';
+import { openMoveDialog, openNewCafeFlow, type MoveDialogOptions, type MoveInitialView } from '../../ui/dialogs';
 import type { NewCafeContext } from '../../game/persistence/newCafe';
 import type { MoveArrival } from '../../game/persistence/moving';
 import type { Panels } from './panels';
@@ -42,7 +42,7 @@ export interface MovingOptions {
 }
 
 export interface Moving {
-  openMove(view?: MoveInitialView, prefill?: string): MoveDialogHandle;
+  openMove(view?: MoveInitialView, prefill?: string): void;
   openNewCafe(): void;
   /**
    * After start: a reload a move asked for reopens the dialog on its note;
@@ -69,16 +69,13 @@ export function wireMoving(o: MovingOptions): Moving {
     session,
     reload: o.reload ?? (() => window.location.reload()),
   });
-  let open: MoveDialogHandle | null = null;
   let steam = false;
   void steamAvailable().then((answer) => (steam = answer));
 
-  const openMove = (view: MoveInitialView = 'home', prefill?: string): MoveDialogHandle => {
-    open?.close();
-    const handle = openMoveDialogOnStack({
+  provideMove(
+    o.panels,
+    () => ({
       host: document.body,
-      initial: view,
-      ...(prefill === undefined ? {} : { prefill }),
       currentSummary: () => cafeSummary(o.engine.save),
       encode: () => encodeCafeCode(o.engine.save),
       encodeFull: () => encodeCafeCode(o.engine.save, { content: 'full' }),
@@ -91,14 +88,12 @@ export function wireMoving(o: MovingOptions): Moving {
       canOpenFile: !o.phone,
       steam,
       transfer: transferService({ base: transferServiceOrigin(typeof location !== 'undefined' ? location : null, o.appShell) }),
-      onClose: () => {
-        if (open === handle) open = null;
-        o.uiChanged?.();
-      },
-    });
-    open = handle;
+    }),
+    () => o.uiChanged?.(),
+  );
+  const openMove = (view: MoveInitialView = 'home', prefill?: string): void => {
+    o.panels.reopen('move', { view, ...(prefill === undefined ? {} : { prefill }) });
     o.uiChanged?.();
-    return handle;
   };
 
   provideNewCafe(o.panels, {
@@ -124,6 +119,26 @@ export function wireMoving(o: MovingOptions): Moving {
       else if (arrival?.action === 'confirm' || arrival?.action === 'invalid') openMove('import', arrival.prefill);
     },
   };
+}
+
+/** Hands the panels the move dialog; `options` gives what it works with at each opening. */
+export function provideMove(
+  panels: Panels,
+  options: () => Omit<MoveDialogOptions, 'initial' | 'prefill' | 'onClose'>,
+  closed?: () => void,
+): void {
+  panels.provide('move', ({ view, prefill, onClose }) => {
+    const dialog = openMoveDialog({
+      ...options(),
+      initial: view ?? 'home',
+      ...(prefill === undefined ? {} : { prefill }),
+      onClose: () => {
+        onClose();
+        closed?.();
+      },
+    });
+    return { close: () => dialog.close(), back: () => dialog.back() };
+  });
 }
 
 /** Hands the panels the new-café dialog; Escape leaves it only when it is not busy. */

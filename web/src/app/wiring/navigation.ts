@@ -1,6 +1,7 @@
 // Which panel is open, and the ways to open one: the navigation bar, the peek
 // bar's buttons and the keyboard shortcuts. The panels' table says which
-// panel closes which; every change of the stack re-marks the navigation and
+// panel closes which, which the navigation toggles by id, which key opens
+// which and what choosing one on the bar closes; every change of the stack re-marks the navigation and
 // the peek bar.
 import type { GameEngine } from '../../game/rules/engine';
 import { emptyTransactions } from '../../game/save';
@@ -13,23 +14,23 @@ import {
   type PeekBar,
   type ShortcutAction,
 } from '../../ui';
-import type { Closable, PanelArgs, PanelId, Panels } from './panels';
+import { panelRow, shortcutPanel, type Closable, type PanelArgs, type PanelId, type Panels } from './panels';
 
 export interface DrawerHandle extends Closable {
   tab(): DrawerTab;
   setTab(tab: DrawerTab | null): void;
 }
 
-export type PanelName = 'codex' | 'history' | 'style' | 'help' | 'wardrobe' | 'settings' | 'build';
+/** What the navigation toggles: a panel of the table, or a tab of the shop drawer. */
+export type PanelName = PanelId | 'wardrobe' | 'settings';
 
-/** The panel each keyboard shortcut toggles (help is the help dialog's own). */
-export const SHORTCUT_PANEL: Record<Exclude<ShortcutAction, 'help'>, PanelName> = {
-  shop: 'build',
-  cats: 'codex',
-  wardrobe: 'wardrobe',
-  history: 'history',
-  more: 'settings',
-};
+/** The shortcut keys that turn the shop drawer to a tab of its own; the table's rows name the others. */
+const DRAWER_TAB_SHORTCUTS: Partial<Record<ShortcutAction, 'wardrobe' | 'settings'>> = { wardrobe: 'wardrobe', more: 'settings' };
+
+/** What a shortcut key toggles (help is the help dialog's own). */
+export function shortcutTarget(action: Exclude<ShortcutAction, 'help'>): PanelName | undefined {
+  return DRAWER_TAB_SHORTCUTS[action] ?? shortcutPanel(action);
+}
 
 export interface NavigationOptions {
   host: HTMLElement;
@@ -73,7 +74,7 @@ export function wireNavigation(o: NavigationOptions): Navigation {
   }
 
   function togglePanel(name: PanelName | string): void {
-    if (name === 'codex' || name === 'history' || name === 'style' || name === 'help') return panels.toggle(name);
+    if (panelRow(name)?.toggled) return panels.toggle(name as PanelId);
     const tab: DrawerTab | null = name === 'wardrobe' || name === 'settings' ? name : null;
     const open = drawer();
     if (!open) return void panels.open('build', { tab });
@@ -93,10 +94,8 @@ export function wireNavigation(o: NavigationOptions): Navigation {
       togglePanel(p);
       return;
     }
-    if (p !== 'codex') panels.close('codex');
-    if (p !== 'style') panels.close('style');
-    panels.close('history');
-    if (p === 'codex' || p === 'style') panels.close('build');
+    const row = panelRow(p === 'wardrobe' || p === 'settings' ? 'build' : p);
+    for (const other of row?.navCloses ?? []) panels.close(other as PanelId);
     if (p === 'build' && drawer()) {
       switchTab('shop');
       return;

@@ -1,11 +1,12 @@
 // Every surface above the game, one row each: whether it dims the page, what
-// opening it closes, whether it keeps the navigation bar out, and what it
-// opens with. The navigation, the interface, the reset, the page's handle and
+// opening it closes, whether it keeps the navigation bar out, how the
+// navigation and the shortcut keys reach it, and what it opens with. The navigation, the interface, the reset, the page's handle and
 // the pocket page all read this table; a panel's own module hands `Panels`
 // its builder. Adding a panel is a row here plus the panel.
 import type { DeepReadonly, PendingReceipt } from '../../game/save';
 import type { ModalEntry, ModalStack } from '../../ui/modalStack';
-import type { DrawerTab } from '../../ui';
+import type { DrawerTab, ShortcutAction } from '../../ui';
+import type { MoveInitialView } from '../../ui/dialogs';
 import type { ReceiptCard } from '../../ui/receipt/card';
 
 /** What a builder hands back: the interface closes it through `close`. */
@@ -37,6 +38,14 @@ interface RowFlags {
   keptOnReset?: boolean;
   /** Floats over the page without taking its room (the pocket page keeps its layout). */
   floats?: boolean;
+  /** While on top, the shortcut keys do nothing (its keys and text are its own). */
+  blocksShortcuts?: boolean;
+  /** The navigation opens and closes it by its id. */
+  toggled?: boolean;
+  /** The shortcut key that opens and closes it. */
+  shortcut?: ShortcutAction;
+  /** Choosing it on the navigation bar closes these rows first. */
+  navCloses?: readonly string[];
 }
 
 /** A row; `A` is what the panel opens with. */
@@ -54,18 +63,32 @@ export const PANELS = {
     waits: true,
     closes: ['history', 'style'],
     takesDown: ['codex'],
+    shortcut: 'shop',
+    navCloses: ['codex', 'style', 'history'],
   }),
-  style: row({ pinsNav: true, waits: true, closes: ['build'] }),
-  codex: row({ scrim: true, pinsNav: true, waits: true }),
-  history: row({ scrim: true, pinsNav: true, waits: true }),
-  help: row({ scrim: true, pinsNav: true, closes: ['history', 'style', 'build'], keptOnReset: true }),
-  receipt: row<{ receipt: DeepReadonly<PendingReceipt>; onCollect: () => void }>({ holds: true, closes: ['build'] }),
-  firstrun: row({ holds: true, keptOnReset: true }),
-  coach: row({ floats: true }),
-  coat: row<{ catId?: string }>({ waits: true, closes: ['codex'] }),
+  style: row({ pinsNav: true, waits: true, closes: ['build'], toggled: true, navCloses: ['codex', 'history', 'build'] }),
+  codex: row({
+    scrim: true,
+    pinsNav: true,
+    waits: true,
+    toggled: true,
+    shortcut: 'cats',
+    navCloses: ['style', 'history', 'build'],
+  }),
+  history: row({ scrim: true, pinsNav: true, waits: true, toggled: true, shortcut: 'history' }),
+  help: row({ scrim: true, pinsNav: true, closes: ['history', 'style', 'build'], keptOnReset: true, toggled: true }),
+  receipt: row<{ receipt: DeepReadonly<PendingReceipt>; onCollect: () => void }>({
+    holds: true,
+    closes: ['build'],
+    blocksShortcuts: true,
+  }),
+  firstrun: row({ holds: true, keptOnReset: true, blocksShortcuts: true }),
+  coach: row({ floats: true, blocksShortcuts: true }),
+  coat: row<{ catId?: string }>({ waits: true, closes: ['codex'], blocksShortcuts: true }),
   souvenirs: row({ scrim: true, pinsNav: true, waits: true, closes: ['codex'] }),
-  newcafe: row({ keptOnReset: true }),
-  share: row<{ card: ReceiptCard } | { gazette: true }>({}),
+  newcafe: row({ keptOnReset: true, blocksShortcuts: true }),
+  move: row<{ view?: MoveInitialView; prefill?: string }>({ blocksShortcuts: true }),
+  share: row<{ card: ReceiptCard } | { gazette: true }>({ blocksShortcuts: true }),
 } satisfies Record<string, PanelRow<unknown>>;
 
 export type PanelId = keyof typeof PANELS;
@@ -83,6 +106,11 @@ type OpenArgs<Id extends PanelId> = object extends PanelArgs<Id> ? [args?: Panel
 
 /** The panels that can open with nothing (the page's handle opens only these). */
 export type PlainPanelId = { [Id in PanelId]: object extends PanelArgs<Id> ? Id : never }[PanelId];
+
+/** The panel a shortcut key opens and closes, by its row. */
+export function shortcutPanel(action: ShortcutAction): PanelId | undefined {
+  return (Object.keys(PANELS) as PanelId[]).find((id) => (PANELS[id] as RowFlags).shortcut === action);
+}
 
 /** The row for a modal stack entry's id; undefined for surfaces outside the table. */
 export function panelRow(id: string): RowFlags | undefined {

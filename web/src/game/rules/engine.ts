@@ -1,7 +1,6 @@
 // The one game object: owns the live save, applies ticks, resumes and player
 // actions in a fixed order, and publishes what changed. Plain TypeScript, so
 // the rules run the same under tests, tools and every page.
-import { Emitter } from '../../core/events';
 import type {
   CafeStyle,
   CatState,
@@ -19,10 +18,8 @@ import { isoOf, parseTime } from './time';
 import { accrueFocus, addTransaction, beanMultiplier, emptyTransactions, hourlyCap, recordHourly, type TxInput } from './economy';
 import {
   advanceStreak,
-  brewWorthPublishing,
   effectiveStreak,
   grownSize,
-  mergeBrewEvents,
   nextGrowthStep,
   streakSteps,
   streakView,
@@ -54,9 +51,9 @@ import { emptyLedger, newSave, type CustomCat, type DeepReadonly, type ReadonlyS
 import { createOwnCat, editOwnCat, reconcileOwnCats } from '../content/ownCats';
 import { normalizeCoat, type Coat } from '../content/coats';
 
-export const RESUME_MIN_SECONDS = 600;
-export const RESUME_MAX_SECONDS = 1_209_600;
-const RECEIPT_WINDOW_MS = RESUME_MAX_SECONDS * 1000;
+import { EngineBus, type Handler } from './engineBus';
+import { absenceEnd, awaySeconds, ledgerReceipt, ledgerSpan, pushUnique, RESUME_MIN_SECONDS } from './absence';
+
 // Counting ticks come once a second while the player is there; a minute
 // without one means the player was away and this tick is the return.
 const RETURN_GAP_MS = 60_000;
@@ -65,8 +62,6 @@ export { FEED_COST } from './bonds';
 const WELCOME_TIP = 25;
 
 export type { ActivitySourceLike, EngineEventName, EngineEvents, TickOptions } from './engineEvents';
-type EngineEventArgs = { [K in EngineEventName]: [EngineEvents[K]] };
-type Handler<K extends EngineEventName> = (payload: EngineEvents[K]) => void;
 
 export interface EngineOptions {
   save: SaveData;
@@ -82,10 +77,6 @@ export type { LayoutResult } from './layout';
 
 export type TickStatus = 'paused' | 'brewing' | 'idle';
 
-function pushUnique(list: string[], id: string): void {
-  if (!list.includes(id)) list.push(id);
-}
-
 export class GameEngine {
   /** The live save: only the rules write it. */
   private live: SaveData;
@@ -99,10 +90,7 @@ export class GameEngine {
   errandPresence: () => readonly string[] = () => [];
   lastTickStatus: TickStatus | null = null;
 
-  private readonly events = new Emitter<EngineEventArgs>('game');
-  private batchDepth = 0;
-  private changeHeld = false;
-  private pendingBrew: BrewPayload | null = null;
+  private readonly bus = new EngineBus(() => this.checkAchievements());
   private checking = false;
   private readonly furnitureById: Map<string, FurnitureDef>;
   private readonly catOrder: string[];
@@ -144,24 +132,15 @@ export class GameEngine {
   // ---- events ----
 
   on<K extends EngineEventName>(name: K, handler: Handler<K>): () => void {
-    return this.events.on(name, handler);
+    return this.bus.on(name, handler);
   }
 
   onAchievement(handler: Handler<'achievement'>): () => void {
     return this.on('achievement', handler);
   }
 
-  private emit<K extends EngineEventName>(name: K, payload: EngineEvents[K]): void {
-    if (name === 'change' && this.batchDepth > 0) {
-      this.changeHeld = true;
-      return;
-    }
-    this.deliver(name, payload);
-    if (name === 'change') this.checkAchievements();
-  }
-
   private deliver<K extends EngineEventName>(name: K, payload: EngineEvents[K]): void {
-    this.events.emit(name, ...([payload] as unknown as EngineEventArgs[K]));
+    this.bus.deliver(name, payload);
   }
 
   private checkAchievements(): void {
@@ -176,39 +155,26 @@ export class GameEngine {
         this.live.unlockedAt[id] = at;
       }
       for (const id of ids) this.deliver('achievement', id);
-      this.emit('change', this.live);
+      this.changed();
     } finally {
       this.checking = false;
     }
   }
 
   private changed(): void {
-    this.emit('change', this.live);
+    this.bus.changed(this.live);
   }
 
   beginBatch(): void {
-    this.batchDepth += 1;
+    this.bus.beginBatch();
   }
 
   endBatch(): void {
-    if (this.batchDepth === 0) return;
-    this.batchDepth -= 1;
-    if (this.batchDepth > 0) return;
-    const brew = this.pendingBrew;
-    this.pendingBrew = null;
-    if (brewWorthPublishing(brew)) this.deliver('brew', { ...brew, summary: true });
-    if (this.changeHeld) {
-      this.changeHeld = false;
-      this.changed();
-    }
+    this.bus.endBatch(() => this.live);
   }
 
   private brewed(payload: BrewPayload): void {
-    if (this.batchDepth > 0) {
-      this.pendingBrew = mergeBrewEvents(this.pendingBrew, payload);
-      return;
-    }
-    if (brewWorthPublishing(payload)) this.deliver('brew', payload);
+    this.bus.brewed(payload);
   }
 
   attach(source: ActivitySourceLike, options: TickOptions = {}): () => void {
@@ -384,7 +350,7 @@ export class GameEngine {
   }
 
   resume(secondsAway: number): DeepReadonly<PendingReceipt> | null {
-    const s = Number.isFinite(secondsAway) ? Math.min(RESUME_MAX_SECONDS, Math.max(0, Math.floor(secondsAway))) : 0;
+    const s = awaySeconds(secondsAway);
     if (s < RESUME_MIN_SECONDS) return null;
     const save = this.live;
     const now = this.now();
@@ -393,15 +359,12 @@ export class GameEngine {
       pushUnique(this.offlineVisitors, v.catId);
       this.recordInLedger(v);
     }
-    const lastSeenEnd = this.absenceEnd(s, now);
+    const lastSeenEnd = absenceEnd(this.returnedAt, save.lastSeenAt, s, now);
+    this.returnedAt = null;
     this.runErrands(Math.max(now, Number.isFinite(lastSeenEnd) ? lastSeenEnd : 0), false);
 
+    const { from, end } = ledgerSpan(save, s, now, lastSeenEnd);
     const ledger = save.progress.ledger;
-    const fromParsed = parseTime(ledger.fromIso);
-    const from = ledger.fromIso !== null && Number.isFinite(fromParsed) ? fromParsed : now - s * 1000;
-    let end = Math.max(now, from);
-    if (Number.isFinite(lastSeenEnd)) end = Math.max(end, lastSeenEnd);
-
     if (ledger.focusSeconds === 0 && ledger.visitors.length === 0) {
       // Nothing to report, but the absence is used up: a reload after the
       // same gap must not roll its offline visits again.
@@ -409,32 +372,7 @@ export class GameEngine {
       this.changed();
       return null;
     }
-
-    let receipt: PendingReceipt = {
-      fromIso: isoOf(Math.max(from, end - RECEIPT_WINDOW_MS)),
-      toIso: isoOf(end),
-      focusSeconds: ledger.focusSeconds,
-      beans: ledger.beans,
-      visitors: [...ledger.visitors],
-      newCats: [...ledger.newCats],
-      gifts: [],
-    };
-    const stored = save.pendingReceipt;
-    if (stored) {
-      const visitors = [...stored.visitors];
-      for (const id of receipt.visitors) pushUnique(visitors, id);
-      const newCats = [...stored.newCats];
-      for (const id of receipt.newCats) pushUnique(newCats, id);
-      receipt = {
-        fromIso: stored.fromIso,
-        toIso: receipt.toIso,
-        focusSeconds: stored.focusSeconds + receipt.focusSeconds,
-        beans: stored.beans + receipt.beans,
-        visitors,
-        newCats,
-        gifts: [...stored.gifts, ...receipt.gifts],
-      };
-    }
+    const receipt = ledgerReceipt(save, from, end);
     save.pendingReceipt = receipt;
     save.progress.ledger = emptyLedger();
     save.lastSeenAt = isoOf(end);
@@ -442,23 +380,6 @@ export class GameEngine {
     this.deliver('receipt', receipt);
     this.changed();
     return receipt;
-  }
-
-  /**
-   * When the absence of s seconds ended on the rules' clock: at the tick
-   * that already brought the player back, else s after the player was last
-   * seen (a source whose clock runs ahead of the wall clock reports absences
-   * without ticking through them), but never after now while the player was
-   * last seen before now: the host's idle count runs on across a restart, so
-   * right after a launch it reaches back into time the launch already counted.
-   */
-  private absenceEnd(s: number, now: number): number {
-    const returned = this.returnedAt;
-    this.returnedAt = null;
-    if (returned !== null) return returned;
-    const lastSeen = parseTime(this.live.lastSeenAt);
-    if (!Number.isFinite(lastSeen)) return Number.NaN;
-    return lastSeen > now ? lastSeen + s * 1000 : Math.min(lastSeen + s * 1000, now);
   }
 
   launch(): DeepReadonly<PendingReceipt> | null {
@@ -719,7 +640,7 @@ export class GameEngine {
     // of them have seen the new save.
     this.beginBatch();
     this.deliver('reset', save);
-    this.changeHeld = true;
+    this.bus.holdChange();
     this.endBatch();
   }
 

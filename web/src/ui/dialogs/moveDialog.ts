@@ -2,7 +2,6 @@
 // file), bring one here (code, short code or file), confirm, and the views
 // after a move or an undo. Work started in one view never lands in another.
 // The flow lives in `move/flow.ts`; each view renders from its own module.
-import { pushModal } from '../modalStack';
 import { openDialogFrame } from './dialogFrame';
 import { renderAfter, renderArrived } from './move/afterMove';
 import { renderConfirm } from './move/confirm';
@@ -76,18 +75,4 @@ export function openMoveDialog(options: MoveDialogOptions): MoveDialogHandle {
       return flow.view;
     },
   };
-}
-
-/** Opens the dialog as the modal stack's "move" entry, so Escape and the back key reach it. */
-export function openMoveDialogOnStack(options: MoveDialogOptions): MoveDialogHandle {
-  let unpush: () => void = () => undefined;
-  const handle = openMoveDialog({
-    ...options,
-    onClose: () => {
-      unpush();
-      options.onClose?.();
-    },
-  });
-  unpush = pushModal({ id: 'move', close: () => handle.close(), back: () => handle.back() });
-  return handle;
 }
