@@ -89,6 +89,7 @@ describe('settings panel in the real host', () => {
     expect(version).toBe(`Sorvane ${APP_VERSION}`);
     const view = await host.execute<{
       panel: DOMRect;
+      column: DOMRect;
       wrap: DOMRect;
       button: string;
       hidden: boolean;
@@ -99,6 +100,7 @@ describe('settings panel in the real host', () => {
        const b = updates.querySelector('.sv-set__updatesHead button');
        return {
          panel: document.querySelector('.sv-build-wrap .sv-set').getBoundingClientRect().toJSON(),
+         column: document.querySelector('.sv-build-wrap .sv-build__utility').getBoundingClientRect().toJSON(),
          wrap: document.querySelector('.sv-build-wrap').getBoundingClientRect().toJSON(),
          button: b.textContent, hidden: b.hidden,
          switches: document.querySelectorAll('.sv-set__grid [role="switch"]').length,
@@ -108,7 +110,9 @@ describe('settings panel in the real host', () => {
     // The host's updater answers "idle": no status line, the check offered but not pressed.
     expect([view.button, view.hidden, view.switches]).toEqual(['Check for updates', false, 9]);
     expect(view.panel.width).toBeLessThanOrEqual(360);
-    expect(view.panel.height).toBeLessThanOrEqual(220);
+    // More scrolls as one column inside the drawer, the settings with it.
+    expect(view.column.top).toBeGreaterThanOrEqual(view.wrap.top);
+    expect(view.column.bottom).toBeLessThanOrEqual(view.wrap.bottom);
     expect(view.wrap.top).toBeGreaterThanOrEqual(0);
     expect(view.wrap.right).toBeLessThanOrEqual(view.page.w);
     // Bring the Updates block into view for the picture.

@@ -14,6 +14,8 @@ const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
 /** What the screen shows of one pixel-text element of the page, read back in font pixels. */
 async function artOnScreen(page: Page, el: Locator, dpr: number, unit: number): Promise<string[]> {
+  // A panel that scrolls within its frame shows the number once scrolled to it, as a player would.
+  await el.scrollIntoViewIfNeeded();
   const clip = paperAround((await el.locator('svg').boundingBox())!);
   return screenArt(decodePng(await page.screenshot({ clip })), unit * dpr, 'dark');
 }

@@ -131,7 +131,7 @@ describe('settings panel on the strip page', () => {
     await server?.close();
   });
 
-  it('"More" opens the panel: nine switches from the save, within 360 × 220 and scrolling', async () => {
+  it('"More" opens the panel: nine switches from the save, 360 px wide at most, scrolling as one column in the drawer', async () => {
     await openMore();
     const rows = await panel(page)
       .locator('.sv-set__grid [role="switch"]')
@@ -139,16 +139,16 @@ describe('settings panel on the strip page', () => {
     const saved = await settings();
     expect(rows).toEqual(SWITCHES.map(([label, key]) => [label, String(saved[key])]));
     expect(saved.trackingEnabled).toBe(true);
-    const box = await panel(page).evaluate((el) => ({
-      ...el.getBoundingClientRect().toJSON(),
+    const width = await panel(page).evaluate((el) => el.getBoundingClientRect().width);
+    expect(width).toBeLessThanOrEqual(360);
+    // No scroller inside a scroller: the whole tab scrolls, the settings with it.
+    const column = await page.locator('.sv-build-wrap .sv-build__utility').evaluate((el) => ({
       scroll: el.scrollHeight,
       client: el.clientHeight,
       overflow: getComputedStyle(el).overflowY,
     }));
-    expect(box.width).toBeLessThanOrEqual(360);
-    expect(box.height).toBeLessThanOrEqual(220);
-    expect(box.overflow).toBe('auto');
-    expect(box.scroll).toBeGreaterThan(box.client);
+    expect(column.overflow).toBe('auto');
+    expect(column.scroll).toBeGreaterThan(column.client);
     // The drawer sits above the stage, inside the window, and catches the mouse.
     const wrap = await page.locator('.sv-build-wrap').evaluate((el) => el.getBoundingClientRect().toJSON() as DOMRect);
     expect(wrap.top).toBeGreaterThanOrEqual(0);
