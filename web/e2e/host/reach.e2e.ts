@@ -144,7 +144,14 @@ class Strip {
    * every panel) is collected and the panel opened again.
    */
   async open(step: PanelStep, collectReceipts = false): Promise<void> {
-    const opened = await this.host.execute<boolean>(step.open);
+    let opened = await this.host.execute<boolean>(step.open);
+    // A receipt that came up before the step holds every panel back: collect it and open again.
+    if (!opened && collectReceipts && (await this.host.execute<boolean>(COLLECT_RECEIPT)))
+      opened = await waitFor(
+        `"${step.name}" after the receipt`,
+        async () => ((await this.host.execute<boolean>(step.open)) ? true : undefined),
+        5_000,
+      ).catch(() => false);
     if (!opened) {
       const shown = await this.host.execute<string>(
         `return document.documentElement.lang + ': ' +
