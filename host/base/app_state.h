@@ -33,6 +33,8 @@ struct AppState {
 
   Mutex last_drag_move_mu ACQUIRED_AFTER(drag_started_mu, programmatic_move_mu);
   std::optional<int64_t> last_drag_move GUARDED_BY(last_drag_move_mu);  // monotonic ms
+  // When the poller first saw the button up in the current drag.
+  std::optional<int64_t> drag_released GUARDED_BY(last_drag_move_mu);  // monotonic ms
 
   Mutex toggle_item_mu;
   std::optional<std::string> toggle_item GUARDED_BY(toggle_item_mu);  // tray item id

@@ -1,5 +1,6 @@
 #include "window/drag.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -58,6 +59,8 @@ Result<bool> start_drag(App& app) {
   {
     MutexLock lock(st.drag_started_mu);
     st.drag_started = now;
+    MutexLock last(st.last_drag_move_mu);
+    st.drag_released.reset();
   }
   if (auto s = app.shell().start_move_drag(); !s) return fail(s.error());
   return true;
@@ -95,12 +98,19 @@ void settle_drag(App& app) {
     MutexLock started(st.drag_started_mu);
     if (!st.drag_started) return;
     MutexLock last(st.last_drag_move_mu);
-    int64_t reference = st.last_drag_move.value_or(*st.drag_started);
+    if (button_down) {
+      st.drag_released.reset();
+      return;
+    }
+    // A window manager may report the move only once the button is up, so
+    // the quiet is counted from the release too, not just from the last move.
+    if (!st.drag_released) st.drag_released = now;
+    int64_t reference = std::max(st.last_drag_move.value_or(*st.drag_started), *st.drag_released);
     if (now - reference < kSettleQuietMs) return;
-    if (button_down) return;
     moved = st.last_drag_move.has_value();
     st.drag_started.reset();
     st.last_drag_move.reset();
+    st.drag_released.reset();
   }
   (void)shell.end_move_drag();  // the page only misses the release; nothing to report
   if (!moved) return;           // a press that never moved the window

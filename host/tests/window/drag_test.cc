@@ -101,6 +101,7 @@ TEST(SnapTest, EdgesTiesAndScale) {
 TEST_F(DragTest, PressWithoutMoveEndsQuietly) {
   ASSERT_TRUE(*start_drag(app));
   EXPECT_EQ(shell.calls.back(), "start_move_drag");
+  settle_drag(app);  // the button is already up
   shell.sleep_ms(240);
   settle_drag(app);
   EXPECT_TRUE(pending());  // not yet 250 ms
@@ -131,6 +132,7 @@ TEST_F(DragTest, FailedSystemDragRejectsAndEndsAsADragWithoutMove) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "no pointer grab");
   EXPECT_TRUE(pending());
+  settle_drag(app);
   shell.sleep_ms(250);
   settle_drag(app);
   EXPECT_FALSE(pending());
@@ -146,6 +148,7 @@ TEST_F(DragTest, WaitsForTheButtonAndForQuiet) {
   EXPECT_TRUE(pending());  // button still down
   shell.button_down = false;
   move_to({21, 160});  // released just after a last small move
+  settle_drag(app);
   shell.sleep_ms(200);
   settle_drag(app);
   EXPECT_TRUE(pending());
@@ -164,6 +167,7 @@ TEST_F(DragTest, HostsOwnMoveDuringADragIsNotCounted) {
     MutexLock lock(st->programmatic_move_mu);
     EXPECT_TRUE(st->programmatic_move.has_value());  // the record stays
   }
+  settle_drag(app);
   shell.sleep_ms(300);
   settle_drag(app);
   EXPECT_EQ(settled_events(), 0u);  // counted as a drag without a move
@@ -174,9 +178,32 @@ TEST_F(DragTest, HostsOwnMoveDuringADragIsNotCounted) {
     MutexLock lock(st->programmatic_move_mu);
     EXPECT_FALSE(st->programmatic_move.has_value());
   }
+  settle_drag(app);
   shell.sleep_ms(300);
   settle_drag(app);
   EXPECT_EQ(settled_events(), 1u);
+}
+
+TEST_F(DragTest, MoveReportedJustAfterTheReleaseStillCounts) {
+  // The window manager tells of the move only after the button is up, and
+  // the press itself is older than the quiet.
+  ASSERT_TRUE(*start_drag(app));
+  shell.button_down = true;
+  shell.sleep_ms(2000);
+  settle_drag(app);
+  shell.button_down = false;
+  settle_drag(app);
+  EXPECT_TRUE(pending());  // the release alone does not end the drag
+  shell.sleep_ms(60);
+  move_to({700, 100});
+  shell.sleep_ms(200);
+  settle_drag(app);
+  EXPECT_TRUE(pending());
+  shell.sleep_ms(60);
+  settle_drag(app);
+  EXPECT_FALSE(pending());
+  EXPECT_EQ(settled_events(), 1u);
+  EXPECT_EQ(layout_writes(), 1u);
 }
 
 TEST_F(DragTest, MovesOutsideADragAndBeforeSetUpChangeNothing) {
