@@ -145,12 +145,18 @@ class Strip {
    */
   async open(step: PanelStep, collectReceipts = false): Promise<void> {
     let opened = await this.host.execute<boolean>(step.open);
-    // A receipt that came up before the step holds every panel back: collect it and open again.
+    // A receipt that came up before the step holds every panel back: collect it
+    // (again, while it is still up: one that is still arriving may miss a click)
+    // and open the panel again.
     if (!opened && collectReceipts && (await this.host.execute<boolean>(COLLECT_RECEIPT)))
       opened = await waitFor(
         `"${step.name}" after the receipt`,
-        async () => ((await this.host.execute<boolean>(step.open)) ? true : undefined),
-        5_000,
+        async () => {
+          if (await this.host.execute<boolean>(step.open)) return true;
+          await this.host.execute<boolean>(COLLECT_RECEIPT);
+          return undefined;
+        },
+        30_000,
       ).catch(() => false);
     if (!opened) {
       const shown = await this.host.execute<string>(
