@@ -25,6 +25,11 @@ struct DragTest : WindowScene {
     e.position = p;
     on_overlay_window_event(app, "overlay", e);
   }
+  // The poller's next tick, `ms` after now.
+  void poll_after(int64_t ms) {
+    shell.sleep_ms(ms);
+    settle_drag(app);
+  }
   // The user presses, drags to `p` and lets go; the poller then runs until
   // the drag has settled.
   void drag_to(PointI p) {
@@ -32,10 +37,7 @@ struct DragTest : WindowScene {
     ASSERT_TRUE(started.ok() && *started);
     shell.sleep_ms(30);
     move_to(p);
-    for (int i = 0; i < 10; ++i) {
-      shell.sleep_ms(60);
-      settle_drag(app);
-    }
+    for (int i = 0; i < 10; ++i) poll_after(60);
   }
   bool pending() {
     MutexLock lock(st->drag_started_mu);
@@ -102,11 +104,9 @@ TEST_F(DragTest, PressWithoutMoveEndsQuietly) {
   ASSERT_TRUE(*start_drag(app));
   EXPECT_EQ(shell.calls.back(), "start_move_drag");
   settle_drag(app);  // the button is already up
-  shell.sleep_ms(240);
-  settle_drag(app);
+  poll_after(240);
   EXPECT_TRUE(pending());  // not yet 250 ms
-  shell.sleep_ms(10);
-  settle_drag(app);
+  poll_after(10);
   EXPECT_FALSE(pending());
   EXPECT_TRUE(shell.emitted.empty());
   EXPECT_TRUE(shell.moves.empty());
@@ -133,8 +133,7 @@ TEST_F(DragTest, FailedSystemDragRejectsAndEndsAsADragWithoutMove) {
   EXPECT_EQ(r.error(), "no pointer grab");
   EXPECT_TRUE(pending());
   settle_drag(app);
-  shell.sleep_ms(250);
-  settle_drag(app);
+  poll_after(250);
   EXPECT_FALSE(pending());
   EXPECT_TRUE(shell.emitted.empty());
 }
@@ -143,17 +142,14 @@ TEST_F(DragTest, WaitsForTheButtonAndForQuiet) {
   ASSERT_TRUE(*start_drag(app));
   shell.button_down = true;
   move_to({20, 160});
-  shell.sleep_ms(1000);
-  settle_drag(app);
+  poll_after(1000);
   EXPECT_TRUE(pending());  // button still down
   shell.button_down = false;
   move_to({21, 160});  // released just after a last small move
   settle_drag(app);
-  shell.sleep_ms(200);
-  settle_drag(app);
+  poll_after(200);
   EXPECT_TRUE(pending());
-  shell.sleep_ms(60);
-  settle_drag(app);
+  poll_after(60);
   EXPECT_FALSE(pending());
   EXPECT_EQ(shell.outer_pos, (PointI{0, 172}));
   EXPECT_EQ(settled_events(), 1u);
@@ -168,8 +164,7 @@ TEST_F(DragTest, HostsOwnMoveDuringADragIsNotCounted) {
     EXPECT_TRUE(st->programmatic_move.has_value());  // the record stays
   }
   settle_drag(app);
-  shell.sleep_ms(300);
-  settle_drag(app);
+  poll_after(300);
   EXPECT_EQ(settled_events(), 0u);  // counted as a drag without a move
 
   ASSERT_TRUE(*start_drag(app));
@@ -179,8 +174,7 @@ TEST_F(DragTest, HostsOwnMoveDuringADragIsNotCounted) {
     EXPECT_FALSE(st->programmatic_move.has_value());
   }
   settle_drag(app);
-  shell.sleep_ms(300);
-  settle_drag(app);
+  poll_after(300);
   EXPECT_EQ(settled_events(), 1u);
 }
 
@@ -189,18 +183,15 @@ TEST_F(DragTest, MoveReportedJustAfterTheReleaseStillCounts) {
   // the press itself is older than the quiet.
   ASSERT_TRUE(*start_drag(app));
   shell.button_down = true;
-  shell.sleep_ms(2000);
-  settle_drag(app);
+  poll_after(2000);
   shell.button_down = false;
   settle_drag(app);
   EXPECT_TRUE(pending());  // the release alone does not end the drag
   shell.sleep_ms(60);
   move_to({700, 100});
-  shell.sleep_ms(200);
-  settle_drag(app);
+  poll_after(200);
   EXPECT_TRUE(pending());
-  shell.sleep_ms(60);
-  settle_drag(app);
+  poll_after(60);
   EXPECT_FALSE(pending());
   EXPECT_EQ(settled_events(), 1u);
   EXPECT_EQ(layout_writes(), 1u);
@@ -208,8 +199,7 @@ TEST_F(DragTest, MoveReportedJustAfterTheReleaseStillCounts) {
 
 TEST_F(DragTest, MovesOutsideADragAndBeforeSetUpChangeNothing) {
   move_to({5, 5});
-  shell.sleep_ms(300);
-  settle_drag(app);
+  poll_after(300);
   EXPECT_TRUE(shell.emitted.empty());
   MutexLock lock(st->last_drag_move_mu);
   EXPECT_FALSE(st->last_drag_move.has_value());
