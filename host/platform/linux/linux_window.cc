@@ -114,25 +114,22 @@ bool send_pointer_event(LinuxShell::Impl& m, GdkEventType type) {
   double root_x = 0, root_y = 0;
   gdk_device_get_position_double(pointer, nullptr, &root_x, &root_y);
   GdkEvent* event = gdk_event_new(type);
+  // Button and motion events share these fields under the same names.
+  auto fill = [&](auto& e, guint state) {
+    e.window = GDK_WINDOW(g_object_ref(target));
+    e.send_event = TRUE;
+    e.time = GDK_CURRENT_TIME;
+    e.x = x;
+    e.y = y;
+    e.x_root = root_x;
+    e.y_root = root_y;
+    e.state = state;
+  };
   if (type == GDK_BUTTON_RELEASE) {
-    event->button.window = GDK_WINDOW(g_object_ref(target));
-    event->button.send_event = TRUE;
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.x = x;
-    event->button.y = y;
-    event->button.x_root = root_x;
-    event->button.y_root = root_y;
-    event->button.state = static_cast<GdkModifierType>(mods | GDK_BUTTON1_MASK);
+    fill(event->button, mods | GDK_BUTTON1_MASK);
     event->button.button = 1;
   } else {
-    event->motion.window = GDK_WINDOW(g_object_ref(target));
-    event->motion.send_event = TRUE;
-    event->motion.time = GDK_CURRENT_TIME;
-    event->motion.x = x;
-    event->motion.y = y;
-    event->motion.x_root = root_x;
-    event->motion.y_root = root_y;
-    event->motion.state = mods;
+    fill(event->motion, mods);
   }
   gdk_event_set_device(event, pointer);
   gtk_widget_event(view, event);
