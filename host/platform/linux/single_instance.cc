@@ -59,6 +59,25 @@ Result<sockaddr_un> socket_address(const std::string& path) {
   return addr;
 }
 
+// A non-blocking socket listening at path that only this user can reach. A
+// file already at path is removed first: the caller knows it to be stale.
+Result<int> listen_private(const std::string& path, int backlog) {
+  auto addr = socket_address(path);
+  if (!addr) return fail(addr.error());
+  unlink(path.c_str());
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return fail(os_error("cannot create socket"));
+  mode_t old_mask = umask(0077);
+  int bound = bind(fd, reinterpret_cast<sockaddr*>(&*addr), sizeof(*addr));
+  umask(old_mask);
+  if (bound != 0 || listen(fd, backlog) != 0) {
+    std::string error = os_error("cannot listen on " + path);
+    close(fd);
+    return fail(error);
+  }
+  return fd;
+}
+
 // Tells the running instance of this launch and waits briefly for its answer.
 void knock(const std::string& path) {
   auto addr = socket_address(path);
@@ -135,42 +154,20 @@ Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, 
     knock(guard->socket_path_);
     return std::unique_ptr<InstanceGuard>();
   }
-  auto addr = socket_address(guard->socket_path_);
-  if (!addr) return fail(addr.error());
   // We hold the lock, so a socket file left here belongs to a dead instance.
-  unlink(guard->socket_path_.c_str());
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return fail(os_error("cannot create socket"));
-  mode_t old_mask = umask(0077);
-  int bound = bind(fd, reinterpret_cast<sockaddr*>(&*addr), sizeof(*addr));
-  umask(old_mask);
-  if (bound != 0 || listen(fd, 8) != 0) {
-    std::string error = os_error("cannot listen on " + guard->socket_path_);
-    close(fd);
-    return fail(error);
-  }
-  guard->listen_fd_ = fd;
+  auto fd = listen_private(guard->socket_path_, 8);
+  if (!fd) return fail(fd.error());
+  guard->listen_fd_ = *fd;
   return guard;
 }
 
 Result<std::unique_ptr<TakeOverChannel>> TakeOverChannel::open(const std::string& dir, std::string_view identifier) {
   std::unique_ptr<TakeOverChannel> channel(new TakeOverChannel());
   channel->path_ = take_over_socket(dir, identifier);
-  auto addr = socket_address(channel->path_);
-  if (!addr) return fail(addr.error());
   // Only the holder of the instance lock opens it, so one left here is stale.
-  unlink(channel->path_.c_str());
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return fail(os_error("cannot create socket"));
-  mode_t old_mask = umask(0077);
-  int bound = bind(fd, reinterpret_cast<sockaddr*>(&*addr), sizeof(*addr));
-  umask(old_mask);
-  if (bound != 0 || listen(fd, 4) != 0) {
-    std::string error = os_error("cannot listen on " + channel->path_);
-    close(fd);
-    return fail(error);
-  }
-  channel->fd_ = fd;
+  auto fd = listen_private(channel->path_, 4);
+  if (!fd) return fail(fd.error());
+  channel->fd_ = *fd;
   return channel;
 }
 
