@@ -91,9 +91,7 @@ void knock(const std::string& path) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) break;
     if (connect(fd, reinterpret_cast<sockaddr*>(&*addr), sizeof(*addr)) == 0) {
-      timeval tv{2, 0};
-      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
-      setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
+      set_timeouts(fd, 2000);
       (void)!write(fd, kKnock, sizeof(kKnock) - 1);
       char buf[16];
       (void)!read(fd, buf, sizeof(buf));
@@ -123,9 +121,7 @@ bool InstanceGuard::take_knock() {
   ucred cred{};
   socklen_t len = sizeof(cred);
   if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid()) {
-    timeval tv{0, 500000};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
+    set_timeouts(fd, 500);
     char buf[16] = {};
     ssize_t n = read(fd, buf, sizeof(buf) - 1);
     ok = n == static_cast<ssize_t>(sizeof(kKnock) - 1) && std::strcmp(buf, kKnock) == 0;
