@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <vector>
 
 namespace sorvane {
 namespace {
@@ -58,16 +57,27 @@ Status sync_folder(const std::string& dir) {
   return {};
 }
 
+// A new unique hidden file ".<name>.<tag>-XXXXXX" beside target, open for
+// writing; the caller closes it.
+struct NewFile {
+  int fd;
+  std::string path;
+};
+Result<NewFile> create_beside(const std::string& target, std::string_view tag) {
+  auto [dir, name] = split(target);
+  std::string path = dir + "/." + name + "." + std::string(tag) + "-XXXXXX";
+  int fd = ::mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) return os_error("cannot create a file in", dir);
+  return NewFile{fd, std::move(path)};
+}
+
 // A new unique hidden file beside target holding bytes with this mode,
 // synced and closed; its path. Nothing stays on failure.
 Result<std::string> write_beside(const std::string& target, std::string_view bytes, mode_t mode) {
-  auto [dir, name] = split(target);
-  std::string pattern = dir + "/." + name + ".update-XXXXXX";
-  std::vector<char> temp(pattern.begin(), pattern.end());
-  temp.push_back('\0');
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return os_error("cannot create a file in", dir);
-  std::string path(temp.data());
+  auto file = create_beside(target, "update");
+  if (!file) return fail(file.error());
+  const int fd = file->fd;
+  const std::string path = file->path;
   auto abandon = [&](Error e) {
     ::close(fd);
     ::unlink(path.c_str());
@@ -159,15 +169,12 @@ std::string marker_path(const std::string& target) {
 }
 
 Result<InstallHold> mark_unproven(const std::string& target, std::string_view version) {
-  auto [dir, name] = split(target);
-  std::string pattern = dir + "/." + name + ".unproven-XXXXXX";
-  std::vector<char> temp(pattern.begin(), pattern.end());
-  temp.push_back('\0');
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return os_error("cannot create a file in", dir);
+  auto file = create_beside(target, "unproven");
+  if (!file) return fail(file.error());
+  const int fd = file->fd;
+  const std::string path = file->path;
   // Locked before it has its name, so no start ever finds it unheld.
   InstallHold hold(fd);
-  std::string path(temp.data());
   auto abandon = [&](Error e) {
     ::unlink(path.c_str());
     return e;
@@ -177,7 +184,7 @@ Result<InstallHold> mark_unproven(const std::string& target, std::string_view ve
   if (::fsync(fd) != 0) return abandon(os_error("cannot sync", path));
   std::string marker = marker_path(target);
   if (::rename(path.c_str(), marker.c_str()) != 0) return abandon(os_error("cannot write", marker));
-  if (auto synced = sync_folder(dir); !synced) {
+  if (auto synced = sync_folder(split(target).dir); !synced) {
     ::unlink(marker.c_str());
     return fail(synced.error());
   }
