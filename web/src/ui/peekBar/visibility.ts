@@ -190,12 +190,12 @@ export function wireVisibility(core: PeekCore, storeCompact: (on: boolean) => vo
   const onDocMove = (e: PointerEvent): void => {
     const before = state.pointerAt;
     state.pointerAt = { x: e.clientX, y: e.clientY };
-    if (!hovered(core)) {
+    if (state.shown) {
       // Moved where the window lets it through: no leave will follow, so count
       // one now, with the whole grace from here as a real leave gets it. Where
       // it was before is asked only then: most moves need one mask lookup.
-      if (state.shown && (!state.closeTimer || hoveredAt(core, before))) scheduleClose(core);
-    } else if (!state.shown && !state.openTimer && !state.suppressed) {
+      if (!hovered(core) && (!state.closeTimer || hoveredAt(core, before))) scheduleClose(core);
+    } else if (!state.openTimer && !state.suppressed && hovered(core)) {
       // Back on the café after such a move: the web view never saw the pointer
       // leave, so no enter comes either, and the move itself opens the bar.
       openAfterDelay(core);
