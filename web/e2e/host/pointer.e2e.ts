@@ -10,6 +10,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   HostSession,
   movePointer,
+  pointerMoveArgs,
   requireHost,
   rootWindow,
   runCollected,
@@ -118,20 +119,7 @@ class Hand {
         y: Math.round(from.y + ((to.y - from.y) * (i + 1)) / steps),
       }));
     const [o, b] = [this.screen(out), this.screen(back)];
-    const step = (p: Point) => [
-      'mousemove',
-      `${p.x}`,
-      `${p.y}`,
-      'mousemove_relative',
-      '1',
-      '0',
-      'mousemove_relative',
-      '--',
-      '-1',
-      '0',
-      'sleep',
-      '0.03',
-    ];
+    const step = (p: Point) => [...pointerMoveArgs(p.x, p.y), 'sleep', '0.03'];
     const args = [...path(this.at, o).flatMap(step), 'sleep', `${pauseMs / 1000}`, ...path(o, b).flatMap(step)];
     await xtool('xdotool', args);
     this.at = b;

@@ -170,24 +170,18 @@ export async function xtool(bin: string, args: string[], display?: string): Prom
 }
 
 /**
- * Moves the pointer to (x, y) as a mouse does. xdotool's absolute move is a
- * warp, which the X server does not report as input motion, and the host's
- * click-through poll sleeps through warps while the pointer rests: a
- * one-pixel device nudge there and back follows.
+ * xdotool's commands that move the pointer to (x, y) as a mouse does. Its
+ * absolute move is a warp, which the X server does not report as input
+ * motion, and the host's click-through poll sleeps through warps while the
+ * pointer rests: a one-pixel device nudge there and back follows.
  */
+export function pointerMoveArgs(x: number, y: number): string[] {
+  return ['mousemove', String(x), String(y), 'mousemove_relative', '1', '0', 'mousemove_relative', '--', '-1', '0'];
+}
+
+/** Moves the pointer to (x, y) as a mouse does. */
 export async function movePointer(x: number, y: number): Promise<void> {
-  await xtool('xdotool', [
-    'mousemove',
-    String(x),
-    String(y),
-    'mousemove_relative',
-    '1',
-    '0',
-    'mousemove_relative',
-    '--',
-    '-1',
-    '0',
-  ]);
+  await xtool('xdotool', pointerMoveArgs(x, y));
 }
 
 /** The X window under the pointer as xdotool names it: the root where the pointer falls through. */
