@@ -13,12 +13,12 @@ import {
   pointerMoveArgs,
   requireHost,
   rootWindow,
-  runCollected,
+  startCompositor,
   sleep,
   startWindowManager,
+  stopRunning,
   stripMounted,
   stripWindowBox,
-  waitExit,
   waitFor,
   waitForElement,
   windowUnderPointer,
@@ -29,8 +29,7 @@ import {
 import { shotsDir } from '../support/scratch';
 
 const SHOTS = shotsDir();
-const TOOLS = ['openbox', 'xdotool', 'xcompmgr', 'import'].map((bin) => `/usr/bin/${bin}`);
-requireHost(TOOLS);
+requireHost(['openbox', 'xdotool', 'xcompmgr', 'import']);
 
 type Point = { x: number; y: number };
 type Box = { left: number; top: number; width: number; height: number };
@@ -144,12 +143,6 @@ class Hand {
   }
 }
 
-async function stop(run: Running | undefined): Promise<void> {
-  if (!run || run.child.exitCode !== null || run.child.signalCode !== null) return;
-  run.child.kill('SIGTERM');
-  await waitExit(run, 5_000).catch(() => run.child.kill('SIGKILL'));
-}
-
 /** A fresh café past its first-run card and tour, ready for the hand. */
 async function freshStrip(): Promise<Hand> {
   const host = await HostSession.start();
@@ -179,7 +172,7 @@ describe('the strip under a real hand, with a window manager', () => {
   }, 90_000);
   afterAll(async () => {
     await hand?.host.close();
-    await stop(wm);
+    await stopRunning(wm);
   });
 
   it('keeps the bar open under a pointer resting on More past the clear corner, and opens it on hover again after', async () => {
@@ -334,20 +327,14 @@ for (const compositor of [false, true]) {
       mkdirSync(SHOTS, { recursive: true });
       wm = await startWindowManager();
       if (compositor) {
-        xcompmgr = runCollected('/usr/bin/xcompmgr', [], process.env);
-        await waitFor('xcompmgr', async () =>
-          /_NET_WM_CM_S0.*window id/i.test(await xtool('xprop', ['-root', '-notype'])) ||
-          (await xtool('xdotool', ['search', '--name', '^xcompmgr$']).catch(() => '')).trim()
-            ? true
-            : undefined,
-        );
+        xcompmgr = await startCompositor();
       }
       hand = await freshStrip();
     }, 90_000);
     afterAll(async () => {
       await hand?.host.close();
-      await stop(xcompmgr);
-      await stop(wm);
+      await stopRunning(xcompmgr);
+      await stopRunning(wm);
     });
 
     it('closes the Shop drawer on a real click on its Done', async () => {

@@ -223,6 +223,22 @@ export async function windowGeometry(id: string, display?: string): Promise<Geom
   return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'), w: field('Width'), h: field('Height') };
 }
 
+/** Starts xcompmgr on the display (`display` names another X server) and waits until it runs. */
+export async function startCompositor(display?: string): Promise<Running> {
+  const compositor = runCollected('xcompmgr', [], display ? { ...process.env, DISPLAY: display } : process.env);
+  await waitFor('the compositor', async () =>
+    (await xtool('xdotool', ['search', '--name', '^xcompmgr$'], display).catch(() => '')).trim() ? true : undefined,
+  );
+  return compositor;
+}
+
+/** Ends a program a test started, if it still runs: SIGTERM, then SIGKILL after five seconds. */
+export async function stopRunning(run: Running | undefined): Promise<void> {
+  if (!run || run.child.exitCode !== null || run.child.signalCode !== null) return;
+  run.child.kill('SIGTERM');
+  await waitExit(run, 5_000).catch(() => run.child.kill('SIGKILL'));
+}
+
 /** Starts openbox on the display and waits until it manages it. */
 export async function startWindowManager(): Promise<Running> {
   const wm = runCollected('openbox', ['--sm-disable'], process.env);
