@@ -17,10 +17,9 @@ import {
   sleep,
   startWindowManager,
   stopRunning,
-  stripMounted,
+  pastFirstRun,
   stripWindowBox,
   waitFor,
-  waitForElement,
   windowUnderPointer,
   xtool,
   type Geometry,
@@ -146,15 +145,7 @@ class Hand {
 /** A fresh café past its first-run card and tour, ready for the hand. */
 async function freshStrip(): Promise<Hand> {
   const host = await HostSession.start();
-  await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
-  // A first click on "Got it" is sometimes lost on a fresh start (a fault of its own): click until the tour shows.
-  await waitFor('the tour', async () => {
-    if (await host.execute<boolean>('return !!document.querySelector(".sv-coach__skip")')) return true;
-    if (await host.execute<boolean>('return !!document.querySelector(".sv-firstrun__ok")')) await host.click('.sv-firstrun__ok');
-    return undefined;
-  });
-  await host.click('.sv-coach__skip');
-  await stripMounted(host);
+  await pastFirstRun(host);
   const hand = new Hand(host);
   await hand.refresh();
   await movePointer(5, 5);

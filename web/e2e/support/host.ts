@@ -501,8 +501,12 @@ export function waitForElement(host: HostSession, selector: string, what: string
 /** Dismisses the first-run card and, unless it is kept, the tour after it, with WebDriver clicks; waits for the mounted strip. */
 export async function pastFirstRun(host: HostSession, o: { keepTour?: boolean } = {}): Promise<void> {
   await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
-  await host.click('.sv-firstrun__ok');
-  await waitForElement(host, '.sv-coach__skip', 'the tour');
+  // A first click on "Got it" is sometimes lost on a fresh start: click until the tour shows.
+  await waitFor('the tour', async () => {
+    if (await host.execute<boolean>('return !!document.querySelector(".sv-coach__skip")')) return true;
+    if (await host.execute<boolean>('return !!document.querySelector(".sv-firstrun__ok")')) await host.click('.sv-firstrun__ok');
+    return undefined;
+  });
   if (!o.keepTour) await host.click('.sv-coach__skip');
   await stripMounted(host);
 }
