@@ -276,6 +276,57 @@ export async function stripWindowBox(pid: number, display?: string): Promise<Geo
   });
 }
 
+/** A picture of the screen where the window `win` lies, written to `path`. */
+export async function shootWindow(win: Geometry, path: string): Promise<void> {
+  await xtool('import', ['-window', 'root', '-crop', `${win.w}x${win.h}+${win.x}+${win.y}`, path]);
+}
+
+/**
+ * The screen point at fractions (fx, fy) across the first element matching
+ * `selector` in the strip page, or undefined while none is laid out.
+ */
+export async function screenPoint(
+  host: HostSession,
+  selector: string,
+  fx = 0.5,
+  fy = 0.5,
+): Promise<{ x: number; y: number } | undefined> {
+  const at = await host.execute<{ x: number; y: number; dpr: number } | null>(
+    `const r = document.querySelector(arguments[0])?.getBoundingClientRect();
+     if (!r || !(r.width > 0)) return null;
+     return { x: r.left + r.width * arguments[1], y: r.top + r.height * arguments[2], dpr: window.devicePixelRatio || 1 };`,
+    selector,
+    fx,
+    fy,
+  );
+  if (!at) return undefined;
+  const win = await stripWindowBox(host.pid);
+  return { x: Math.round(win.x + at.x * at.dpr), y: Math.round(win.y + at.y * at.dpr) };
+}
+
+/**
+ * Opens the panel of the navigation button `panel` as a player does: the
+ * pointer over the room opens the peek bar with the navigation, then a real
+ * click on the button. The host polls its click-through mask, so the whole is
+ * tried again until the page holds `opened`.
+ */
+export async function openFromNav(host: HostSession, panel: string, opened: string): Promise<void> {
+  // The navigation is laid out while the bar is closed too: only the open bar's button counts.
+  const button = `.sv-peek.is-open .sv-nav__btn[data-panel="${panel}"]`;
+  await waitFor(
+    `the panel "${panel}" to open`,
+    async () => {
+      const room = await screenPoint(host, '#strip canvas', 0.5, 0.8);
+      if (!room) return undefined;
+      await movePointer(room.x, room.y);
+      const at = await waitFor('the navigation', () => screenPoint(host, button), 3_000);
+      await clickWhereCaught(at.x, at.y);
+      return waitForElement(host, opened, `the panel "${panel}"`, 2_000);
+    },
+    60_000,
+  );
+}
+
 /** "IsViewable", "IsUnMapped" or "IsUnviewable". */
 export async function mapState(windowId: string): Promise<string> {
   const info = await xtool('xwininfo', ['-id', windowId]);
