@@ -13,6 +13,7 @@ import {
   pointerMoveArgs,
   requireHost,
   rootWindow,
+  shootWindow,
   startCompositor,
   sleep,
   startWindowManager,
@@ -137,8 +138,7 @@ class Hand {
     return centre((await this.box('#strip canvas'))!);
   }
   async shot(name: string): Promise<void> {
-    const { x, y, w, h } = this.win;
-    await xtool('import', ['-window', 'root', '-crop', `${w}x${h}+${x}+${y}`, join(SHOTS, `pointer-${name}.png`)]);
+    await shootWindow(this.win, join(SHOTS, `pointer-${name}.png`));
   }
 }
 
