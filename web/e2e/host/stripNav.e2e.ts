@@ -4,10 +4,10 @@
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { newSave } from '../../src/game/save';
 import { startDisplay } from '../support/display';
 import { HostSession, makeDirs, painted, requireHost, stripMounted, waitFor, waitForElement } from '../support/host';
 import { navFaults } from '../support/panelFaults';
+import { cafeSeenNow } from '../support/saves';
 
 const SCREENS = [
   [1366, 768],
@@ -33,11 +33,7 @@ const PANELS: [name: string, open: string[], root: string][] = [
 requireHost();
 
 function seedSave(): string {
-  const now = Date.now();
-  const save = newSave(now - 86_400_000);
-  save.progress.firstRunSeen = true;
-  save.lastSeenAt = new Date(now).toISOString();
-  if (save.founding) save.founding.seen = true;
+  const save = cafeSeenNow(1);
   save.settings.trackingEnabled = false;
   save.beans = 420;
   return JSON.stringify(save);

@@ -5,16 +5,12 @@
 // a page that plays music.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { newSave } from '../../src/game/save';
 import { press, seedSave, twoFrames, useStaticSiteAndBrowser } from '../support/browser';
 import { navFaults } from '../support/panelFaults';
+import { cafeSeenNow } from '../support/saves';
 
 function grownCafe(): string {
-  const now = Date.now();
-  const save = newSave(now - 3 * 86_400_000);
-  save.progress.firstRunSeen = true;
-  save.lastSeenAt = new Date(now).toISOString();
-  if (save.founding) save.founding.seen = true;
+  const save = cafeSeenNow(3);
   save.beans = 900;
   save.cafe.size = 16;
   return JSON.stringify(save);

@@ -5,18 +5,15 @@
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { encodeCafeCode } from '../../src/game/persistence/cafeCode';
-import { newSave } from '../../src/game/save';
+import type { SaveData } from '../../src/game/save';
 import { press, seedSave, useStaticSiteAndBrowser } from '../support/browser';
+import { cafeSeenNow } from '../support/saves';
 
 const VIEWPORT = { viewport: { width: 1280, height: 800 } };
 
 /** A café past its first run with `beans` beans: progress enough to ask before replacing it. */
-function cafeWith(beans: number): ReturnType<typeof newSave> {
-  const now = Date.now();
-  const save = newSave(now - 86_400_000);
-  save.progress.firstRunSeen = true;
-  save.lastSeenAt = new Date(now).toISOString();
-  if (save.founding) save.founding.seen = true;
+function cafeWith(beans: number): SaveData {
+  const save = cafeSeenNow(1);
   save.beans = beans;
   return save;
 }

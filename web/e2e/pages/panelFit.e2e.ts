@@ -7,9 +7,9 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { BrowserContextOptions, Page } from 'playwright-core';
-import { newSave } from '../../src/game/save';
 import { phone, seedSave, twoFrames, useStaticSiteAndBrowser } from '../support/browser';
 import { navFaults, panelFaults } from '../support/panelFaults';
+import { cafeSeenNow } from '../support/saves';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
@@ -19,12 +19,9 @@ const LANDSCAPE: BrowserContextOptions = { ...PORTRAIT, viewport: { width: 844, 
 /** A café past its first run, grown to `size`, with a welcome-back receipt waiting when asked. */
 function seededSave(size: number, receipt: boolean): string {
   const now = Date.now();
-  const save = newSave(now - 3 * 86_400_000);
-  save.progress.firstRunSeen = true;
-  // Seen just now: no welcome-back receipt of its own.
-  save.lastSeenAt = new Date(now).toISOString();
-  // No founding toast drifting over the café while it is measured.
-  if (save.founding) save.founding.seen = true;
+  // Seen just now: no welcome-back receipt of its own, and no founding toast
+  // drifting over the café while it is measured.
+  const save = cafeSeenNow(3, now);
   save.beans = 900;
   save.cafe.size = size as typeof save.cafe.size;
   save.cats.boots = { status: 'seen', visits: 3, bond: 2, outfit: {}, name: 'Boots' };

@@ -3,9 +3,9 @@
 // the page less 16 px; the pocket view's bean history stays whole inside a
 // landscape phone's window.
 import { describe, expect, it } from 'vitest';
-import { newSave } from '../../src/game/save';
 import { phone, seedSave, twoFrames, useStaticSiteAndBrowser } from '../support/browser';
 import { panelFaults } from '../support/panelFaults';
+import { cafeSeenNow } from '../support/saves';
 
 describe('the browser page on a narrow phone', () => {
   const site = useStaticSiteAndBrowser();
@@ -36,11 +36,8 @@ describe('the browser page on a narrow phone', () => {
   });
 
   it('the pocket view’s bean history, opened with a tap on a landscape phone, lies whole inside the window', async () => {
-    const save = newSave(Date.now() - 86_400_000);
-    save.progress.firstRunSeen = true;
     // Seen just now: no welcome-back receipt over the bar.
-    save.lastSeenAt = new Date().toISOString();
-    if (save.founding) save.founding.seen = true;
+    const save = cafeSeenNow(1);
     save.beans = 900;
     save.cafe.size = 6;
     const ctx = await site.browser.newContext(phone(844, 390));
