@@ -9,7 +9,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   HostSession,
   requireHost,
-  runCollected,
+  startCompositor,
   stripWindowBox,
   waitFor,
   waitExit,
@@ -79,10 +79,7 @@ describe('the strip under a compositor', () => {
   beforeAll(async () => {
     mkdirSync(SHOTS, { recursive: true });
     // The host reads whether a compositor runs as it builds its web view.
-    compositor = runCollected('xcompmgr', [], process.env);
-    await waitFor('the compositor', async () =>
-      (await xtool('xdotool', ['search', '--name', '^xcompmgr$']).catch(() => '')).trim() ? true : undefined,
-    );
+    compositor = await startCompositor();
     host = await HostSession.start();
     await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
     win = await stripWindowBox(host.pid);

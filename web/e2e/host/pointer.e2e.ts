@@ -10,16 +10,17 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   HostSession,
   movePointer,
+  pointerMoveArgs,
   requireHost,
   rootWindow,
-  runCollected,
+  shootWindow,
+  startCompositor,
   sleep,
   startWindowManager,
-  stripMounted,
+  stopRunning,
+  pastFirstRun,
   stripWindowBox,
-  waitExit,
   waitFor,
-  waitForElement,
   windowUnderPointer,
   xtool,
   type Geometry,
@@ -28,8 +29,7 @@ import {
 import { shotsDir } from '../support/scratch';
 
 const SHOTS = shotsDir();
-const TOOLS = ['openbox', 'xdotool', 'xcompmgr', 'import'].map((bin) => `/usr/bin/${bin}`);
-requireHost(TOOLS);
+requireHost(['openbox', 'xdotool', 'xcompmgr', 'import']);
 
 type Point = { x: number; y: number };
 type Box = { left: number; top: number; width: number; height: number };
@@ -118,20 +118,7 @@ class Hand {
         y: Math.round(from.y + ((to.y - from.y) * (i + 1)) / steps),
       }));
     const [o, b] = [this.screen(out), this.screen(back)];
-    const step = (p: Point) => [
-      'mousemove',
-      `${p.x}`,
-      `${p.y}`,
-      'mousemove_relative',
-      '1',
-      '0',
-      'mousemove_relative',
-      '--',
-      '-1',
-      '0',
-      'sleep',
-      '0.03',
-    ];
+    const step = (p: Point) => [...pointerMoveArgs(p.x, p.y), 'sleep', '0.03'];
     const args = [...path(this.at, o).flatMap(step), 'sleep', `${pauseMs / 1000}`, ...path(o, b).flatMap(step)];
     await xtool('xdotool', args);
     this.at = b;
@@ -151,29 +138,14 @@ class Hand {
     return centre((await this.box('#strip canvas'))!);
   }
   async shot(name: string): Promise<void> {
-    const { x, y, w, h } = this.win;
-    await xtool('import', ['-window', 'root', '-crop', `${w}x${h}+${x}+${y}`, join(SHOTS, `pointer-${name}.png`)]);
+    await shootWindow(this.win, join(SHOTS, `pointer-${name}.png`));
   }
-}
-
-async function stop(run: Running | undefined): Promise<void> {
-  if (!run || run.child.exitCode !== null || run.child.signalCode !== null) return;
-  run.child.kill('SIGTERM');
-  await waitExit(run, 5_000).catch(() => run.child.kill('SIGKILL'));
 }
 
 /** A fresh café past its first-run card and tour, ready for the hand. */
 async function freshStrip(): Promise<Hand> {
   const host = await HostSession.start();
-  await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
-  // A first click on "Got it" is sometimes lost on a fresh start (a fault of its own): click until the tour shows.
-  await waitFor('the tour', async () => {
-    if (await host.execute<boolean>('return !!document.querySelector(".sv-coach__skip")')) return true;
-    if (await host.execute<boolean>('return !!document.querySelector(".sv-firstrun__ok")')) await host.click('.sv-firstrun__ok');
-    return undefined;
-  });
-  await host.click('.sv-coach__skip');
-  await stripMounted(host);
+  await pastFirstRun(host);
   const hand = new Hand(host);
   await hand.refresh();
   await movePointer(5, 5);
@@ -191,7 +163,7 @@ describe('the strip under a real hand, with a window manager', () => {
   }, 90_000);
   afterAll(async () => {
     await hand?.host.close();
-    await stop(wm);
+    await stopRunning(wm);
   });
 
   it('keeps the bar open under a pointer resting on More past the clear corner, and opens it on hover again after', async () => {
@@ -346,20 +318,14 @@ for (const compositor of [false, true]) {
       mkdirSync(SHOTS, { recursive: true });
       wm = await startWindowManager();
       if (compositor) {
-        xcompmgr = runCollected('/usr/bin/xcompmgr', [], process.env);
-        await waitFor('xcompmgr', async () =>
-          /_NET_WM_CM_S0.*window id/i.test(await xtool('xprop', ['-root', '-notype'])) ||
-          (await xtool('xdotool', ['search', '--name', '^xcompmgr$']).catch(() => '')).trim()
-            ? true
-            : undefined,
-        );
+        xcompmgr = await startCompositor();
       }
       hand = await freshStrip();
     }, 90_000);
     afterAll(async () => {
       await hand?.host.close();
-      await stop(xcompmgr);
-      await stop(wm);
+      await stopRunning(xcompmgr);
+      await stopRunning(wm);
     });
 
     it('closes the Shop drawer on a real click on its Done', async () => {

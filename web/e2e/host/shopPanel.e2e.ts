@@ -10,14 +10,14 @@ import { newSave } from '../../src/game/save';
 import {
   clickWhereCaught,
   HostSession,
+  makeDirs,
+  openFromNav,
   painted,
   requireHost,
-  makeDirs,
+  screenPoint,
+  shootWindow,
   stripWindowBox,
   waitFor,
-  xtool,
-  type Geometry,
-  movePointer,
 } from '../support/host';
 import { shotsDir } from '../support/scratch';
 
@@ -27,25 +27,6 @@ requireHost();
 
 describe('shop in the real host', () => {
   let host: HostSession;
-  let win: Geometry;
-
-  const shoot = async (name: string) => {
-    const path = join(SHOTS, `host-shop-${name}.png`);
-    await xtool('import', ['-window', 'root', '-crop', `${win.w}x${win.h}+${win.x}+${win.y}`, path]);
-    return path;
-  };
-  // Clicks the centre of the first element matching the selector, in screen pixels.
-  const clickOn = async (selector: string) => {
-    const at = await host.execute<{ x: number; y: number; dpr: number } | null>(
-      `const el = document.querySelector(${JSON.stringify(selector)});
-       if (!el) return null;
-       const r = el.getBoundingClientRect();
-       return { x: r.left + r.width / 2, y: r.top + r.height / 2, dpr: window.devicePixelRatio || 1 };`,
-    );
-    if (!at) return false;
-    await clickWhereCaught(Math.round(win.x + at.x * at.dpr), Math.round(win.y + at.y * at.dpr));
-    return true;
-  };
 
   beforeAll(async () => {
     mkdirSync(SHOTS, { recursive: true });
@@ -65,7 +46,6 @@ describe('shop in the real host', () => {
       30_000,
     );
     await host.execute('window.__taps = []; window.__sorvaneSfxTap = (n) => window.__taps.push(n);');
-    win = await stripWindowBox(host.pid);
   }, 90_000);
 
   afterAll(async () => {
@@ -74,26 +54,7 @@ describe('shop in the real host', () => {
 
   it('real clicks open the shop and buy an armchair; "coin" is heard and save.json has it within ten seconds', async () => {
     expect(await host.execute<number>('return window.__sorvaneStrip.handle.engine.save.beans')).toBe(300);
-    await waitFor(
-      'the shop to open',
-      async () => {
-        // The navigation sits in the peek bar, which shows while the pointer is over the café.
-        win = await stripWindowBox(host.pid);
-        await movePointer(win.x + Math.round(win.w / 2), win.y + win.h - 80);
-        // The navigation is laid out while the bar is closed too: wait for the bar to open.
-        const nav = '.sv-peek.is-open .sv-nav__btn[data-panel="build"]';
-        const shown = () =>
-          host.execute<boolean>(
-            `return (document.querySelector(${JSON.stringify(nav)})?.getBoundingClientRect().width ?? 0) > 0`,
-          );
-        await waitFor('the navigation', async () => ((await shown()) ? true : undefined), 3_000);
-        await clickOn(nav);
-        const open = async () =>
-          (await host.execute<boolean>('return !!document.querySelector(".sv-build-wrap")')) ? true : undefined;
-        return waitFor('the shop', open, 2_000).catch(() => undefined);
-      },
-      60_000,
-    );
+    await openFromNav(host, 'build', '.sv-build-wrap');
     const armchair = '.sv-store__card[data-id="armchair"] .sv-store__pick';
     await waitFor('the armchair card', async () =>
       (await host.execute<boolean>(
@@ -103,8 +64,9 @@ describe('shop in the real host', () => {
         : undefined,
     );
     await painted(host);
+    const at = await waitFor('the armchair laid out', () => screenPoint(host, armchair));
     const clickedAt = Date.now();
-    await clickOn(armchair);
+    await clickWhereCaught(at.x, at.y);
     await waitFor('the purchase', async () =>
       (await host.execute<number>('return window.__sorvaneStrip.handle.engine.save.beans')) === 80 ? true : undefined,
     );
@@ -125,7 +87,7 @@ describe('shop in the real host', () => {
     expect(Date.now() - clickedAt).toBeLessThan(11_000);
     expect(stored.beans).toBe(80);
     await painted(host);
-    await shoot('bought');
+    await shootWindow(await stripWindowBox(host.pid), join(SHOTS, 'host-shop-bought.png'));
   }, 90_000);
 
   it('notes what the web view does with Web Audio here', async () => {

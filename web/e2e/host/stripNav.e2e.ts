@@ -4,10 +4,10 @@
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { newSave } from '../../src/game/save';
 import { startDisplay } from '../support/display';
-import { HostSession, makeDirs, requireHost, stripMounted, waitFor } from '../support/host';
+import { HostSession, makeDirs, painted, requireHost, stripMounted, waitFor, waitForElement } from '../support/host';
 import { navFaults } from '../support/panelFaults';
+import { cafeSeenNow } from '../support/saves';
 
 const SCREENS = [
   [1366, 768],
@@ -33,11 +33,7 @@ const PANELS: [name: string, open: string[], root: string][] = [
 requireHost();
 
 function seedSave(): string {
-  const now = Date.now();
-  const save = newSave(now - 86_400_000);
-  save.progress.firstRunSeen = true;
-  save.lastSeenAt = new Date(now).toISOString();
-  if (save.founding) save.founding.seen = true;
+  const save = cafeSeenNow(1);
   save.settings.trackingEnabled = false;
   save.beans = 420;
   return JSON.stringify(save);
@@ -56,11 +52,9 @@ describe('the strip’s navigation while panels are open', () => {
       for (const [name, steps, root] of PANELS) {
         await host.execute(CLOSE_ALL);
         for (const step of steps) expect(await host.execute<boolean>(step)).toBe(true);
-        await waitFor(`the panel "${name}"`, async () =>
-          (await host.execute<boolean>(`return !!document.querySelector(arguments[0])`, root)) ? true : undefined,
-        );
+        await waitForElement(host, root, `the panel "${name}"`, 30_000);
         // Two frames for the panel's own fitting.
-        await host.execute(`return new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true))))`);
+        await painted(host);
         const faults = await host.execute<string[]>(`return (${navFaults.toString()})()`);
         if (faults.length > 0) found[name] = faults;
       }

@@ -12,8 +12,8 @@ import {
   runCollected,
   sleep,
   startWindowManager,
+  stopRunning,
   stripWindowId,
-  waitExit,
   waitFor,
   windowGeometry,
   windowUnderPointer,
@@ -24,12 +24,6 @@ import {
 
 // The window manager and the two other applications the checks open.
 requireHost(['openbox', 'xterm', 'xev']);
-
-async function stop(run: Running | undefined): Promise<void> {
-  if (!run || run.child.exitCode !== null || run.child.signalCode !== null) return;
-  run.child.kill('SIGTERM');
-  await waitExit(run, 5_000).catch(() => run.child.kill('SIGKILL'));
-}
 
 // The strip page fits the window and sends its hit mask itself. These checks
 // place the window and set the mask with their own values, so they wait for
@@ -111,9 +105,9 @@ describe('strip window under a window manager', () => {
     id = await stripWindowId(host.pid);
   });
   afterAll(async () => {
-    await stop(below);
+    await stopRunning(below);
     await host?.close();
-    await stop(wm);
+    await stopRunning(wm);
   });
 
   it('lets clicks outside the hit mask reach the window below', async () => {
@@ -158,7 +152,7 @@ describe('strip window under a window manager', () => {
       expect(Date.now() - started).toBeLessThan(4_000 + 1_500); // two detector periods, plus xterm's start
       expect(await host.events('system://fullscreen')).toEqual([{ fullscreen: true }]);
     } finally {
-      await stop(term);
+      await stopRunning(term);
     }
     await waitFor('the strip to return', async () => ((await mapState(id)) === 'IsViewable' ? true : undefined), 5_000);
     expect(await host.events('system://fullscreen')).toEqual([{ fullscreen: true }, { fullscreen: false }]);

@@ -4,30 +4,18 @@
 // above it, "More" scrolls as one column with the Music switch and volume of
 // a page that plays music.
 import { describe, expect, it } from 'vitest';
-import type { Locator, Page } from 'playwright-core';
-import { newSave } from '../../src/game/save';
-import { useStaticSiteAndBrowser } from '../support/browser';
+import type { Page } from 'playwright-core';
+import { press, seedSave, twoFrames, useStaticSiteAndBrowser } from '../support/browser';
 import { navFaults } from '../support/panelFaults';
+import { cafeSeenNow } from '../support/saves';
 
 function grownCafe(): string {
-  const now = Date.now();
-  const save = newSave(now - 3 * 86_400_000);
-  save.progress.firstRunSeen = true;
-  save.lastSeenAt = new Date(now).toISOString();
-  if (save.founding) save.founding.seen = true;
+  const save = cafeSeenNow(3);
   save.beans = 900;
   save.cafe.size = 16;
   return JSON.stringify(save);
 }
 
-async function press(tab: Page, target: Locator): Promise<void> {
-  await target.waitFor({ state: 'visible' });
-  await target.scrollIntoViewIfNeeded();
-  const box = (await target.boundingBox())!;
-  await tab.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-}
-
-const settle = (tab: Page) => tab.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
 const navButton = (tab: Page, panel: string) => tab.locator(`.sv-nav button[data-panel="${panel}"]`);
 
 describe('drawer and codex on the desktop browser page', () => {
@@ -36,12 +24,7 @@ describe('drawer and codex on the desktop browser page', () => {
   async function open(width: number, height: number): Promise<Page> {
     const ctx = await site.browser.newContext({ viewport: { width, height } });
     const tab = await ctx.newPage();
-    await tab.addInitScript((text) => {
-      if (!sessionStorage.getItem('seeded')) {
-        localStorage.setItem('sorvane.save', text);
-        sessionStorage.setItem('seeded', '1');
-      }
-    }, grownCafe());
+    await seedSave(tab, grownCafe());
     await tab.goto(`${site.server.url}/index.html`);
     await tab.waitForFunction(() => window.__sorvane?.game);
     await tab.evaluate(() => document.fonts.ready);
@@ -59,7 +42,7 @@ describe('drawer and codex on the desktop browser page', () => {
       await press(tab, navButton(tab, panel));
       const wrap = tab.locator(panel === 'codex' ? '.sv-codex-wrap' : '.sv-build-wrap');
       await wrap.waitFor({ state: 'visible' });
-      await settle(tab);
+      await twoFrames(tab);
       const covered = await tab.evaluate(navFaults);
       if (covered.length > 0) found[`menu under ${panel}`] = covered;
       const box = (await wrap.boundingBox())!;
@@ -78,7 +61,7 @@ describe('drawer and codex on the desktop browser page', () => {
     await press(tab, navButton(tab, 'settings'));
     const settings = tab.locator('.sv-build__utility > .sv-set');
     await settings.waitFor({ state: 'visible' });
-    await settle(tab);
+    await twoFrames(tab);
     // No scroller of its own inside the scrolling column: the whole panel is laid out.
     const inner = await settings.evaluate((s) => ({ client: s.clientHeight, scroll: s.scrollHeight }));
     expect(inner.scroll).toBeLessThanOrEqual(inner.client + 1);

@@ -5,31 +5,20 @@
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { encodeCafeCode } from '../../src/game/persistence/cafeCode';
-import { newSave } from '../../src/game/save';
-import { useStaticSiteAndBrowser } from '../support/browser';
+import type { SaveData } from '../../src/game/save';
+import { press, seedSave, useStaticSiteAndBrowser } from '../support/browser';
+import { cafeSeenNow } from '../support/saves';
 
 const VIEWPORT = { viewport: { width: 1280, height: 800 } };
 
 /** A café past its first run with `beans` beans: progress enough to ask before replacing it. */
-function cafeWith(beans: number): ReturnType<typeof newSave> {
-  const now = Date.now();
-  const save = newSave(now - 86_400_000);
-  save.progress.firstRunSeen = true;
-  save.lastSeenAt = new Date(now).toISOString();
-  if (save.founding) save.founding.seen = true;
+function cafeWith(beans: number): SaveData {
+  const save = cafeSeenNow(1);
   save.beans = beans;
   return save;
 }
 
 const beans = (tab: Page) => tab.evaluate(() => (window.__sorvane!.engine as { save: { beans: number } }).save.beans);
-
-/** Clicks a control with the mouse at its centre, as a player would. */
-async function press(tab: Page, locator: ReturnType<Page['locator']>): Promise<void> {
-  await locator.waitFor({ state: 'visible' });
-  await locator.scrollIntoViewIfNeeded();
-  const box = (await locator.boundingBox())!;
-  await tab.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-}
 
 describe('move links on the browser page', () => {
   const site = useStaticSiteAndBrowser();
@@ -37,13 +26,7 @@ describe('move links on the browser page', () => {
   async function openWith(hash: string, stored: unknown): Promise<Page> {
     const ctx = await site.browser.newContext(VIEWPORT);
     const tab = await ctx.newPage();
-    if (stored)
-      await tab.addInitScript((text) => {
-        if (!sessionStorage.getItem('seeded')) {
-          localStorage.setItem('sorvane.save', text);
-          sessionStorage.setItem('seeded', '1');
-        }
-      }, JSON.stringify(stored));
+    if (stored) await seedSave(tab, JSON.stringify(stored));
     await tab.goto(`${site.server.url}/index.html${hash}`);
     await tab.waitForFunction(() => window.__sorvane?.game);
     return tab;
@@ -103,15 +86,7 @@ describe('move links on the browser page', () => {
       await route.fulfill({ response: await route.fetch({ url: `${site.server.url}${url.pathname}${url.search}` }) });
     });
     await tab.route('https://sorvane.app/**', (route) => route.fulfill({ contentType: 'text/html', body: '<p>new home</p>' }));
-    await tab.addInitScript(
-      (text) => {
-        if (!sessionStorage.getItem('seeded')) {
-          localStorage.setItem('sorvane.save', text);
-          sessionStorage.setItem('seeded', '1');
-        }
-      },
-      JSON.stringify(cafeWith(900)),
-    );
+    await seedSave(tab, JSON.stringify(cafeWith(900)));
     await tab.goto('http://sorvane.cafe/index.html');
     await tab.waitForFunction(() => window.__sorvane?.game);
     // The More tab's move section carries the same action.
@@ -148,15 +123,7 @@ describe('move links on the browser page', () => {
         setItem.call(this, key, value);
       };
     });
-    await tab.addInitScript(
-      (text) => {
-        if (!sessionStorage.getItem('seeded')) {
-          localStorage.setItem('sorvane.save', text);
-          sessionStorage.setItem('seeded', '1');
-        }
-      },
-      JSON.stringify(cafeWith(900)),
-    );
+    await seedSave(tab, JSON.stringify(cafeWith(900)));
     await tab.goto(`${site.server.url}/index.html`);
     await tab.waitForFunction(() => window.__sorvane?.game);
     await tab.evaluate(() => ((window as { loadedOnce?: boolean }).loadedOnce = true));

@@ -7,9 +7,9 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { BrowserContextOptions, Page } from 'playwright-core';
-import { newSave } from '../../src/game/save';
-import { phone, useStaticSiteAndBrowser } from '../support/browser';
+import { phone, seedSave, twoFrames, useStaticSiteAndBrowser } from '../support/browser';
 import { navFaults, panelFaults } from '../support/panelFaults';
+import { cafeSeenNow } from '../support/saves';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
@@ -19,12 +19,9 @@ const LANDSCAPE: BrowserContextOptions = { ...PORTRAIT, viewport: { width: 844, 
 /** A café past its first run, grown to `size`, with a welcome-back receipt waiting when asked. */
 function seededSave(size: number, receipt: boolean): string {
   const now = Date.now();
-  const save = newSave(now - 3 * 86_400_000);
-  save.progress.firstRunSeen = true;
-  // Seen just now: no welcome-back receipt of its own.
-  save.lastSeenAt = new Date(now).toISOString();
-  // No founding toast drifting over the café while it is measured.
-  if (save.founding) save.founding.seen = true;
+  // Seen just now: no welcome-back receipt of its own, and no founding toast
+  // drifting over the café while it is measured.
+  const save = cafeSeenNow(3, now);
   save.beans = 900;
   save.cafe.size = size as typeof save.cafe.size;
   save.cats.boots = { status: 'seen', visits: 3, bond: 2, outfit: {}, name: 'Boots' };
@@ -81,12 +78,7 @@ describe('panels on phone and browser pages', () => {
   async function open(path: string, options: BrowserContextOptions, save: string): Promise<Page> {
     const ctx = await site.browser.newContext(options);
     const tab = await ctx.newPage();
-    await tab.addInitScript((text) => {
-      if (!sessionStorage.getItem('seeded')) {
-        localStorage.setItem('sorvane.save', text);
-        sessionStorage.setItem('seeded', '1');
-      }
-    }, save);
+    await seedSave(tab, save);
     await tab.goto(`${site.server.url}${path}`);
     await tab.waitForFunction(() => window.__sorvane?.game);
     await tab.evaluate(() => document.fonts.ready);
@@ -104,7 +96,7 @@ describe('panels on phone and browser pages', () => {
       await panel.open(tab);
       await tab.locator(panel.wrap).first().waitFor({ state: 'visible' });
       // Let the panel's own fitting and the page's re-layout settle.
-      await tab.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+      await twoFrames(tab);
       const faults = await tab.evaluate(panelFaults, panel.wrap);
       if (faults.length > 0) found[panel.name] = faults;
       if (SHOTS) await tab.screenshot({ path: join(SHOTS, `panel-${label}-${panel.name.replace(' ', '-')}.png`) });
@@ -134,7 +126,7 @@ describe('panels on phone and browser pages', () => {
     async (_label, options) => {
       const tab = await open('/index.html?pocket=1&view=full', options, seededSave(6, true));
       await tab.locator('.sv-receipt-wrap').waitFor({ state: 'visible' });
-      await tab.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+      await twoFrames(tab);
       expect(await tab.evaluate(panelFaults, '.sv-receipt-wrap')).toEqual([]);
       await tab.context().close();
     },
@@ -264,7 +256,7 @@ describe('panels on phone and browser pages', () => {
       // The menu stays free while each of the drawer's tabs and the codex is open.
       for (const panel of ['build', 'wardrobe', 'settings', 'codex']) {
         await toggle(panel)(tab);
-        await tab.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+        await twoFrames(tab);
         const covered = await tab.evaluate(navFaults);
         if (covered.length > 0) found[`menu with ${panel}`] = covered;
         await closeAll(tab);

@@ -3,9 +3,9 @@
 // the page less 16 px; the pocket view's bean history stays whole inside a
 // landscape phone's window.
 import { describe, expect, it } from 'vitest';
-import { newSave } from '../../src/game/save';
-import { phone, useStaticSiteAndBrowser } from '../support/browser';
+import { phone, seedSave, twoFrames, useStaticSiteAndBrowser } from '../support/browser';
 import { panelFaults } from '../support/panelFaults';
+import { cafeSeenNow } from '../support/saves';
 
 describe('the browser page on a narrow phone', () => {
   const site = useStaticSiteAndBrowser();
@@ -36,21 +36,13 @@ describe('the browser page on a narrow phone', () => {
   });
 
   it('the pocket view’s bean history, opened with a tap on a landscape phone, lies whole inside the window', async () => {
-    const save = newSave(Date.now() - 86_400_000);
-    save.progress.firstRunSeen = true;
     // Seen just now: no welcome-back receipt over the bar.
-    save.lastSeenAt = new Date().toISOString();
-    if (save.founding) save.founding.seen = true;
+    const save = cafeSeenNow(1);
     save.beans = 900;
     save.cafe.size = 6;
     const ctx = await site.browser.newContext(phone(844, 390));
     const tab = await ctx.newPage();
-    await tab.addInitScript((text) => {
-      if (!sessionStorage.getItem('seeded')) {
-        localStorage.setItem('sorvane.save', text);
-        sessionStorage.setItem('seeded', '1');
-      }
-    }, JSON.stringify(save));
+    await seedSave(tab, JSON.stringify(save));
     await tab.goto(`${site.server.url}/index.html?pocket=1&view=full`);
     await tab.waitForFunction(() => window.__sorvane?.game);
     const history = tab.locator('.sv-peek.is-open .sv-peek__btn--history');
@@ -59,7 +51,7 @@ describe('the browser page on a narrow phone', () => {
     await tab.touchscreen.tap(at.x + at.width / 2, at.y + at.height / 2);
     const panel = tab.locator('.sv-hist');
     await panel.waitFor({ state: 'visible' });
-    await tab.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+    await twoFrames(tab);
     const box = (await panel.boundingBox())!;
     expect(box.y).toBeGreaterThanOrEqual(0);
     expect(box.y + box.height).toBeLessThanOrEqual(390);

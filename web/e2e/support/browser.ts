@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { build } from 'vite';
 import type { AddressInfo } from 'node:net';
-import { chromium, type Browser, type BrowserContextOptions, type Page } from 'playwright-core';
+import { chromium, type Browser, type BrowserContextOptions, type Locator, type Page } from 'playwright-core';
 import { afterAll, beforeAll } from 'vitest';
 
 export const DIST = resolve(import.meta.dirname, '../../dist');
@@ -172,6 +172,32 @@ export function installSaveShell(save: unknown): void {
       return () => {};
     },
   };
+}
+
+/**
+ * Stores the save `text` as the page's café before the tab's first load;
+ * later loads in the same tab keep what the page stored since.
+ */
+export async function seedSave(tab: Page, text: string): Promise<void> {
+  await tab.addInitScript((save) => {
+    if (!sessionStorage.getItem('seeded')) {
+      localStorage.setItem('sorvane.save', save);
+      sessionStorage.setItem('seeded', '1');
+    }
+  }, text);
+}
+
+/** Clicks a control with the mouse at its centre, as a player would. */
+export async function press(tab: Page, target: Locator): Promise<void> {
+  await target.waitFor({ state: 'visible' });
+  await target.scrollIntoViewIfNeeded();
+  const box = (await target.boundingBox())!;
+  await tab.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+/** Resolves after two animation frames of the page: what it changed before has been drawn. */
+export async function twoFrames(tab: Page): Promise<void> {
+  await tab.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
 }
 
 /** The built site served and a WebGL Chromium, opened before a suite's tests and closed after them. */

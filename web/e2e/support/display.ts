@@ -1,7 +1,7 @@
 // A private X server for a test that needs a screen of its own size or a
 // compositor (xcompmgr) on it, beside the file's own server.
 import { startXvfb } from './xvfb';
-import { runCollected, waitFor, xtool } from './host';
+import { startCompositor, xtool } from './host';
 
 export interface Display {
   /** ":N", for DISPLAY. */
@@ -15,11 +15,7 @@ export interface Display {
 export async function startDisplay(width: number, height: number, compositor = false): Promise<Display> {
   const { server, display: name } = await startXvfb(width, height);
   const run = (bin: string, args: string[]) => xtool(bin, args, name);
-  const helpers = compositor ? [runCollected('xcompmgr', [], { ...process.env, DISPLAY: name })] : [];
-  if (compositor)
-    await waitFor('xcompmgr', async () =>
-      (await run('xdotool', ['search', '--name', '^xcompmgr$']).catch(() => '')).trim() ? true : undefined,
-    );
+  const helpers = compositor ? [await startCompositor(name)] : [];
   return {
     name,
     run,

@@ -170,24 +170,18 @@ export async function xtool(bin: string, args: string[], display?: string): Prom
 }
 
 /**
- * Moves the pointer to (x, y) as a mouse does. xdotool's absolute move is a
- * warp, which the X server does not report as input motion, and the host's
- * click-through poll sleeps through warps while the pointer rests: a
- * one-pixel device nudge there and back follows.
+ * xdotool's commands that move the pointer to (x, y) as a mouse does. Its
+ * absolute move is a warp, which the X server does not report as input
+ * motion, and the host's click-through poll sleeps through warps while the
+ * pointer rests: a one-pixel device nudge there and back follows.
  */
+export function pointerMoveArgs(x: number, y: number): string[] {
+  return ['mousemove', String(x), String(y), 'mousemove_relative', '1', '0', 'mousemove_relative', '--', '-1', '0'];
+}
+
+/** Moves the pointer to (x, y) as a mouse does. */
 export async function movePointer(x: number, y: number): Promise<void> {
-  await xtool('xdotool', [
-    'mousemove',
-    String(x),
-    String(y),
-    'mousemove_relative',
-    '1',
-    '0',
-    'mousemove_relative',
-    '--',
-    '-1',
-    '0',
-  ]);
+  await xtool('xdotool', pointerMoveArgs(x, y));
 }
 
 /** The X window under the pointer as xdotool names it: the root where the pointer falls through. */
@@ -229,6 +223,22 @@ export async function windowGeometry(id: string, display?: string): Promise<Geom
   return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'), w: field('Width'), h: field('Height') };
 }
 
+/** Starts xcompmgr on the display (`display` names another X server) and waits until it runs. */
+export async function startCompositor(display?: string): Promise<Running> {
+  const compositor = runCollected('xcompmgr', [], display ? { ...process.env, DISPLAY: display } : process.env);
+  await waitFor('the compositor', async () =>
+    (await xtool('xdotool', ['search', '--name', '^xcompmgr$'], display).catch(() => '')).trim() ? true : undefined,
+  );
+  return compositor;
+}
+
+/** Ends a program a test started, if it still runs: SIGTERM, then SIGKILL after five seconds. */
+export async function stopRunning(run: Running | undefined): Promise<void> {
+  if (!run || run.child.exitCode !== null || run.child.signalCode !== null) return;
+  run.child.kill('SIGTERM');
+  await waitExit(run, 5_000).catch(() => run.child.kill('SIGKILL'));
+}
+
 /** Starts openbox on the display and waits until it manages it. */
 export async function startWindowManager(): Promise<Running> {
   const wm = runCollected('openbox', ['--sm-disable'], process.env);
@@ -264,6 +274,57 @@ export async function stripWindowBox(pid: number, display?: string): Promise<Geo
     const box = await windowGeometry(id, display);
     return box.w > 0 && box.h > 0 ? box : undefined;
   });
+}
+
+/** A picture of the screen where the window `win` lies, written to `path`. */
+export async function shootWindow(win: Geometry, path: string): Promise<void> {
+  await xtool('import', ['-window', 'root', '-crop', `${win.w}x${win.h}+${win.x}+${win.y}`, path]);
+}
+
+/**
+ * The screen point at fractions (fx, fy) across the first element matching
+ * `selector` in the strip page, or undefined while none is laid out.
+ */
+export async function screenPoint(
+  host: HostSession,
+  selector: string,
+  fx = 0.5,
+  fy = 0.5,
+): Promise<{ x: number; y: number } | undefined> {
+  const at = await host.execute<{ x: number; y: number; dpr: number } | null>(
+    `const r = document.querySelector(arguments[0])?.getBoundingClientRect();
+     if (!r || !(r.width > 0)) return null;
+     return { x: r.left + r.width * arguments[1], y: r.top + r.height * arguments[2], dpr: window.devicePixelRatio || 1 };`,
+    selector,
+    fx,
+    fy,
+  );
+  if (!at) return undefined;
+  const win = await stripWindowBox(host.pid);
+  return { x: Math.round(win.x + at.x * at.dpr), y: Math.round(win.y + at.y * at.dpr) };
+}
+
+/**
+ * Opens the panel of the navigation button `panel` as a player does: the
+ * pointer over the room opens the peek bar with the navigation, then a real
+ * click on the button. The host polls its click-through mask, so the whole is
+ * tried again until the page holds `opened`.
+ */
+export async function openFromNav(host: HostSession, panel: string, opened: string): Promise<void> {
+  // The navigation is laid out while the bar is closed too: only the open bar's button counts.
+  const button = `.sv-peek.is-open .sv-nav__btn[data-panel="${panel}"]`;
+  await waitFor(
+    `the panel "${panel}" to open`,
+    async () => {
+      const room = await screenPoint(host, '#strip canvas', 0.5, 0.8);
+      if (!room) return undefined;
+      await movePointer(room.x, room.y);
+      const at = await waitFor('the navigation', () => screenPoint(host, button), 3_000);
+      await clickWhereCaught(at.x, at.y);
+      return waitForElement(host, opened, `the panel "${panel}"`, 2_000);
+    },
+    60_000,
+  );
 }
 
 /** "IsViewable", "IsUnMapped" or "IsUnviewable". */
@@ -491,8 +552,12 @@ export function waitForElement(host: HostSession, selector: string, what: string
 /** Dismisses the first-run card and, unless it is kept, the tour after it, with WebDriver clicks; waits for the mounted strip. */
 export async function pastFirstRun(host: HostSession, o: { keepTour?: boolean } = {}): Promise<void> {
   await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
-  await host.click('.sv-firstrun__ok');
-  await waitForElement(host, '.sv-coach__skip', 'the tour');
+  // A first click on "Got it" is sometimes lost on a fresh start: click until the tour shows.
+  await waitFor('the tour', async () => {
+    if (await host.execute<boolean>('return !!document.querySelector(".sv-coach__skip")')) return true;
+    if (await host.execute<boolean>('return !!document.querySelector(".sv-firstrun__ok")')) await host.click('.sv-firstrun__ok');
+    return undefined;
+  });
   if (!o.keepTour) await host.click('.sv-coach__skip');
   await stripMounted(host);
 }

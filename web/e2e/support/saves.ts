@@ -22,3 +22,15 @@ export function saveWithReceipt(now: number): SaveData {
   };
   return save;
 }
+
+/**
+ * A café founded `days` days before `now`, past its first run and seen at
+ * `now`: it opens on no welcome-back receipt and no founding toast.
+ */
+export function cafeSeenNow(days: number, now = Date.now()): SaveData {
+  const save = newSave(now - days * 86_400_000);
+  save.progress.firstRunSeen = true;
+  save.lastSeenAt = new Date(now).toISOString();
+  if (save.founding) save.founding.seen = true;
+  return save;
+}

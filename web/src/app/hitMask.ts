@@ -45,7 +45,8 @@ function running(el: Element): boolean {
 /** Whether an element is on screen: laid out, shown, not faded out at rest. */
 function isShown(el: Element): boolean {
   if (el.classList.contains('sv-peek') && !el.classList.contains('is-open')) return false;
-  const r = viewportRect(el);
+  // Zoom never makes an empty box a full one: the engine's own answer tells.
+  const r = el.getBoundingClientRect();
   if (!(r.width > 0) || !(r.height > 0)) return false;
   const style = getComputedStyle(el);
   if (style.display === 'none' || style.visibility === 'hidden' || style.visibility === 'collapse') return false;
@@ -94,7 +95,6 @@ export function collectUiRects(doc: Document = document, margin = HIT_MARGIN): M
       for (const p of paintedBoxes(el)) out.push({ ...boxOf(p), drawnOnly: true });
       continue;
     }
-    const r = viewportRect(el);
     const parent = el.parentElement;
     // Only what paints catches the mouse: the clear gaps of a wrapper let
     // clicks through to the window below.
@@ -102,7 +102,7 @@ export function collectUiRects(doc: Document = document, margin = HIT_MARGIN): M
     // A bar that bridges to its parent keeps the pointer over the gap between
     // them, within the bar's own width.
     if (el.hasAttribute('data-hit-bridge') && parent)
-      out.push({ ...bridge(r, viewportRect(parent)), pad: margin, hitOnly: true });
+      out.push({ ...bridge(viewportRect(el), viewportRect(parent)), pad: margin, hitOnly: true });
     for (const pop of el.querySelectorAll(POPUP_SELECTOR)) {
       if ((pop as HTMLElement).hidden || !isHitVisible(pop)) continue;
       out.push({ ...boxOf(viewportRect(pop)), pad: margin });

@@ -2,7 +2,7 @@
 // clear gaps round the cards inside it (the peek bar's panel and its nav
 // sit apart within one box); without a compositor the window is cut to what
 // is painted, and a gap left in the cut shows black or a stale picture.
-import { viewportRect } from './viewportRect';
+import { effectiveZoom, ownZoom, rectsIncludeZoom, scaleRect, viewportRect } from './viewportRect';
 
 /** Past this depth an element counts as painted whole: the walk stays cheap on big panels. */
 const MAX_DEPTH = 4;
@@ -48,10 +48,9 @@ const placedApart = (position: string): boolean => position === 'absolute' || po
  * where none clips it. A box placed apart escapes those below its containing
  * block; a fixed one escapes them all.
  */
-function clipAround(el: Element): DOMRect | null {
+function clipAround(el: Element, position: string): DOMRect | null {
   const doc = el.ownerDocument;
   let clip: DOMRect | null = null;
-  let position = getComputedStyle(el).position;
   for (let a = el.parentElement; a && a !== doc.body && a !== doc.documentElement; a = a.parentElement) {
     if (position === 'fixed') break;
     const style = getComputedStyle(a);
@@ -62,23 +61,32 @@ function clipAround(el: Element): DOMRect | null {
   return clip;
 }
 
+/** What one walk collects, and whether its rectangles need the zoom put back. */
+interface Walk {
+  out: DOMRect[];
+  scaled: boolean;
+}
+
 // A row scrolled out of a panel paints nothing: kept in the cut, it would
 // show black or a stale picture beside the panel. `clip` is what the boxes
-// round el let show, as its parent found it.
-function walk(el: Element, depth: number, out: DOMRect[], clip: DOMRect | null): void {
-  const box = viewportRect(el);
-  if (!(box.width > 0) || !(box.height > 0)) return;
+// round el let show, as its parent found it; `parentZoom` is the parent's
+// effective zoom, carried down so no element asks its ancestors again.
+function walk(el: Element, depth: number, w: Walk, clip: DOMRect | null, parentZoom: number): void {
+  const raw = el.getBoundingClientRect();
+  if (!(raw.width > 0) || !(raw.height > 0)) return;
   const style = getComputedStyle(el);
   if (style.display === 'none' || style.visibility === 'hidden') return;
-  const around = depth === 0 || placedApart(style.position) ? clipAround(el) : clip;
+  const zoom = w.scaled ? parentZoom * ownZoom(style) : 1;
+  const box = scaleRect(raw, zoom);
+  const around = depth === 0 || placedApart(style.position) ? clipAround(el, style.position) : clip;
   const shown = around ? intersect(box, around) : box;
   if (!(shown.width > 0) || !(shown.height > 0)) return;
   if (depth >= MAX_DEPTH || paintsItself(el, style)) {
-    out.push(shown);
+    w.out.push(shown);
     return;
   }
   const inner = clips(style) ? shown : around;
-  for (const child of el.children) walk(child, depth + 1, out, inner);
+  for (const child of el.children) walk(child, depth + 1, w, inner, zoom);
 }
 
 /**
@@ -89,11 +97,12 @@ function walk(el: Element, depth: number, out: DOMRect[], clip: DOMRect | null):
  * nothing it may draw is ever cut away; one scrolled out of sight counts not at all.
  */
 export function paintedBoxes(el: Element): DOMRect[] {
-  const out: DOMRect[] = [];
-  walk(el, 0, out, null);
-  if (out.length > 0) return out;
+  const scaled = !rectsIncludeZoom(el.ownerDocument);
+  const w: Walk = { out: [], scaled };
+  walk(el, 0, w, null, scaled && el.parentElement ? effectiveZoom(el.parentElement) : 1);
+  if (w.out.length > 0) return w.out;
   const whole = viewportRect(el);
-  const around = clipAround(el);
+  const around = clipAround(el, getComputedStyle(el).position);
   const shown = around ? intersect(whole, around) : whole;
   return shown.width > 0 && shown.height > 0 ? [shown] : [];
 }

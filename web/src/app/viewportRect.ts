@@ -7,7 +7,7 @@
 const engineScales = new WeakMap<Document, boolean>();
 
 /** Whether this document's rectangles already include CSS zoom. */
-function rectsIncludeZoom(doc: Document): boolean {
+export function rectsIncludeZoom(doc: Document): boolean {
   const known = engineScales.get(doc);
   if (known !== undefined) return known;
   const probe = doc.createElement('div');
@@ -25,21 +25,28 @@ function rectsIncludeZoom(doc: Document): boolean {
   return includes;
 }
 
+/** An element's own CSS zoom, from its computed style (1 where it has none). */
+export function ownZoom(style: CSSStyleDeclaration): number {
+  const z = Number.parseFloat(style.zoom);
+  return Number.isFinite(z) && z > 0 ? z : 1;
+}
+
 /** The product of the CSS zoom of an element and its ancestors. */
 export function effectiveZoom(el: Element): number {
   const win = el.ownerDocument.defaultView;
+  if (!win) return 1;
   let zoom = 1;
-  for (let at: Element | null = el; at; at = at.parentElement) {
-    const z = Number.parseFloat(win ? win.getComputedStyle(at).zoom : '');
-    if (Number.isFinite(z) && z > 0) zoom *= z;
-  }
+  for (let at: Element | null = el; at; at = at.parentElement) zoom *= ownZoom(win.getComputedStyle(at));
   return zoom;
+}
+
+/** A getBoundingClientRect answer scaled by an element's effective zoom. */
+export function scaleRect(r: DOMRect, zoom: number): DOMRect {
+  return zoom === 1 ? r : new DOMRect(r.x * zoom, r.y * zoom, r.width * zoom, r.height * zoom);
 }
 
 /** getBoundingClientRect in viewport pixels, whatever the engine does with zoom. */
 export function viewportRect(el: Element): DOMRect {
   const r = el.getBoundingClientRect();
-  if (rectsIncludeZoom(el.ownerDocument)) return r;
-  const z = effectiveZoom(el);
-  return z === 1 ? r : new DOMRect(r.x * z, r.y * z, r.width * z, r.height * z);
+  return rectsIncludeZoom(el.ownerDocument) ? r : scaleRect(r, effectiveZoom(el));
 }

@@ -11,7 +11,7 @@ import { androidBridge, tellPhoneHost } from '../app/external';
 import { mountGame, type GameHandle } from '../app/mount';
 import { panelRow } from '../app/wiring/panels';
 import { pushUpdateNotify, showAndroidUpdateDock, type NotifySetting } from '../app/updater';
-import { cancelAllPresses } from '../stage/catActor';
+import { cancelAllPresses, setCatTooltipHost } from '../stage/catActor';
 import { Stage } from '../stage/stage';
 import { PAGE_KEYS, readPageText, writePageText } from '../core/pageStorage';
 import { el, focusQuietly, make, makeButton, setAttr, setHidden, setText } from '../ui/dom';
@@ -326,20 +326,6 @@ function setView(p: Pocket, view: PocketView, moveFocus = true): void {
   if (view === 'full') musicRule(p, 'shown');
 }
 
-/**
- * The cats' shared tooltip joins the page's frame, which stacks on its own: there
- * it sits in front of the café but behind a panel's dim layer and the panels.
- * It is made with the first cat, which may come after the page starts.
- */
-function keepTooltipInFrame(doc: Document, frame: HTMLElement): void {
-  const adopt = (): void => {
-    const tip = doc.body.querySelector(':scope > .sv-tooltip');
-    if (tip) frame.append(tip);
-  };
-  adopt();
-  new MutationObserver(adopt).observe(doc.body, { childList: true });
-}
-
 /** The frame, the float button inside the phone host, and the navigation with its scrim. */
 function buildPage(doc: Document, game: () => GameHandle | null): { f: Frame; nav: NavBar; scrim: HTMLElement } {
   const f = buildFrame(doc);
@@ -427,7 +413,8 @@ export async function startPocket(root: HTMLElement): Promise<void> {
   f.frame.dataset.view = layout.view;
   f.frame.classList.add('is-booting');
   root.append(f.frame);
-  keepTooltipInFrame(doc, f.frame);
+  // The cats' tooltip stacks in the frame: in front of the café, behind a panel's dim layer and the panels.
+  setCatTooltipHost(f.frame);
 
   const stage = await Stage.create({ parent: f.host, baseWidth: BASE_W, baseHeight: BASE_H, maxDpr: 2 });
   const early: Omit<Pocket, 'power' | 'styleWatch'> = {

@@ -80,12 +80,24 @@ export function floorShadow(width = 20, g: Graphics = new Graphics()): Graphics 
 
 const liveActors = new Set<CatActor>();
 let sharedTooltip: Tooltip | null | undefined;
+let tooltipHost: HTMLElement | undefined;
 let heartPuff: { clip: CatClip | undefined } | undefined;
 let heartPuffLoad: Promise<void> | undefined;
 
 function pageTooltip(): Tooltip | null {
-  if (sharedTooltip === undefined) sharedTooltip = typeof document !== 'undefined' && document.body ? new Tooltip() : null;
+  if (sharedTooltip === undefined)
+    sharedTooltip = typeof document !== 'undefined' && document.body ? new Tooltip(tooltipHost) : null;
   return sharedTooltip;
+}
+
+/**
+ * Where the cats' shared tooltip goes: the page's body unless a page names a
+ * frame of its own, which stacks it among its layers. The tooltip is made
+ * with the first cat; one made already moves there.
+ */
+export function setCatTooltipHost(host: HTMLElement): void {
+  tooltipHost = host;
+  if (sharedTooltip) host.append(sharedTooltip.element);
 }
 
 /** Starts the one heart-puff load of the page; resolves when it is done either way. */

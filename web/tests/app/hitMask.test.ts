@@ -160,9 +160,9 @@ describe('solid interface rectangles', () => {
   it('rows scrolled out of a clear panel neither draw nor catch the mouse beyond its box', () => {
     const drawer = placed('<div data-hit-solid></div>', { x: 40, y: 40, w: 340, h: 300 });
     const list = placed('<div style="overflow-y: auto"></div>', { x: 40, y: 60, w: 340, h: 280 }, drawer);
-    placed('<section style="border: 2px solid black"></section>', { x: 50, y: 70, w: 320, h: 60 }, list);
-    placed('<section style="border: 2px solid black"></section>', { x: 50, y: 320, w: 320, h: 60 }, list);
-    placed('<section style="border: 2px solid black"></section>', { x: 50, y: 600, w: 320, h: 60 }, list);
+    // Rows in view, cut by the list's bottom edge, and scrolled out of it.
+    for (const y of [70, 320, 600])
+      placed('<section style="border: 2px solid black"></section>', { x: 50, y, w: 320, h: 60 }, list);
     // Outside a clipping box a child still draws where it lies.
     placed('<span>More</span>', { x: 300, y: 20, w: 40, h: 30 }, drawer);
     const mask = buildMask(collectUiRects(document), canvas);

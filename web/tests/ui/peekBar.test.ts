@@ -222,39 +222,49 @@ describe('peek bar', () => {
     }
   });
 
-  it('opens again on a move over the café after a move through the click-through area closed it', () => {
-    // The web view keeps its hover when the pointer leaves through the
-    // click-through area, so coming back sends moves but no enter.
+  /**
+   * A bar opened by hovering, in a window that catches the pointer only where
+   * the café is drawn; `moveOver` sends a move over the café (`caught`) or
+   * over the click-through area.
+   */
+  const hoveredWithClearArea = () => {
     let caught = true;
     const bar = make({ catchesPointer: () => caught });
     vi.spyOn(host, 'matches').mockImplementation((q) => q === ':hover');
-    const isOpen = () => bar.el.classList.contains('is-open');
-    const move = () => document.dispatchEvent(new MouseEvent('pointermove', { clientX: 10, clientY: 10 }));
     host.dispatchEvent(new Event('pointerenter'));
     vi.advanceTimersByTime(300);
+    return {
+      isOpen: () => bar.el.classList.contains('is-open'),
+      moveOver: (over: 'café' | 'clear area') => {
+        caught = over === 'café';
+        document.dispatchEvent(new MouseEvent('pointermove', { clientX: 10, clientY: 10 }));
+      },
+    };
+  };
+
+  it('opens again on a move over the café after a move through the click-through area closed it', () => {
+    // The web view keeps its hover when the pointer leaves through the
+    // click-through area, so coming back sends moves but no enter.
+    const { isOpen, moveOver } = hoveredWithClearArea();
     expect(isOpen()).toBe(true);
 
-    caught = false;
-    move();
+    moveOver('clear area');
     vi.advanceTimersByTime(1_000);
     expect(isOpen(), 'moved over the clear corner').toBe(false);
 
-    caught = true;
-    move();
+    moveOver('café');
     vi.advanceTimersByTime(299);
     expect(isOpen(), 'before the hover delay').toBe(false);
     vi.advanceTimersByTime(1);
     expect(isOpen(), 'back on the café').toBe(true);
     // Moves while open leave the closing watch alone: leaving still closes it.
-    move();
-    caught = false;
-    move();
+    moveOver('café');
+    moveOver('clear area');
     vi.advanceTimersByTime(1_000);
     expect(isOpen(), 'gone again').toBe(false);
 
     // Out of the window while it caught the pointer: a leave comes, though the hover may stay.
-    caught = true;
-    move();
+    moveOver('café');
     vi.advanceTimersByTime(300);
     expect(isOpen(), 'back once more').toBe(true);
     host.dispatchEvent(new Event('pointerleave'));
@@ -263,22 +273,14 @@ describe('peek bar', () => {
   });
 
   it('a move into the click-through area gets the whole grace before the bar closes, as a leave does', () => {
-    let caught = true;
-    const bar = make({ catchesPointer: () => caught });
-    vi.spyOn(host, 'matches').mockImplementation((q) => q === ':hover');
-    const isOpen = () => bar.el.classList.contains('is-open');
-    const move = () => document.dispatchEvent(new MouseEvent('pointermove', { clientX: 10, clientY: 10 }));
-    host.dispatchEvent(new Event('pointerenter'));
-    vi.advanceTimersByTime(300);
+    const { isOpen, moveOver } = hoveredWithClearArea();
     // Late in a grace period that the open bar keeps checking.
     vi.advanceTimersByTime(650);
-    caught = false;
-    move();
+    moveOver('clear area');
     vi.advanceTimersByTime(600);
     expect(isOpen(), 'on the way over the clear corner').toBe(true);
     // The host tells of the pointer arriving on the bar while the window let it through.
-    caught = true;
-    move();
+    moveOver('café');
     vi.advanceTimersByTime(5_000);
     expect(isOpen(), 'resting on the bar').toBe(true);
   });

@@ -1,8 +1,8 @@
 // Which panel is open, and the ways to open one: the navigation bar, the peek
 // bar's buttons and the keyboard shortcuts. The panels' table says which
 // panel closes which, which the navigation toggles by id, which key opens
-// which and what choosing one on the bar closes; every change of the stack re-marks the navigation and
-// the peek bar.
+// which and what choosing one on the bar closes; every change of the stack
+// re-marks the navigation and the peek bar.
 import type { GameEngine } from '../../game/rules/engine';
 import { emptyTransactions } from '../../game/save';
 import {

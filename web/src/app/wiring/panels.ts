@@ -1,8 +1,9 @@
 // Every surface above the game, one row each: whether it dims the page, what
 // opening it closes, whether it keeps the navigation bar out, how the
-// navigation and the shortcut keys reach it, and what it opens with. The navigation, the interface, the reset, the page's handle and
-// the pocket page all read this table; a panel's own module hands `Panels`
-// its builder. Adding a panel is a row here plus the panel.
+// navigation and the shortcut keys reach it, and what it opens with. The
+// navigation, the interface, the reset, the page's handle and the pocket page
+// all read this table; a panel's own module hands `Panels` its builder.
+// Adding a panel is a row here plus the panel.
 import type { DeepReadonly, PendingReceipt } from '../../game/save';
 import type { ModalEntry, ModalStack } from '../../ui/modalStack';
 import type { DrawerTab, ShortcutAction } from '../../ui';

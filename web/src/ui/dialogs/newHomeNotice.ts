@@ -1,6 +1,6 @@
 // The card that offers to take the café from the older web address to the new one.
 import { translate } from '../../core/i18n';
-import { ensureStyle } from '../dom';
+import { button, el, ensureStyle, make } from '../dom';
 
 const STYLE_ID = 'sv-newhome-style';
 const CSS = `
@@ -21,28 +21,13 @@ export function showNewHomeNotice(opts: { parent: HTMLElement; onGo: () => Promi
 } {
   const doc = opts.parent.ownerDocument;
   ensureStyle(doc, STYLE_ID, CSS);
-  const card = doc.createElement('div');
-  card.className = 'sv-newhome';
-  card.setAttribute('role', 'status');
-  card.setAttribute('data-hit-solid', '');
-  const head = doc.createElement('div');
-  head.className = 'sv-newhome-head';
-  const dot = doc.createElement('span');
-  dot.className = 'sv-newhome-dot';
-  const title = doc.createElement('span');
-  title.textContent = translate('newHome.title');
-  head.append(dot, title);
-  const body = doc.createElement('p');
-  body.textContent = translate('newHome.body');
-  const later = doc.createElement('button');
-  later.type = 'button';
-  later.textContent = translate('newHome.later');
-  const go = doc.createElement('button');
-  go.type = 'button';
-  go.className = 'sv-primary';
-  go.textContent = translate('newHome.go');
-  const row = doc.createElement('div');
-  row.className = 'sv-newhome-row';
+  const card = el(doc, 'div', { className: 'sv-newhome', attrs: { role: 'status', 'data-hit-solid': '' } });
+  const head = make(doc, 'div', 'sv-newhome-head');
+  head.append(make(doc, 'span', 'sv-newhome-dot'), make(doc, 'span', undefined, translate('newHome.title')));
+  const body = make(doc, 'p', undefined, translate('newHome.body'));
+  const later = button(doc, translate('newHome.later'));
+  const go = button(doc, translate('newHome.go'), true);
+  const row = make(doc, 'div', 'sv-newhome-row');
   row.append(later, go);
   card.append(head, body, row);
   opts.parent.append(card);

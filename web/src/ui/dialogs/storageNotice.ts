@@ -2,6 +2,7 @@
 // copy of the café as the player finds it in the menus.
 import { translate } from '../../core/i18n';
 import type { SaveOutcome } from '../../game/persistence/protection';
+import { el, ensureStyle, make, makeButton } from '../dom';
 
 const NOTICE_STYLE_ID = 'sv-store-note-style';
 const NOTICE_CSS = `
@@ -24,27 +25,13 @@ export function storageNoticeText(withPath = true): string {
 export function showStorageNotice(parent: HTMLElement = document.body, withPath = true): { el: HTMLElement; close(): void } {
   const doc = parent.ownerDocument;
   doc.querySelectorAll('.sv-store-note').forEach((n) => n.remove());
-  if (!doc.getElementById(NOTICE_STYLE_ID)) {
-    const style = doc.createElement('style');
-    style.id = NOTICE_STYLE_ID;
-    style.textContent = NOTICE_CSS;
-    doc.head.append(style);
-  }
-  const note = doc.createElement('div');
-  note.className = 'sv-store-note';
-  note.setAttribute('data-hit-solid', '');
-  note.setAttribute('role', 'status');
-  const dot = doc.createElement('span');
-  dot.className = 'sv-store-note-dot';
-  const text = doc.createElement('span');
-  text.textContent = storageNoticeText(withPath);
-  const x = doc.createElement('button');
-  x.type = 'button';
-  x.textContent = '×';
+  ensureStyle(doc, NOTICE_STYLE_ID, NOTICE_CSS);
+  const note = el(doc, 'div', { className: 'sv-store-note', attrs: { 'data-hit-solid': '', role: 'status' } });
+  const x = makeButton(doc, '', '×');
   x.setAttribute('aria-label', translate('storageNotice.dismiss'));
   const close = (): void => note.remove();
   x.addEventListener('click', close);
-  note.append(dot, text, x);
+  note.append(make(doc, 'span', 'sv-store-note-dot'), make(doc, 'span', undefined, storageNoticeText(withPath)), x);
   parent.append(note);
   return { el: note, close };
 }

@@ -21,7 +21,11 @@ const OUTSIDE = { x: Number.NaN, y: Number.NaN };
  * stays where the pointer last moved: a pointer last seen there has left.
  */
 export function hovered(core: PeekCore): boolean {
-  const at = core.state.pointerAt;
+  return hoveredAt(core, core.state.pointerAt);
+}
+
+/** `hovered` as it was with the pointer last seen at `at`. */
+function hoveredAt(core: PeekCore, at: PeekCore['state']['pointerAt']): boolean {
   if (at === OUTSIDE) return false;
   if (at && core.catchesPointer && !core.catchesPointer(at.x, at.y)) return false;
   try {
@@ -184,13 +188,14 @@ export function wireVisibility(core: PeekCore, storeCompact: (on: boolean) => vo
   };
   doc.addEventListener('pointerdown', onDocPointer, true);
   const onDocMove = (e: PointerEvent): void => {
-    const wasHovered = hovered(core);
+    const before = state.pointerAt;
     state.pointerAt = { x: e.clientX, y: e.clientY };
-    if (!hovered(core)) {
+    if (state.shown) {
       // Moved where the window lets it through: no leave will follow, so count
-      // one now, with the whole grace from here as a real leave gets it.
-      if (state.shown && (wasHovered || !state.closeTimer)) scheduleClose(core);
-    } else if (!state.shown && !state.openTimer && !state.suppressed) {
+      // one now, with the whole grace from here as a real leave gets it. Where
+      // it was before is asked only then: most moves need one mask lookup.
+      if (!hovered(core) && (!state.closeTimer || hoveredAt(core, before))) scheduleClose(core);
+    } else if (!state.openTimer && !state.suppressed && hovered(core)) {
       // Back on the café after such a move: the web view never saw the pointer
       // leave, so no enter comes either, and the move itself opens the bar.
       openAfterDelay(core);

@@ -1,11 +1,27 @@
 import { describe, expect, it, vi } from 'vitest';
 import { DesktopActivitySource } from '../../../src/core/activity/desktop';
 import { isoOf } from '../../../src/game/rules/time';
+import type { GameEngine } from '../../../src/game/rules/engine';
 import { grantDevBeans } from '../../../src/game/rules/devGrant';
 import { freshSave, makeEngine, names, runTicks, scripted, T0 } from './fixtures';
 import { liveSave } from '../../support/liveSave';
 
 const DAY = 86_400_000;
+
+/** Attaches the desktop host's activity source to `engine`; the test sends the host's events through what it returns. */
+async function attachDesktopHost(engine: GameEngine): Promise<(event: string, payload: unknown) => void> {
+  const handlers = new Map<string, (payload: unknown) => void>();
+  const shell = {
+    invoke: () => Promise.resolve(null),
+    listen: (event: string, handler: (payload: unknown) => void) => {
+      handlers.set(event, handler);
+      return Promise.resolve(() => handlers.delete(event));
+    },
+  };
+  engine.attach(new DesktopActivitySource({ shell }));
+  await Promise.resolve();
+  return (event, payload) => handlers.get(event)!(payload);
+}
 
 describe('tick', () => {
   it('an idle tick or a tick with tracking off only sets the status', () => {
@@ -524,14 +540,6 @@ describe('sources, invitations and the room', () => {
     // The host's sampler: active while the last input is under a minute old,
     // idle ticks through the absence, then on the pass that sees input again
     // an active tick followed by the resume with the seconds since that input.
-    const handlers = new Map<string, (payload: unknown) => void>();
-    const shell = {
-      invoke: () => Promise.resolve(null),
-      listen: (event: string, handler: (payload: unknown) => void) => {
-        handlers.set(event, handler);
-        return Promise.resolve(() => handlers.delete(event));
-      },
-    };
     const save = freshSave();
     for (const id of ['smoke', 'marmalade', 'biscuit'])
       save.cats[id] = { status: 'resident', visits: 3, bond: 0, outfit: {}, name: id };
@@ -543,12 +551,11 @@ describe('sources, invitations and the room', () => {
       unseen: [],
     };
     const { engine, log, clock } = makeEngine(save);
-    engine.attach(new DesktopActivitySource({ shell }));
-    await Promise.resolve();
+    const send = await attachDesktopHost(engine);
     const pass = (atMs: number, idleMs: number, resumeSeconds?: number) => {
       clock.now = atMs;
-      handlers.get('focus://tick')!({ active: idleMs < 60_000, ts: atMs });
-      if (resumeSeconds !== undefined) handlers.get('system://resume')!({ idleSeconds: resumeSeconds });
+      send('focus://tick', { active: idleMs < 60_000, ts: atMs });
+      if (resumeSeconds !== undefined) send('system://resume', { idleSeconds: resumeSeconds });
     };
     const lastInput = T0 + 5_000;
     for (let at = T0 + 1_000; at <= T0 + 1_800_000; at += 1_000) pass(at, Math.max(0, at - lastInput));
@@ -567,27 +574,18 @@ describe('sources, invitations and the room', () => {
     // and the launch builds the receipt. The X idle counter ran on while the
     // café was closed, so after the first input the host reports an idle
     // spell that began before the launch.
-    const handlers = new Map<string, (payload: unknown) => void>();
-    const shell = {
-      invoke: () => Promise.resolve(null),
-      listen: (event: string, handler: (payload: unknown) => void) => {
-        handlers.set(event, handler);
-        return Promise.resolve(() => handlers.delete(event));
-      },
-    };
     const save = freshSave(T0 - 3_600_000);
     save.lastSeenAt = isoOf(T0);
     save.progress.ledger = { fromIso: isoOf(T0 - 1_600_000), focusSeconds: 1_500, beans: 50, visitors: [], newCats: [] };
     const start = T0 + 618_000;
     const { engine, clock } = makeEngine(save, { now: start });
-    engine.attach(new DesktopActivitySource({ shell }));
-    await Promise.resolve();
+    const send = await attachDesktopHost(engine);
     expect(engine.launch()!.toIso).toBe(isoOf(start));
 
     const input = start + 12_000;
     clock.now = input;
-    handlers.get('focus://tick')!({ active: true, ts: input });
-    handlers.get('system://resume')!({ idleSeconds: 654 });
+    send('focus://tick', { active: true, ts: input });
+    send('system://resume', { idleSeconds: 654 });
 
     const receipt = engine.save.pendingReceipt!;
     expect(Date.parse(receipt.toIso)).toBeLessThanOrEqual(input);
