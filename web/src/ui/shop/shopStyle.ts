@@ -94,8 +94,10 @@ const DRAWER_CSS = `
 .sv-build__sort { min-height: var(--sv-tap); border: 2px solid var(--outline); background: var(--surface-alt); color: var(--on-surface); font: inherit; }
 .sv-build__afford { display: inline-flex; gap: 4px; align-items: center; cursor: pointer; }
 .sv-build__body { flex: 1 1 auto; min-height: 64px; overflow: hidden; display: flex; flex-direction: column; }
-.sv-store { flex: 1 1 auto; overflow-y: auto; display: grid; grid-template-columns: repeat(auto-fill, minmax(144px, 1fr)); gap: 4px; align-content: start;
-  overscroll-behavior: contain; scrollbar-width: thin; }
+/* Rows are as tall as their cards: the grid shrinks as a flex item, and plain auto rows then shrink below
+   a card whose name or chips wrap to another line, cutting them off. */
+.sv-store { flex: 1 1 auto; overflow-y: auto; display: grid; grid-template-columns: repeat(auto-fill, minmax(144px, 1fr)); grid-auto-rows: max-content;
+  gap: 4px; align-content: start; overscroll-behavior: contain; scrollbar-width: thin; }
 .sv-build-wrap.is-compact .sv-store { grid-template-columns: repeat(auto-fill, minmax(140px, 1fr)); }
 .sv-build__utility { flex: 1 1 auto; min-height: 0; overflow-y: auto; display: flex; flex-direction: column; gap: 8px; overscroll-behavior: contain;
   scrollbar-width: thin; }
