@@ -76,7 +76,8 @@ export const PANELS = {
     shortcut: 'cats',
     navCloses: ['style', 'history', 'build'],
   }),
-  history: row({ scrim: true, pinsNav: true, waits: true, toggled: true, shortcut: 'history' }),
+  // Opened from the drawer's More tab it takes the drawer's place, as help does: the drawer would cover it.
+  history: row({ scrim: true, pinsNav: true, waits: true, closes: ['build'], toggled: true, shortcut: 'history' }),
   help: row({ scrim: true, pinsNav: true, closes: ['history', 'style', 'build'], keptOnReset: true, toggled: true }),
   receipt: row<{ receipt: DeepReadonly<PendingReceipt>; onCollect: () => void }>({
     holds: true,

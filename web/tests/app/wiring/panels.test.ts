@@ -63,6 +63,11 @@ describe('Panels', () => {
     expect(r.stack()).toEqual([]);
     expect(r.panels.open('build')).toBe(true);
     expect(r.panels.open('build')).toBe(false);
+    // The history opened from the drawer's More tab takes the drawer's place.
+    r.log.length = 0;
+    expect(r.panels.open('history')).toBe(true);
+    expect(r.log).toEqual(['build:close', 'history:open']);
+    expect(r.stack()).toEqual(['history']);
   });
 
   it('a holding dialog keeps waiting panels shut but not the rest, and Escape leaves it its own way', () => {
