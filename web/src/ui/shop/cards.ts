@@ -4,7 +4,7 @@ import { formatNumber, translate } from '../../core/i18n';
 import type { FurnitureDef } from '../../game/content/catalog';
 import { make, makeButton } from '../dom';
 import { setPixelNumbers, setPixelText } from '../pixelText';
-import { canSell, cardState, furnitureName, shortfall, type CardState, type PieceCounts } from './rules';
+import { canSell, cardState, furnitureName, lureName, shortfall, type CardState, type PieceCounts } from './rules';
 
 export interface CardInput {
   def: FurnitureDef;
@@ -78,7 +78,7 @@ export function buildCard(doc: Document, input: CardInput): CardParts {
       make(doc, 'span', 'sv-store__placed', translate('buildMenu.card.placed', { n: formatNumber(counts.placed) })),
     );
   def.lureTags.forEach((tag, i) => {
-    const chip = make(doc, 'span', 'sv-store__lure', translate('codex.tag', { tag }));
+    const chip = make(doc, 'span', 'sv-store__lure', lureName(tag));
     chip.title = input.lureTitles[i] ?? '';
     meta.appendChild(chip);
   });
@@ -99,7 +99,7 @@ export function buildCard(doc: Document, input: CardInput): CardParts {
   ];
   if (counts.stored > 0) aria.push(translate('buildMenu.card.inStorage', { n: formatNumber(counts.stored) }));
   if (counts.placed > 0) aria.push(translate('buildMenu.card.placed', { n: formatNumber(counts.placed) }));
-  if (def.lureTags.length) aria.push(translate('buildMenu.card.ariaLures', { list: def.lureTags.join(', ') }));
+  if (def.lureTags.length) aria.push(translate('buildMenu.card.ariaLures', { list: def.lureTags.map(lureName).join(', ') }));
   pick.setAttribute('aria-label', aria.join(', '));
   el.appendChild(pick);
 

@@ -214,6 +214,9 @@ interface SavedCat {
   name?: string;
 }
 
+/** A lure tag as the player reads it on the card's chip ("cozy" is "cosy"; in German "hide" is "Verstecken"). */
+export const lureName = (tag: string): string => translate('codex.tag', { tag });
+
 /** "Lure: yarn. Draws Mochi and 2 cats you haven’t met." */
 export function lureTitle(
   tag: string,
@@ -229,12 +232,12 @@ export function lureTitle(
     else unknown += 1;
   }
   if (unknown > 0) names.push(translate('buildMenu.lure.unmet', { n: unknown }));
-  if (names.length === 0) return translate('buildMenu.lure.title', { tag });
+  if (names.length === 0) return translate('buildMenu.lure.title', { tag: lureName(tag) });
   const last = names.pop()!;
   const list = names.length
     ? translate('buildMenu.lure.listAnd', { list: names.join(translate('buildMenu.lure.listSep')), last })
     : last;
-  return translate('buildMenu.lure.titleDraws', { tag, list });
+  return translate('buildMenu.lure.titleDraws', { tag: lureName(tag), list });
 }
 
 // ---- hints ----

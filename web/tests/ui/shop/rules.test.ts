@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { setLocale } from '../../../src/core/i18n';
 import type { FurnitureDef } from '../../../src/game/content/catalog';
 import {
   escapeAction,
@@ -8,6 +9,7 @@ import {
   growthLine,
   growthPercent,
   loadShopPrefs,
+  lureName,
   lureTitle,
   mapBuildTab,
   normalizeBuildTab,
@@ -193,8 +195,19 @@ describe('texts', () => {
       'Lure: yarn. Draws Mochi II, Pip and 2 cats you haven’t met.',
     ],
     ['a single known cat', 'sun', { ash: { status: 'resident' } }, 'Lure: sun. Draws Ash.'],
+    ['a tag named as its chip reads', 'cozy', {}, 'Lure: cosy'],
   ])('lure title: %s', (_label, tag, saved, want) => {
     expect(lureTitle(tag, cats, saved)).toBe(want);
+  });
+
+  it('names the lure in the page’s language, as its chip does', async () => {
+    await setLocale('de');
+    try {
+      expect(lureTitle('hide', cats, {})).toBe('Lockt mit: Verstecken');
+      expect(lureName('nap')).toBe('Nickerchen');
+    } finally {
+      await setLocale('en');
+    }
   });
 
   it('builds the placing hint from placement, purchase, pointer and mode', () => {
