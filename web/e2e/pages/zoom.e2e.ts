@@ -221,17 +221,27 @@ describe('pocket zoom', () => {
     };
     const selection = () => tab.evaluate(() => (window.__sorvane!.game as { room: Room }).room.selection);
     const clearSelection = () => tab.evaluate(() => (window.__sorvane!.game as { room: Room }).room.clearSelection());
-    /** A point on the canvas near the middle of the screen that is (or is not) on a piece. */
+    /**
+     * A point on the canvas near the middle of the screen that is (or is not) on a piece, with
+     * the same answer a few pixels around it: a point on a piece's edge can fall off it when an
+     * animated piece turns its next frame.
+     */
     const spot = (onPiece: boolean) =>
       tab.evaluate((wanted) => {
         const room = (window.__sorvane!.game as { room: Room }).room;
         const canvas = document.querySelector('.pk-host canvas')!;
+        const fits = (x: number, y: number) => document.elementFromPoint(x, y) === canvas && room.pieceAtClient(x, y) === wanted;
+        const around = [
+          [0, 0],
+          [-5, 0],
+          [5, 0],
+          [0, -5],
+          [0, 5],
+        ];
         const points: { x: number; y: number }[] = [];
         for (let y = 200; y < 600; y += 6) for (let x = 60; x < 300; x += 6) points.push({ x, y });
         points.sort((a, b) => Math.hypot(a.x - 180, a.y - 400) - Math.hypot(b.x - 180, b.y - 400));
-        return (
-          points.find((p) => document.elementFromPoint(p.x, p.y) === canvas && room.pieceAtClient(p.x, p.y) === wanted) ?? null
-        );
+        return points.find((p) => around.every(([dx, dy]) => fits(p.x + dx!, p.y + dy!))) ?? null;
       }, onPiece);
 
     // A quick tap on a piece is held back, then reaches the room at release.
