@@ -7,13 +7,13 @@ import { ImageSource, type TextureSource } from 'pixi.js';
 
 export type ImageLoader = (url: string) => Promise<TextureSource>;
 
-export const loadImageSource: ImageLoader = async (url) => {
-  const image = new Image();
-  image.src = url;
-  try {
-    await image.decode();
-  } catch {
-    throw new Error(`failed to load ${url.length > 60 ? `${url.slice(0, 60)}…` : url}`);
-  }
-  return new ImageSource({ resource: image, scaleMode: 'nearest' });
-};
+// Resolves on the load event, as the library's own loader does: the stage
+// draws from this element on every render, and it is left to the browser to
+// decode it when first drawn, as before.
+export const loadImageSource: ImageLoader = (url) =>
+  new Promise((resolve, reject) => {
+    const image = new Image();
+    image.onload = () => resolve(new ImageSource({ resource: image, scaleMode: 'nearest' }));
+    image.onerror = () => reject(new Error(`failed to load ${url.length > 60 ? `${url.slice(0, 60)}…` : url}`));
+    image.src = url;
+  });
