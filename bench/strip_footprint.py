@@ -16,7 +16,8 @@ FOOTPRINT_VARIANTS (comma list, default all), FOOTPRINT_SCENES (comma list of
 held states measured after the free rest, default idle,walk,sleep; empty for
 none), FOOTPRINT_SCENE_SETTLE (wait after setting a scene, default 10),
 FOOTPRINT_FIRST_ONLY (1: each run stops at its first picture, for many quick
-rounds of start-up alone), SORVANE_HOST_BIN.
+rounds of start-up alone), FOOTPRINT_FIRST_DEADLINE (seconds a start may take,
+default 90), SORVANE_HOST_BIN.
 
 Each round also logs where its start-up went (the "startup" entry, seconds
 from the session's request): when the program's process began, the page's
@@ -67,6 +68,9 @@ ROUNDS = int(os.environ.get('FOOTPRINT_ROUNDS', '3'))
 SCENE_SETTLE = float(os.environ.get('FOOTPRINT_SCENE_SETTLE', '10'))
 SCENES = [x for x in os.environ.get('FOOTPRINT_SCENES', 'idle,walk,sleep').split(',') if x]
 FIRST_ONLY = os.environ.get('FOOTPRINT_FIRST_ONLY', '') == '1'
+# How long a start may take before its round has no first picture: on a machine loaded past 40 a start
+# took up to 41 s, and a round cut off there was left without its first picture and its player's leaving.
+FIRST_DEADLINE = float(os.environ.get('FOOTPRINT_FIRST_DEADLINE', '90'))
 HZ = os.sysconf('SC_CLK_TCK')
 # The host counts the player active for 60 s after the last input; a second more to be sure.
 AWAY_MS = 61_000
@@ -451,7 +455,7 @@ def one_run(label, work):
         app = program_pid(drv.proc.pid, binary)
         first = None
         window = None
-        deadline = t0 + 40
+        deadline = t0 + FIRST_DEADLINE
         while time.monotonic() < deadline and first is None:
             if kind != 'bare':
                 window = viewable_window(app, '^Sorvane$')
