@@ -15,7 +15,14 @@ Environment: FOOTPRINT_SECONDS (measured span, default 30), FOOTPRINT_SETTLE
 FOOTPRINT_VARIANTS (comma list, default all), FOOTPRINT_SCENES (comma list of
 held states measured after the free rest, default idle,walk,sleep; empty for
 none), FOOTPRINT_SCENE_SETTLE (wait after setting a scene, default 10),
-SORVANE_HOST_BIN.
+FOOTPRINT_FIRST_ONLY (1: each run stops at its first picture, for many quick
+rounds of start-up alone), FOOTPRINT_FIRST_DEADLINE (seconds a start may take,
+default 90), SORVANE_HOST_BIN.
+
+Each round also logs where its start-up went (the "startup" entry, seconds
+from the session's request): when the program's process began, the page's
+navigation, its DOM and load events, when its last file arrived and which
+files took longest, so a slow first picture can be told from a slow machine.
 
 Scenes hold every cat on the strip in one state for the whole span, so runs
 compare like with like: "idle" (each idle clip turns its frames), "walk" (one
@@ -60,6 +67,10 @@ ROUNDS = int(os.environ.get('FOOTPRINT_ROUNDS', '3'))
 # new clips, the garbage of the old ones) is not the scene's steady cost.
 SCENE_SETTLE = float(os.environ.get('FOOTPRINT_SCENE_SETTLE', '10'))
 SCENES = [x for x in os.environ.get('FOOTPRINT_SCENES', 'idle,walk,sleep').split(',') if x]
+FIRST_ONLY = os.environ.get('FOOTPRINT_FIRST_ONLY', '') == '1'
+# How long a start may take before its round has no first picture: on a machine loaded past 40 a start
+# took up to 41 s, and a round cut off there was left without its first picture and its player's leaving.
+FIRST_DEADLINE = float(os.environ.get('FOOTPRINT_FIRST_DEADLINE', '90'))
 HZ = os.sysconf('SC_CLK_TCK')
 # The host counts the player active for 60 s after the last input; a second more to be sure.
 AWAY_MS = 61_000
@@ -122,6 +133,27 @@ const el = document.querySelector(arguments[0]);
 if (!el) return null;
 const r = el.getBoundingClientRect();
 return { x: r.left + r.width / 2, y: r.top + r.height / 2, dpr: devicePixelRatio || 1 };
+"""
+# The page's start-up as its own clocks saw it: navigation, DOM and load events and the files it fetched,
+# in seconds of the epoch (timeOrigin) so the bench can set them against its own start.
+STARTUP_JS = """
+const origin = performance.timeOrigin;
+const at = (ms) => ms > 0 ? (origin + ms) / 1000 : null;
+const nav = performance.getEntriesByType('navigation')[0];
+const files = performance.getEntriesByType('resource').map((r) => ({
+  name: r.name.split('/').pop(), start: r.startTime, end: r.responseEnd }));
+files.sort((a, b) => (b.end - b.start) - (a.end - a.start));
+const last = files.reduce((m, f) => Math.max(m, f.end), 0);
+return {
+  origin: origin / 1000,
+  dom: nav ? at(nav.domContentLoadedEventEnd) : null,
+  load: nav ? at(nav.loadEventEnd) : null,
+  lastFile: at(last),
+  files: files.length,
+  slowest: files.slice(0, 3).map((f) => `${f.name} ${Math.round(f.start)}+${Math.round(f.end - f.start)}ms`),
+  now: at(performance.now()),
+  marks: performance.getEntriesByType('mark').map((m) => `${m.name} ${(at(m.startTime) ?? 0).toFixed(2)}`),
+};
 """
 BAR_OPEN_JS = "return !!document.querySelector('.sv-peek.is-open')"
 HOLD_BAR_OPEN_JS = "document.querySelector('.sv-peek')?.classList.add('is-open'); return true"
@@ -199,6 +231,32 @@ def wait_until_away():
             return
         time.sleep(min(5.0, (AWAY_MS - idle) / 1000 + 0.1))
     print('strip-footprint: input kept coming; the rest spans count as active', file=sys.stderr)
+
+
+def process_started(pid):
+    """When pid began, in seconds of the boot-time clock (the kernel counts start times from boot)."""
+    try:
+        fields = open(f'/proc/{pid}/stat').read().rsplit(')', 1)[1].split()
+        return int(fields[19]) / HZ
+    except OSError:
+        return None
+
+
+def startup_detail(drv, app, wall0, boot0):
+    """Where the start-up went, in seconds after the session was asked for."""
+    since = lambda t, zero: round(t - zero, 2) if t is not None else None
+    started = process_started(app) if app else None
+    web = [p for p in tree(app) if p != app] if app else []
+    web_started = min((t for t in map(process_started, web) if t is not None), default=None)
+    page = drv.run(STARTUP_JS) or {}
+    out = {'process': since(started, boot0), 'web process': since(web_started, boot0)}
+    for key in ('origin', 'dom', 'load', 'lastFile', 'now'):
+        out[key] = since(page.get(key), wall0)
+    out['files'] = page.get('files')
+    out['slowest'] = page.get('slowest')
+    # Marks a build under study sets on its way to the first picture, in the same seconds.
+    out['marks'] = [f'{name} {float(t) - wall0:.2f}' for name, t in (m.rsplit(' ', 1) for m in page.get('marks') or [])]
+    return out
 
 
 def cpu_of(pid):
@@ -390,13 +448,14 @@ def one_run(label, work):
     app = None
     try:
         t0 = time.monotonic()
+        wall0, boot0 = time.time(), time.clock_gettime(time.CLOCK_BOOTTIME)
         drv.start(binary, ['--automation'])
         if kind == 'bare':
             drv.navigate(f'http://127.0.0.1:{port}/overlay.html')
         app = program_pid(drv.proc.pid, binary)
         first = None
         window = None
-        deadline = t0 + 40
+        deadline = t0 + FIRST_DEADLINE
         while time.monotonic() < deadline and first is None:
             if kind != 'bare':
                 window = viewable_window(app, '^Sorvane$')
@@ -406,6 +465,9 @@ def one_run(label, work):
                 first = time.monotonic() - t0
             if first is None:
                 time.sleep(0.05)
+        startup = startup_detail(drv, app, wall0, boot0)
+        if FIRST_ONLY:
+            return {'first': first, 'startup': startup, 'rest': {}, 'moving': {}, 'scenes': {}}
         if kind == 'bare':
             window = viewable_window(app)
             drv.run(DISMISS_JS)
@@ -423,7 +485,7 @@ def one_run(label, work):
             held[scene] = dict(sample(app, xpid, drv, SPAN), cats=cats)
         # Last: moving the pointer makes the player active, and the strip earns from then on.
         moving = sample(app, xpid, drv, SPAN / 2, window) if window else {}
-        return {'first': first, 'rest': rest, 'moving': moving, 'scenes': held}
+        return {'first': first, 'startup': startup, 'rest': rest, 'moving': moving, 'scenes': held}
     finally:
         drv.close()
         for pid in tree(app) if app else []:
@@ -467,6 +529,9 @@ def main():
                 print(f'round {r + 1} {label}: {json.dumps(res)}', file=sys.stderr, flush=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    if FIRST_ONLY:
+        print_first_pictures(results, wanted, round_loads)
+        return
     print(f'strip footprint: medians of {ROUNDS} interleaved rounds, {SPAN:.0f} s at rest and {SPAN / 2:.0f} s '
           f'with the pointer moving; load average {min(loads):.1f}..{max(loads):.1f}; CPU in % of one core')
     head = f'{"variant":<18}{"PSS MiB":>8}{"app %":>7}{"X %":>6}{"sum %":>7}{"rend/s":>7}{"busy %":>7}' \
@@ -508,6 +573,21 @@ def main():
             if cells:
                 print(f'{label:<18}' + ' | '.join(cells))
     print_ratios(table, results, wanted, round_loads)
+
+
+def print_first_pictures(results, wanted, round_loads):
+    """First pictures alone: each program's time per round, and the strip against the bare web view."""
+    print(f'first picture, {ROUNDS} interleaved rounds, seconds (load average at the round\'s start)')
+    print(f'{"round":<7}{"load":>6}' + ''.join(f'{label:>18}' for label in wanted) + '   strip / bare')
+    for r in range(ROUNDS):
+        firsts = [results[label][r]['first'] for label in wanted]
+        row = f'{r + 1:<7}{round_loads[r]:6.1f}' + ''.join(f'{fmt(v, ".2f"):>18}' for v in firsts)
+        if 'strip' in results and 'bare' in results:
+            s, b = results['strip'][r]['first'], results['bare'][r]['first']
+            row += f'   {s / b:.2f}' if s and b else '   n/a'
+        print(row)
+    for label in wanted:
+        print(f'median {label}: {fmt(med([x["first"] for x in results[label]]), ".2f")} s')
 
 
 def rest_sum(run):

@@ -121,6 +121,13 @@ int LinuxShell::run() {
   g_idle_add(
       [](gpointer data) -> gboolean {
         auto* impl = impl_of(data);
+        // The page starts loading first, so its web process starts and the page
+        // loads while the set-up below builds the tray and starts the host's
+        // threads (on a busy machine, or one whose session bus starts on
+        // demand, that takes seconds). Nothing the page asks is answered before
+        // the set-up: its messages wait on this loop, which this callback holds.
+        std::string uri = std::string(kPageOrigin) + "/" + impl->context.window.page;
+        webkit_web_view_load_uri(impl->view, uri.c_str());
         Status ready;
         try {
           if (impl->handlers.setup) ready = impl->handlers.setup();
@@ -133,8 +140,6 @@ int LinuxShell::run() {
           std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", ready.error().c_str());
           impl->self->exit(101);
         }
-        std::string uri = std::string(kPageOrigin) + "/" + impl->context.window.page;
-        webkit_web_view_load_uri(impl->view, uri.c_str());
         return G_SOURCE_REMOVE;
       },
       impl_.get());

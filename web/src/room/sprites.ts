@@ -306,8 +306,19 @@ export async function buildSpriteLibrary(opts: {
   const { items, errors } = validateFurnitureManifest(opts.manifest ?? furnitureManifest);
   const defs = [...items];
   if (!defs.some((d) => d.id === souvenirShelfId)) defs.push(souvenirShelfDef);
+  // Every picture starts decoding at once, so the decodes overlap instead of each
+  // waiting for the one before; the entries are still made in the manifest's order.
+  const pictures = defs.map((def) => {
+    const src = def.id === souvenirShelfId && def.file === '' ? undefined : findImage(def.file, images);
+    return src === undefined
+      ? null
+      : opts.decode(src).then(
+          (img) => ({ img }),
+          (error: unknown) => ({ error }),
+        );
+  });
   const entries: SpriteEntry[] = [];
-  for (const def of defs) {
+  for (const [i, def] of defs.entries()) {
     if (def.id === souvenirShelfId && def.file === '') {
       const buf = souvenirShelfSprite([]);
       entries.push({
@@ -318,14 +329,16 @@ export async function buildSpriteLibrary(opts: {
       });
       continue;
     }
-    const src = findImage(def.file, images);
-    if (!src) {
+    const picture = pictures[i];
+    if (!picture) {
       errors.push(`${def.id}: no PNG for "${def.file}" (placeholder used)`);
       entries.push(placeholderEntry(def, ring));
       continue;
     }
     try {
-      const img = await opts.decode(src);
+      const decoded = await picture;
+      if ('error' in decoded) throw decoded.error;
+      const img = decoded.img;
       const sides = isTwoSided(def) ? 2 : 1;
       const n = def.frames * sides;
       const fw = def.w > 0 ? def.w : Math.floor(img.width / n);

@@ -9,11 +9,11 @@ import { isLowPose, isLyingState } from '../game/content/catBehaviourTable';
 import { catEvents } from './catEvents';
 import { drawDebugMarks } from './debugMarks';
 import { heartPuffDoc, heartPuffImageUrl } from './catSheetData';
-import { loadImageSource, type ImageLoader } from './catSheets';
+import { loadImageSource, type ImageLoader } from './imageSource';
 import { sheetTextures, type CatClip, type CatSheet } from './catSheet';
 import { OutfitLayer, type OutfitSpec } from './outfitLayer';
 import type { Rng } from './random';
-import { clipAnchorAt, clipByName, mirrorPoint, parseSpriteSheet, type Point } from './spriteSheet';
+import { clipAnchorAt, clipByName, mirrorPoint, parseSpriteSheet, sameAnchors, type Point } from './spriteSheet';
 import { Tooltip, type PagePoint } from './tooltip';
 
 export const actorColours = {
@@ -288,10 +288,20 @@ export class CatActor {
     return Math.min(stateEnds, this.msUntilNextFrame());
   }
 
+  /** Until the clip shows a frame that looks different: turns to a look-alike frame (a shared texture) change nothing. */
   private msUntilNextFrame(): number {
     const clip = this.clip;
     if (!clip || clip.frameIndices.length <= 1 || isLyingState(this.machine.state)) return Number.POSITIVE_INFINITY;
-    return Math.max(0, (clip.durations[this.frame] ?? 100) - this.frameTime);
+    const n = clip.frameIndices.length;
+    const shown = clip.textures[this.frame];
+    let ms = (clip.durations[this.frame] ?? 100) - this.frameTime;
+    for (let k = 1; k < n; k++) {
+      const next = (this.frame + k) % n;
+      if (clip.textures[next] !== shown || !sameAnchors(clip.anchors[next], clip.anchors[this.frame])) break;
+      if (k === n - 1) return Number.POSITIVE_INFINITY;
+      ms += clip.durations[next] ?? 100;
+    }
+    return Math.max(0, ms);
   }
 
   steerBody(): MeetingBody {

@@ -1,9 +1,9 @@
 // Loads the cat sprite sheets the client carries inside its own bundle, all
 // at once, answering them in path order. A sheet that fails is reported and
 // left out; the others still load.
-import { Assets, type Texture, type TextureSource } from 'pixi.js';
+import { loadImageSource, type ImageLoader } from './imageSource';
 import { catSheetDocs, catSheetImageUrls } from './catSheetData';
-import { sheetTextures, type CatSheet } from './catSheet';
+import { readSheetPixels, sheetTextures, type CatSheet } from './catSheet';
 import { parseSpriteSheet } from './spriteSheet';
 
 export { catSheetDocs };
@@ -14,14 +14,6 @@ export interface CatSheetLoad {
   sheets: CatSheet[];
   errors: string[];
 }
-
-export type ImageLoader = (url: string) => Promise<TextureSource>;
-
-/** Decodes one image through the renderer's asset loader, sampled nearest. */
-export const loadImageSource: ImageLoader = async (url) => {
-  const texture = await Assets.load<Texture>({ src: url, parser: 'texture', data: { scaleMode: 'nearest' } });
-  return texture.source;
-};
 
 const dirOf = (path: string) => path.slice(0, path.lastIndexOf('/') + 1);
 
@@ -52,7 +44,7 @@ export async function loadCatSheetsFrom(
       try {
         const sheet = parseSpriteSheet(doc);
         const source = await loadImage(findImage(path, sheet.image, images));
-        return sheetTextures(name, sheet, source);
+        return sheetTextures(name, sheet, source, readSheetPixels(source));
       } catch (err) {
         console.error(`[sheets] failed to load ${path}`, err);
         return `${name}: ${err instanceof Error ? err.message : String(err)}`;

@@ -1,7 +1,8 @@
 // Outfit pieces worn by one cat: small pictures whose anchor pixel is pinned,
 // frame by frame, to the head or neck point the cat's sheet marks, so a hat
 // bobs with the head and turns with the cat.
-import { Assets, Container, Sprite, type Texture } from 'pixi.js';
+import { Container, Sprite, Texture } from 'pixi.js';
+import { loadImageSource } from './imageSource';
 import { outfitById, outfitVariantFile, outfitVariantOrDefault, parseOutfitKey, type OutfitDef } from '../game/content/outfits';
 import { clipAnchorAt, type FrameAnchors } from './spriteSheet';
 
@@ -34,8 +35,8 @@ export function outfitTexture(def: OutfitDef, variant?: string): Promise<Texture
   if (!pending) {
     const url = outfitImageUrl(def, variant);
     pending = url
-      ? Assets.load<Texture>({ src: url, parser: 'texture', data: { scaleMode: 'nearest' } }).then(
-          (t) => t,
+      ? loadImageSource(url).then(
+          (source) => new Texture({ source }),
           (err: unknown) => {
             console.error(`[outfits] failed to load ${file}`, err);
             return undefined;

@@ -88,6 +88,10 @@ export function clipFrameOrder(from: number, to: number, direction?: string): nu
   }
 }
 
+/** Whether two frames place the head and neck (what a cat wears hangs on them) at the same pixels. */
+export const sameAnchors = (a: FrameAnchors = {}, b: FrameAnchors = {}): boolean =>
+  a.head?.x === b.head?.x && a.head?.y === b.head?.y && a.neck?.x === b.neck?.x && a.neck?.y === b.neck?.y;
+
 const copyAnchors = (a: FrameAnchors | undefined): FrameAnchors => {
   const out: FrameAnchors = {};
   if (a?.head) out.head = { ...a.head };

@@ -200,6 +200,25 @@ describe('CatActor', () => {
     expect(i.msUntilChange()).toBe(Math.min(i.machine.remainingMs, 400));
   });
 
+  it('sleeps through turns to a frame that looks the same, and shows the next different one on time', () => {
+    // Mochi's idle frames 0 and 3 look alike, and sit's first two (8 and 9); the rest differ.
+    const parsed = parseSpriteSheet(catSheetDocs['/assets/sprites/mochi/mochi.json']);
+    const data = new Uint8ClampedArray(parsed.size.w * parsed.size.h * 4);
+    parsed.frames.forEach((f, i) => (data[f.x * 4] = i === 3 ? 0 : i === 9 ? 8 : i));
+    const source = new TextureSource({ width: parsed.size.w, height: parsed.size.h });
+    const alike = sheetTextures('mochi', parsed, source, { width: parsed.size.w, height: parsed.size.h, data });
+    const a = make({ initial: 'idle' }, alike);
+    a.setForced('idle');
+    expect(a.msUntilChange()).toBe(400);
+    a.update(1200 + 100);
+    // On frame 3, which looks like frame 0: the next change is frame 1, after the rest of 3 and all of 0.
+    expect(a.msUntilChange()).toBe(300 + 400);
+    a.setForced('sit');
+    expect(a.msUntilChange()).toBe(500 + 500);
+    a.update(1000);
+    expect(a.msUntilChange()).toBe(500);
+  });
+
   it('reduced motion stops a walking cat at once and shows idle', () => {
     const a = make({ initial: 'walk' });
     expect(a.clipName).toBe('walk');
