@@ -30,10 +30,10 @@ import { COMMUNITY_INVITE_URL, openExternalLink } from '../external';
 import { buildHudState, type HudSources } from './hudState';
 import { wireCelebrations, type Celebrations } from './celebrations';
 import { watchLanguage, type LanguageWatchOptions } from './language';
-import { shortcutTarget, wireNavigation, type Navigation, type PanelName } from './navigation';
+import { wireNavigation, type Navigation, type PanelName } from './navigation';
 import { wireOnboarding, type Onboarding } from './onboarding';
 import { wireReceipt } from './receipt';
-import { Panels, panelRow, type PanelArgs, type PanelId } from './panels';
+import { Panels, type PanelArgs, type PanelId } from './panels';
 
 export type { DrawerHandle, PanelName } from './navigation';
 
@@ -282,11 +282,10 @@ function mountAccessibility(w: Wired): void {
     onShortcut: (action) => {
       if (action === 'help') return panels.toggle('help');
       panels.close('help');
-      const target = shortcutTarget(action);
-      if (target) navigation.togglePanel(target);
+      navigation.shortcut(action);
     },
     modals: panels.modals,
-    blocksShortcuts: (id) => panelRow(id)?.blocksShortcuts === true,
+    blocksShortcuts: (id) => panels.row(id)?.blocksShortcuts === true,
     version: o.version,
   });
 }

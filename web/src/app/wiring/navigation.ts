@@ -14,7 +14,7 @@ import {
   type PeekBar,
   type ShortcutAction,
 } from '../../ui';
-import { panelRow, shortcutPanel, type Closable, type PanelArgs, type PanelId, type Panels } from './panels';
+import type { Closable, PanelArgs, PanelId, Panels } from './panels';
 
 export interface DrawerHandle extends Closable {
   tab(): DrawerTab;
@@ -26,11 +26,6 @@ export type PanelName = PanelId | 'wardrobe' | 'settings';
 
 /** The shortcut keys that turn the shop drawer to a tab of its own; the table's rows name the others. */
 const DRAWER_TAB_SHORTCUTS: Partial<Record<ShortcutAction, 'wardrobe' | 'settings'>> = { wardrobe: 'wardrobe', more: 'settings' };
-
-/** What a shortcut key toggles (help is the help dialog's own). */
-export function shortcutTarget(action: Exclude<ShortcutAction, 'help'>): PanelName | undefined {
-  return DRAWER_TAB_SHORTCUTS[action] ?? shortcutPanel(action);
-}
 
 export interface NavigationOptions {
   host: HTMLElement;
@@ -48,6 +43,8 @@ export interface NavigationOptions {
 export interface Navigation {
   togglePanel(name: PanelName | string): void;
   select(p: NavPanel): void;
+  /** A shortcut key (help is the help dialog's own): toggles what the key's row, or its drawer tab, names. */
+  shortcut(action: Exclude<ShortcutAction, 'help'>): void;
   /** Opens a panel; the open shop drawer only turns to the tab asked for. */
   open<Id extends PanelId>(id: Id, args?: PanelArgs<Id>): void;
   /** The shop drawer, while open. */
@@ -74,7 +71,7 @@ export function wireNavigation(o: NavigationOptions): Navigation {
   }
 
   function togglePanel(name: PanelName | string): void {
-    if (panelRow(name)?.toggled) return panels.toggle(name as PanelId);
+    if (panels.row(name)?.toggled) return panels.toggle(name as PanelId);
     const tab: DrawerTab | null = name === 'wardrobe' || name === 'settings' ? name : null;
     const open = drawer();
     if (!open) return void panels.open('build', { tab });
@@ -94,13 +91,18 @@ export function wireNavigation(o: NavigationOptions): Navigation {
       togglePanel(p);
       return;
     }
-    const row = panelRow(p === 'wardrobe' || p === 'settings' ? 'build' : p);
+    const row = panels.row(p === 'wardrobe' || p === 'settings' ? 'build' : p);
     for (const other of row?.navCloses ?? []) panels.close(other as PanelId);
     if (p === 'build' && drawer()) {
       switchTab('shop');
       return;
     }
     togglePanel(p);
+  }
+
+  function shortcut(action: Exclude<ShortcutAction, 'help'>): void {
+    const target = DRAWER_TAB_SHORTCUTS[action] ?? panels.shortcutPanel(action);
+    if (target) togglePanel(target);
   }
 
   // ---- the modal stack drives the navigation and the peek bar ----
@@ -123,6 +125,7 @@ export function wireNavigation(o: NavigationOptions): Navigation {
   return {
     togglePanel,
     select,
+    shortcut,
     open,
     drawer,
     destroy() {
