@@ -7,7 +7,8 @@
 // for tests.
 import type { DeepReadonly, PendingReceipt } from '../../game/save';
 import type { ModalEntry, ModalStack } from '../../ui/modalStack';
-import type { DrawerTab, ShortcutAction } from '../../ui';
+import type { ShortcutAction } from '../../ui';
+import type { BuildTab } from '../../ui/shop';
 import type { MoveInitialView } from '../../ui/dialogs';
 import type { ReceiptCard } from '../../ui/receipt/card';
 
@@ -59,7 +60,7 @@ export interface PanelRow<A = object> extends RowFlags {
 const row = <A = object>(flags: RowFlags): PanelRow<A> => flags;
 
 export const PANELS = {
-  build: row<{ tab?: DrawerTab | null; /** The wardrobe opens on this cat. */ cat?: string }>({
+  build: row<{ tab?: BuildTab | null; /** The wardrobe opens on this cat. */ cat?: string }>({
     pinsNav: true,
     hidesPeek: true,
     waits: true,

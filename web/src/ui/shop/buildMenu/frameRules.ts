@@ -1,6 +1,6 @@
 // The drawer frame's arithmetic: desktop and sheet sizing, keeping a dragged
 // drawer on the page, the stored offset, and the sheet handle's gestures.
-import { PAGE_KEYS, readPageText, writePageText } from '../../core/pageStorage';
+import { PAGE_KEYS, readPageText, writePageText } from '../../../core/pageStorage';
 
 const MARGIN = 4;
 

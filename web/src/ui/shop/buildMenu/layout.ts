@@ -1,13 +1,13 @@
-// Sizes the shop drawer to the page: on the desktop, as large as the space
+// Sizes the build menu to the page: on the desktop, as large as the space
 // above the room allows (lifted over the navigation bar when it must); as a
 // bottom sheet, to its target height, with the card rows that fit, telling
 // the page its height.
-import { setClass } from '../dom';
+import { setClass } from '../../dom';
 import type { MovableDrawer } from './frame';
 import { desktopSizing, sheetRows, sheetTargetHeight } from './frameRules';
-import { isUtilityTab, type BuildTab } from './rules';
+import { isUtilityTab, type BuildTab } from '../rules';
 
-export interface DrawerLayoutParts {
+export interface BuildMenuLayoutParts {
   win: Window & typeof globalThis;
   host: HTMLElement;
   wrap: HTMLElement;
@@ -18,7 +18,7 @@ export interface DrawerLayoutParts {
   /** The tab row, which scrolls sideways on a sheet too narrow for it. */
   tabRow: HTMLElement;
   sheet: boolean;
-  /** The drawer's own state, read at each layout. */
+  /** The build menu's own state, read at each layout. */
   peek(): boolean;
   filterOpen(): boolean;
   tab(): BuildTab;
@@ -28,14 +28,14 @@ export interface DrawerLayoutParts {
   afterLayout(): void;
 }
 
-export class DrawerLayout {
+export class BuildMenuLayout {
   private overlap = 0;
   private lastSheetHeight = -1;
   private frame = 0;
   private readonly offs: (() => void)[] = [];
 
   /** Lays out again when the window or (as a sheet) the panel changes size. */
-  constructor(private readonly p: DrawerLayoutParts) {
+  constructor(private readonly p: BuildMenuLayoutParts) {
     const { win } = p;
     const onResize = () => {
       if (!p.sheet && this.overlap) {

@@ -1,17 +1,17 @@
-// The open drawer as one record: what it was given, the elements it built,
-// and the state that changes while it is open. Each of the drawer's modules
+// The open build menu as one record: what it was given, the elements it built,
+// and the state that changes while it is open. Each of the build menu's modules
 // works on this record.
 import type { PlacedItem } from '../../../game/save';
 import { isCoarsePointer } from '../../modalStack';
 import type { BuildMenuOptions, GhostInfo, ShopEngineView, ShopRoomView } from '../buildMenu';
-import type { buildDrawerSkeleton } from '../drawerSkeleton';
-import type { DrawerLayout } from '../drawerLayout';
-import type { MovableDrawer } from '../frame';
+import type { buildMenuSkeleton } from './skeleton';
+import type { BuildMenuLayout } from './layout';
+import type { MovableDrawer } from './frame';
 import type { BuildTab, ShopPrefs } from '../rules';
 import type { createUtilityArea } from '../utilityArea';
 
-/** What changes while the drawer is open. */
-export interface DrawerState {
+/** What changes while the build menu is open. */
+export interface BuildMenuState {
   tab: BuildTab;
   search: string;
   selected: PlacedItem | null;
@@ -36,9 +36,9 @@ export interface DrawerState {
   movable: MovableDrawer | null;
 }
 
-export type DrawerElements = ReturnType<typeof buildDrawerSkeleton>;
+export type BuildMenuElements = ReturnType<typeof buildMenuSkeleton>;
 
-export interface Drawer {
+export interface BuildMenu {
   readonly o: BuildMenuOptions;
   readonly engine: ShopEngineView;
   readonly room: ShopRoomView;
@@ -47,15 +47,15 @@ export interface Drawer {
   readonly sheet: boolean;
   readonly prefs: ShopPrefs;
   readonly tabs: readonly BuildTab[];
-  readonly ui: DrawerElements;
-  readonly layout: DrawerLayout;
+  readonly ui: BuildMenuElements;
+  readonly layout: BuildMenuLayout;
   readonly utilityArea: ReturnType<typeof createUtilityArea>;
-  /** Undoes every listener the drawer added outside its own elements. */
+  /** Undoes every listener the build menu added outside its own elements. */
   readonly offs: Array<() => void>;
-  readonly s: DrawerState;
+  readonly s: BuildMenuState;
 }
 
-export function initialState(tab: BuildTab): DrawerState {
+export function initialState(tab: BuildTab): BuildMenuState {
   return {
     tab,
     search: '',

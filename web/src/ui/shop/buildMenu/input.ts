@@ -1,13 +1,13 @@
-// The drawer's keyboard and wheel: the search field and filters, arrow keys
+// The build menu's keyboard and wheel: the search field and filters, arrow keys
 // along the tab row and across the card grid, a wheel turned sideways on rows
 // that scroll across.
 import { focusQuietly } from '../../dom';
 import { gridKeyTarget, SORTS, type ShopPrefs } from '../rules';
 import { leavePeek, setFilterOpen } from './sheet';
-import type { Drawer } from './state';
+import type { BuildMenu } from './state';
 import { render, setAffordable, setSearch, storePrefs, switchTab } from './view';
 
-export function wireFilters(d: Drawer): void {
+export function wireFilters(d: BuildMenu): void {
   const { searchInput, sortSelect, affordBox, filterBtn, grid } = d.ui;
   searchInput.addEventListener('input', () => setSearch(d, searchInput.value));
   searchInput.addEventListener('keydown', (e) => {
@@ -45,7 +45,7 @@ const TAB_KEYS: Record<string, (i: number, count: number) => number> = {
   End: (_i, count) => count - 1,
 };
 
-export function wireTabRow(d: Drawer): void {
+export function wireTabRow(d: BuildMenu): void {
   const { tabRowEl, tabButtons } = d.ui;
   const { tabs } = d;
   tabRowEl.addEventListener('keydown', (e) => {
@@ -67,7 +67,7 @@ const sideways = (el: HTMLElement) => (e: WheelEvent) => {
   e.preventDefault();
 };
 
-export function wireGrid(d: Drawer): void {
+export function wireGrid(d: BuildMenu): void {
   const { doc, sheet } = d;
   const { grid, tools, searchInput } = d.ui;
   if (sheet) grid.addEventListener('wheel', sideways(grid), { passive: false });

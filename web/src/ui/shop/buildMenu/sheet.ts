@@ -5,11 +5,11 @@ import { translate } from '../../../core/i18n';
 import { isCoarsePointer } from '../../modalStack';
 import { focusQuietly, setAttr, setClass, setHidden } from '../../dom';
 import { isSyntheticPointer } from '../../syntheticPointer';
-import { setChevron, wireSheetHandle } from '../frame';
+import { setChevron, wireSheetHandle } from './frame';
 import { isUtilityTab } from '../rules';
-import type { Drawer } from './state';
+import type { BuildMenu } from './state';
 
-export function setPeek(d: Drawer, on: boolean, byPlayer: boolean): void {
+export function setPeek(d: BuildMenu, on: boolean, byPlayer: boolean): void {
   const { expand, handle, wrap } = d.ui;
   if (byPlayer) d.s.autoPeek = false;
   d.s.peek = on;
@@ -29,11 +29,11 @@ export function setPeek(d: Drawer, on: boolean, byPlayer: boolean): void {
 }
 
 /** A player's move to another view lifts a peeking sheet first. */
-export function leavePeek(d: Drawer): void {
+export function leavePeek(d: BuildMenu): void {
   if (d.sheet && d.s.peek) setPeek(d, false, true);
 }
 
-export function setFilterOpen(d: Drawer, on: boolean): void {
+export function setFilterOpen(d: BuildMenu, on: boolean): void {
   const { wrap, tools, filterBtn, searchInput } = d.ui;
   if (!d.sheet || d.s.filterOpen === on) return;
   d.s.filterOpen = on;
@@ -45,7 +45,7 @@ export function setFilterOpen(d: Drawer, on: boolean): void {
 }
 
 /** Wires the sheet's handle, expand button and the press outside an open filter. */
-export function wireSheet(d: Drawer): void {
+export function wireSheet(d: BuildMenu): void {
   const { doc } = d;
   const { tools, filterBtn, handle, expand } = d.ui;
   const onFilterOutside = (e: PointerEvent) => {

@@ -1,13 +1,13 @@
-// The shop drawer's elements: head with the bean pill and links, the shelf
+// The build menu's elements: head with the bean pill and links, the shelf
 // tabs, search and sort, the card grid and utility area, the footer's hint and
 // buttons, and the floating bar beside a piece being placed. What the buttons
-// do is the drawer's; this only builds and labels them.
-import { translate } from '../../core/i18n';
-import { createDoneButton } from '../modalStack';
-import { make, makeButton, setClass } from '../dom';
-import { magnifierIcon, turnIcon } from './icons';
-import { isCardTab, SORTS, type BuildTab, type ShopPrefs } from './rules';
-import { watchOverflowCue } from './overflowCue';
+// do is the build menu's; this only builds and labels them.
+import { translate } from '../../../core/i18n';
+import { createDoneButton } from '../../modalStack';
+import { make, makeButton, setClass } from '../../dom';
+import { magnifierIcon, turnIcon } from '../icons';
+import { isCardTab, SORTS, type BuildTab, type ShopPrefs } from '../rules';
+import { watchOverflowCue } from '../overflowCue';
 
 export const TAB_LABEL = (tab: BuildTab): string => translate(`buildMenu.tab.${tab}`);
 const SORT_LABEL: Record<(typeof SORTS)[number], string> = {
@@ -16,8 +16,8 @@ const SORT_LABEL: Record<(typeof SORTS)[number], string> = {
   name: 'buildMenu.sort.name',
 };
 
-/** What the drawer's own buttons ask for. */
-export interface DrawerActions {
+/** What the build menu's own buttons ask for. */
+export interface BuildMenuActions {
   close(): void;
   style?: () => void;
   codex?: () => void;
@@ -34,14 +34,14 @@ export interface DrawerActions {
 interface Parts {
   doc: Document;
   sheet: boolean;
-  actions: DrawerActions;
+  actions: BuildMenuActions;
 }
 
-/** Builds the drawer (as a bottom sheet or a desktop panel) and the ghost bar, which goes on the page's body. */
-export function buildDrawerSkeleton(
+/** Builds the build menu (as a bottom sheet or a desktop panel) and the ghost bar, which goes on the page's body. */
+export function buildMenuSkeleton(
   doc: Document,
   { sheet, tabs, prefs }: { sheet: boolean; tabs: readonly BuildTab[]; prefs: ShopPrefs },
-  actions: DrawerActions,
+  actions: BuildMenuActions,
 ) {
   const parts: Parts = { doc, sheet, actions };
   const wrap = make(doc, 'div', 'sv-build-wrap');

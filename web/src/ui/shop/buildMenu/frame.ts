@@ -1,10 +1,10 @@
 // Where the shop drawer sits: on the desktop a panel the player may drag by
 // its header, put back with a double-click and minimise to that header; on a
 // phone a bottom sheet with a drag handle.
-import { translate } from '../../core/i18n';
-import { makeButton, setAttr } from '../dom';
+import { translate } from '../../../core/i18n';
+import { makeButton, setAttr } from '../../dom';
 import { clampOffset, handleGesture, loadDrawerPos, saveDrawerPos, type HandleOutcome, type Offset } from './frameRules';
-import { chevronIcon } from './icons';
+import { chevronIcon } from '../icons';
 
 const NO_DRAG = 'button, input, select, textarea, a, [role="tab"]';
 

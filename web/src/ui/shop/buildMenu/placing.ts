@@ -9,23 +9,23 @@ import { furnitureName, placingHint, shopCardAction, type PieceCounts } from '..
 import { updateFooter } from './footer';
 import { setHint, restoreHint, showMessage } from './hint';
 import { setPeek } from './sheet';
-import { tapKind, touchNow, type Drawer } from './state';
+import { tapKind, touchNow, type BuildMenu } from './state';
 
-export const defById = (d: Drawer, id: string) => d.engine.content.furniture.find((f) => f.id === id);
+export const defById = (d: BuildMenu, id: string) => d.engine.content.furniture.find((f) => f.id === id);
 
-export const nameOfDef = (d: Drawer, defId: string): string => {
+export const nameOfDef = (d: BuildMenu, defId: string): string => {
   const def = defById(d, defId);
   return def ? furnitureName(def) : translate('buildMenu.thisPiece');
 };
 
-export const countsOf = (d: Drawer, id: string): PieceCounts => ({
+export const countsOf = (d: BuildMenu, id: string): PieceCounts => ({
   stored: d.engine.ownedCount(id),
   placed: d.engine.placedCount(id),
   sellable: d.engine.sellableCount(id),
   affordable: d.engine.canAfford(id),
 });
 
-export function beginPlacing(d: Drawer, id: string, bought: boolean, facing?: number): void {
+export function beginPlacing(d: BuildMenu, id: string, bought: boolean, facing?: number): void {
   const { s, room, sheet } = d;
   s.placing = true;
   s.placingId = id;
@@ -43,7 +43,7 @@ export function beginPlacing(d: Drawer, id: string, bought: boolean, facing?: nu
   updateFooter(d);
 }
 
-export function endPlacing(d: Drawer, cancelled: boolean): void {
+export function endPlacing(d: BuildMenu, cancelled: boolean): void {
   const { s } = d;
   s.placing = false;
   if (cancelled && s.autoPeek && !s.selected && d.sheet) setPeek(d, false, false);
@@ -53,7 +53,7 @@ export function endPlacing(d: Drawer, cancelled: boolean): void {
 }
 
 /** The bean pill dips and the price floats off it. */
-function spend(d: Drawer, amount: number): void {
+function spend(d: BuildMenu, amount: number): void {
   const { beansPill, head } = d.ui;
   if (!(amount > 0)) return;
   beansPill.classList.remove('is-dip');
@@ -66,7 +66,7 @@ function spend(d: Drawer, amount: number): void {
   beansPill.after(float);
 }
 
-export function buyAndPlace(d: Drawer, def: FurnitureDef, facing?: number): boolean {
+export function buyAndPlace(d: BuildMenu, def: FurnitureDef, facing?: number): boolean {
   if (!d.engine.buy(def.id)) return false;
   spend(d, def.price);
   beginPlacing(d, def.id, true, facing);
@@ -74,7 +74,7 @@ export function buyAndPlace(d: Drawer, def: FurnitureDef, facing?: number): bool
 }
 
 /** After a piece is set down with "keep placing": the next one of its kind, from storage or bought. */
-export function takeAnother(d: Drawer, item: PlacedItem): boolean {
+export function takeAnother(d: BuildMenu, item: PlacedItem): boolean {
   const { engine } = d;
   const def = defById(d, item.defId);
   if (!def) return false;

@@ -1,4 +1,4 @@
-// Drawing the drawer from its state: the tabs with their counts, the card
+// Drawing the build menu from its state: the tabs with their counts, the card
 // grid (or what to do when it is empty), the titles; and the moves that change
 // what is shown: another tab, a search, the affordable filter, a card's pick.
 import { formatNumber, translate } from '../../../core/i18n';
@@ -6,7 +6,7 @@ import type { FurnitureDef } from '../../../game/content/catalog';
 import { focusQuietly, make, makeButton, setAttr, setClass, setHidden, setText } from '../../dom';
 import { setPixelText } from '../../pixelText';
 import { buildCard } from '../cards';
-import { TAB_LABEL } from '../drawerSkeleton';
+import { TAB_LABEL } from './skeleton';
 import {
   filterPieces,
   furnitureName,
@@ -24,22 +24,22 @@ import { updateFooter } from './footer';
 import { showMessage } from './hint';
 import { beginPlacing, buyAndPlace, countsOf } from './placing';
 import { setFilterOpen } from './sheet';
-import type { Drawer } from './state';
+import type { BuildMenu } from './state';
 
-const filterFor = (d: Drawer, t: CardTab) => ({
+const filterFor = (d: BuildMenu, t: CardTab) => ({
   tab: t,
   search: d.s.search,
   sort: d.prefs.sort,
   affordableOnly: d.prefs.affordableOnly,
 });
 
-/** Stores the drawer's choices; on the wardrobe or More the remembered shelf stays the last shelf shown. */
-export function storePrefs(d: Drawer): void {
+/** Stores the build menu's choices; on the wardrobe or More the remembered shelf stays the last shelf shown. */
+export function storePrefs(d: BuildMenu): void {
   if (!isUtilityTab(d.s.tab)) d.prefs.tab = d.s.tab;
   saveShopPrefs({ ...d.prefs });
 }
 
-export function render(d: Drawer): void {
+export function render(d: BuildMenu): void {
   const { s, sheet, prefs } = d;
   const { wrap, grid, utility, tools, foot, filterBtn, title, panel, done, beansNum } = d.ui;
   if (s.destroyed) return;
@@ -66,7 +66,7 @@ export function render(d: Drawer): void {
   d.layout.soon();
 }
 
-function renderTabs(d: Drawer): void {
+function renderTabs(d: BuildMenu): void {
   for (const [t, { btn, count }] of d.ui.tabButtons) {
     const on = t === d.s.tab;
     setAttr(btn, 'aria-selected', String(on));
@@ -80,7 +80,7 @@ function renderTabs(d: Drawer): void {
   }
 }
 
-function emptyState(d: Drawer, t: CardTab): HTMLElement {
+function emptyState(d: BuildMenu, t: CardTab): HTMLElement {
   const { doc } = d;
   const query = d.s.search.trim();
   const box = make(doc, 'div', 'sv-store__empty');
@@ -106,10 +106,10 @@ function emptyState(d: Drawer, t: CardTab): HTMLElement {
   return box;
 }
 
-const luresOf = (d: Drawer, def: FurnitureDef): string[] =>
+const luresOf = (d: BuildMenu, def: FurnitureDef): string[] =>
   def.lureTags.map((tag) => lureTitle(tag, d.engine.content.cats, d.engine.save.cats));
 
-function renderGrid(d: Drawer, t: CardTab): void {
+function renderGrid(d: BuildMenu, t: CardTab): void {
   const { doc, engine, s } = d;
   const { grid } = d.ui;
   const counts = (id: string) => countsOf(d, id);
@@ -154,7 +154,7 @@ function renderGrid(d: Drawer, t: CardTab): void {
   grid.scrollLeft = scroll.left;
 }
 
-function safeThumb(d: Drawer, id: string): string | null {
+function safeThumb(d: BuildMenu, id: string): string | null {
   try {
     return d.room.thumbnail(id);
   } catch {
@@ -163,7 +163,7 @@ function safeThumb(d: Drawer, id: string): string | null {
 }
 
 /** A long press on a sheet's card: its name, how many stand in the room, and who it draws. */
-function showInfo(d: Drawer, e: Event, def: FurnitureDef): void {
+function showInfo(d: BuildMenu, e: Event, def: FurnitureDef): void {
   e.preventDefault();
   const placed = d.engine.placedCount(def.id);
   const titles = luresOf(d, def);
@@ -179,7 +179,7 @@ function showInfo(d: Drawer, e: Event, def: FurnitureDef): void {
   d.s.infoUntil = Date.now() + 700;
 }
 
-function cardClicked(d: Drawer, def: FurnitureDef, card: HTMLElement): void {
+function cardClicked(d: BuildMenu, def: FurnitureDef, card: HTMLElement): void {
   const { s, engine } = d;
   // A long press just showed the card's info, or this piece is already being placed.
   if (Date.now() < s.infoUntil || (s.placing && s.placingId === def.id)) return;
@@ -197,14 +197,14 @@ function cardClicked(d: Drawer, def: FurnitureDef, card: HTMLElement): void {
   render(d);
 }
 
-function sellClicked(d: Drawer, def: FurnitureDef): void {
+function sellClicked(d: BuildMenu, def: FurnitureDef): void {
   if (d.engine.sellableCount(def.id) <= 0) return;
   if (d.engine.sellBack(def.id)) showMessage(d, translate('buildMenu.sold', { n: formatNumber(def.price) }), 3500);
   d.s.focusId = def.id;
   render(d);
 }
 
-export function switchTab(d: Drawer, t: BuildTab, byPlayer: boolean): void {
+export function switchTab(d: BuildMenu, t: BuildTab, byPlayer: boolean): void {
   const { s } = d;
   const { grid, tabButtons } = d.ui;
   if (byPlayer) s.autoPeek = false;
@@ -220,7 +220,7 @@ export function switchTab(d: Drawer, t: BuildTab, byPlayer: boolean): void {
   if (changed || byPlayer) tabButtons.get(t)?.btn.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
 }
 
-export function setSearch(d: Drawer, text: string): void {
+export function setSearch(d: BuildMenu, text: string): void {
   const { grid, searchInput } = d.ui;
   d.s.search = text;
   if (searchInput.value !== text) searchInput.value = text;
@@ -229,7 +229,7 @@ export function setSearch(d: Drawer, text: string): void {
   grid.scrollLeft = 0;
 }
 
-export function setAffordable(d: Drawer, on: boolean): void {
+export function setAffordable(d: BuildMenu, on: boolean): void {
   d.prefs.affordableOnly = on;
   d.ui.affordBox.checked = on;
   storePrefs(d);

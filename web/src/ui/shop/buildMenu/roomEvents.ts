@@ -1,4 +1,4 @@
-// What the drawer says and does when the room reports: a selection, a refused
+// What the build menu says and does when the room reports: a selection, a refused
 // spot, a turn, a piece set down or put away, an undo, the ghost's position;
 // and the hint for a press outside while placing.
 import { translate } from '../../../core/i18n';
@@ -10,12 +10,12 @@ import { facingText, rejectText, type Placement } from '../rules';
 import { placeGhostBar, updateFooter } from './footer';
 import { showMessage } from './hint';
 import { endPlacing, nameOfDef, takeAnother } from './placing';
-import { tapKind, type Drawer } from './state';
+import { tapKind, type BuildMenu } from './state';
 import { render } from './view';
 
 const lowerIfEnglish = (s: string) => (currentLocale() === 'en' ? s.toLowerCase() : s);
 
-export function listenToRoom(d: Drawer): void {
+export function listenToRoom(d: BuildMenu): void {
   const { room, s } = d;
   const placementFor = (item: PlacedItem): Placement => room.placementOf(item.defId) ?? (item.wall ? 'wall' : 'floor');
   d.offs.push(
@@ -49,7 +49,7 @@ export function listenToRoom(d: Drawer): void {
   listenOutside(d);
 }
 
-function onPlaced(d: Drawer, item: PlacedItem, info: { shift?: boolean }): void {
+function onPlaced(d: BuildMenu, item: PlacedItem, info: { shift?: boolean }): void {
   const { s } = d;
   if (!s.placing) return;
   if (info.shift || d.o.settings?.get().keepPlacing) {
@@ -66,7 +66,7 @@ function onPlaced(d: Drawer, item: PlacedItem, info: { shift?: boolean }): void 
 }
 
 /** Names what went back to storage and pulses its card. */
-function onPutAway(d: Drawer, item: PlacedItem, riders: readonly PlacedItem[]): void {
+function onPutAway(d: BuildMenu, item: PlacedItem, riders: readonly PlacedItem[]): void {
   showMessage(
     d,
     translate('buildMenu.putAwayNamed', { riders: riders.length, name: lowerIfEnglish(nameOfDef(d, item.defId)) }),
@@ -84,8 +84,8 @@ function onPutAway(d: Drawer, item: PlacedItem, riders: readonly PlacedItem[]): 
   });
 }
 
-// A press outside the drawer and ghost bar, not on a canvas, while placing: say how to place.
-function listenOutside(d: Drawer): void {
+// A press outside the build menu and ghost bar, not on a canvas, while placing: say how to place.
+function listenOutside(d: BuildMenu): void {
   const { doc } = d;
   const { wrap, ghostBar } = d.ui;
   const onOutside = (e: PointerEvent) => {

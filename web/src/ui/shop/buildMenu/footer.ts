@@ -1,11 +1,11 @@
-// The drawer's footer buttons and the ghost bar that floats beside a piece
+// The build menu's footer buttons and the ghost bar that floats beside a piece
 // being placed by touch.
 import { translate } from '../../../core/i18n';
 import { make, setAttr, setClass, setHidden } from '../../dom';
 import { turnIcon } from '../icons';
-import { touchNow, type Drawer } from './state';
+import { touchNow, type BuildMenu } from './state';
 
-export function updateFooter(d: Drawer): void {
+export function updateFooter(d: BuildMenu): void {
   const { doc, sheet, room, o } = d;
   const { wrap, turnBtn, putAwayBtn, keepBtn, undoBtn, placeBtn, cancelBtn } = d.ui;
   const { placing } = d.s;
@@ -13,7 +13,7 @@ export function updateFooter(d: Drawer): void {
   const hasSel = d.s.selected !== null;
   setClass(wrap, 'is-placing', placing);
   setClass(wrap, 'has-selection', hasSel && !placing);
-  // The label changes only when the last pointer changes kind; the drawer renders far more often than that.
+  // The label changes only when the last pointer changes kind; the build menu renders far more often than that.
   const turnLabel = translate(touch ? 'buildMenu.turn' : 'buildMenu.turnKey');
   if (turnBtn.textContent !== turnLabel) turnBtn.replaceChildren(turnIcon(doc), make(doc, 'span', undefined, turnLabel));
   setHidden(turnBtn, (!hasSel && !placing) || (placing && touch && sheet));
@@ -29,7 +29,7 @@ export function updateFooter(d: Drawer): void {
   placeGhostBar(d);
 }
 
-export function placeGhostBar(d: Drawer): void {
+export function placeGhostBar(d: BuildMenu): void {
   const { ghostBar, ghostPlace } = d.ui;
   const { ghost } = d.s;
   const show = d.s.placing && touchNow() && ghost !== null;
