@@ -1,9 +1,10 @@
 // Puts the game on a stage: opens the save, builds the engine, the room with
 // its cats, the sounds, toasts and HUD, connects every engine, room and cat
 // event to its visible reaction, and hands back a `GameHandle` through which
-// the page suspends, debugs and finally starts the game. What is decided here
+// the page suspends and finally starts the game, with the hooks the tests and
+// the developer tools reach in by (`gameHooks.ts`). What is decided here
 // is the order and the gates (suspension, blocking dialogs); the rest is wiring.
-import { createActivitySource, FocusTracker, SimulatedActivitySource, type ActivitySource } from '../core/activity';
+import { createActivitySource, FocusTracker, SimulatedActivitySource } from '../core/activity';
 import { setLocale, type LocaleChoice } from '../core/i18n';
 import { isDesktopShell } from '../core/desktopShell';
 import type { FirstRunCopy } from '../ui';
@@ -18,7 +19,7 @@ import { decodeCafeCode } from '../game/persistence/cafeCode';
 import { readMoveArrival, type MoveArrival } from '../game/persistence/moving';
 import { contentText } from '../core/i18n/port';
 import { contentCatalog, outfitById } from '../game/content';
-import { foundingOfferOpen, GameEngine, grantDevBeans, markFounding } from '../game/rules';
+import { foundingOfferOpen, GameEngine, markFounding } from '../game/rules';
 import type { SaveLoadResult, ReadonlySave } from '../game/save';
 import { loadCatSheets } from '../stage/catSheets';
 import { outfitImageUrl } from '../stage/outfitLayer';
@@ -26,7 +27,6 @@ import { registerBundledOutfitImages } from '../stage/outfitPictures';
 import { mulberry32 } from '../stage/random';
 import type { Stage } from '../stage/stage';
 import { isAndroidHost, wireSteam } from './external';
-import { uiElements } from './hitMask';
 import { createStreamGuests, type StreamGuests } from '../stream/scene';
 import { streamSettingsSection } from '../ui/streamSettings';
 import { wireInterface, type InterfaceWiring } from './wiring/interface';
@@ -42,13 +42,14 @@ import { souvenirIcon } from '../room/textures';
 import { showSaveNotice, watchSaveFailures } from '../ui/saveNotice';
 import { createRoom } from '../room/room';
 import { SfxBank } from '../audio/sfx';
-import { wireMusic, type MusicWiring } from './wiring/music';
+import { wireMusic } from './wiring/music';
 import { createSnapshotWriter, pickWidgetSink } from './wiring/widget';
-import type { GameHandle, MountOptions, Mounted } from './mountTypes';
-import { wireCatLooks, wireCats, type CatLooks, type Cats } from './wiring/cats';
+import { gameHooks } from './gameHooks';
+import type { GameHandle, MountOptions, Mounted, MountedGame, MountParts } from './mountTypes';
+import { wireCatLooks, wireCats, type Cats } from './wiring/cats';
 import { wireCodex } from './wiring/codexPanel';
 import { wireBrewFeedback, wireSuspension } from './wiring/suspension';
-export type { GameHandle, MountOptions } from './mountTypes';
+export type { ExposedGame, GameHandle, MountedGame, MountOptions } from './mountTypes';
 
 export const ROOM_SEED = 51838;
 
@@ -327,7 +328,7 @@ function firstRunCopy(o: MountOptions): FirstRunCopy {
   return tracksPage && !o.autoFocus ? 'web' : 'desktop';
 }
 
-export async function mountGame(options: MountOptions): Promise<GameHandle> {
+export async function mountGame(options: MountOptions): Promise<MountedGame> {
   const { stage, host } = options;
   const opened = await openSave(options);
   const { backend, scheduler } = opened;
@@ -417,7 +418,7 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
         onSaved: (listener) => scheduler.onWrite(listener),
       })
     : null;
-  return gameHandle(m, {
+  const parts: MountParts = {
     loaded,
     arrival,
     sheetErrors,
@@ -432,78 +433,29 @@ export async function mountGame(options: MountOptions): Promise<GameHandle> {
     setHostSuspended,
     guests,
     music,
-  });
-}
-
-interface HandleParts {
-  loaded: SaveLoadResult;
-  arrival: MoveArrival;
-  sheetErrors: string[];
-  looks: CatLooks;
-  cats: Cats;
-  wiring: InterfaceWiring;
-  more: MoreTab;
-  life: RoomLife;
-  errands: ErrandsUi;
-  activity: ActivitySource;
-  sim: SimulatedActivitySource | null;
-  setHostSuspended: (on: boolean) => void;
-  guests: StreamGuests | null;
-  music: MusicWiring | null;
+  };
+  return { game: gameHandle(m, parts), hooks: gameHooks(m, parts) };
 }
 
 /** What the page gets: its controls over the mounted game. */
-function gameHandle(m: Mounted, p: HandleParts): GameHandle {
-  const { engine, scheduler, backend, room, stage, live } = m;
-  const { looks, cats, wiring, life, errands, sim } = p;
+function gameHandle(m: Mounted, p: MountParts): GameHandle {
+  const { engine, scheduler, backend, room, stage } = m;
+  const { cats, wiring, life, errands } = p;
   return {
     engine,
-    director: cats.director,
-    scheduler,
-    backend,
-    loadStatus: p.loaded.status,
-    sim,
     room,
     actors: cats.actors,
-    sheetErrors: p.sheetErrors,
-    schedule: cats.schedule,
+    backend,
     setSuspended(on) {
       p.setHostSuspended(on);
       p.music?.setHostSuspended(on);
     },
-    setDebug(on) {
-      live.debug = on;
-      for (const a of cats.actors.values()) a.setDebug(on);
-      stage.requestRender();
-    },
-    uiElements: () => uiElements(document),
-    async resetSave() {
-      scheduler.cancel();
-      if (sim) sim.offsetMs = 0;
-      await backend.clear();
-      engine.reset();
-    },
     hud: () => wiring.hud(),
     needsAttention: () => wiring.needsAttention(),
-    get suspended() {
-      return live.suspended;
-    },
     togglePanel: (name) => wiring.togglePanel(name),
     closeTopPanel: () => wiring.closeTopPanel(),
-    addBeansForTesting: (n) => grantDevBeans(engine, n),
-    openPanel: (id) => wiring.openPanel(id),
     closePanel: (id) => wiring.closePanel(id),
-    panelOpen: (id) => wiring.panelOpen(id),
-    activity: p.activity instanceof FocusTracker ? p.activity : null,
     music: p.music?.player ?? null,
-    regular: life.regular,
-    seasons: life.seasons,
-    stream: p.guests?.session ?? null,
-    ownCats: looks.ownCats,
-    errands,
-    sheetForCat: looks.sheetFor,
-    catPortrait: looks.catPortrait,
-    catFrame: looks.catFrame,
     setMusicAllowed: (on) => p.music?.setAllowed(on),
     start() {
       cats.syncDirector();

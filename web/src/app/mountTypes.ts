@@ -17,6 +17,11 @@ import type { HudState } from '../ui';
 import type { IsoRoom } from '../room/room';
 import type { SfxBank } from '../audio/sfx';
 import type { MusicPlayer } from '../audio/player';
+import type { MoveArrival } from '../game/persistence/moving';
+import type { StreamGuests } from '../stream/scene';
+import type { CatLooks, Cats } from './wiring/cats';
+import type { MoreTab } from './wiring/moreTab';
+import type { MusicWiring } from './wiring/music';
 
 export interface MountOptions {
   stage: Stage;
@@ -51,36 +56,43 @@ export interface MountOptions {
   backend?: StorageBackend;
 }
 
+/** What the page holds of the mounted game: its parts, the panels and the suspension it drives, and the start. */
 export interface GameHandle {
   engine: GameEngine;
-  director: PresenceDirector;
-  scheduler: SaveScheduler;
-  backend: StorageBackend;
-  /** How the save loaded, so the page can tell when the stored one is protected. */
-  loadStatus: SaveLoadResult['status'];
-  sim: SimulatedActivitySource | null;
   room: IsoRoom;
   actors: Map<string, CatActor>;
+  backend: StorageBackend;
+  setSuspended(on: boolean): void;
+  hud(): HudState;
+  needsAttention(): boolean;
+  togglePanel(name: string): void;
+  closeTopPanel(): boolean;
+  /** False when it was not open. */
+  closePanel(id: PanelId): boolean;
+  /** The music player, on pages that mount music. */
+  music: MusicPlayer | null;
+  setMusicAllowed(on: boolean): void;
+  start(): void;
+}
+
+/** What the browser tests and the preview page's developer tools reach beyond the page's handle. */
+export interface GameHooks {
+  director: PresenceDirector;
+  scheduler: SaveScheduler;
+  /** How the save loaded. */
+  loadStatus: SaveLoadResult['status'];
+  sim: SimulatedActivitySource | null;
   sheetErrors: string[];
   schedule(): void;
-  setSuspended(on: boolean): void;
   setDebug(on: boolean): void;
   uiElements(): Element[];
   resetSave(): Promise<void>;
-  hud(): HudState;
-  needsAttention(): boolean;
   readonly suspended: boolean;
-  togglePanel(name: string): void;
-  closeTopPanel(): boolean;
   /** Opens a panel of the table in `wiring/panels.ts` that needs no arguments. */
   openPanel(id: PlainPanelId): void;
-  /** False when it was not open. */
-  closePanel(id: PanelId): boolean;
   panelOpen(id: PanelId): boolean;
   /** The browser focus tracker when it is the activity source, else null. */
   activity: ActivitySource | null;
-  /** The music player, on pages that mount music. */
-  music: MusicPlayer | null;
   regular: RoomLife['regular'] | null;
   seasons: RoomLife['seasons'] | null;
   /** The chat guests' session when stream mode is offered (the settings section drives it). */
@@ -93,10 +105,35 @@ export interface GameHandle {
   /** A cat's portrait as a PNG data address, empty when it cannot be cut. */
   catPortrait(catId: string): string;
   catFrame(catId: string, clip?: string): CatFrame | null;
-  setMusicAllowed(on: boolean): void;
-  /** The developer tools' bean grant (the preview page and the tests). */
+  /** The developer tools' bean grant. */
   addBeansForTesting(n: number): void;
-  start(): void;
+}
+
+/** The handle and the hooks: the page keeps the first and puts both on its window for the tests. */
+export interface MountedGame {
+  game: GameHandle;
+  hooks: GameHooks;
+}
+
+/** What the page puts on its window: the handle's members and the hooks' in one record. */
+export type ExposedGame = GameHandle & GameHooks;
+
+/** The pieces the mount built, from which the handle and the hooks are made. */
+export interface MountParts {
+  loaded: SaveLoadResult;
+  arrival: MoveArrival;
+  sheetErrors: string[];
+  looks: CatLooks;
+  cats: Cats;
+  wiring: InterfaceWiring;
+  more: MoreTab;
+  life: RoomLife;
+  errands: ErrandsUi;
+  activity: ActivitySource;
+  sim: SimulatedActivitySource | null;
+  setHostSuspended: (on: boolean) => void;
+  guests: StreamGuests | null;
+  music: MusicWiring | null;
 }
 
 export interface CatFrame {

@@ -9,7 +9,8 @@ import { wireCounterDrag } from './counterDrag';
 import { maskCatches, type HitMaskSender } from './hitMask';
 import { fitWindow, hostEvents, listenHost, setHitMask } from './hostBridge';
 import { startHostSettingsPush } from './hostSettingsSync';
-import { mountGame, protectsStoredSave, type GameHandle } from './mount';
+import { exposeGame } from './gameHooks';
+import { mountGame, protectsStoredSave, type ExposedGame, type GameHandle } from './mount';
 import { startStripHitMask } from './stripHitMask';
 import { MIN_WINDOW_WIDTH, STRIP_BASE_HEIGHT, STRIP_BASE_WIDTH, pageDpr, stripScaleOverride } from './stripSizing';
 import { wireStripUpdates } from './stripUpdates';
@@ -19,7 +20,8 @@ export const DRAG_SETTLED_EVENT = 'window://drag-settled';
 
 /** Debug and browser-test access to the running strip. */
 export interface StripDebug {
-  handle: GameHandle | null;
+  /** The game's handle with the tests' hooks. */
+  handle: ExposedGame | null;
   stage: Stage | null;
   sender: HitMaskSender | null;
   error: string | null;
@@ -46,7 +48,7 @@ export async function startStrip(): Promise<void> {
     stage.setScaleOverride(stripScaleOverride(pageDpr()));
     await win.refreshWorkArea();
 
-    const handle = await mountGame({
+    const { game: handle, hooks } = await mountGame({
       stage,
       host: strip,
       simulated: false,
@@ -57,7 +59,7 @@ export async function startStrip(): Promise<void> {
       onUiChanged: layoutChanged,
       onRoomChanged: layoutChanged,
     });
-    debug.handle = handle;
+    debug.handle = exposeGame(handle, hooks);
     debug.sender = startStripHitMask(stage, handle, strip);
     stage.onResize(() => win.fit());
     wireCounterDrag(stage, handle);

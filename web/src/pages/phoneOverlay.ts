@@ -8,6 +8,7 @@ import { createNativeActivity } from '../core/activity/native';
 import { formatNumber, translate } from '../core/i18n';
 import { formatFocusTime } from '../game/rules/economy';
 import { isAndroidHost, tellPhoneHost } from '../app/external';
+import { exposeGame } from '../app/gameHooks';
 import { mountGame, type GameHandle } from '../app/mount';
 import { Stage } from '../stage/stage';
 import { make, makeButton, setAttr, setText } from '../ui/dom';
@@ -91,7 +92,7 @@ export async function startPhoneOverlay(root: HTMLElement): Promise<void> {
     measure();
   };
 
-  game = await mountGame({
+  const mounted = await mountGame({
     stage,
     host,
     simulated: false,
@@ -105,10 +106,11 @@ export async function startPhoneOverlay(root: HTMLElement): Promise<void> {
     onHud: updatePill,
     onRoomChanged: measure,
   });
+  game = mounted.game;
   applyProfile();
   game.start();
   updatePill(game.hud());
   measure();
   tellPhoneHost('onReady', 'overlay');
-  window.__sorvane = { overlay: true, stage, game, engine: game.engine };
+  window.__sorvane = { overlay: true, stage, game: exposeGame(game, mounted.hooks), engine: game.engine };
 }

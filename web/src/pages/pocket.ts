@@ -8,7 +8,8 @@ import { createNativeActivity } from '../core/activity/native';
 import { formatNumber, translate } from '../core/i18n';
 import { formatFocusTime } from '../game/rules/economy';
 import { androidBridge, tellPhoneHost } from '../app/external';
-import { mountGame, type GameHandle } from '../app/mount';
+import { exposeGame } from '../app/gameHooks';
+import { mountGame, type GameHandle, type MountedGame } from '../app/mount';
 import { panelRow } from '../app/wiring/panels';
 import { pushUpdateNotify, showAndroidUpdateDock, type NotifySetting } from '../app/updater';
 import { cancelAllPresses, setCatTooltipHost } from '../stage/catActor';
@@ -345,9 +346,9 @@ function buildPage(doc: Document, game: () => GameHandle | null): { f: Frame; na
   return { f, nav, scrim };
 }
 
-async function mountPocketGame(p: Pocket, native: ReturnType<typeof createNativeActivity> | null): Promise<GameHandle> {
+async function mountPocketGame(p: Pocket, native: ReturnType<typeof createNativeActivity> | null): Promise<MountedGame> {
   const { f, nav, stage } = p;
-  const game = await mountGame({
+  const mounted = await mountGame({
     stage,
     host: f.host,
     simulated: false,
@@ -365,6 +366,7 @@ async function mountPocketGame(p: Pocket, native: ReturnType<typeof createNative
     onHud: (hud) => updateCard(p, hud),
     onRoomChanged: () => refit(p),
   });
+  const game = mounted.game;
   p.game = game;
   f.corner.prepend(f.corner.querySelector('.sv-music') ?? f.fold);
   observePeek(p);
@@ -380,7 +382,7 @@ async function mountPocketGame(p: Pocket, native: ReturnType<typeof createNative
     cancelPresses: cancelAllPresses,
     canPanInEdit: (x, y) => !room.placing && !room.pieceAtClient(x, y),
   });
-  return game;
+  return mounted;
 }
 
 // The phone host raises its own app-update notification: it gets the choice once now, and asks
@@ -453,7 +455,8 @@ export async function startPocket(root: HTMLElement): Promise<void> {
     setView(p, 'card');
   });
 
-  game = await mountPocketGame(p, native);
+  const mounted = await mountPocketGame(p, native);
+  game = mounted.game;
   setView(p, layout.view, false);
   f.frame.classList.remove('is-booting');
   game.start();
@@ -468,7 +471,7 @@ export async function startPocket(root: HTMLElement): Promise<void> {
   window.__sorvane = {
     pocket: true,
     stage,
-    game: handle,
+    game: exposeGame(handle, mounted.hooks),
     engine: handle.engine,
     zoom: p.zoom,
     get view() {

@@ -5,6 +5,7 @@ import '../app/game.css';
 import './preview.css';
 import { Graphics } from 'pixi.js';
 import { translate } from '../core/i18n';
+import { exposeGame } from '../app/gameHooks';
 import { mountGame, type GameHandle } from '../app/mount';
 import { Stage } from '../stage/stage';
 import { actorColours } from '../stage/catActor';
@@ -168,7 +169,7 @@ export async function startPreview(root: HTMLElement): Promise<void> {
         outlines.rect(r.x, r.y, r.w, r.h).stroke({ color: actorColours.rose, alpha: 0.6, width: 1 });
     stage.requestRender();
   };
-  handle = await mountGame({
+  const mounted = await mountGame({
     stage,
     host: strip,
     simulated: tools,
@@ -182,7 +183,8 @@ export async function startPreview(root: HTMLElement): Promise<void> {
     },
     onRoomChanged: drawOutlines,
   });
-  const game = handle;
+  handle = mounted.game;
+  const game = exposeGame(mounted.game, mounted.hooks);
   stage.world.addChild(outlines);
   stage.onResize(drawOutlines);
 

@@ -3,7 +3,7 @@
 // minutes, fakes time away and resets the save behind a second click.
 import { translate } from '../core/i18n';
 import { formatFocusTime } from '../game/rules/economy';
-import type { GameHandle } from '../app/mount';
+import type { ExposedGame } from '../app/mount';
 import type { Stage } from '../stage/stage';
 import { el, ensureStyle, make, makeButton, setText } from '../ui/dom';
 
@@ -21,7 +21,7 @@ interface DrawerOptions {
   doc: Document;
   root: HTMLElement;
   stage: Stage;
-  game: GameHandle;
+  game: ExposedGame;
   strip: HTMLElement;
   setScale(scale: number | null): void;
   setDebug(on: boolean): void;
@@ -68,7 +68,7 @@ function scaleButtons(doc: Document, setScale: (s: number | null) => void): HTML
   return box;
 }
 
-function catStates(doc: Document, game: GameHandle, stage: Stage): { el: HTMLElement; refresh(): void } {
+function catStates(doc: Document, game: ExposedGame, stage: Stage): { el: HTMLElement; refresh(): void } {
   const box = section(doc, translate('preview.animation'));
   const body = make(doc, 'div', 'pv-cats');
   box.append(body);
@@ -163,7 +163,7 @@ export function confirmingButton(doc: Document, label: string, act: () => void):
 }
 
 /** The dev panel's state list: the focus loop's figures, then every catalogue cat as the save knows it. */
-export function devStateRows(game: Pick<GameHandle, 'engine' | 'actors'>): [string, string][] {
+export function devStateRows(game: Pick<ExposedGame, 'engine' | 'actors'>): [string, string][] {
   const { engine } = game;
   const { save } = engine;
   const roll = Math.max(0, Math.round(engine.secondsUntilRoll));
@@ -185,7 +185,7 @@ export function devStateRows(game: Pick<GameHandle, 'engine' | 'actors'>): [stri
   ];
 }
 
-function devFocusLoop(doc: Document, game: GameHandle): HTMLElement {
+function devFocusLoop(doc: Document, game: ExposedGame): HTMLElement {
   ensureStyle(doc, 'sv-dev-style', DEV_CSS);
   const sim = game.sim!;
   const box = el(doc, 'section', { className: 'sv-dev', attrs: { 'aria-label': 'Dev tools' } });

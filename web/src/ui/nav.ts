@@ -2,6 +2,7 @@
 // chosen entry and marks the active one; app/ opens and closes the panels.
 import { translate } from '../core/i18n';
 import { ensureStyle, make, makeButton, setAttr, setClass } from './dom';
+import type { BuildTab } from './shop/rules';
 
 export type NavPanel = 'build' | 'style' | 'codex' | 'wardrobe' | 'settings';
 export type NavIcon = 'shop' | 'style' | 'cats' | 'wardrobe' | 'more';
@@ -187,15 +188,10 @@ export function createNavBar(onSelect: (panel: NavPanel) => void, doc: Document 
   };
 }
 
-export type DrawerTab = 'shop' | 'wardrobe' | 'settings';
-
-/** Which menu entry shows as active for the open panels. */
-export function activeNavPanel(
-  open: { style: boolean; codex: boolean; build: boolean },
-  drawerTab: DrawerTab | string,
-): NavPanel | null {
+/** Which menu entry shows as active for the open panels; the build menu's wardrobe and More tabs have entries of their own. */
+export function activeNavPanel(open: { style: boolean; codex: boolean; build: boolean }, buildTab: BuildTab): NavPanel | null {
   if (open.codex) return 'codex';
   if (open.style) return 'style';
-  if (open.build) return drawerTab === 'wardrobe' ? 'wardrobe' : drawerTab === 'settings' ? 'settings' : 'build';
+  if (open.build) return buildTab === 'wardrobe' ? 'wardrobe' : buildTab === 'more' ? 'settings' : 'build';
   return null;
 }

@@ -1,6 +1,6 @@
 // The café's heads-up display: folds out above the game's host element while
 // the pointer rests on the café, while keyboard focus is inside it, or while
-// the shell pins it. The bottom navigation, when the page has one, lives in
+// the mount pins it. The bottom navigation, when the page has one, lives in
 // the same element under the panel.
 import { translate } from '../core/i18n';
 import { currentLocale } from '../core/i18n/locale';

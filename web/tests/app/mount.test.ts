@@ -69,18 +69,18 @@ async function mounted() {
   document.body.append(host);
   const backend = new MemorySaveBackend();
   const activity = { onTick: () => () => {}, onResume: () => () => {} };
-  const handle = await mountGame({ stage: stage as never, host, backend, activity });
-  return { handle, calls, backend };
+  const { game: handle, hooks } = await mountGame({ stage: stage as never, host, backend, activity });
+  return { handle, hooks, calls, backend };
 }
 
 describe('mountGame', () => {
   it('errands pick among the cats in the room; own cats stay in step with the save after a reset', async () => {
-    const { handle } = await mounted();
+    const { handle, hooks } = await mounted();
     const engine = handle.engine;
-    handle.director.sync(engine.save, engine.now());
-    expect(handle.director.presentIds.length).toBeGreaterThan(0);
-    expect(engine.errandPresence()).toEqual(handle.director.presentIds);
-    expect(handle.ownCats.create({ pattern: 'tabby', color: 'ginger', white: 'none', eyes: 'green' }, 'Biscotti')?.id).toBe(
+    hooks.director.sync(engine.save, engine.now());
+    expect(hooks.director.presentIds.length).toBeGreaterThan(0);
+    expect(engine.errandPresence()).toEqual(hooks.director.presentIds);
+    expect(hooks.ownCats.create({ pattern: 'tabby', color: 'ginger', white: 'none', eyes: 'green' }, 'Biscotti')?.id).toBe(
       'own-1',
     );
     expect(engine.save.cats['own-1']).toMatchObject({ status: 'resident', name: 'Biscotti' });
@@ -91,11 +91,11 @@ describe('mountGame', () => {
   });
 
   it('holds brews while the host suspends the game and shows one merged pop on resume', async () => {
-    const { handle } = await mounted();
+    const { handle, hooks } = await mounted();
     const engine = handle.engine;
     liveSave(engine).settings.beanPopAnimation = true;
     handle.setSuspended(true);
-    expect(handle.suspended).toBe(true);
+    expect(hooks.suspended).toBe(true);
     const brew = (beans: number, stepUp = false) =>
       (engine as unknown as { deliver(n: string, p: unknown): void }).deliver('brew', {
         beans,
@@ -136,10 +136,10 @@ describe('mountGame', () => {
   });
 
   it('every engine change asks for a save, written at once the first time', async () => {
-    const { handle, backend } = await mounted();
+    const { handle, hooks, backend } = await mounted();
     const saved = vi.spyOn(backend, 'save');
     handle.engine.updateSettings({ trackingEnabled: true });
-    await handle.scheduler.flush();
+    await hooks.scheduler.flush();
     expect(saved).toHaveBeenCalled();
     expect((await backend.load()).save.settings.trackingEnabled).toBe(true);
   });

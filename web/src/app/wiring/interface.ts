@@ -30,12 +30,12 @@ import { COMMUNITY_INVITE_URL, openExternalLink } from '../external';
 import { buildHudState, type HudSources } from './hudState';
 import { wireCelebrations, type Celebrations } from './celebrations';
 import { watchLanguage, type LanguageWatchOptions } from './language';
-import { shortcutTarget, wireNavigation, type Navigation, type PanelName } from './navigation';
+import { wireNavigation, type Navigation, type PanelName } from './navigation';
 import { wireOnboarding, type Onboarding } from './onboarding';
 import { wireReceipt } from './receipt';
-import { Panels, panelRow, type PanelArgs, type PanelId } from './panels';
+import { Panels, type PanelArgs, type PanelId } from './panels';
 
-export type { DrawerHandle, PanelName } from './navigation';
+export type { BuildMenuPanel, PanelName } from './navigation';
 
 export interface InterfaceOptions extends HudSources {
   host: HTMLElement;
@@ -98,10 +98,10 @@ export interface InterfaceWiring {
   /** Every surface above the game, one row each. */
   panels: Panels;
   togglePanel(name: PanelName | string): void;
-  /** A press on a navigation entry, with the navigation's rules (the codex and style take the drawer's place). */
+  /** A press on a navigation entry, with the navigation's rules (the codex and style take the build menu's place). */
   selectPanel(p: NavPanel): void;
   closeTopPanel(): boolean;
-  /** Opens a panel; the open shop drawer only turns to the tab asked for. */
+  /** Opens a panel; the open build menu only turns to the tab asked for. */
   openPanel<Id extends PanelId>(id: Id, args?: PanelArgs<Id>): void;
   /** False when it was not open. */
   closePanel(id: PanelId): boolean;
@@ -146,7 +146,7 @@ function hudOf(w: Wired): HudState {
 function refreshHud(w: Wired): void {
   const state = hudOf(w);
   w.peek.update(state);
-  w.navigation.drawer()?.refresh?.();
+  w.navigation.buildMenu()?.refresh?.();
   w.o.onHud?.(state);
 }
 
@@ -282,11 +282,10 @@ function mountAccessibility(w: Wired): void {
     onShortcut: (action) => {
       if (action === 'help') return panels.toggle('help');
       panels.close('help');
-      const target = shortcutTarget(action);
-      if (target) navigation.togglePanel(target);
+      navigation.shortcut(action);
     },
     modals: panels.modals,
-    blocksShortcuts: (id) => panelRow(id)?.blocksShortcuts === true,
+    blocksShortcuts: (id) => panels.row(id)?.blocksShortcuts === true,
     version: o.version,
   });
 }

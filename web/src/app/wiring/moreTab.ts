@@ -1,6 +1,6 @@
-// The drawer's "More" tab as the mount wires it: the settings panel over the
+// The build menu's "More" tab as the mount wires it: the settings panel over the
 // engine's settings, with help, the move dialog and the new-café flow behind
-// its buttons. The shop drawer shows it on its "More" tab.
+// its buttons. The build menu shows it on its "More" tab.
 import type { GameEngine } from '../../game/rules/engine';
 import type { MoveArrival } from '../../game/persistence/moving';
 import type { MoveBackup, SchedulerLike, StorageBackend } from '../../storage';

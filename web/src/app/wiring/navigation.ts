@@ -5,32 +5,25 @@
 // re-marks the navigation and the peek bar.
 import type { GameEngine } from '../../game/rules/engine';
 import { emptyTransactions } from '../../game/save';
-import {
-  activeNavPanel,
-  createHistoryPanel,
-  type DrawerTab,
-  type NavBar,
-  type NavPanel,
-  type PeekBar,
-  type ShortcutAction,
-} from '../../ui';
-import { panelRow, shortcutPanel, type Closable, type PanelArgs, type PanelId, type Panels } from './panels';
+import { activeNavPanel, createHistoryPanel, type NavBar, type NavPanel, type PeekBar, type ShortcutAction } from '../../ui';
+import type { BuildTab } from '../../ui/shop';
+import type { Closable, PanelArgs, PanelId, Panels } from './panels';
 
-export interface DrawerHandle extends Closable {
-  tab(): DrawerTab;
-  setTab(tab: DrawerTab | null): void;
+/** The open build menu as the navigation turns it. */
+export interface BuildMenuPanel extends Closable {
+  tab(): BuildTab;
+  /** Shows the tab; null goes back to the shelf the player last stood on. */
+  setTab(tab: BuildTab | null): void;
 }
 
-/** What the navigation toggles: a panel of the table, or a tab of the shop drawer. */
+/** What the navigation toggles: a panel of the table, or the build menu's wardrobe or More tab by its entry. */
 export type PanelName = PanelId | 'wardrobe' | 'settings';
 
-/** The shortcut keys that turn the shop drawer to a tab of its own; the table's rows name the others. */
-const DRAWER_TAB_SHORTCUTS: Partial<Record<ShortcutAction, 'wardrobe' | 'settings'>> = { wardrobe: 'wardrobe', more: 'settings' };
+/** The build menu's tabs with navigation entries of their own, by entry. */
+const ENTRY_TABS: Partial<Record<string, BuildTab>> = { wardrobe: 'wardrobe', settings: 'more' };
 
-/** What a shortcut key toggles (help is the help dialog's own). */
-export function shortcutTarget(action: Exclude<ShortcutAction, 'help'>): PanelName | undefined {
-  return DRAWER_TAB_SHORTCUTS[action] ?? shortcutPanel(action);
-}
+/** The shortcut keys that turn the build menu to a tab of its own; the table's rows name the others. */
+const TAB_SHORTCUTS: Partial<Record<ShortcutAction, PanelName>> = { wardrobe: 'wardrobe', more: 'settings' };
 
 export interface NavigationOptions {
   host: HTMLElement;
@@ -48,10 +41,12 @@ export interface NavigationOptions {
 export interface Navigation {
   togglePanel(name: PanelName | string): void;
   select(p: NavPanel): void;
-  /** Opens a panel; the open shop drawer only turns to the tab asked for. */
+  /** A shortcut key (help is the help dialog's own): toggles what the key's row, or its build menu tab, names. */
+  shortcut(action: Exclude<ShortcutAction, 'help'>): void;
+  /** Opens a panel; the open build menu only turns to the tab asked for. */
   open<Id extends PanelId>(id: Id, args?: PanelArgs<Id>): void;
-  /** The shop drawer, while open. */
-  drawer(): DrawerHandle | null;
+  /** The build menu, while open. */
+  buildMenu(): BuildMenuPanel | null;
   destroy(): void;
 }
 
@@ -59,33 +54,33 @@ export function wireNavigation(o: NavigationOptions): Navigation {
   const { host, panels, peek, nav } = o;
   const { modals } = panels;
   panels.provide('history', ({ onClose }) => ({ close: openHistoryPanel(o, onClose) }));
-  const drawer = (): DrawerHandle | null => panels.current('build') as DrawerHandle | null;
+  const buildMenu = (): BuildMenuPanel | null => panels.current('build') as BuildMenuPanel | null;
 
   function open<Id extends PanelId>(id: Id, args?: PanelArgs<Id>): void {
     const tab = id === 'build' ? (args as PanelArgs<'build'> | undefined)?.tab : null;
-    if (drawer() && tab) return switchTab(tab);
+    if (buildMenu() && tab) return switchTab(tab);
     panels.open(id, ...([args] as [PanelArgs<Id>]));
   }
 
-  function switchTab(tab: DrawerTab): void {
-    drawer()?.setTab(tab);
+  function switchTab(tab: BuildTab | null): void {
+    buildMenu()?.setTab(tab);
     markNav();
     o.uiChanged();
   }
 
   function togglePanel(name: PanelName | string): void {
-    if (panelRow(name)?.toggled) return panels.toggle(name as PanelId);
-    const tab: DrawerTab | null = name === 'wardrobe' || name === 'settings' ? name : null;
-    const open = drawer();
+    if (panels.row(name)?.toggled) return panels.toggle(name as PanelId);
+    const tab = ENTRY_TABS[name] ?? null;
+    const open = buildMenu();
     if (!open) return void panels.open('build', { tab });
     if (tab === null || open.tab() === tab) panels.close('build');
     else switchTab(tab);
   }
 
   function activePanel(): NavPanel | null {
-    const open = drawer();
+    const open = buildMenu();
     const flags = { style: panels.isOpen('style'), codex: panels.isOpen('codex'), build: open !== null };
-    return activeNavPanel(flags, open?.tab() ?? 'shop');
+    return activeNavPanel(flags, open?.tab() ?? 'all');
   }
 
   function select(p: NavPanel): void {
@@ -94,13 +89,18 @@ export function wireNavigation(o: NavigationOptions): Navigation {
       togglePanel(p);
       return;
     }
-    const row = panelRow(p === 'wardrobe' || p === 'settings' ? 'build' : p);
+    const row = panels.row(p === 'wardrobe' || p === 'settings' ? 'build' : p);
     for (const other of row?.navCloses ?? []) panels.close(other as PanelId);
-    if (p === 'build' && drawer()) {
-      switchTab('shop');
+    if (p === 'build' && buildMenu()) {
+      switchTab(null);
       return;
     }
     togglePanel(p);
+  }
+
+  function shortcut(action: Exclude<ShortcutAction, 'help'>): void {
+    const target = TAB_SHORTCUTS[action] ?? panels.shortcutPanel(action);
+    if (target) togglePanel(target);
   }
 
   // ---- the modal stack drives the navigation and the peek bar ----
@@ -123,8 +123,9 @@ export function wireNavigation(o: NavigationOptions): Navigation {
   return {
     togglePanel,
     select,
+    shortcut,
     open,
-    drawer,
+    buildMenu,
     destroy() {
       offModals();
       offHostChanges();

@@ -3,10 +3,12 @@
 // navigation and the shortcut keys reach it, and what it opens with. The
 // navigation, the interface, the reset, the page's handle and the pocket page
 // all read this table; a panel's own module hands `Panels` its builder.
-// Adding a panel is a row here plus the panel.
+// Adding a panel is a row here plus the panel; `Panels` takes another table
+// for tests.
 import type { DeepReadonly, PendingReceipt } from '../../game/save';
 import type { ModalEntry, ModalStack } from '../../ui/modalStack';
-import type { DrawerTab, ShortcutAction } from '../../ui';
+import type { ShortcutAction } from '../../ui';
+import type { BuildTab } from '../../ui/shop';
 import type { MoveInitialView } from '../../ui/dialogs';
 import type { ReceiptCard } from '../../ui/receipt/card';
 
@@ -20,7 +22,7 @@ export interface Closable {
   leave?(): void;
 }
 
-interface RowFlags {
+export interface RowFlags {
   /** Dims the page behind it on the pocket view (a tap there closes it). */
   scrim?: boolean;
   /** Keeps the navigation bar pinned out while open. */
@@ -58,7 +60,7 @@ export interface PanelRow<A = object> extends RowFlags {
 const row = <A = object>(flags: RowFlags): PanelRow<A> => flags;
 
 export const PANELS = {
-  build: row<{ tab?: DrawerTab | null; /** The wardrobe opens on this cat. */ cat?: string }>({
+  build: row<{ tab?: BuildTab | null; /** The wardrobe opens on this cat. */ cat?: string }>({
     pinsNav: true,
     hidesPeek: true,
     waits: true,
@@ -93,30 +95,39 @@ export const PANELS = {
   share: row<{ card: ReceiptCard } | { gazette: true }>({ blocksShortcuts: true }),
 } satisfies Record<string, PanelRow<unknown>>;
 
-export type PanelId = keyof typeof PANELS;
+/** A table of panels by id; the page's own is `PANELS`. */
+export type PanelTable = Readonly<Record<string, PanelRow<unknown>>>;
+
+type PageTable = typeof PANELS;
+type IdOf<T extends PanelTable> = keyof T & string;
+
+export type PanelId = IdOf<PageTable>;
+
+/** What a panel of a table opens with. */
+type ArgsOf<T extends PanelTable, Id extends IdOf<T>> = T[Id] extends PanelRow<infer A> ? A : never;
 
 /** What a panel opens with. */
-export type PanelArgs<Id extends PanelId> = (typeof PANELS)[Id] extends PanelRow<infer A> ? A : never;
+export type PanelArgs<Id extends PanelId> = ArgsOf<PageTable, Id>;
 
-/** Builds a panel; `onClose` is for the panel closing itself. */
-export type PanelBuilder<Id extends PanelId> = (o: PanelArgs<Id> & { onClose: () => void }) => Closable;
-
-export type PanelBuilders = { [Id in PanelId]?: PanelBuilder<Id> };
+/** Builds each panel; `onClose` is for the panel closing itself. */
+export type PanelBuilders<T extends PanelTable = PageTable> = {
+  [Id in IdOf<T>]?: (o: ArgsOf<T, Id> & { onClose: () => void }) => Closable;
+};
 
 /** Open calls: panels that open with nothing take no argument. */
-type OpenArgs<Id extends PanelId> = object extends PanelArgs<Id> ? [args?: PanelArgs<Id>] : [args: PanelArgs<Id>];
+type OpenArgs<T extends PanelTable, Id extends IdOf<T>> =
+  object extends ArgsOf<T, Id> ? [args?: ArgsOf<T, Id>] : [args: ArgsOf<T, Id>];
 
 /** The panels that can open with nothing (the page's handle opens only these). */
 export type PlainPanelId = { [Id in PanelId]: object extends PanelArgs<Id> ? Id : never }[PanelId];
 
-/** The panel a shortcut key opens and closes, by its row. */
-export function shortcutPanel(action: ShortcutAction): PanelId | undefined {
-  return (Object.keys(PANELS) as PanelId[]).find((id) => (PANELS[id] as RowFlags).shortcut === action);
+/** The row of the page's table for a modal stack entry's id; undefined for surfaces outside it. */
+export function panelRow(id: string): RowFlags | undefined {
+  return rowIn(PANELS, id);
 }
 
-/** The row for a modal stack entry's id; undefined for surfaces outside the table. */
-export function panelRow(id: string): RowFlags | undefined {
-  return Object.hasOwn(PANELS, id) ? PANELS[id as PanelId] : undefined;
+function rowIn(table: PanelTable, id: string): RowFlags | undefined {
+  return Object.hasOwn(table, id) ? table[id] : undefined;
 }
 
 interface Shown {
@@ -124,49 +135,63 @@ interface Shown {
   removeEntry: () => void;
 }
 
-/** The open panels, one at most per row, each with its entry on the modal stack. */
-export class Panels {
-  private readonly builders: PanelBuilders;
-  private readonly shown = new Map<PanelId, Shown>();
-  private readonly listeners = new Set<(id: PanelId) => void>();
+/** The open panels of a table (the page's by default), one at most per row, each with its entry on the modal stack. */
+export class Panels<T extends PanelTable = PageTable> {
+  private readonly builders: PanelBuilders<T>;
+  // Kept by plain id so that panels over a larger table still pass for the page's.
+  private readonly shown = new Map<string, Shown>();
+  private readonly listeners = new Set<(id: string) => void>();
+  private readonly rows: T;
 
   constructor(
     readonly modals: ModalStack,
-    builders: PanelBuilders = {},
+    builders: PanelBuilders<NoInfer<T>> = {},
+    rows?: T,
   ) {
     this.builders = { ...builders };
+    this.rows = rows ?? (PANELS as unknown as T);
+  }
+
+  /** The row for an id; undefined for surfaces outside the table. */
+  row(id: string): RowFlags | undefined {
+    return rowIn(this.rows, id);
+  }
+
+  /** The panel a shortcut key opens and closes, by its row. */
+  shortcutPanel(action: ShortcutAction): string | undefined {
+    return (Object.keys(this.rows) as IdOf<T>[]).find((id) => this.rowOf(id).shortcut === action);
   }
 
   /** Hands over a panel's builder; a panel without one simply does not open. */
-  provide<Id extends PanelId>(id: Id, build: PanelBuilder<Id>): void {
-    (this.builders as Record<Id, PanelBuilder<Id>>)[id] = build;
+  provide<Id extends IdOf<T>>(id: Id, build: NonNullable<PanelBuilders<T>[Id]>): void {
+    this.builders[id] = build;
   }
 
-  isOpen(id: PanelId): boolean {
+  isOpen(id: IdOf<T>): boolean {
     return this.shown.has(id);
   }
 
-  current(id: PanelId): Closable | null {
+  current(id: IdOf<T>): Closable | null {
     return this.shown.get(id)?.handle ?? null;
   }
 
   /** A holding dialog is up (the receipt, the first run). */
   held(): boolean {
-    return [...this.shown.keys()].some((id) => PANELS[id].holds === true);
+    return [...this.shown.keys()].some((id) => this.rowOf(id).holds === true);
   }
 
   /** Whether the panel could open now: it has a builder and nothing holds it back. */
-  canOpen(id: PanelId): boolean {
-    const row: RowFlags = PANELS[id];
+  canOpen(id: IdOf<T>): boolean {
+    const row = this.rowOf(id);
     return this.builders[id] !== undefined && !(row.waits && this.held());
   }
 
   /** Opens the panel after closing what its row closes; false when it was open already or cannot open. */
-  open<Id extends PanelId>(id: Id, ...[args]: OpenArgs<Id>): boolean {
+  open<Id extends IdOf<T>>(id: Id, ...[args]: OpenArgs<T, Id>): boolean {
     if (this.shown.has(id) || !this.canOpen(id)) return false;
-    const row: RowFlags = PANELS[id];
-    for (const other of row.closes ?? []) this.close(other as PanelId);
-    const build = this.builders[id] as PanelBuilder<Id>;
+    const row = this.rowOf(id);
+    for (const other of row.closes ?? []) this.close(other);
+    const build = this.builders[id]!;
     let building = true;
     let closedEarly = false;
     const shown: Shown = { handle: { close() {} }, removeEntry: () => {} };
@@ -176,7 +201,7 @@ export class Panels {
       if (building) closedEarly = true;
       else if (this.shown.get(id) === shown) this.drop(id, shown);
     };
-    shown.handle = build({ ...(args as object), onClose } as PanelArgs<Id> & { onClose: () => void });
+    shown.handle = build({ ...(args as object), onClose } as ArgsOf<T, Id> & { onClose: () => void });
     building = false;
     if (closedEarly) return false;
     this.shown.set(id, shown);
@@ -186,26 +211,26 @@ export class Panels {
   }
 
   /** Closes the panel and what sits on it; false when it was not open. */
-  close(id: PanelId): boolean {
+  close(id: IdOf<T> | string): boolean {
     const shown = this.shown.get(id);
     if (!shown) return false;
-    this.drop(id, shown, () => shown.handle.close());
+    this.drop(id as IdOf<T>, shown, () => shown.handle.close());
     return true;
   }
 
   /** Opens the panel afresh: the one up, if any, closes first. */
-  reopen<Id extends PanelId>(id: Id, ...args: OpenArgs<Id>): boolean {
+  reopen<Id extends IdOf<T>>(id: Id, ...args: OpenArgs<T, Id>): boolean {
     this.close(id);
     return this.open(id, ...args);
   }
 
   /** Closes it when open, else opens it. */
-  toggle<Id extends PanelId>(id: Id, ...args: OpenArgs<Id>): void {
+  toggle<Id extends IdOf<T>>(id: Id, ...args: OpenArgs<T, Id>): void {
     if (!this.close(id)) this.open(id, ...args);
   }
 
   /** Puts an open panel's entry back on top of the stack. */
-  raise(id: PanelId): void {
+  raise(id: IdOf<T>): void {
     const shown = this.shown.get(id);
     if (!shown) return;
     shown.removeEntry();
@@ -214,29 +239,29 @@ export class Panels {
 
   /** A new café: closes every panel whose row does not keep it. */
   closeForReset(): void {
-    for (const id of [...this.shown.keys()]) if (!(PANELS[id] as RowFlags).keptOnReset) this.close(id);
+    for (const id of [...this.shown.keys()]) if (!this.rowOf(id).keptOnReset) this.close(id);
   }
 
   /** Whether an open surface keeps the navigation bar pinned out. */
   pinsNav(): boolean {
-    return this.modals.open().some((e) => panelRow(e.id)?.pinsNav === true);
+    return this.modals.open().some((e) => this.row(e.id)?.pinsNav === true);
   }
 
   /** Whether an open panel hides the peek bar. */
   hidesPeek(): boolean {
-    return [...this.shown.keys()].some((id) => (PANELS[id] as RowFlags).hidesPeek === true);
+    return [...this.shown.keys()].some((id) => this.rowOf(id).hidesPeek === true);
   }
 
   /** Hears every opening and closing, after the stack changed. */
-  onChange(listener: (id: PanelId) => void): () => void {
+  onChange(listener: (id: string) => void): () => void {
     this.listeners.add(listener);
     return () => {
       this.listeners.delete(listener);
     };
   }
 
-  private entry(id: PanelId, shown: Shown): ModalEntry {
-    const row: RowFlags = PANELS[id];
+  private entry(id: IdOf<T>, shown: Shown): ModalEntry {
+    const row = this.rowOf(id);
     const entry: ModalEntry = {
       id,
       close: () => {
@@ -250,15 +275,20 @@ export class Panels {
   }
 
   /** Forgets the panel before closing it (so a close that calls back finds it gone), after what sits on it. */
-  private drop(id: PanelId, shown: Shown, closeIt?: () => void): void {
+  private drop(id: IdOf<T>, shown: Shown, closeIt?: () => void): void {
     this.shown.delete(id);
-    for (const above of (PANELS[id] as RowFlags).takesDown ?? []) this.close(above as PanelId);
+    for (const above of this.rowOf(id).takesDown ?? []) this.close(above);
     closeIt?.();
     shown.removeEntry();
     this.emit(id);
   }
 
-  private emit(id: PanelId): void {
+  /** An id of the table always has its row. */
+  private rowOf(id: IdOf<T>): RowFlags {
+    return this.rows[id] as RowFlags;
+  }
+
+  private emit(id: IdOf<T>): void {
     for (const listener of [...this.listeners]) listener(id);
   }
 }

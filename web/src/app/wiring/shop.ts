@@ -1,7 +1,6 @@
-// The shop drawer and the café style panel as the mount builds them: the
+// The build menu and the café style panel as the mount builds them: the
 // season-filtered engine view, the wardrobe's hooks over the engine's outfit
-// operations, the room view, and the map between the navigation's drawer tabs
-// and the drawer's own.
+// operations, the room view, and the shelf the Shop entry goes back to.
 import { catDisplayName, contentCatalog, isSeasonallyAvailable } from '../../game/content';
 import { cafeSizePrices } from '../../game/content/souvenirs';
 import { outfitById, outfitCatalog, type OutfitSlotName } from '../../game/content/outfits';
@@ -9,7 +8,6 @@ import type { GameEngine } from '../../game/rules/engine';
 import type { IsoRoom } from '../../room/room';
 import type { CatSheet } from '../../stage/catSheet';
 import { outfitImageUrl } from '../../stage/outfitLayer';
-import type { DrawerTab } from '../../ui';
 import {
   createBuildMenu,
   createCatPreview,
@@ -21,7 +19,7 @@ import {
   type ShopRoomView,
   type WardrobeOptions,
 } from '../../ui/shop';
-import type { DrawerHandle } from './navigation';
+import type { BuildMenuPanel } from './navigation';
 import type { Panels } from './panels';
 
 export interface ShopWiringOptions {
@@ -29,24 +27,21 @@ export interface ShopWiringOptions {
   engine: GameEngine;
   room: IsoRoom;
   sheetFor: (catId: string) => CatSheet | undefined;
-  /** The drawer's "Style" button. */
+  /** The build menu's "Style" button. */
   openStyle?: () => void;
-  /** The drawer's "Bean history" button. */
+  /** The build menu's "Bean history" button. */
   openHistory?: () => void;
-  /** The drawer's "Cats" button, only when a codex exists. */
+  /** The build menu's "Cats" button, only when a codex exists. */
   openCodex?: () => void;
-  /** The drawer's settings hooks with the "More" tab's settings panel (its own module); by default only the keep-placing setting. */
+  /** The build menu's settings hooks with the "More" tab's settings panel (its own module); by default only the keep-placing setting. */
   settings?: () => BuildSettingsHooks | undefined;
   sheet?: boolean;
 }
 
-/** The navigation's drawer tab for a drawer tab, and back. */
-export const navTabOf = (tab: string): DrawerTab => (tab === 'wardrobe' ? 'wardrobe' : tab === 'more' ? 'settings' : 'shop');
-/** The drawer's tab for a menu entry: the Shop entry goes back to the shelf the player last stood on. */
-export const drawerTabOf = (tab: DrawerTab): string =>
-  tab === 'settings' ? 'more' : tab === 'wardrobe' ? 'wardrobe' : normalizeBuildTab(loadShopPrefs().tab);
+/** The shelf the player last stood on, where the Shop entry goes back to. */
+const lastShelf = (): string => normalizeBuildTab(loadShopPrefs().tab);
 
-/** The engine as the drawer sees it: only the pieces on offer now. */
+/** The engine as the build menu sees it: only the pieces on offer now. */
 export function shopEngine(engine: GameEngine): ShopEngineView {
   return {
     get save() {
@@ -124,10 +119,10 @@ export function wardrobeOptions(
   };
 }
 
-/** Hands the panels the shop drawer and the style panel. */
+/** Hands the panels the build menu and the style panel. */
 export function provideShopPanels(panels: Panels, o: ShopWiringOptions): void {
   const { engine, room } = o;
-  panels.provide('build', ({ tab, cat, onClose }): DrawerHandle => {
+  panels.provide('build', ({ tab, cat, onClose }): BuildMenuPanel => {
     // The wardrobe opens on the cat asked for once; later visits start as usual.
     let dressCat = cat ?? null;
     const takeDressCat = (): string | null => {
@@ -142,7 +137,7 @@ export function provideShopPanels(panels: Panels, o: ShopWiringOptions): void {
       settings: o.settings?.() ?? { get: () => engine.save.settings, onChange: (patch) => void engine.updateSettings(patch) },
       wardrobe: wardrobeOptions(engine, o.sheetFor, takeDressCat),
       sizes: cafeSizePrices.map((size) => ({ size })),
-      initialTab: drawerTabOf(tab ?? 'shop'),
+      initialTab: tab ?? lastShelf(),
       sheet: o.sheet,
       onClose: () => {
         menu.destroy();
@@ -156,8 +151,8 @@ export function provideShopPanels(panels: Panels, o: ShopWiringOptions): void {
       close: () => menu.destroy(),
       refresh: () => menu.refresh(),
       back: () => menu.back(),
-      tab: () => navTabOf(menu.tab()),
-      setTab: (t) => menu.showTab(drawerTabOf(t ?? 'shop')),
+      tab: () => menu.tab(),
+      setTab: (t) => menu.showTab(t ?? lastShelf()),
     };
   });
   panels.provide('style', ({ onClose }) => {

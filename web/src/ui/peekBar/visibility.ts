@@ -1,5 +1,5 @@
 // When the peek bar is open: hover with a short delay and a grace period on
-// leaving, keyboard focus inside it, and the shell's pins and suppression.
+// leaving, keyboard focus inside it, and the mount's pins and suppression.
 import { translate } from '../../core/i18n';
 import { FOCUS_RETURN_EVENT } from '../modalStack';
 import { setAttr, setClass, setText } from '../dom';

@@ -1,11 +1,11 @@
-// The shop drawer: buy furniture with beans, take pieces out of storage and
+// The build menu: buy furniture with beans, take pieces out of storage and
 // place them, sell bought pieces back, and reach the wardrobe and "More"
-// tabs. While it is open the room is in edit mode; the drawer only talks to
+// tabs. While it is open the room is in edit mode; the build menu only talks to
 // the room and the engine view it is given and never writes the layout.
 import type { CatDef, FurnitureDef } from '../../game/content/catalog';
 import type { PlacedItem } from '../../game/save';
 import { ensureStyle, focusQuietly } from '../dom';
-import { makeDrawerMovable } from './frame';
+import { makeDrawerMovable } from './buildMenu/frame';
 import {
   escapeAction,
   loadShopPrefs,
@@ -17,17 +17,17 @@ import {
   type ShopPrefs,
 } from './rules';
 import { BUILD_CSS } from './shopStyle';
-import { buildDrawerSkeleton, type DrawerActions } from './drawerSkeleton';
+import { buildMenuSkeleton, type BuildMenuActions } from './buildMenu/skeleton';
 import type { WardrobeOptions } from './wardrobe';
 import { createUtilityArea } from './utilityArea';
-import { DrawerLayout } from './drawerLayout';
-import { placeGhostBar, updateFooter } from './drawer/footer';
-import { restoreHint } from './drawer/hint';
-import { wireFilters, wireGrid, wireTabRow } from './drawer/input';
-import { listenToRoom } from './drawer/roomEvents';
-import { leavePeek, setFilterOpen, wireSheet } from './drawer/sheet';
-import { initialState, trackPointer, type Drawer } from './drawer/state';
-import { render, switchTab } from './drawer/view';
+import { BuildMenuLayout } from './buildMenu/layout';
+import { placeGhostBar, updateFooter } from './buildMenu/footer';
+import { restoreHint } from './buildMenu/hint';
+import { wireFilters, wireGrid, wireTabRow } from './buildMenu/input';
+import { listenToRoom } from './buildMenu/roomEvents';
+import { leavePeek, setFilterOpen, wireSheet } from './buildMenu/sheet';
+import { initialState, trackPointer, type BuildMenu } from './buildMenu/state';
+import { render, switchTab } from './buildMenu/view';
 
 export interface ShopEngineView {
   readonly save: {
@@ -52,7 +52,7 @@ export interface GhostInfo {
   valid: boolean;
 }
 
-/** The room's events the drawer listens to, with their arguments. */
+/** The room's events the build menu listens to, with their arguments. */
 export interface ShopRoomEvents {
   select: [item: PlacedItem | null];
   rejected: [reason: string, placement: Placement | null | undefined];
@@ -133,13 +133,13 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
   const initial = mapBuildTab(o.initialTab ?? prefs.tab);
   const s = initialState(tabs.includes(initial) ? initial : 'all');
   const offs: Array<() => void> = [trackPointer(doc)];
-  const ui = buildDrawerSkeleton(
+  const ui = buildMenuSkeleton(
     doc,
     { sheet, tabs, prefs },
-    drawerActions(o, () => d),
+    menuActions(o, () => d),
   );
   const utilityArea = createUtilityArea({ ...o, doc, utility: ui.utility });
-  const layout = new DrawerLayout({
+  const layout = new BuildMenuLayout({
     win,
     host,
     wrap: ui.wrap,
@@ -156,7 +156,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
     destroyed: () => s.destroyed,
     afterLayout: () => placeGhostBar(d),
   });
-  const d: Drawer = { o, engine, room, doc, win, sheet, prefs, tabs, ui, layout, utilityArea, offs, s };
+  const d: BuildMenu = { o, engine, room, doc, win, sheet, prefs, tabs, ui, layout, utilityArea, offs, s };
 
   listenToRoom(d);
   wireFilters(d);
@@ -164,25 +164,25 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
   wireGrid(d);
   if (sheet) wireSheet(d);
   start(d);
-  return drawerHandle(d);
+  return handleOf(d);
 }
 
-/** What the drawer's own buttons do. */
-function drawerActions(o: BuildMenuOptions, drawer: () => Drawer): DrawerActions {
+/** What the build menu's own buttons do. */
+function menuActions(o: BuildMenuOptions, menu: () => BuildMenu): BuildMenuActions {
   return {
     close: () => o.onClose(),
     style: o.onStyle,
     codex: o.onCodex,
     tab: (t) => {
-      leavePeek(drawer());
-      switchTab(drawer(), t, true);
+      leavePeek(menu());
+      switchTab(menu(), t, true);
     },
-    toggleFilter: () => setFilterOpen(drawer(), !drawer().s.filterOpen),
+    toggleFilter: () => setFilterOpen(menu(), !menu().s.filterOpen),
     turn: () => o.room.turnCurrent(1),
     putAway: () => o.room.removeSelected(),
     toggleKeep: () => {
       o.settings?.onChange({ keepPlacing: !o.settings.get().keepPlacing });
-      updateFooter(drawer());
+      updateFooter(menu());
     },
     undo: () => o.room.undo(),
     place: () => o.room.confirmPlacement(),
@@ -190,14 +190,14 @@ function drawerActions(o: BuildMenuOptions, drawer: () => Drawer): DrawerActions
   };
 }
 
-function start(d: Drawer): void {
+function start(d: BuildMenu): void {
   const { win, room, s } = d;
   const { wrap, panel, head, done, tabButtons } = d.ui;
   d.o.host.appendChild(wrap);
   room.setEditMode(true);
   restoreHint(d);
   // The render queues the first sizing; the movable frame's first clamp is
-  // queued after it, so it sees the drawer at its real size, not the unsized
+  // queued after it, so it sees the build menu at its real size, not the unsized
   // one that still sticks out above the page.
   render(d);
   if (!d.sheet)
@@ -216,7 +216,7 @@ function start(d: Drawer): void {
   focusQuietly(done);
 }
 
-function drawerHandle(d: Drawer): BuildMenuHandle {
+function handleOf(d: BuildMenu): BuildMenuHandle {
   const { s, room, win } = d;
   return {
     el: d.ui.wrap,

@@ -1,4 +1,4 @@
-// The drawer's pixel icons, drawn as crisp SVG rectangles in the text colour.
+// The build menu's pixel icons, drawn as crisp SVG rectangles in the text colour.
 type Rect = readonly [number, number, number, number];
 
 const SVG_NS = 'http://www.w3.org/2000/svg';

@@ -6,6 +6,6 @@ export {
   type ShopRoomView,
 } from './buildMenu';
 export { createCatPreview } from './catPreview';
-export { loadShopPrefs, normalizeBuildTab } from './rules';
+export { loadShopPrefs, normalizeBuildTab, type BuildTab } from './rules';
 export { createStylePanel } from './stylePanel';
 export { createWardrobe, type WardrobeOptions } from './wardrobe';

@@ -1,5 +1,5 @@
 // A row that scrolls sideways fades out at the side where more of it hides,
-// so tabs cut off by the drawer's edge read as "more this way".
+// so tabs cut off by the build menu's edge read as "more this way".
 import { setAttr } from '../dom';
 
 /** The sides of a sideways-scrolling box that hide more: "start", "end", "both" or "" (all shown). */

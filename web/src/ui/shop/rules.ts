@@ -1,4 +1,4 @@
-// The shop drawer's rules, free of the page: stored preferences, which tab a
+// The build menu's rules, free of the page: stored preferences, which tab a
 // request lands on, filtering and sorting, a card's state, hint and reject
 // texts, the growth line, keyboard moves in the grid, and what Escape does.
 import { formatDuration, translate } from '../../core/i18n';
@@ -43,7 +43,7 @@ export function mapBuildTab(requested: string | null | undefined): BuildTab {
   return 'all';
 }
 
-/** A stored tab never reopens the drawer on a utility tab. */
+/** A stored tab never reopens the build menu on a utility tab. */
 export function normalizeBuildTab(tab: string | null | undefined): string {
   if (!tab) return 'all';
   return isUtilityTab(mapBuildTab(tab)) ? 'all' : tab;

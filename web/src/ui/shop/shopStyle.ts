@@ -1,4 +1,4 @@
-// Style sheets of the shop drawer (with its frame and the wardrobe) and of the
+// Style sheets of the build menu (with its frame and the wardrobe) and of the
 // café style panel, injected once per document.
 import { NOTCH_2 } from '../dom';
 import { overflowCueCss } from './overflowCue';

@@ -1,4 +1,4 @@
-// The drawer's utility tabs: the wardrobe, and "More" with the move card, the
+// The build menu's utility tabs: the wardrobe, and "More" with the move card, the
 // bean history link, the café's growth and the settings panel.
 import { translate } from '../../core/i18n';
 import { makeButton } from '../dom';
@@ -20,7 +20,7 @@ interface MoreContent {
 
 /**
  * Shows the utility tab's content in `utility`. The wardrobe and the "More"
- * content are each built once and then only updated: the drawer renders on
+ * content are each built once and then only updated: the build menu renders on
  * every engine change (several times a second), and rebuilding would throw
  * away the player's scroll position and an open drop-down.
  */

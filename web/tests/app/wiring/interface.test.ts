@@ -1,11 +1,11 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { wireInterface, type DrawerHandle, type InterfaceWiring } from '../../../src/app/wiring/interface';
+import { wireInterface, type BuildMenuPanel, type InterfaceWiring } from '../../../src/app/wiring/interface';
 import { GameEngine } from '../../../src/game/rules';
 import { copySave, newSave } from '../../../src/game/save';
 import { ModalStack } from '../../../src/ui/modalStack';
 import { Panels } from '../../../src/app/wiring/panels';
-import type { DrawerTab } from '../../../src/ui';
+import type { BuildTab } from '../../../src/ui/shop';
 import { liveSave } from '../../support/liveSave';
 
 function setup(o: { seen?: boolean } = {}) {
@@ -17,14 +17,14 @@ function setup(o: { seen?: boolean } = {}) {
   const engine = new GameEngine({ save });
   const modals = new ModalStack(document);
   const log: string[] = [];
-  let tab: DrawerTab = 'shop';
-  const drawer = (t: DrawerTab | null): DrawerHandle => {
-    tab = t ?? 'shop';
+  let tab: BuildTab = 'all';
+  const buildMenu = (t: BuildTab | null): BuildMenuPanel => {
+    tab = t ?? 'all';
     log.push(`build:open:${tab}`);
     return {
       tab: () => tab,
       setTab: (n) => {
-        tab = n ?? 'shop';
+        tab = n ?? 'all';
         log.push(`build:tab:${tab}`);
       },
       close: () => log.push('build:close'),
@@ -45,7 +45,7 @@ function setup(o: { seen?: boolean } = {}) {
     uiChanged: () => {},
     desktopNav: true,
     panels: new Panels(modals, {
-      build: ({ tab: t }) => drawer(t ?? null),
+      build: ({ tab: t }) => buildMenu(t ?? null),
       codex: panel('codex'),
       style: panel('style'),
       newcafe: panel('newcafe'),
@@ -147,12 +147,12 @@ describe('interface wiring', () => {
     expect(s.log.at(-1)).toBe('build:close');
     s.nav('build');
     s.nav('settings');
-    expect(s.log.slice(-2)).toEqual(['build:open:shop', 'build:tab:settings']);
+    expect(s.log.slice(-2)).toEqual(['build:open:all', 'build:tab:more']);
     s.nav('settings');
     expect(s.log.at(-1)).toBe('build:close');
     s.nav('wardrobe');
     s.nav('build');
-    expect(s.log.slice(-2)).toEqual(['build:open:wardrobe', 'build:tab:shop']);
+    expect(s.log.slice(-2)).toEqual(['build:open:wardrobe', 'build:tab:all']);
     s.nav('codex');
     expect(s.log.slice(-2)).toEqual(['build:close', 'codex:open']);
     expect(s.active()).toEqual(['codex']);

@@ -31,7 +31,7 @@ import {
   parseDrawerPos,
   sheetRows,
   sheetTargetHeight,
-} from '../../../src/ui/shop/frameRules';
+} from '../../../src/ui/shop/buildMenu/frameRules';
 
 describe('shop preferences', () => {
   it.each([

@@ -1,0 +1,150 @@
+// Sizes the build menu to the page: on the desktop, as large as the space
+// above the room allows (lifted over the navigation bar when it must); as a
+// bottom sheet, to its target height, with the card rows that fit, telling
+// the page its height.
+import { setClass } from '../../dom';
+import type { MovableDrawer } from './frame';
+import { desktopSizing, sheetRows, sheetTargetHeight } from './frameRules';
+import { isUtilityTab, type BuildTab } from '../rules';
+
+export interface BuildMenuLayoutParts {
+  win: Window & typeof globalThis;
+  host: HTMLElement;
+  wrap: HTMLElement;
+  panel: HTMLElement;
+  body: HTMLElement;
+  tools: HTMLElement;
+  grid: HTMLElement;
+  /** The tab row, which scrolls sideways on a sheet too narrow for it. */
+  tabRow: HTMLElement;
+  sheet: boolean;
+  /** The build menu's own state, read at each layout. */
+  peek(): boolean;
+  filterOpen(): boolean;
+  tab(): BuildTab;
+  movable(): MovableDrawer | null;
+  destroyed(): boolean;
+  /** Runs after every layout. */
+  afterLayout(): void;
+}
+
+export class BuildMenuLayout {
+  private overlap = 0;
+  private lastSheetHeight = -1;
+  private frame = 0;
+  private readonly offs: (() => void)[] = [];
+
+  /** Lays out again when the window or (as a sheet) the panel changes size. */
+  constructor(private readonly p: BuildMenuLayoutParts) {
+    const { win } = p;
+    const onResize = () => {
+      if (!p.sheet && this.overlap) {
+        this.overlap = 0;
+        p.wrap.style.bottom = '';
+      }
+      this.now();
+    };
+    win.addEventListener('resize', onResize);
+    this.offs.push(() => win.removeEventListener('resize', onResize));
+    const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(() => this.soon()) : null;
+    observer?.observe(p.host);
+    if (p.sheet) observer?.observe(p.panel);
+    this.offs.push(() => observer?.disconnect());
+  }
+
+  soon(): void {
+    if (this.frame || this.p.destroyed()) return;
+    this.frame = this.p.win.requestAnimationFrame(() => {
+      this.frame = 0;
+      this.now();
+    });
+  }
+
+  now(): void {
+    if (this.p.destroyed()) return;
+    if (this.p.sheet) this.layoutSheet();
+    else this.layoutDesktop();
+    this.updateHasMore();
+    this.p.afterLayout();
+  }
+
+  /** The sheet's card rows, as last laid out. */
+  sheetRowCount(): number {
+    return Number(this.p.wrap.style.getPropertyValue('--sv-rows')) || 1;
+  }
+
+  /** Marks a sheet's grid and tab row that scroll on to the right. */
+  updateHasMore(): void {
+    const { sheet, grid, tabRow } = this.p;
+    if (!sheet) return;
+    for (const row of [grid, tabRow]) setClass(row, 'has-more', row.scrollWidth - row.scrollLeft - row.clientWidth > 2);
+  }
+
+  destroy(): void {
+    if (this.frame) this.p.win.cancelAnimationFrame(this.frame);
+    for (const off of this.offs.splice(0)) off();
+  }
+
+  /** The height of the panel around its body: padding, borders, gaps and the other visible rows. */
+  private otherHeight(): number {
+    const { win, panel, body, tools, sheet } = this.p;
+    const style = win.getComputedStyle(panel);
+    const pad =
+      parseFloat(style.paddingTop) +
+      parseFloat(style.paddingBottom) +
+      parseFloat(style.borderTopWidth) +
+      parseFloat(style.borderBottomWidth);
+    const gap = parseFloat(style.rowGap) || 0;
+    const visible = [...panel.children].filter(
+      (c) => c !== body && !(c as HTMLElement).hidden && (c as HTMLElement).offsetParent !== null,
+    ) as HTMLElement[];
+    const poppedTools = sheet && this.p.filterOpen() ? tools : null;
+    const parts = visible.filter((c) => c !== poppedTools);
+    return pad + parts.reduce((s, c) => s + c.offsetHeight, 0) + gap * parts.length;
+  }
+
+  private layoutDesktop(): void {
+    const { win, host, wrap, body } = this.p;
+    const movable = this.p.movable();
+    const r = wrap.getBoundingClientRect();
+    const off = movable?.offset() ?? { x: 0, y: 0 };
+    const hostH = win.getComputedStyle(wrap).position === 'absolute' ? host.getBoundingClientRect().height : 0;
+    const nav = parseFloat(win.getComputedStyle(host).getPropertyValue('--sv-nav-h')) || 0;
+    const size = desktopSizing({
+      bottom: r.bottom - off.y,
+      right: r.right - off.x,
+      overlap: this.overlap,
+      hasNav: nav > 0,
+      hostH,
+      pageW: win.innerWidth,
+    });
+    if (!size) return;
+    if (size.overlap !== this.overlap) {
+      this.overlap = size.overlap;
+      wrap.style.bottom = this.overlap
+        ? `calc(100% + 4px + var(--sv-nav-h, 0px) / var(--sv-text-scale, 1) - ${this.overlap}px)`
+        : '';
+    }
+    wrap.style.setProperty('--sv-build-max-h', `${size.maxH}px`);
+    wrap.style.maxWidth = `${size.maxW}px`;
+    setClass(wrap, 'is-compact', size.compact);
+    body.style.maxHeight = `${Math.max(64, size.maxH - this.otherHeight())}px`;
+    movable?.clamp();
+  }
+
+  private layoutSheet(): void {
+    const { win, host, wrap, panel, body } = this.p;
+    const target = sheetTargetHeight(win.innerHeight, isUtilityTab(this.p.tab()));
+    wrap.style.setProperty('--sv-build-max-h', `${target}px`);
+    if (!this.p.peek()) {
+      const area = Math.max(64, target - this.otherHeight());
+      body.style.height = `${area}px`;
+      wrap.style.setProperty('--sv-rows', String(sheetRows(area)));
+    } else body.style.height = '';
+    const height = Math.ceil(panel.getBoundingClientRect().height);
+    if (height !== this.lastSheetHeight) {
+      this.lastSheetHeight = height;
+      host.dispatchEvent(new win.CustomEvent('sv-build-sheet', { bubbles: true, detail: { height } }));
+    }
+  }
+}
