@@ -199,6 +199,22 @@ describe('the strip under a real hand, with a window manager', () => {
     await waitFor('the bar to open again', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
   }, 60_000);
 
+  it('keeps the bar open for a slow hand that lingers over the clear corner on its way to More', async () => {
+    await hand.glidePage(await hand.roomCentre());
+    await waitFor('the bar to open over the room', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
+    const more = centre((await hand.box('.sv-peek.is-open .sv-nav__btn[data-panel="settings"]'))!);
+    const corner = await hand.host.execute<Point | null>(CLEAR_NEAR_SCRIPT, more, 16);
+    expect(corner, 'a clear corner near More').not.toBeNull();
+    await hand.glidePage(more);
+    // Over the corner longer than a quick leave's grace: the page hears nothing of it.
+    await hand.outAndBack(corner!, more, 1_200);
+    // Resting perfectly still is the point: no poll can stand for it.
+    await sleep(2_500);
+    expect(await hand.barOpen(), 'the bar open under the pointer resting on More').toBe(true);
+    await hand.glide({ x: Math.max(5, hand.win.x - 300), y: hand.win.y + 100 });
+    await waitFor('the bar to close', async () => ((await hand.barOpen()) ? undefined : true), 10_000);
+  }, 60_000);
+
   it('moves the window on the next press right after a drag, and hover opens the bar after it', async () => {
     const layouts: string[] = [];
     for (const [dx, dy] of [
