@@ -291,6 +291,7 @@ return null;
 `;
 
 const SHOP_DONE = '.sv-build-wrap .sv-build__head .sv-done';
+const CODEX_DONE = '.sv-codex-wrap .sv-codex__head .sv-done';
 
 /** Larger text, then the Shop drawer open, set up through the page; the Done click is the hand's. */
 async function shopWithLargerText(hand: Hand): Promise<Point> {
@@ -308,12 +309,16 @@ async function shopWithLargerText(hand: Hand): Promise<Point> {
       (await hand.host.execute<boolean>('return document.documentElement.classList.contains("sv-large-text")')) || undefined,
   );
   await hand.host.execute('document.querySelector(\'.sv-nav__btn[data-panel="build"]\').click(); return true');
-  // The drawer slides in: Done's place counts once two reads agree.
+  return centre(await settledBox(hand, SHOP_DONE));
+}
+
+/** The box of a control in a panel sliding in: it counts once two reads agree. */
+async function settledBox(hand: Hand, selector: string): Promise<Box> {
   let last = '';
-  const done = await waitFor(
-    'the Shop drawer to settle',
+  return waitFor(
+    `${selector} to settle`,
     async () => {
-      const box = await hand.box(SHOP_DONE);
+      const box = await hand.box(selector);
       const seen = JSON.stringify(box);
       const settled = box && seen === last;
       last = seen;
@@ -321,7 +326,6 @@ async function shopWithLargerText(hand: Hand): Promise<Point> {
     },
     10_000,
   );
-  return centre(done);
 }
 
 for (const compositor of [false, true]) {
@@ -362,6 +366,17 @@ for (const compositor of [false, true]) {
       });
       await xtool('xdotool', ['click', '1']);
       await waitFor('the drawer to close', async () => ((await hand.box(SHOP_DONE)) ? undefined : true), 5_000);
+    }, 60_000);
+
+    it('keeps the Cats panel whole inside the window and closes it on a real click on its Done', async () => {
+      await hand.host.execute('document.querySelector(\'.sv-nav__btn[data-panel="codex"]\').click(); return true');
+      const done = await settledBox(hand, CODEX_DONE);
+      const head = (await hand.box('.sv-codex-wrap .sv-codex__head'))!;
+      await hand.shot(`larger-text-codex-${compositor ? 'composited' : 'plain'}`);
+      expect(head.top, 'the panel head below the top of the window').toBeGreaterThanOrEqual(0);
+      await hand.glidePage(centre(done));
+      await xtool('xdotool', ['click', '1']);
+      await waitFor('the panel to close', async () => ((await hand.box(CODEX_DONE)) ? undefined : true), 5_000);
     }, 60_000);
   });
 }
