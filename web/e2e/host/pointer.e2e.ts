@@ -199,6 +199,22 @@ describe('the strip under a real hand, with a window manager', () => {
     await waitFor('the bar to open again', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
   }, 60_000);
 
+  it('keeps the bar open for a slow hand that lingers over the clear corner on its way to More', async () => {
+    await hand.glidePage(await hand.roomCentre());
+    await waitFor('the bar to open over the room', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
+    const more = centre((await hand.box('.sv-peek.is-open .sv-nav__btn[data-panel="settings"]'))!);
+    const corner = await hand.host.execute<Point | null>(CLEAR_NEAR_SCRIPT, more, 16);
+    expect(corner, 'a clear corner near More').not.toBeNull();
+    await hand.glidePage(more);
+    // Over the corner longer than a quick leave's grace: the page hears nothing of it.
+    await hand.outAndBack(corner!, more, 1_200);
+    // Resting perfectly still is the point: no poll can stand for it.
+    await sleep(2_500);
+    expect(await hand.barOpen(), 'the bar open under the pointer resting on More').toBe(true);
+    await hand.glide({ x: Math.max(5, hand.win.x - 300), y: hand.win.y + 100 });
+    await waitFor('the bar to close', async () => ((await hand.barOpen()) ? undefined : true), 10_000);
+  }, 60_000);
+
   it('moves the window on the next press right after a drag, and hover opens the bar after it', async () => {
     const layouts: string[] = [];
     for (const [dx, dy] of [
@@ -275,6 +291,7 @@ return null;
 `;
 
 const SHOP_DONE = '.sv-build-wrap .sv-build__head .sv-done';
+const CODEX_DONE = '.sv-codex-wrap .sv-codex__head .sv-done';
 
 /** Larger text, then the Shop drawer open, set up through the page; the Done click is the hand's. */
 async function shopWithLargerText(hand: Hand): Promise<Point> {
@@ -292,12 +309,16 @@ async function shopWithLargerText(hand: Hand): Promise<Point> {
       (await hand.host.execute<boolean>('return document.documentElement.classList.contains("sv-large-text")')) || undefined,
   );
   await hand.host.execute('document.querySelector(\'.sv-nav__btn[data-panel="build"]\').click(); return true');
-  // The drawer slides in: Done's place counts once two reads agree.
+  return centre(await settledBox(hand, SHOP_DONE));
+}
+
+/** The box of a control in a panel sliding in: it counts once two reads agree. */
+async function settledBox(hand: Hand, selector: string): Promise<Box> {
   let last = '';
-  const done = await waitFor(
-    'the Shop drawer to settle',
+  return waitFor(
+    `${selector} to settle`,
     async () => {
-      const box = await hand.box(SHOP_DONE);
+      const box = await hand.box(selector);
       const seen = JSON.stringify(box);
       const settled = box && seen === last;
       last = seen;
@@ -305,7 +326,6 @@ async function shopWithLargerText(hand: Hand): Promise<Point> {
     },
     10_000,
   );
-  return centre(done);
 }
 
 for (const compositor of [false, true]) {
@@ -346,6 +366,17 @@ for (const compositor of [false, true]) {
       });
       await xtool('xdotool', ['click', '1']);
       await waitFor('the drawer to close', async () => ((await hand.box(SHOP_DONE)) ? undefined : true), 5_000);
+    }, 60_000);
+
+    it('keeps the Cats panel whole inside the window and closes it on a real click on its Done', async () => {
+      await hand.host.execute('document.querySelector(\'.sv-nav__btn[data-panel="codex"]\').click(); return true');
+      const done = await settledBox(hand, CODEX_DONE);
+      const head = (await hand.box('.sv-codex-wrap .sv-codex__head'))!;
+      await hand.shot(`larger-text-codex-${compositor ? 'composited' : 'plain'}`);
+      expect(head.top, 'the panel head below the top of the window').toBeGreaterThanOrEqual(0);
+      await hand.glidePage(centre(done));
+      await xtool('xdotool', ['click', '1']);
+      await waitFor('the panel to close', async () => ((await hand.box(CODEX_DONE)) ? undefined : true), 5_000);
     }, 60_000);
   });
 }

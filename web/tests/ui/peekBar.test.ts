@@ -249,7 +249,7 @@ describe('peek bar', () => {
     expect(isOpen()).toBe(true);
 
     moveOver('clear area');
-    vi.advanceTimersByTime(1_000);
+    vi.advanceTimersByTime(2_000);
     expect(isOpen(), 'moved over the clear corner').toBe(false);
 
     moveOver('café');
@@ -260,7 +260,7 @@ describe('peek bar', () => {
     // Moves while open leave the closing watch alone: leaving still closes it.
     moveOver('café');
     moveOver('clear area');
-    vi.advanceTimersByTime(1_000);
+    vi.advanceTimersByTime(2_000);
     expect(isOpen(), 'gone again').toBe(false);
 
     // Out of the window while it caught the pointer: a leave comes, though the hover may stay.
@@ -272,12 +272,13 @@ describe('peek bar', () => {
     expect(isOpen(), 'left the window').toBe(false);
   });
 
-  it('a move into the click-through area gets the whole grace before the bar closes, as a leave does', () => {
+  it('a move into the click-through area gets a whole grace, long enough for a slow hand to cross the clear corner', () => {
     const { isOpen, moveOver } = hoveredWithClearArea();
     // Late in a grace period that the open bar keeps checking.
     vi.advanceTimersByTime(650);
     moveOver('clear area');
-    vi.advanceTimersByTime(600);
+    // The page hears nothing more while the hand crosses the corner.
+    vi.advanceTimersByTime(1_900);
     expect(isOpen(), 'on the way over the clear corner').toBe(true);
     // The host tells of the pointer arriving on the bar while the window let it through.
     moveOver('café');

@@ -9,6 +9,10 @@ import { closeTip, closeTipOnPressOutside } from './tip';
 
 const OPEN_DELAY_MS = 300;
 const CLOSE_GRACE_MS = 700;
+// A move into the click-through area is the last the page hears of the
+// pointer, whether it left the window or is crossing the clear corner
+// between the café and the bar at a slow hand's pace: it gets longer.
+const UNSEEN_GRACE_MS = 2_000;
 // Keyboard focus inside the bar holds it open this long after the last key.
 const KEY_HOLD_MS = 10_000;
 
@@ -108,7 +112,7 @@ function stillWanted(core: PeekCore): boolean {
  * pointer goes out of the window through the click-through area, so the
  * hover is read rather than waited for.
  */
-function scheduleClose(core: PeekCore): void {
+function scheduleClose(core: PeekCore, graceMs = CLOSE_GRACE_MS): void {
   const { state } = core;
   if (state.openTimer) clearTimeout(state.openTimer);
   state.openTimer = null;
@@ -118,7 +122,7 @@ function scheduleClose(core: PeekCore): void {
     if (state.destroyed || !state.shown) return;
     if (stillWanted(core)) scheduleClose(core);
     else requestClose(core);
-  }, CLOSE_GRACE_MS);
+  }, graceMs);
 }
 
 function openAfterDelay(core: PeekCore): void {
@@ -192,9 +196,9 @@ export function wireVisibility(core: PeekCore, storeCompact: (on: boolean) => vo
     state.pointerAt = { x: e.clientX, y: e.clientY };
     if (state.shown) {
       // Moved where the window lets it through: no leave will follow, so count
-      // one now, with the whole grace from here as a real leave gets it. Where
-      // it was before is asked only then: most moves need one mask lookup.
-      if (!hovered(core) && (!state.closeTimer || hoveredAt(core, before))) scheduleClose(core);
+      // one now, with a whole grace from here. Where it was before is asked
+      // only then: most moves need one mask lookup.
+      if (!hovered(core) && (!state.closeTimer || hoveredAt(core, before))) scheduleClose(core, UNSEEN_GRACE_MS);
     } else if (!state.openTimer && !state.suppressed && hovered(core)) {
       // Back on the café after such a move: the web view never saw the pointer
       // leave, so no enter comes either, and the move itself opens the bar.
