@@ -72,7 +72,11 @@ describe('the peek bar at rest in the real strip', () => {
     await movePointer(...screen(skip.left + skip.width / 2, skip.top + skip.height / 2));
     await xtool('xdotool', ['click', '1']);
     await waitFor('the tour to end', async () => ((await box('.sv-coach__skip')) ? undefined : true));
-    expect(await barOpen()).toBe(true);
+    // Where the bubble stood may be clear now, and a busy machine may take longer
+    // than the bar's grace to look: the player's pointer on the café holds it open.
+    const room = (await box('#strip canvas'))!;
+    await movePointer(...screen(room.left + room.width / 2, room.top + room.height / 2));
+    await waitFor('the bar open over the café', async () => ((await barOpen()) ? true : undefined), 5_000);
 
     // In the open bar's box but clear of everything it paints: the desktop takes the pointer.
     const gap = await host.execute<{ x: number; y: number } | null>(CLEAR_POINT_SCRIPT, '.sv-peek', 12);

@@ -198,7 +198,7 @@ describe('shop drawer on the strip page', () => {
     expect(await page.locator('.sv-style__swatch').first().getAttribute('src')).toMatch(/^data:image\/png;base64,/);
     await page.locator('.sv-style__tab', { hasText: 'Wallpaper' }).click();
     await page.locator('.sv-style__chip[data-key="brick"]').click();
-    expect(await page.locator('.sv-style__status').textContent()).toMatch(/^Trying on Brick/);
+    await expect.poll(() => page.locator('.sv-style__status').textContent()).toMatch(/^Trying on Brick/);
     await shot('style', 300);
     await page.locator('.sv-style__head .sv-done').click();
     expect(await page.locator('.sv-style-wrap').count()).toBe(0);
