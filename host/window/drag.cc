@@ -138,6 +138,7 @@ void on_overlay_window_event(App& app, std::string_view label, const WindowEvent
       (void)emit_event(app, "window://scale-changed", Json{{"scaleFactor", event.scale_factor}});
       break;
     case WindowEvent::Kind::kCompositingChanged:
+      // A compositor taking over may rebuild the window's shapes.
       update_window_shape(app);
       break;
     default:

@@ -30,13 +30,8 @@ void update_window_shape(App& app) {
   Shell& shell = app.shell();
   AppState* st = app.try_state();
   if (st == nullptr || !shell.has_window("overlay")) return;
-  auto composited = shell.compositing();
-  if (!composited) {
-    std::fprintf(stderr, "[sorvane] cannot tell whether a compositor runs: %s\n", composited.error().c_str());
-    return;
-  }
   std::optional<std::vector<RectI>> shape;
-  if (!*composited) {
+  {
     MutexLock lock(st->hit_mask_mu);
     std::vector<RectI> rects = shape_rects(st->hit_mask);
     if (!rects.empty()) shape = std::move(rects);

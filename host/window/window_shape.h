@@ -1,9 +1,10 @@
-// The strip window's outline. With a compositor the page's clear pixels are
-// see-through; without one they show black, so the window is cut to what the
-// page draws (the room's opaque shapes at the stage's scale, the cats and the
-// interface's rectangles: the mask's drawn shape, or its hit rectangles from
-// a page that sends no shape), and it follows a compositor starting or
-// stopping.
+// The strip window's outline: the window is cut to what the page draws (the
+// room's opaque shapes at the stage's scale, the cats and the interface's
+// rectangles: the mask's drawn shape, or its hit rectangles from a page that
+// sends no shape). Without a compositor the page's clear pixels would show
+// black, and so they do under one that composites without alpha (the X
+// server's own automatic compositing, `xcompmgr -a`), which reports itself
+// like any other; cut, the strip looks the same under every compositor.
 #pragma once
 
 #include <vector>
@@ -18,9 +19,8 @@ namespace sorvane {
 // outward to cover every partly covered pixel; empty and broken ones dropped.
 std::vector<RectI> shape_rects(const HitMask& mask);
 
-// Cuts the window to the hit mask when no compositor runs, and shows it whole
-// when one does or while the page has sent no rectangle yet (a page that never
-// draws leaves a black window, not an invisible one).
+// Cuts the window to the hit mask, and shows it whole while the page has sent
+// no rectangle yet (a page that never draws leaves a window, not nothing).
 void update_window_shape(App& app);
 
 }  // namespace sorvane

@@ -8,6 +8,7 @@
 // Xlib defines Status as a macro; ours is a type.
 #undef Status
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +132,10 @@ bool take_events(Display* d) {
   return any;
 }
 
+// How often a resting watch looks where the pointer is, for the moves that
+// come without raw motion.
+constexpr int64_t kWarpLookMs = 250;
+
 // Whether the pointer is somewhere other than at; the reply also means the
 // requests before it (the selection) have taken effect. A pointer on another
 // screen has no place here to compare: only its motion ends the watch.
@@ -145,15 +150,21 @@ bool pointer_left(Display* d, const Pointer& at) {
 }  // namespace
 
 bool sleep_until_pointer_moves(int64_t ms, const ChangeSignal& signal, const Pointer& at) {
-  auto deadline = ChangeSignal::Clock::now() + std::chrono::milliseconds(ms);
+  using Clock = ChangeSignal::Clock;
+  auto deadline = Clock::now() + std::chrono::milliseconds(ms);
   Display* d = motion_display();
   if (!d) return false;
   select_raw_motion(d, true);
   // A move between the caller's last look and the selection sends no event.
   if (!pointer_left(d, at)) {
-    // Any event read from the connection is motion.
-    while (!take_events(d)) {
-      if (signal.wait(deadline, ConnectionNumber(d)) != ChangeSignal::Woken::kOther) break;
+    for (;;) {
+      auto look = std::min(deadline, Clock::now() + std::chrono::milliseconds(kWarpLookMs));
+      ChangeSignal::Woken woken = signal.wait(look, ConnectionNumber(d));
+      // Any event read from the connection is motion.
+      if (woken == ChangeSignal::Woken::kOther && take_events(d)) break;
+      if (woken == ChangeSignal::Woken::kSignal || Clock::now() >= deadline) break;
+      // A warp (a remote desktop, a pointer tool) moves it without raw motion.
+      if (woken == ChangeSignal::Woken::kTimeUp && pointer_left(d, at)) break;
     }
   }
   select_raw_motion(d, false);

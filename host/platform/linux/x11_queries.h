@@ -25,8 +25,9 @@ struct Pointer {
 Result<Pointer> query_pointer();
 
 // Sleeps up to ms on this thread's own watch of the pointer (XInput 2 raw
-// motion, asked for only while it sleeps), ending early when the pointer
-// moves or is no longer at `at`, or when signal is raised. Answers false at
+// motion, asked for only while it sleeps, and a look four times a second for
+// a pointer warped without motion), ending early when the pointer moves or is
+// no longer at `at`, or when signal is raised. Answers false at
 // once when the server cannot report pointer motion.
 bool sleep_until_pointer_moves(int64_t ms, const ChangeSignal& signal, const Pointer& at);
 

@@ -166,7 +166,7 @@ int64_t ms_since(std::chrono::steady_clock::time_point start) {
 // The click-through poll's rest: it lasts its time while nothing changes and
 // ends early (long before the 20 s here) when the pointer moves or the window
 // signals a change.
-TEST_F(X11Test, APointerWatchEndsOnMotionOrASignalAndOtherwiseRunsItsTime) {
+TEST_F(X11Test, APointerWatchEndsOnMotionAWarpOrASignalAndOtherwiseRunsItsTime) {
   device_move(display_, 40, 40);
   auto at = x11::query_pointer();
   ASSERT_TRUE(at) << at.error();
@@ -189,6 +189,19 @@ TEST_F(X11Test, APointerWatchEndsOnMotionOrASignalAndOtherwiseRunsItsTime) {
   start = std::chrono::steady_clock::now();
   EXPECT_TRUE(x11::sleep_until_pointer_moves(20000, signal, *at));
   EXPECT_LT(ms_since(start), 10000);
+
+  // A warp moves the pointer without raw motion; the watch still sees it.
+  at = x11::query_pointer();
+  ASSERT_TRUE(at) << at.error();
+  std::thread warper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::string command = "DISPLAY=" + display_ + " xdotool mousemove 600 500";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  });
+  start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(x11::sleep_until_pointer_moves(20000, signal, *at));
+  EXPECT_LT(ms_since(start), 10000);
+  warper.join();
 
   // The window signal on its own (a hidden window's rest): it ends the wait and is read off.
   std::thread raiser([&] {

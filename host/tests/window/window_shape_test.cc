@@ -45,12 +45,14 @@ struct WindowShapeTest : WindowScene {
   static HitMask room_and_bar() { return HitMask{{{0, 300, 612, 568}, {200, 250, 210, 28}}, {0, 0}, 2, std::nullopt}; }
 };
 
-TEST_F(WindowShapeTest, CutToTheMaskOnlyWithoutACompositor) {
+// A compositor that ignores alpha reports itself like any other, so the cut
+// stays whether one runs or not.
+TEST_F(WindowShapeTest, CutToTheMaskWithOrWithoutACompositor) {
+  const std::vector<RectI> cut = {{0, 300, 612, 568}, {200, 250, 210, 28}};
   set_hit_mask(app, room_and_bar());
-  EXPECT_EQ(shell.shape, std::nullopt);  // a compositor shows the clear pixels as clear
+  EXPECT_EQ(shell.shape, cut);
 
   compositor(false);
-  const std::vector<RectI> cut = {{0, 300, 612, 568}, {200, 250, 210, 28}};
   EXPECT_EQ(shell.shape, cut);
 
   // The cut follows the page's next mask.
@@ -58,11 +60,10 @@ TEST_F(WindowShapeTest, CutToTheMaskOnlyWithoutACompositor) {
   EXPECT_EQ(shell.shape, (std::vector<RectI>{{0, 300, 612, 568}}));
 
   compositor(true);
-  EXPECT_EQ(shell.shape, std::nullopt);
+  EXPECT_EQ(shell.shape, (std::vector<RectI>{{0, 300, 612, 568}}));
 }
 
 TEST_F(WindowShapeTest, TheCutFollowsWhatThePageDrawsNotTheHitMargin) {
-  compositor(false);
   // A card that catches the mouse 6 px beyond its edges draws only itself.
   HitMask mask{{{94, 44, 212, 112}, {0, 300, 612, 568}}, {0, 0}, 1, std::nullopt};
   mask.shape = std::vector<MaskRect>{{100, 50, 200, 100}, {0, 300, 612, 568}};
@@ -75,34 +76,23 @@ TEST_F(WindowShapeTest, TheCutFollowsWhatThePageDrawsNotTheHitMargin) {
 }
 
 TEST_F(WindowShapeTest, APageThatDrewNothingYetLeavesTheWindowWhole) {
-  shell.composited = false;
   set_hit_mask(app, HitMask{});
   EXPECT_EQ(shell.shape, std::nullopt);
   set_hit_mask(app, HitMask{{{0, 0, 0, 0}}, {0, 0}, 1, std::nullopt});
   EXPECT_EQ(shell.shape, std::nullopt);
 }
 
-TEST_F(WindowShapeTest, FailuresLeaveALineAndTheWindowAsItWas) {
-  shell.composited = false;
+TEST_F(WindowShapeTest, AFailureLeavesALineAndTheWindowAsItWas) {
   set_hit_mask(app, room_and_bar());
   ASSERT_TRUE(shell.shape);
-  struct Row {
-    const char* call;
-    const char* line;
-  };
-  for (const Row& row : {Row{"compositing", "[sorvane] cannot tell whether a compositor runs: no screen\n"},
-                         Row{"set_window_shape", "[sorvane] failed to shape the window: no screen\n"}}) {
-    SCOPED_TRACE(row.call);
-    shell.failures = {{row.call, "no screen"}};
-    ::testing::internal::CaptureStderr();
-    compositor(true);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), row.line);
-    EXPECT_TRUE(shell.shape);
-  }
+  shell.failures = {{"set_window_shape", "no screen"}};
+  ::testing::internal::CaptureStderr();
+  set_hit_mask(app, HitMask{{{0, 300, 612, 568}}, {0, 0}, 2, std::nullopt});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[sorvane] failed to shape the window: no screen\n");
+  EXPECT_EQ(shell.shape, (std::vector<RectI>{{0, 300, 612, 568}, {200, 250, 210, 28}}));
 }
 
 TEST_F(WindowShapeTest, NoWindowNoCut) {
-  shell.composited = false;
   shell.window_exists = false;
   set_hit_mask(app, room_and_bar());
   EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(), "set_window_shape"), 0);

@@ -1,8 +1,11 @@
-// The real strip under a compositor (xcompmgr), which shows the window's
-// clear parts: whatever the page stops drawing there must give way to the
-// desktop again, not linger as a ghost (a bubble that moved, a panel that
-// shrank). A plain box in the clear band above the first-run card is drawn,
-// moved, then removed, and the screen is read back at both of its places.
+// The real strip under a compositor (xcompmgr). The window is cut to what the
+// page draws under every compositor: one that honours alpha shows the clear
+// parts anyway, and one that composites without it (`-a`, the X server's own
+// automatic compositing) would show them black. Whatever the page stops
+// drawing there must give way to the desktop again, not linger as a ghost (a
+// bubble that moved, a panel that shrank). A plain box marked as drawn, in the
+// clear band above the first-run card, is drawn, moved, then removed, and the
+// screen is read back at both of its places.
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -33,7 +36,12 @@ const MARK_X = 330; // a mark that appears as the box goes
 
 requireHost();
 
-describe('the strip under a compositor', () => {
+const COMPOSITORS = [
+  { name: 'xcompmgr', args: [] },
+  { name: 'xcompmgr -a', args: ['-a'] },
+];
+
+describe.each(COMPOSITORS)('the strip under $name', ({ args }) => {
   let compositor: Running | undefined;
   let host: HostSession | undefined;
   let win: Geometry;
@@ -41,7 +49,7 @@ describe('the strip under a compositor', () => {
 
   /** What the X screen shows at the probe points: a colour, or "desktop" (as just left of the window). */
   const screen = async (name: string) => {
-    const path = join(SHOTS, `host-compositor-${name}.png`);
+    const path = join(SHOTS, `host-compositor${args.join('')}-${name}.png`);
     await xtool('import', ['-window', 'root', '-crop', `${win.w + 8}x${win.h}+${win.x - 8}+${win.y}`, `PNG24:${path}`]);
     const img = decodePng(readFileSync(path));
     const desktop = String(img.px(2, Math.round(Y * dpr)).slice(0, 3));
@@ -66,6 +74,7 @@ describe('the strip under a compositor', () => {
          box = document.createElement('div');
          box.id = arguments[0];
          box.style.cssText = 'position:fixed;top:20px;width:100px;height:60px;z-index:2147483647;pointer-events:none';
+         box.dataset.hitSolid = '';
          box.style.background = arguments[1];
          document.body.append(box);
        }
@@ -79,7 +88,7 @@ describe('the strip under a compositor', () => {
   beforeAll(async () => {
     mkdirSync(SHOTS, { recursive: true });
     // The host reads whether a compositor runs as it builds its web view.
-    compositor = await startCompositor();
+    compositor = await startCompositor(undefined, args);
     host = await HostSession.start();
     await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
     win = await stripWindowBox(host.pid);

@@ -223,9 +223,9 @@ export async function windowGeometry(id: string, display?: string): Promise<Geom
   return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'), w: field('Width'), h: field('Height') };
 }
 
-/** Starts xcompmgr on the display (`display` names another X server) and waits until it runs. */
-export async function startCompositor(display?: string): Promise<Running> {
-  const compositor = runCollected('xcompmgr', [], display ? { ...process.env, DISPLAY: display } : process.env);
+/** Starts xcompmgr (with `args`) on the display (`display` names another X server) and waits until it runs. */
+export async function startCompositor(display?: string, args: string[] = []): Promise<Running> {
+  const compositor = runCollected('xcompmgr', args, display ? { ...process.env, DISPLAY: display } : process.env);
   await waitFor('the compositor', async () =>
     (await xtool('xdotool', ['search', '--name', '^xcompmgr$'], display).catch(() => '')).trim() ? true : undefined,
   );
