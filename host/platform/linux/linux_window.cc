@@ -216,6 +216,51 @@ void LinuxShell::Impl::apply_shape() {
   XFlush(display);
 }
 
+namespace {
+
+// A cut's rectangles (physical pixels) as a region of the window's own pixels:
+// grown outward to whole ones, or shrunk inward to the ones wholly inside.
+cairo_region_t* logical_region(const std::vector<RectI>& rects, int scale, bool outward) {
+  auto down = [scale](int64_t v) { return static_cast<int>(v >= 0 ? v / scale : -((-v + scale - 1) / scale)); };
+  auto up = [scale](int64_t v) { return static_cast<int>(v >= 0 ? (v + scale - 1) / scale : -(-v / scale)); };
+  cairo_region_t* region = cairo_region_create();
+  for (const RectI& r : rects) {
+    int left = outward ? down(r.x) : up(r.x);
+    int top = outward ? down(r.y) : up(r.y);
+    int right = outward ? up(r.x + r.w) : down(r.x + r.w);
+    int bottom = outward ? up(r.y + r.h) : down(r.y + r.h);
+    if (right <= left || bottom <= top) continue;
+    cairo_rectangle_int_t box{left, top, right - left, bottom - top};
+    cairo_region_union_rectangle(region, &box);
+  }
+  return region;
+}
+
+// What a grown cut takes in was never painted when a compositor keeps the
+// window's pixels (X sends no expose for it then), so the window is drawn
+// again from the web view's last frame. Drawing only the part taken in did not
+// bring it back under xcompmgr; the whole window does. Without a compositor X
+// exposes that part itself.
+void repaint_uncovered(GtkWidget* window, const std::optional<std::vector<RectI>>& before,
+                       const std::optional<std::vector<RectI>>& after) {
+  GdkWindow* gdk_window = window ? gtk_widget_get_window(window) : nullptr;
+  if (gdk_window == nullptr || !before) return;  // the window was whole: nothing new
+  if (!gdk_screen_is_composited(gtk_widget_get_screen(window))) return;
+  bool grew = !after;
+  if (!grew) {
+    int scale = std::max(1, gdk_window_get_scale_factor(gdk_window));
+    cairo_region_t* uncovered = logical_region(*after, scale, true);
+    cairo_region_t* was = logical_region(*before, scale, false);
+    cairo_region_subtract(uncovered, was);
+    grew = !cairo_region_is_empty(uncovered);
+    cairo_region_destroy(was);
+    cairo_region_destroy(uncovered);
+  }
+  if (grew) gdk_window_invalidate_rect(gdk_window, nullptr, TRUE);
+}
+
+}  // namespace
+
 void LinuxShell::Impl::apply_size() {
   view_changed();
   if (!context.window.resizable) {
@@ -307,8 +352,10 @@ Status LinuxShell::set_window_shape(const std::optional<std::vector<RectI>>& rec
   run_on_main([&] {
     Impl& m = *impl_;
     if (m.shape == rects) return;
+    std::optional<std::vector<RectI>> before = std::move(m.shape);
     m.shape = rects;
     m.apply_shape();
+    repaint_uncovered(m.window, before, m.shape);
   });
   return {};
 }

@@ -3,9 +3,11 @@
 // parts anyway, and one that composites without it (`-a`, the X server's own
 // automatic compositing) would show them black. Whatever the page stops
 // drawing there must give way to the desktop again, not linger as a ghost (a
-// bubble that moved, a panel that shrank). A plain box marked as drawn, in the
-// clear band above the first-run card, is drawn, moved, then removed, and the
-// screen is read back at both of its places.
+// bubble that moved, a panel that shrank), and whatever the page starts
+// drawing there shows, even when the page paints it before the window's cut
+// takes it in. A plain box marked as drawn, in the clear band above the
+// first-run card, is drawn, moved, then removed as a mark appears elsewhere,
+// and the screen is read back at each place, over a coloured desktop.
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -34,7 +36,7 @@ const OLD_X = 70; // the box's first place
 const NEW_X = 210; // where it moves
 const MARK_X = 330; // a mark that appears as the box goes
 
-requireHost();
+requireHost(['xcompmgr', 'xsetroot', 'import']);
 
 const COMPOSITORS = [
   { name: 'xcompmgr', args: [] },
@@ -87,6 +89,8 @@ describe.each(COMPOSITORS)('the strip under $name', ({ args }) => {
 
   beforeAll(async () => {
     mkdirSync(SHOTS, { recursive: true });
+    // Clear parts shown black would pass for the default black desktop.
+    await xtool('xsetroot', ['-solid', '#3366aa']);
     // The host reads whether a compositor runs as it builds its web view.
     compositor = await startCompositor(undefined, args);
     host = await HostSession.start();
@@ -112,6 +116,8 @@ describe.each(COMPOSITORS)('the strip under $name', ({ args }) => {
     await firstShot('drawn', (s) => s.old === RED);
     await place('probe-box', '#f00', NEW_X - 50);
     expect(await firstShot('moved', (s) => s.new === RED)).toEqual({ old: 'desktop', new: RED, mark: 'desktop' });
+    // The mark comes right after the box goes: its part of the cut follows
+    // the box's within the mask's 100 ms, after the page has painted it.
     await place('probe-box', '#f00', null);
     await place('probe-mark', '#00f', MARK_X - 50);
     expect(await firstShot('removed', (s) => s.mark === BLUE)).toEqual({ old: 'desktop', new: 'desktop', mark: BLUE });
