@@ -1,7 +1,8 @@
 // The shop end to end in the real host under Xvfb: real clicks (xdotool,
 // through the window's click-through mask) open the shop and buy an armchair;
 // the sound hook hears "coin" though no sound device exists here; save.json
-// holds the purchase within ten seconds; and the drawer is photographed.
+// holds the purchase within ten seconds; and the drawer is photographed. The
+// tab row stays under the hand when a tab holds less.
 import { mkdirSync } from 'node:fs';
 import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -89,6 +90,32 @@ describe('shop in the real host', () => {
     await painted(host);
     await shootWindow(await stripWindowBox(host.pid), join(SHOTS, 'host-shop-bought.png'));
   }, 90_000);
+
+  // A tab with less in it (nothing stored yet) must not lift the tab row out
+  // from under the pointer: the hand's next click on the tab beside it lands.
+  it('keeps the tab row where it was on a tab with less in it, so a real click on the next tab lands', async () => {
+    const tab = (name: string) => `.sv-build__tab[data-tab="${name}"]`;
+    const selected = (name: string) =>
+      waitFor(`the "${name}" tab`, async () =>
+        (await host.execute<string | null>(
+          'return document.querySelector(arguments[0]).getAttribute("aria-selected")',
+          tab(name),
+        )) === 'true'
+          ? true
+          : undefined,
+      );
+    if (!(await host.execute<boolean>('return !!document.querySelector(".sv-build-wrap")')))
+      await openFromNav(host, 'build', '.sv-build-wrap');
+    await painted(host);
+    const stored = await waitFor('the Stored tab laid out', () => screenPoint(host, tab('stored')));
+    await clickWhereCaught(stored.x, stored.y);
+    await selected('stored');
+    await painted(host);
+    const forCats = (await screenPoint(host, tab('forcats')))!;
+    expect(forCats.y, 'the tab row at the height it had').toBe(stored.y);
+    await clickWhereCaught(forCats.x, forCats.y);
+    await selected('forcats');
+  }, 60_000);
 
   it('notes what the web view does with Web Audio here', async () => {
     const audio = await host.execute<{ ctor: string; state: string; resumed: string; error: string }>(

@@ -18,6 +18,8 @@ const FRAME_CSS = `
 .sv-build { box-sizing: border-box; display: flex; flex-direction: column; gap: 6px; max-height: var(--sv-build-max-h, 252px);
   padding: 8px; background: var(--surface); color: var(--on-surface); border: 2px solid var(--outline); clip-path: ${NOTCH_2};
   filter: drop-shadow(2px 2px 0 rgba(42, 32, 36, 0.35)); font: 600 12px/1.3 var(--font-body); }
+/* On the desktop the drawer keeps its whole height on every tab: a tab with less in it would lift the tab row out from under the pointer. */
+.sv-build-wrap:not(.is-sheet) > .sv-build:not(.is-min) { height: var(--sv-build-max-h, 252px); }
 .sv-build-wrap.is-movable .sv-build__head { cursor: grab; }
 .sv-build-wrap.is-dragging .sv-build__head { cursor: grabbing; }
 .sv-build__grip { flex: none; width: 6px; height: 14px; background-image: radial-gradient(var(--on-surface-muted) 1px, transparent 1.5px);
