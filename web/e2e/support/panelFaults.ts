@@ -28,16 +28,35 @@ export function panelFaults(wrapSelector: string): string[] {
   return faults;
 }
 
-/** Navigation buttons that are hidden or that another element covers at their centre. */
+/**
+ * Navigation buttons that are hidden, not wholly inside the window, or that
+ * another element covers at their centre. Larger text zooms the bar, and
+ * some engines answer getBoundingClientRect inside CSS zoom divided by it: a
+ * probe tells, and each box is scaled back.
+ */
 export function navFaults(): string[] {
+  const probe = document.createElement('div');
+  probe.style.cssText = 'position:absolute;left:0;top:0;zoom:2;visibility:hidden';
+  probe.innerHTML = '<div style="width:10px;height:10px"></div>';
+  document.body.append(probe);
+  const divides = (probe.firstElementChild as HTMLElement).getBoundingClientRect().width < 15;
+  probe.remove();
   const faults: string[] = [];
   const buttons = [...document.querySelectorAll<HTMLElement>('.sv-nav button')];
   if (buttons.length === 0) return ['no navigation bar'];
   for (const b of buttons) {
-    const r = b.getBoundingClientRect();
+    let zoom = 1;
+    for (let a: HTMLElement | null = b; a && divides; a = a.parentElement)
+      zoom *= Number.parseFloat(getComputedStyle(a).zoom) || 1;
+    const raw = b.getBoundingClientRect();
+    const r = { left: raw.left * zoom, top: raw.top * zoom, width: raw.width * zoom, height: raw.height * zoom };
     const label = (b.getAttribute('aria-label') ?? b.textContent ?? '').trim();
-    if (r.width === 0 || r.bottom > innerHeight || r.top < 0) {
+    if (r.width === 0 || r.top + r.height > innerHeight || r.top < 0) {
       faults.push(`${label} off screen`);
+      continue;
+    }
+    if (r.left < -0.5 || r.left + r.width > innerWidth + 0.5) {
+      faults.push(`${label} from ${Math.round(r.left)} to ${Math.round(r.left + r.width)} across a window ${innerWidth} wide`);
       continue;
     }
     const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);

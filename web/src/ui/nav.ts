@@ -151,6 +151,8 @@ const NAV_CSS = `
 :root.sv-calm .sv-nav__btn:active { transform: none; }
 @media (prefers-reduced-motion: reduce) { .sv-nav__btn:active { transform: none; } }
 :root.sv-large-text .sv-nav__row { zoom: var(--sv-text-scale, 1); max-width: calc((100vw - 16px) / var(--sv-text-scale, 1)); }
+/* Zoomed, five buttons at their plain width would run past the row (and a narrow window's edge); their labels shorten instead. */
+:root.sv-large-text .sv-nav__btn { min-width: 0; }
 `;
 
 export function createNavBar(onSelect: (panel: NavPanel) => void, doc: Document = document): NavBar {
