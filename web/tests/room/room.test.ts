@@ -188,7 +188,7 @@ describe('room view', () => {
     const moved = read();
     expect(moved.rects).not.toBe(first.rects);
     expect(moved.key).not.toBe(first.key);
-    room.setTheme('midnight');
+    room.setTheme({ wallColor: 'blush', wallpaper: 'plain', floor: 'planks', trim: 'walnut' });
     expect(read().key).not.toBe(moved.key);
   });
 
