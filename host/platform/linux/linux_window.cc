@@ -218,19 +218,12 @@ void LinuxShell::Impl::apply_shape() {
 
 namespace {
 
-// A cut's rectangles (physical pixels) as a region of the window's own pixels:
-// grown outward to whole ones, or shrunk inward to the ones wholly inside.
-cairo_region_t* logical_region(const std::vector<RectI>& rects, int scale, bool outward) {
-  auto down = [scale](int64_t v) { return static_cast<int>(v >= 0 ? v / scale : -((-v + scale - 1) / scale)); };
-  auto up = [scale](int64_t v) { return static_cast<int>(v >= 0 ? (v + scale - 1) / scale : -(-v / scale)); };
+// A cut's rectangles as a region, in the same (physical) pixels.
+cairo_region_t* region_of(const std::vector<RectI>& rects) {
   cairo_region_t* region = cairo_region_create();
   for (const RectI& r : rects) {
-    int left = outward ? down(r.x) : up(r.x);
-    int top = outward ? down(r.y) : up(r.y);
-    int right = outward ? up(r.x + r.w) : down(r.x + r.w);
-    int bottom = outward ? up(r.y + r.h) : down(r.y + r.h);
-    if (right <= left || bottom <= top) continue;
-    cairo_rectangle_int_t box{left, top, right - left, bottom - top};
+    cairo_rectangle_int_t box{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
+                              static_cast<int>(r.h)};
     cairo_region_union_rectangle(region, &box);
   }
   return region;
@@ -248,9 +241,8 @@ void repaint_uncovered(GtkWidget* window, const std::optional<std::vector<RectI>
   if (!gdk_screen_is_composited(gtk_widget_get_screen(window))) return;
   bool grew = !after;
   if (!grew) {
-    int scale = std::max(1, gdk_window_get_scale_factor(gdk_window));
-    cairo_region_t* uncovered = logical_region(*after, scale, true);
-    cairo_region_t* was = logical_region(*before, scale, false);
+    cairo_region_t* uncovered = region_of(*after);
+    cairo_region_t* was = region_of(*before);
     cairo_region_subtract(uncovered, was);
     grew = !cairo_region_is_empty(uncovered);
     cairo_region_destroy(was);
