@@ -12,6 +12,8 @@ import { viewportRect } from './viewportRect';
 
 export const HIT_MARGIN = 6;
 export const HIT_MIN_INTERVAL_MS = 100;
+/** How often a stage tick looks at the whole mask when the stage's own part of it did not change. */
+export const HIT_RECHECK_MS = 1000;
 
 /** What marks a solid interface element; the peek bar counts only while open. */
 const SOLID = '[data-hit-solid]';
@@ -254,5 +256,36 @@ export class HitMaskSender {
     if (this.trailing === null) return;
     this.timers.clear(this.trailing);
     this.trailing = null;
+  }
+}
+
+function sameNumbers(a: readonly number[], b: readonly number[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+/**
+ * Lets a stage tick through to the mask only when what the stage adds to it
+ * (the room's shapes, the cats) moved, or the last look is a while ago. A
+ * cat at rest turns its frames several times a second; building the whole
+ * mask each time reads the interface's layout and makes hundreds of
+ * rectangles for nothing. Interface changes reach the sender on their own.
+ */
+export class StageTickGate {
+  private last: readonly number[] = [];
+  private at = -Infinity;
+
+  constructor(
+    private readonly everyMs = HIT_RECHECK_MS,
+    private readonly now: () => number = () => performance.now(),
+  ) {}
+
+  pass(key: readonly number[]): boolean {
+    const t = this.now();
+    if (t - this.at < this.everyMs && sameNumbers(key, this.last)) return false;
+    this.last = key;
+    this.at = t;
+    return true;
   }
 }

@@ -1,9 +1,10 @@
 // The strip's click-through mask: what of the window catches the mouse (the
 // room's opaque shapes and, while editing, the whole stage; the cats; the
 // visible interface; the whole window while a piece is dragged from the shop),
-// kept current on every frame, animation, transition and DOM change.
+// kept current on every animation, transition and DOM change, and on stage
+// frames that move the room's shapes or the cats (else once a second).
 import type { Stage } from '../stage/stage';
-import { HitMaskSender, collectUiRects, toPhysical, type CanvasInfo, type MaskPiece } from './hitMask';
+import { HitMaskSender, StageTickGate, collectUiRects, toPhysical, type CanvasInfo, type MaskPiece } from './hitMask';
 import { setHitMask } from './hostBridge';
 import type { GameHandle } from './mount';
 import { catCanvasBounds } from './counterDrag';
@@ -61,6 +62,17 @@ function collectStripHitRects(stage: Stage, handle: Pick<GameHandle, 'room' | 'a
   return out;
 }
 
+/** What the stage adds to the mask, as numbers: the scale, editing, the room's shapes and the cats' boxes. */
+function stageKey(stage: Stage, handle: Pick<GameHandle, 'room' | 'actors'>): number[] {
+  const scale = stage.size.scale;
+  const key = [scale, pageDpr(), handle.room.editMode ? 1 : 0, ...handle.room.opaqueKey()];
+  for (const actor of handle.actors.values()) {
+    const b = catCanvasBounds(actor, scale);
+    if (b) key.push(b.x, b.y, b.width, b.height);
+  }
+  return key;
+}
+
 /** Starts the mask sender for the running game and the checks that keep it current. */
 export function startStripHitMask(stage: Stage, handle: Pick<GameHandle, 'room' | 'actors'>, strip: HTMLElement): HitMaskSender {
   const sender = new HitMaskSender({
@@ -69,7 +81,10 @@ export function startStripHitMask(stage: Stage, handle: Pick<GameHandle, 'room' 
     send: (mask) => void setHitMask(mask),
   });
   const tick = () => sender.tick();
-  stage.onTick(tick);
+  const gate = new StageTickGate();
+  stage.onTick(() => {
+    if (gate.pass(stageKey(stage, handle))) tick();
+  });
   for (const type of LAYOUT_EVENTS) document.addEventListener(type, tick, true);
   new MutationObserver(tick).observe(document.body, {
     subtree: true,

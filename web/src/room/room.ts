@@ -63,6 +63,9 @@ export class IsoRoom {
   private theme: CafeStyle | null = null;
   private shell: RoomTextures | null = null;
   private silhouette: SilhouetteRect[] = [];
+  /** The silhouette where the view stands, kept until the shell or the view's place changes. */
+  private placedSilhouette: { ox: number; oy: number; rects: SilhouetteRect[] } | null = null;
+  private shellVersion = 0;
   private readonly shellSprite = new Sprite();
   private readonly gridSprite = new Sprite();
   private readonly overlay = new Container({ label: 'iso-overlay' });
@@ -341,11 +344,26 @@ export class IsoRoom {
 
   // ------------------------------------------------------------ host
 
-  opaqueRects(): Array<{ x: number; y: number; w: number; h: number }> {
+  opaqueRects(): Array<Readonly<SilhouetteRect>> {
     const ox = this.view.x;
     const oy = this.view.y;
-    const rects = [...this.silhouette, ...this.furniture.visibleRects(), ...this.cats.visibleRects()];
-    return rects.map((r) => ({ x: r.x + ox, y: r.y + oy, w: r.w, h: r.h }));
+    const moved = (r: SilhouetteRect) => ({ x: r.x + ox, y: r.y + oy, w: r.w, h: r.h });
+    // The click-through mask asks on every stage tick; the shell's hundreds of rows rarely move.
+    let shell = this.placedSilhouette;
+    if (!shell || shell.ox !== ox || shell.oy !== oy)
+      shell = this.placedSilhouette = { ox, oy, rects: this.silhouette.map(moved) };
+    return [...shell.rects, ...this.furniture.visibleRects().map(moved), ...this.cats.visibleRects().map(moved)];
+  }
+
+  /**
+   * Numbers that change whenever `opaqueRects` does (the shell's version and
+   * place, the pieces' and the cats' boxes), cheap enough to read every frame.
+   */
+  opaqueKey(): number[] {
+    const key = [this.shellVersion, this.view.x, this.view.y];
+    for (const r of this.furniture.visibleRects()) key.push(r.x, r.y, r.w, r.h);
+    for (const r of this.cats.visibleRects()) key.push(r.x, r.y, r.w, r.h);
+    return key;
   }
 
   pieceAtClient(clientX: number, clientY: number): boolean {
@@ -406,6 +424,8 @@ export class IsoRoom {
     this.shellSprite.texture = this.shell.room;
     this.gridSprite.texture = this.shell.grid;
     this.silhouette = silhouetteRows(this.shell.buffer, 1);
+    this.placedSilhouette = null;
+    this.shellVersion++;
     this.cats.dropCaches();
   }
 

@@ -42,11 +42,26 @@ function isView(c: Container): c is ViewContainer {
 function boxOf(view: ViewContainer, m: Matrix): PixelRect | null {
   const b = view.bounds;
   if (!(b.maxX > b.minX && b.maxY > b.minY) || !Number.isFinite(b.minX + b.maxX + b.minY + b.maxY)) return null;
-  const xs = [b.minX, b.maxX].flatMap((x) => [m.a * x + m.c * b.minY + m.tx, m.a * x + m.c * b.maxY + m.tx]);
-  const ys = [b.minX, b.maxX].flatMap((x) => [m.b * x + m.d * b.minY + m.ty, m.b * x + m.d * b.maxY + m.ty]);
-  const x = Math.floor(Math.min(...xs)) - PAD;
-  const y = Math.floor(Math.min(...ys)) - PAD;
-  return { x, y, w: Math.ceil(Math.max(...xs)) + PAD - x, h: Math.ceil(Math.max(...ys)) + PAD - y };
+  // The four corners through the matrix, with no arrays made: this runs for every drawn view on every render.
+  let x0 = Infinity;
+  let y0 = Infinity;
+  let x1 = -Infinity;
+  let y1 = -Infinity;
+  const corner = (x: number, y: number) => {
+    const px = m.a * x + m.c * y + m.tx;
+    const py = m.b * x + m.d * y + m.ty;
+    x0 = Math.min(x0, px);
+    x1 = Math.max(x1, px);
+    y0 = Math.min(y0, py);
+    y1 = Math.max(y1, py);
+  };
+  corner(b.minX, b.minY);
+  corner(b.minX, b.maxY);
+  corner(b.maxX, b.minY);
+  corner(b.maxX, b.maxY);
+  const x = Math.floor(x0) - PAD;
+  const y = Math.floor(y0) - PAD;
+  return { x, y, w: Math.ceil(x1) + PAD - x, h: Math.ceil(y1) + PAD - y };
 }
 
 function lookOf(view: ViewContainer, m: Matrix, colour: string): string {

@@ -1,11 +1,10 @@
 // The canvas the page shows when the stage draws with the Canvas 2D back end.
-// That back end clears and redraws its whole canvas on every render, and a
-// web view that paints in software then repaints the whole canvas area and
-// sends it to the screen, which costs several times the drawing itself. The
-// stage draws off the page instead, and this copies only the damaged tiles,
-// so the web view repaints just those.
-import { tilesCovering, type PixelRect } from './damageTiles';
-import { ALL, type Damage } from './sceneDamage';
+// Drawn on directly, a page canvas makes a web view that paints in software
+// repaint and send the whole canvas area whatever the library touched, which
+// costs several times the drawing itself. The stage draws off the page
+// instead, and this copies only the damaged tiles, so the web view repaints
+// just those.
+import type { PixelRect } from './damageTiles';
 
 export class ScreenCopy {
   readonly canvas: HTMLCanvasElement;
@@ -23,16 +22,12 @@ export class ScreenCopy {
     if (this.ctx) this.ctx.imageSmoothingEnabled = false;
   }
 
-  /** Copies the damaged part of `source` (same size) onto the page's canvas; returns the rectangles copied. */
-  present(source: HTMLCanvasElement, damage: Damage): PixelRect[] {
-    const { width, height } = this.canvas;
-    if (!this.ctx) return [];
-    const whole = [{ x: 0, y: 0, w: width, h: height }];
-    const rects = tilesCovering(damage === ALL ? whole : damage, width, height);
+  /** Copies the given rectangles (whole damaged tiles) of `source`, the same size, onto the page's canvas. */
+  present(source: HTMLCanvasElement, rects: readonly PixelRect[]): void {
+    if (!this.ctx) return;
     for (const r of rects) {
       this.ctx.clearRect(r.x, r.y, r.w, r.h);
       this.ctx.drawImage(source, r.x, r.y, r.w, r.h, r.x, r.y, r.w, r.h);
     }
-    return rects;
   }
 }

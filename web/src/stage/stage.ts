@@ -7,14 +7,16 @@
 // The ticker is stepped from a timer at its own rate, never from an animation
 // frame loop: a web view asked for animation frames runs its whole rendering
 // update at the display's rate, which costs more than the stage's drawing.
-// On the Canvas 2D back end the library draws on a canvas off the page and
-// only the damaged tiles are copied to the one the page shows (ScreenCopy).
+// On the Canvas 2D back end the library draws on a canvas off the page, only
+// within the damaged tiles (the rest of its picture is still right), and only
+// those tiles are copied to the canvas the page shows (ScreenCopy).
 import 'pixi.js/unsafe-eval';
 import { Application, Container, loadTextures, Ticker, TextureSource } from 'pixi.js';
 import { chooseRenderer, type StageRenderer } from './rendererChoice';
+import { tilesCovering, type PixelRect } from './damageTiles';
 import { DEFAULT_TILES, layoutSize, type ScaleLimit, type StageSize } from './scale';
 import { scenePending } from './sceneChanges';
-import { SceneDamage } from './sceneDamage';
+import { ALL, SceneDamage } from './sceneDamage';
 import { ScreenCopy } from './screenCopy';
 
 export { defaultStageScale, type StageSize, type ScaleLimit } from './scale';
@@ -42,10 +44,9 @@ const pageDpr = () => (typeof window !== 'undefined' && window.devicePixelRatio 
 const now = () => performance.now();
 
 /** The canvas the library draws on, off the page; parts of it are copied each render, so it stays in memory rather than on a graphics card. */
-function offPageCanvas(): HTMLCanvasElement {
+function offPageCanvas(): { canvas: HTMLCanvasElement; ctx: CanvasRenderingContext2D | null } {
   const canvas = document.createElement('canvas');
-  canvas.getContext('2d', { alpha: true, willReadFrequently: true });
-  return canvas;
+  return { canvas, ctx: canvas.getContext('2d', { alpha: true, willReadFrequently: true }) };
 }
 
 export class Stage {
@@ -66,6 +67,11 @@ export class Stage {
   private windowStart = now();
   private fps = 0;
   private renderQueued = false;
+  /** True while a tick's owners run: the tick itself then draws whatever they changed. */
+  private ticking = false;
+  /** True while a wake catches up on the slept span; `verdict` is the owners' last word meanwhile. */
+  private catchingUp = false;
+  private verdict: 'run' | 'stop' | null = null;
   private renderDue = false;
   private mediaQuery: MediaQueryList | null = null;
   private readonly onMediaChange = () => this.layout();
@@ -74,11 +80,20 @@ export class Stage {
   private destroyed = false;
   /** With the Canvas 2D back end the library draws off the page and this shows the changes. */
   private readonly screen: ScreenCopy | null;
+  /** The library's own context on the off-page canvas, clipped to the damage while it draws. */
+  private readonly offPage: CanvasRenderingContext2D | null;
   private readonly damage = new SceneDamage();
 
-  private constructor(app: Application, opts: StageOptions, first: StageSize, screen: ScreenCopy | null) {
+  private constructor(
+    app: Application,
+    opts: StageOptions,
+    first: StageSize,
+    screen: ScreenCopy | null,
+    offPage: CanvasRenderingContext2D | null,
+  ) {
     this.app = app;
     this.screen = screen;
+    this.offPage = offPage;
     this.world = new Container({ label: 'world' });
     this._size = first;
     this.base =
@@ -104,7 +119,7 @@ export class Stage {
     const offPage = renderer === 'canvas' ? offPageCanvas() : undefined;
     const app = new Application();
     await app.init({
-      canvas: offPage,
+      canvas: offPage?.canvas,
       width: first.physicalWidth,
       height: first.physicalHeight,
       backgroundAlpha: 0,
@@ -115,9 +130,11 @@ export class Stage {
       autoStart: false,
       sharedTicker: false,
       preference: renderer,
+      // Off the page the stage clears only the tiles it redraws.
+      clearBeforeRender: !offPage,
     });
     const screen = offPage ? new ScreenCopy() : null;
-    const stage = new Stage(app, opts, first, screen);
+    const stage = new Stage(app, opts, first, screen, offPage?.ctx ?? null);
     app.stage.addChild(stage.world);
     app.ticker.maxFPS = MAX_FPS;
     app.ticker.minFPS = 1;
@@ -214,13 +231,13 @@ export class Stage {
   }
 
   setAnimating(on: boolean): void {
+    if (this.catchingUp) {
+      // Asked while catching up: the last word decides whether the ticker starts.
+      this.verdict = on ? 'run' : 'stop';
+      return;
+    }
     if (on && !this.running) {
-      if (this.stoppedAt !== null) {
-        const slept = now() - this.stoppedAt;
-        this.stoppedAt = null;
-        // The whole slept span at once, uncapped, so everything catches up.
-        this.callTicks(slept);
-      }
+      if (this.stoppedAt !== null && this.catchUp() === 'stop') return;
       this.animating = true;
       this.app.ticker.lastTime = now();
       this.queueFrame();
@@ -228,8 +245,36 @@ export class Stage {
       this.animating = false;
       this.cancelFrame();
       this.stoppedAt = now();
-      this.queueRender();
+      // Stopped by an owner inside a tick, the tick draws right after; an
+      // animation frame asked for here would only keep the web view's display
+      // clock ticking, and the view keeps it going a while after each one.
+      if (!this.ticking) this.queueRender();
     }
+  }
+
+  /**
+   * The whole slept span in one tick, uncapped, so everything catches up.
+   * When an owner then says nothing moves (a clip only turned a frame), the
+   * stage draws that change at once and sleeps on without starting a ticker.
+   */
+  private catchUp(): 'run' | 'stop' {
+    const slept = now() - this.stoppedAt!;
+    this.stoppedAt = null;
+    this.catchingUp = true;
+    this.verdict = null;
+    try {
+      this.callTicks(slept);
+    } finally {
+      this.catchingUp = false;
+    }
+    if (this.destroyed) return 'stop';
+    if (this.verdict !== 'stop') return 'run';
+    this.stoppedAt = now();
+    if (this.renderPending()) {
+      this.render();
+      this.frames++;
+    }
+    return 'stop';
   }
 
   /**
@@ -321,7 +366,12 @@ export class Stage {
   }
 
   private tick(ticker: Ticker): void {
-    this.callTicks(ticker.deltaMS);
+    this.ticking = true;
+    try {
+      this.callTicks(ticker.deltaMS);
+    } finally {
+      this.ticking = false;
+    }
     this.frames++;
     if (this.destroyed) return;
     if (this.renderPending()) this.render();
@@ -329,8 +379,45 @@ export class Stage {
 
   private render(): void {
     this.renderDue = false;
-    this.app.render();
-    if (this.screen) this.screen.present(this.app.canvas, this.damage.collect(this.app.stage));
+    if (!this.screen) {
+      this.app.render();
+      return;
+    }
+    const tiles = this.damagedTiles();
+    this.drawWithin(tiles);
+    this.screen.present(this.app.canvas, tiles);
+  }
+
+  /** Whole tiles of the off-page canvas that the changes since the last render touch. */
+  private damagedTiles(): PixelRect[] {
+    const { width, height } = this.app.canvas;
+    const damage = this.damage.collect(this.app.stage);
+    return tilesCovering(damage === ALL ? [{ x: 0, y: 0, w: width, h: height }] : damage, width, height);
+  }
+
+  /**
+   * Draws the scene clipped to the tiles, cleared first: outside them the
+   * off-page picture is still right, and the 2D context skips whatever falls
+   * outside the clip, so a cat's frame costs its own tiles, not the room's.
+   * The library still walks the whole scene, which empties its change queues.
+   */
+  private drawWithin(tiles: readonly PixelRect[]): void {
+    const ctx = this.offPage;
+    if (!ctx) {
+      this.app.render();
+      return;
+    }
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.beginPath();
+    for (const t of tiles) ctx.rect(t.x, t.y, t.w, t.h);
+    ctx.clip();
+    for (const t of tiles) ctx.clearRect(t.x, t.y, t.w, t.h);
+    try {
+      this.app.render();
+    } finally {
+      ctx.restore();
+    }
   }
 
   /** Draws the whole scene again and shows all of it, changed or not. */

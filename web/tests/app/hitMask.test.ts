@@ -6,6 +6,7 @@ import {
   HitMaskSender,
   isHitVisible,
   masksEqual,
+  StageTickGate,
   toPhysical,
   type CanvasInfo,
 } from '../../src/app/hitMask';
@@ -289,5 +290,22 @@ describe('HitMaskSender', () => {
     sender.tick();
     sender.dispose();
     expect(timers).toHaveLength(0);
+  });
+});
+
+describe('StageTickGate', () => {
+  it('lets a stage tick through when the stage part moved, else once a second', () => {
+    let t = 0;
+    const gate = new StageTickGate(1000, () => t);
+    const seen = (key: number[], at: number) => ((t = at), gate.pass(key));
+    expect([
+      seen([3, 1, 0, 10, 20], 0),
+      seen([3, 1, 0, 10, 20], 100),
+      seen([3, 1, 0, 11, 20], 200),
+      seen([3, 1, 0, 11, 20], 900),
+      seen([3, 1, 0, 11, 20, 5], 950),
+      seen([3, 1, 0, 11, 20, 5], 1949),
+      seen([3, 1, 0, 11, 20, 5], 1950),
+    ]).toEqual([true, false, true, false, true, false, true]);
   });
 });

@@ -177,6 +177,21 @@ describe('room view', () => {
     expect(room.getPlaced().find((p) => p.uid === 'cups')).toMatchObject({ gx: 1, gy: 1, on: 'c1' });
   });
 
+  it('the opaque key changes with the opaque rectangles: a moved piece changes both, a new style the key, a read neither', () => {
+    const { room } = makeRoom();
+    const read = () => ({ rects: JSON.stringify(room.opaqueRects()), key: JSON.stringify(room.opaqueKey()) });
+    const first = read();
+    expect(read()).toEqual(first);
+    room.setEditMode(true);
+    room.selectItem('c1');
+    room.nudge('ArrowDown');
+    const moved = read();
+    expect(moved.rects).not.toBe(first.rects);
+    expect(moved.key).not.toBe(first.key);
+    room.setTheme({ wallColor: 'blush', wallpaper: 'plain', floor: 'planks', trim: 'walnut' });
+    expect(read().key).not.toBe(moved.key);
+  });
+
   it('turning: the round table has nothing to turn to; a counter turns and carries its cups', () => {
     const { room, events } = makeRoom();
     room.setEditMode(true);

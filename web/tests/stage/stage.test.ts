@@ -153,6 +153,36 @@ describe('Stage', () => {
     s.destroy();
   });
 
+  it('an owner stopping it inside a tick asks for no animation frame; a wake its owners stop again draws at once and sleeps on', async () => {
+    const s = await make();
+    const { Sprite, Texture } = await import('pixi.js');
+    const cat = s.world.addChild(new Sprite(Texture.WHITE));
+    s.requestRender();
+    runFrames();
+    // The owner turns a frame on every tick, then says whether anything still moves.
+    let moving = false;
+    s.onTick(() => {
+      cat.x += 1;
+      s.setAnimating(moving);
+    });
+    s.setAnimating(true);
+    let before = h.renders;
+    clock += 100;
+    s.app.ticker.update(clock);
+    expect([s.running, h.renders - before, frames.length]).toEqual([false, 1, 0]);
+    // Woken later: the catch-up turns the frame, the owner stops again, the change is drawn now.
+    before = h.renders;
+    clock += 500;
+    s.setAnimating(true);
+    expect([s.running, h.renders - before, frames.length]).toEqual([false, 1, 0]);
+    // An owner that keeps moving after the catch-up starts the ticker.
+    moving = true;
+    clock += 500;
+    s.setAnimating(true);
+    expect(s.running).toBe(true);
+    s.destroy();
+  });
+
   it('without a base size it is the 9-tile strip, 432 × 56', async () => {
     const s = await Stage.create({ parent: document.body });
     expect([s.baseWidth, s.baseHeight]).toEqual([432, 56]);
