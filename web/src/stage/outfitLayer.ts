@@ -70,7 +70,15 @@ export class OutfitLayer {
   /** Loads in flight, for tests and owners that need to wait for pictures. */
   readonly pending = new Set<Promise<unknown>>();
 
-  constructor(cell: { w: number; h: number }, loadTexture: typeof outfitTexture = outfitTexture) {
+  /**
+   * `onLoaded` hears when a picture arrives and is put on: the stage may be
+   * asleep between a cat's frames and must be asked to draw it.
+   */
+  constructor(
+    cell: { w: number; h: number },
+    loadTexture: typeof outfitTexture = outfitTexture,
+    private readonly onLoaded: () => void = () => {},
+  ) {
     this.cell = { ...cell };
     this.loadTexture = loadTexture;
     this.view = new Container({ label: 'outfits', eventMode: 'none', sortableChildren: true });
@@ -107,6 +115,7 @@ export class OutfitLayer {
         sprite.texture = texture;
         sprite.anchor.set(valid.anchor.x / texture.width, valid.anchor.y / texture.height);
         if (this.last) this.sync(this.last.clip, this.last.frame, this.last.facing);
+        this.onLoaded();
       });
       this.pending.add(load);
       void load.finally(() => this.pending.delete(load));

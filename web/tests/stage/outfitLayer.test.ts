@@ -63,15 +63,18 @@ describe('OutfitLayer', () => {
     expect(layer.current).toEqual({ neck: 'beret' });
   });
 
-  it('stays hidden until loaded, then pins to the last pose, mirrored when facing left', async () => {
+  it('stays hidden until loaded, then pins to the last pose, mirrored when facing left, and says it arrived', async () => {
     const f = fakeLoader();
-    const layer = new OutfitLayer({ w: 32, h: 32 }, f.load);
+    const loaded = vi.fn();
+    const layer = new OutfitLayer({ w: 32, h: 32 }, f.load, loaded);
     layer.set({ head: 'beret' });
     layer.sync(clip({ x: 23, y: 14 }), 0, 1);
     const s = layer.spriteOf('head')!;
     expect(s.visible).toBe(false);
     await f.release();
     expect(s.visible).toBe(true);
+    // The stage may be asleep between frames: it is told to draw the new picture.
+    expect(loaded).toHaveBeenCalledTimes(1);
     expect([s.x, s.y, s.scale.x]).toEqual([7, -18, 1]);
     layer.sync(clip({ x: 23, y: 14 }), 0, -1);
     expect([s.x, s.y, s.scale.x]).toEqual([-7, -18, -1]);
