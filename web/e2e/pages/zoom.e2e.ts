@@ -212,7 +212,21 @@ describe('pocket zoom', () => {
     await expect.poll(async () => (await zoom(tab)).steps).toBe(2);
     await tab.evaluate(() => (window.__sorvane!.game as { room: { setEditMode(on: boolean): void } }).room.setEditMode(true));
     // The buttons glide the café to its new place; a player aims at it once it stands still.
-    await expect.poll(() => tab.evaluate(() => document.querySelector('.pk-host canvas')!.getAnimations().length)).toBe(0);
+    // The peek bar can gain or lose a line a moment later, and the café's box follows it without a glide.
+    const standsStill = () =>
+      expect
+        .poll(() =>
+          tab.evaluate(async () => {
+            const canvas = document.querySelector('.pk-host canvas')!;
+            const box = () => JSON.stringify(canvas.getBoundingClientRect());
+            const before = box();
+            await new Promise((done) => setTimeout(done, 300));
+            await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+            return canvas.getAnimations().length === 0 && box() === before;
+          }),
+        )
+        .toBe(true);
+    await standsStill();
     type Room = {
       selection: string | null;
       dragging: boolean;
@@ -252,12 +266,15 @@ describe('pocket zoom', () => {
     await expect.poll(selection).not.toBeNull();
     await clearSelection();
     // A press that stays reaches the room once the hold runs out, finger still down.
-    await touch(cdp, 'touchStart', [piece]);
+    await standsStill();
+    const held = (await spot(true))!;
+    await touch(cdp, 'touchStart', [held]);
     await expect.poll(selection).not.toBeNull();
     await touch(cdp, 'touchEnd', []);
     await clearSelection();
 
     // A drag on the floor pans the zoomed café and selects nothing.
+    await standsStill();
     const floor = (await spot(false))!;
     const before = await canvasBox(tab);
     await touch(cdp, 'touchStart', [floor]);
