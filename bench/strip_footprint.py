@@ -3,7 +3,9 @@
 
 Runs the real strip (the host through WebKitWebDriver) and Debian's
 MiniBrowser showing the same page, in turns, under the caller's X server, and
-reports for each: PSS of the process tree, CPU of its processes and of the X
+reports for each: memory of the process tree (its PSS, and its own pages: each
+physical page once, as if nothing else ran; PSS shares pages with every other
+web view on the machine, so it drifts under load), CPU of its processes and of the X
 server over a quiet window (and over a window with pointer movement), the
 stage's renders per second and busy share, and the time to the first picture
 (the strip: until its window is mapped). Rounds interleave the programs so a
@@ -47,6 +49,7 @@ import os
 import shutil
 import socket
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -277,6 +280,54 @@ def pss_of(pid):
     return 0
 
 
+PAGE = os.sysconf('SC_PAGE_SIZE')
+PFN_MASK = (1 << 55) - 1
+EMPTY_CHUNK = bytes(8 * 8192)
+
+
+def resident_mappings(pid):
+    """(start, end) of each mapping of pid that holds resident pages, from its smaps."""
+    spans, span = [], None
+    for line in open(f'/proc/{pid}/smaps'):
+        head = line.split(' ', 1)[0]
+        if '-' in head and ':' not in head:
+            lo, hi = head.split('-')
+            span = (int(lo, 16), int(hi, 16))
+        elif line.startswith('Rss:') and span and int(line.split()[1]) > 0:
+            spans.append(span)
+    return spans
+
+
+def own_pages_of(pids):
+    """MiB the tree holds in memory, each physical page once however many of its processes map it.
+
+    PSS splits a shared page among every process that maps it, the other web
+    views of a busy machine included, so it moves with whatever else runs;
+    this is what the tree would hold alone. Needs root for the frame numbers.
+    """
+    frames = set()
+    for pid in pids:
+        try:
+            spans = resident_mappings(pid)
+            with open(f'/proc/{pid}/pagemap', 'rb') as pagemap:
+                for lo, hi in spans:
+                    pagemap.seek(lo // PAGE * 8)
+                    left = (hi - lo) // PAGE * 8
+                    while left > 0:
+                        chunk = pagemap.read(min(left, len(EMPTY_CHUNK)))
+                        if not chunk:
+                            break
+                        left -= len(chunk)
+                        if chunk == EMPTY_CHUNK[:len(chunk)]:
+                            continue
+                        for (entry,) in struct.iter_unpack('<Q', chunk):
+                            if entry >> 63 and entry & PFN_MASK:
+                                frames.add(entry & PFN_MASK)
+        except OSError:
+            continue
+    return len(frames) * PAGE / 2**20 if frames else None
+
+
 def x_server_pid():
     """The Xvfb serving our DISPLAY (only read from /proc)."""
     display = os.environ.get('DISPLAY', '')
@@ -419,7 +470,7 @@ def sample(app_pid, xpid, drv, span, window=None):
     used = sum(max(0.0, cpu_of(p) - before.get(p, 0.0)) for p in after)
     x_used = (cpu_of(xpid) - x0) if xpid else 0.0
     out = {'cpu': used / span * 100, 'x': x_used / span * 100, 'pss': sum(pss_of(p) for p in after) / 1024,
-           'bar': drv.run(BAR_OPEN_JS)}
+           'own': own_pages_of(after), 'bar': drv.run(BAR_OPEN_JS)}
     if s0 and s1:
         wall = (s1['now'] - s0['now']) / 1000
         out['rps'] = (s1['renders'] - s0['renders']) / wall
@@ -534,7 +585,7 @@ def main():
         return
     print(f'strip footprint: medians of {ROUNDS} interleaved rounds, {SPAN:.0f} s at rest and {SPAN / 2:.0f} s '
           f'with the pointer moving; load average {min(loads):.1f}..{max(loads):.1f}; CPU in % of one core')
-    head = f'{"variant":<18}{"PSS MiB":>8}{"app %":>7}{"X %":>6}{"sum %":>7}{"rend/s":>7}{"busy %":>7}' \
+    head = f'{"variant":<18}{"PSS MiB":>8}{"own MiB":>8}{"app %":>7}{"X %":>6}{"sum %":>7}{"rend/s":>7}{"busy %":>7}' \
            f'{"move app %":>11}{"move X %":>9}{"first s":>8}{"bar":>7}  renderer'
     print(head)
     table = {}
@@ -542,6 +593,7 @@ def main():
         runs = results[label]
         row = {
             'pss': med([x['rest']['pss'] for x in runs]),
+            'own': med([x['rest'].get('own') for x in runs]),
             'cpu': med([x['rest']['cpu'] for x in runs]),
             'x': med([x['rest']['x'] for x in runs]),
             'sum': med([x['rest']['cpu'] + x['rest']['x'] for x in runs]),
@@ -556,7 +608,7 @@ def main():
                 frozenset(bool(x['rest'].get('bar')) for x in runs), 'mixed'),
         }
         table[label] = row
-        print(f'{label:<18}{fmt(row["pss"]):>8}{fmt(row["cpu"]):>7}{fmt(row["x"]):>6}{fmt(row["sum"]):>7}'
+        print(f'{label:<18}{fmt(row["pss"]):>8}{fmt(row["own"]):>8}{fmt(row["cpu"]):>7}{fmt(row["x"]):>6}{fmt(row["sum"]):>7}'
               f'{fmt(row["rps"]):>7}{fmt(row["busy"], ".0f"):>7}{fmt(row["mcpu"]):>11}{fmt(row["mx"]):>9}'
               f'{fmt(row["first"], ".2f"):>8}{row["bar"]:>7}  {row["renderer"]}')
     if SCENES:
@@ -614,15 +666,18 @@ def print_ratios(table, results, wanted, round_loads):
         asleep = med([asleep_sum(x) for x in results['strip']])
         moving = med([moving_sum(x) for x in results['strip']])
         other_moving = med([moving_sum(x) for x in results[other]])
-        print(f'ratio strip / {other}: memory {ratio(s["pss"], b["pss"])}, CPU with X at rest {ratio(s["sum"], b["sum"])}, '
+        print(f'ratio strip / {other}: memory {ratio(s["pss"], b["pss"])} (own pages {ratio(s["own"], b["own"])}), CPU with X at rest {ratio(s["sum"], b["sum"])}, '
               f'asleep {ratio(asleep, b["sum"])} (of its rest), pointer moving {ratio(moving, other_moving)}, '
               f'renders {ratio(s["rps"], b["rps"])}, first picture {ratio(s["first"], b["first"])}')
         if 'strip-bar-open' in table:
             print(f'ratio strip-bar-open / {other}: CPU with X at rest {ratio(table["strip-bar-open"]["sum"], b["sum"])}')
-        print(f'per round, strip / {other}:  load  rest CPU  asleep  first picture (strip s / {other} s)')
+        print(f'per round, strip / {other}:  load  rest CPU  asleep  memory  own  first picture (strip s / {other} s)')
         for r, (mine, theirs) in enumerate(zip(results['strip'], results[other])):
             print(f'  round {r + 1:<22}{round_loads[r]:5.1f}{ratio(rest_sum(mine), rest_sum(theirs)):>9}'
-                  f'{ratio(asleep_sum(mine), rest_sum(theirs)):>8}{ratio(mine["first"], theirs["first"]):>8}'
+                  f'{ratio(asleep_sum(mine), rest_sum(theirs)):>8}'
+                  f'{ratio(mine["rest"]["pss"], theirs["rest"]["pss"]):>8}'
+                  f'{ratio(mine["rest"].get("own"), theirs["rest"].get("own")):>5}'
+                  f'{ratio(mine["first"], theirs["first"]):>8}'
                   f' ({fmt(mine["first"], ".2f")} / {fmt(theirs["first"], ".2f")})')
 
 if __name__ == '__main__':
