@@ -48,7 +48,7 @@ TIMERS_REPORT_JS = "return window.__benchTimers || {}"
 
 # What the page can tell of itself: canvases and their pixels, images, the stage's textures.
 PAGE_JS = """
-const out = { canvases: 0, canvasPixels: 0, images: document.images.length };
+const out = { canvases: 0, canvasPixels: 0, images: document.images.length, elements: document.getElementsByTagName('*').length };
 for (const c of document.querySelectorAll('canvas')) { out.canvases++; out.canvasPixels += c.width * c.height; }
 const s = window.__sorvaneStrip && window.__sorvaneStrip.stage;
 if (s && s.app && s.app.renderer) {

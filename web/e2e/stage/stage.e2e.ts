@@ -44,9 +44,11 @@ describe.each(['webgl', 'canvas'] as const)('stage in Chromium on %s', (backEnd)
       renderer: window.stageTest.renderer,
       scale: window.stageTest.scale,
       chosen: window.stageTest.chosen,
+      webgl: window.stageTest.webglAsked > 0,
     }));
     expect(info.error).toBeUndefined();
-    expect(info).toMatchObject({ renderer: backEnd, scale: 3, chosen: 'canvas' });
+    // On Canvas 2D nothing starts the page's GL stack, drawn cats and all.
+    expect(info).toMatchObject({ renderer: backEnd, scale: 3, chosen: 'canvas', webgl: backEnd === 'webgl' });
     expect(errors).toEqual([]);
   });
 
