@@ -479,7 +479,9 @@ def sample(app_pid, xpid, drv, span, window=None):
     return out
 
 
-def one_run(label, work):
+def prepare_run(label, work):
+    """A variant's kind, program and environment with fresh data folders, and for the bare view a server of
+    the built page (server, port; else None, None)."""
     kind, extra = VARIANTS[label]
     run_dir = tempfile.mkdtemp(prefix=f'{label}-', dir=work)
     env = dict(os.environ, GDK_BACKEND='x11', NO_AT_BRIDGE='1', SORVANE_NO_UPDATE='1', **extra)
@@ -487,14 +489,19 @@ def one_run(label, work):
                      ('XDG_RUNTIME_DIR', 'run')):
         env[key] = os.path.join(run_dir, sub)
         os.makedirs(env[key], mode=0o700, exist_ok=True)
-    server = None
+    server = port = None
     if kind == 'bare':
         port = free_port()
         server = subprocess.Popen([sys.executable, '-m', 'http.server', str(port), '--bind', '127.0.0.1',
                                    '--directory', DIST], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(0.5)
-    drv = Driver(env)
     binary = {'host': HOST_BIN, 'before': BEFORE_BIN}.get(kind, MINIBROWSER)
+    return kind, binary, env, server, port
+
+
+def one_run(label, work):
+    kind, binary, env, server, port = prepare_run(label, work)
+    drv = Driver(env)
     xpid = x_server_pid()
     app = None
     try:

@@ -177,22 +177,9 @@ def report_threads(pids, xpid, span):
 def main():
     label = os.environ.get('FOOTPRINT_VARIANTS', 'strip').split(',')[0]
     span = fp.SPAN
-    kind, extra = fp.VARIANTS[label]
     work = tempfile.mkdtemp(prefix='profile-')
-    run_dir = tempfile.mkdtemp(prefix=f'{label}-', dir=work)
-    env = dict(os.environ, GDK_BACKEND='x11', NO_AT_BRIDGE='1', SORVANE_NO_UPDATE='1', **extra)
-    for key, sub in (('XDG_DATA_HOME', 'data'), ('XDG_CONFIG_HOME', 'config'), ('XDG_CACHE_HOME', 'cache'),
-                     ('XDG_RUNTIME_DIR', 'run')):
-        env[key] = os.path.join(run_dir, sub)
-        os.makedirs(env[key], mode=0o700, exist_ok=True)
-    server = None
-    if kind == 'bare':
-        port = fp.free_port()
-        server = subprocess.Popen([sys.executable, '-m', 'http.server', str(port), '--bind', '127.0.0.1',
-                                   '--directory', fp.DIST], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(0.5)
+    kind, binary, env, server, port = fp.prepare_run(label, work)
     drv = fp.Driver(env)
-    binary = {'host': fp.HOST_BIN, 'before': fp.BEFORE_BIN}.get(kind, fp.MINIBROWSER)
     app = None
     try:
         drv.start(binary, ['--automation'])
