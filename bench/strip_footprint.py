@@ -545,15 +545,20 @@ def one_run(label, work):
         moving = sample(app, xpid, drv, SPAN / 2, window) if window else {}
         return {'first': first, 'startup': startup, 'rest': rest, 'moving': moving, 'scenes': held}
     finally:
-        drv.close()
-        for pid in tree(app) if app else []:
-            try:
-                os.kill(pid, 15)
-            except OSError:
-                pass
-        if server:
-            server.terminate()
-            server.wait()
+        end_run(drv, app, server)
+
+
+def end_run(drv, app, server):
+    """Ends the session, the program's whole tree and the bare view's page server."""
+    drv.close()
+    for pid in tree(app) if app else []:
+        try:
+            os.kill(pid, 15)
+        except OSError:
+            pass
+    if server:
+        server.terminate()
+        server.wait()
 
 
 def med(values):

@@ -214,15 +214,7 @@ def main():
             for at, c in sorted(counts.items(), key=lambda x: -x[1]['n'])[:25]:
                 print(f"  {c['n']:5d} {c['ms']:8.1f}  {at}")
     finally:
-        drv.close()
-        for pid in fp.tree(app) if app else []:
-            try:
-                os.kill(pid, 15)
-            except OSError:
-                pass
-        if server:
-            server.terminate()
-            server.wait()
+        fp.end_run(drv, app, server)
 
 
 if __name__ == '__main__':
