@@ -6,6 +6,7 @@
 // 2D, the canvases the library makes answer no WebGL; the library then takes
 // its default precision.
 import { BrowserAdapter, DOMAdapter, type Adapter } from 'pixi.js';
+import type { StageRenderer } from './rendererChoice';
 
 const WEBGL = /webgl/i;
 
@@ -21,7 +22,7 @@ const canvasOnlyAdapter: Adapter = {
   },
 };
 
-/** From now on the library's canvases refuse WebGL (the stage draws on Canvas 2D). */
-export function refuseWebGl(): void {
-  DOMAdapter.set(canvasOnlyAdapter);
+/** The library's new canvases refuse WebGL for a stage on Canvas 2D, and give it again for one on WebGL. */
+export function adaptLibraryCanvases(renderer: StageRenderer): void {
+  DOMAdapter.set(renderer === 'canvas' ? canvasOnlyAdapter : BrowserAdapter);
 }

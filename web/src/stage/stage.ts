@@ -13,7 +13,7 @@
 import 'pixi.js/unsafe-eval';
 import { Application, Container, loadTextures, Ticker, TextureSource } from 'pixi.js';
 import { chooseRenderer, type StageRenderer } from './rendererChoice';
-import { refuseWebGl } from './canvasOnly';
+import { adaptLibraryCanvases } from './canvasOnly';
 import { tilesCovering, type PixelRect } from './damageTiles';
 import { DEFAULT_TILES, layoutSize, type ScaleLimit, type StageSize } from './scale';
 import { scenePending } from './sceneChanges';
@@ -117,7 +117,7 @@ export class Stage {
     // picture of any page is loaded through the stage's renderer.
     if (loadTextures.config) loadTextures.config.preferCreateImageBitmap = false;
     const renderer = opts.renderer ?? chooseRenderer();
-    if (renderer === 'canvas') refuseWebGl();
+    adaptLibraryCanvases(renderer);
     const offPage = renderer === 'canvas' ? offPageCanvas() : undefined;
     const app = new Application();
     await app.init({
