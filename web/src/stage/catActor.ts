@@ -202,7 +202,7 @@ export class CatActor {
     this.shadow.y = -1;
     this.sprite = new Sprite();
     this.sprite.anchor.set(0.5, 1);
-    this.outfit = new OutfitLayer(sheet.cell, undefined, () => this.stage?.requestRender());
+    this.outfit = new OutfitLayer(sheet.cell, { onLoaded: () => this.stage?.requestRender() });
     this.puff = new Sprite();
     this.puff.anchor.set(0.5, 1);
     this.puff.visible = false;

@@ -61,6 +61,11 @@ export interface ClipLike {
   anchors: readonly FrameAnchors[];
 }
 
+export interface OutfitLayerOptions {
+  loadTexture?: typeof outfitTexture;
+  onLoaded?: () => void;
+}
+
 export class OutfitLayer {
   readonly view: Container;
   private readonly cell: { w: number; h: number };
@@ -70,20 +75,20 @@ export class OutfitLayer {
   /** Loads in flight, for tests and owners that need to wait for pictures. */
   readonly pending = new Set<Promise<unknown>>();
 
+  private readonly loadTexture: typeof outfitTexture;
+  private readonly onLoaded: () => void;
+
   /**
+   * `loadTexture` fetches a piece's picture (tests pass their own);
    * `onLoaded` hears when a picture arrives and is put on: the stage may be
    * asleep between a cat's frames and must be asked to draw it.
    */
-  constructor(
-    cell: { w: number; h: number },
-    loadTexture: typeof outfitTexture = outfitTexture,
-    private readonly onLoaded: () => void = () => {},
-  ) {
+  constructor(cell: { w: number; h: number }, options: OutfitLayerOptions = {}) {
     this.cell = { ...cell };
-    this.loadTexture = loadTexture;
+    this.loadTexture = options.loadTexture ?? outfitTexture;
+    this.onLoaded = options.onLoaded ?? (() => {});
     this.view = new Container({ label: 'outfits', eventMode: 'none', sortableChildren: true });
   }
-  private readonly loadTexture: typeof outfitTexture;
 
   get current(): OutfitSpec {
     return { ...this.want };

@@ -42,23 +42,12 @@ function isView(c: Container): c is ViewContainer {
 function boxOf(view: ViewContainer, m: Matrix): PixelRect | null {
   const b = view.bounds;
   if (!(b.maxX > b.minX && b.maxY > b.minY) || !Number.isFinite(b.minX + b.maxX + b.minY + b.maxY)) return null;
-  // The four corners through the matrix, with no arrays made: this runs for every drawn view on every render.
-  let x0 = Infinity;
-  let y0 = Infinity;
-  let x1 = -Infinity;
-  let y1 = -Infinity;
-  const corner = (x: number, y: number) => {
-    const px = m.a * x + m.c * y + m.tx;
-    const py = m.b * x + m.d * y + m.ty;
-    x0 = Math.min(x0, px);
-    x1 = Math.max(x1, px);
-    y0 = Math.min(y0, py);
-    y1 = Math.max(y1, py);
-  };
-  corner(b.minX, b.minY);
-  corner(b.minX, b.maxY);
-  corner(b.maxX, b.minY);
-  corner(b.maxX, b.maxY);
+  // The corners through the matrix, axis by axis: each term's least and
+  // greatest, with nothing allocated (this runs for every drawn view on every render).
+  const x0 = m.tx + Math.min(m.a * b.minX, m.a * b.maxX) + Math.min(m.c * b.minY, m.c * b.maxY);
+  const x1 = m.tx + Math.max(m.a * b.minX, m.a * b.maxX) + Math.max(m.c * b.minY, m.c * b.maxY);
+  const y0 = m.ty + Math.min(m.b * b.minX, m.b * b.maxX) + Math.min(m.d * b.minY, m.d * b.maxY);
+  const y1 = m.ty + Math.max(m.b * b.minX, m.b * b.maxX) + Math.max(m.d * b.minY, m.d * b.maxY);
   const x = Math.floor(x0) - PAD;
   const y = Math.floor(y0) - PAD;
   return { x, y, w: Math.ceil(x1) + PAD - x, h: Math.ceil(y1) + PAD - y };

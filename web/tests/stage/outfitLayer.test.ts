@@ -30,7 +30,7 @@ const clip = (head?: { x: number; y: number }, neck?: { x: number; y: number }) 
 describe('OutfitLayer', () => {
   it('wears head and neck pieces, collar below the hat, and reloads nothing for the same spec', async () => {
     const f = fakeLoader();
-    const layer = new OutfitLayer({ w: 32, h: 32 }, f.load);
+    const layer = new OutfitLayer({ w: 32, h: 32 }, { loadTexture: f.load });
     layer.set({ head: 'beret:sage', neck: 'bell_collar' });
     expect(f.calls).toEqual(['bell_collar:rose', 'beret:sage']);
     const head = layer.spriteOf('head')!;
@@ -43,7 +43,7 @@ describe('OutfitLayer', () => {
 
   it('a new variant replaces the sprite; naming the default variant keeps it; an unknown variant is the default', () => {
     const f = fakeLoader();
-    const layer = new OutfitLayer({ w: 32, h: 32 }, f.load);
+    const layer = new OutfitLayer({ w: 32, h: 32 }, { loadTexture: f.load });
     layer.set({ head: 'beret:sage' });
     const sage = layer.spriteOf('head');
     layer.set({ head: 'beret:sky' });
@@ -57,7 +57,7 @@ describe('OutfitLayer', () => {
   });
 
   it('a hat key in the neck slot leaves the neck empty', () => {
-    const layer = new OutfitLayer({ w: 32, h: 32 }, fakeLoader().load);
+    const layer = new OutfitLayer({ w: 32, h: 32 }, { loadTexture: fakeLoader().load });
     layer.set({ neck: 'beret' });
     expect(layer.spriteOf('neck')).toBeUndefined();
     expect(layer.current).toEqual({ neck: 'beret' });
@@ -66,7 +66,7 @@ describe('OutfitLayer', () => {
   it('stays hidden until loaded, then pins to the last pose, mirrored when facing left, and says it arrived', async () => {
     const f = fakeLoader();
     const loaded = vi.fn();
-    const layer = new OutfitLayer({ w: 32, h: 32 }, f.load, loaded);
+    const layer = new OutfitLayer({ w: 32, h: 32 }, { loadTexture: f.load, onLoaded: loaded });
     layer.set({ head: 'beret' });
     layer.sync(clip({ x: 23, y: 14 }), 0, 1);
     const s = layer.spriteOf('head')!;
@@ -82,7 +82,7 @@ describe('OutfitLayer', () => {
 
   it('a frame without a head point hides head and face pieces only', async () => {
     const f = fakeLoader();
-    const layer = new OutfitLayer({ w: 32, h: 32 }, f.load);
+    const layer = new OutfitLayer({ w: 32, h: 32 }, { loadTexture: f.load });
     layer.set({ head: 'beret', neck: 'bell_collar' });
     await f.release();
     layer.sync(clip(undefined, { x: 20, y: 20 }), 0, 1);
@@ -92,7 +92,7 @@ describe('OutfitLayer', () => {
 
   it('a picture arriving after its slot changed is ignored', async () => {
     const f = fakeLoader();
-    const layer = new OutfitLayer({ w: 32, h: 32 }, f.load);
+    const layer = new OutfitLayer({ w: 32, h: 32 }, { loadTexture: f.load });
     layer.set({ head: 'beret' });
     const old = layer.spriteOf('head')!;
     layer.set({});
