@@ -43,7 +43,10 @@ bool nested_too_deep(std::string_view text) {
 
 std::string too_deep_text() { return "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"; }
 
+bool has_nul_byte(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
 Result<Json> parse_json_bounded(std::string_view text) {
+  if (has_nul_byte(text)) return fail(kNulByteText);
   // The depth is checked on the text before the parser builds anything. A
   // parse callback could refuse deep containers too, but the library then
   // rescans the parent for the dropped value after every closed container,

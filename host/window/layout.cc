@@ -322,6 +322,7 @@ std::optional<DockEdge> edge_from_name(std::string_view name) {
 Result<WindowLayout> parse_window_layout(std::string_view bytes) {
   // The JSON library skips a byte-order mark on its own; the file format has none.
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return fail("invalid JSON: a byte-order mark before the value");
+  if (has_nul_byte(bytes)) return fail(kNulByteText);
   LayoutSax sax;
   bool ok = Json::sax_parse(bytes.begin(), bytes.end(), &sax, Json::input_format_t::json, /*strict=*/true,
                             /*ignore_comments=*/false);

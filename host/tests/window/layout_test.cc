@@ -71,6 +71,8 @@ TEST(LayoutReaderTest, FileTable) {
       {"text after value", "{} x", std::nullopt},
       {"second value", "{}{}", std::nullopt},
       {"byte-order mark", "\xEF\xBB\xBF{}", std::nullopt},
+      // The JSON library stops at a NUL byte; what follows must not pass for nothing.
+      {"NUL byte after the value", std::string("{} \0{{{", 6), std::nullopt},
       {"x out of range", R"({"x":2147483648})", std::nullopt},
       {"y below range", R"({"y":-2147483649})", std::nullopt},
       {"top value a string", R"("bottom")", std::nullopt},
