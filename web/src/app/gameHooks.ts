@@ -29,6 +29,8 @@ export function gameHooks(m: Mounted, p: MountParts): GameHooks {
       if (sim) sim.offsetMs = 0;
       await backend.clear();
       engine.reset();
+      // The hosted copy takes the fresh café too, or the next start would bring the old one back.
+      await m.hosted?.flush();
     },
     get suspended() {
       return live.suspended;

@@ -10,7 +10,6 @@ import { isDesktopShell } from '../core/desktopShell';
 import type { FirstRunCopy } from '../ui';
 import { openSaveBackend } from '../storage/openBackend';
 import type { StorageBackend } from '../storage/backends';
-import { platformGlobal } from '../storage/hostedStore';
 import { watchStorageNotice } from '../ui/dialogs/storageNotice';
 import { SaveScheduler } from '../storage/scheduler';
 import { MoveBackup } from '../storage';
@@ -38,6 +37,7 @@ import { wireMoreTab, type MoreTab } from './wiring/moreTab';
 import { createHostSettingsPanel } from './settingsRows';
 import { wireRoomLife, type RoomLife } from './wiring/roomLife';
 import { wireErrandsUi, type ErrandsUi } from './wiring/errands';
+import { openHostedCopy } from './wiring/hosted';
 import { souvenirIcon } from '../room/textures';
 import { showSaveNotice, watchSaveFailures } from '../ui/saveNotice';
 import { createRoom } from '../room/room';
@@ -197,7 +197,7 @@ function wirePanels(
   more: MoreTab,
   guests: StreamGuests | null,
 ): InterfaceWiring {
-  const { host, engine, scheduler, backend, sfx, room, options, live } = m;
+  const { host, engine, scheduler, backend, hosted, sfx, room, options, live } = m;
   // The receipt, its picture and the gazette.
   const pictures = wirePictures({
     host,
@@ -259,7 +259,7 @@ function wirePanels(
       room.setReducedMotion(on);
       for (const a of cats.actors.values()) a.setReducedMotion(on);
     },
-    storage: { scheduler, backend },
+    storage: { scheduler, backend, hosted },
     panels,
     pictures,
   });
@@ -335,6 +335,8 @@ export async function mountGame(options: MountOptions): Promise<MountedGame> {
   const backup = new MoveBackup(pageStorage('local'));
   const { loaded, arrival } = await arriveByLink(opened.loaded, backup);
   const engine = await startEngine(loaded, scheduler, arrival.action === 'import');
+  // Before anything is built on the save: the hosted copy may bring a newer café.
+  const hosted = await openHostedCopy({ backend, engine, scheduler });
   await applySaveLocale(engine.save);
   keepFoundingMark(engine);
   const sfx = wireSound(engine);
@@ -349,6 +351,7 @@ export async function mountGame(options: MountOptions): Promise<MountedGame> {
     host,
     backend,
     scheduler,
+    hosted,
     engine,
     sfx,
     room,
@@ -374,6 +377,7 @@ export async function mountGame(options: MountOptions): Promise<MountedGame> {
     engine,
     scheduler,
     backend,
+    hosted,
     backup,
     music: options.music === true,
     uiChanged,
@@ -487,7 +491,7 @@ function gameHandle(m: Mounted, p: MountParts): GameHandle {
       if (backend.kind === 'host') watchSaveFailures({ parent: document.body, saves: scheduler, onChange: m.uiChanged });
       else {
         const notice = m.options.storageNotice ?? { parent: document.body, withPath: true };
-        watchStorageNotice({ ...notice, backend, scheduler, hosted: platformGlobal() !== null });
+        watchStorageNotice({ ...notice, backend, scheduler, hosted: m.hosted !== null });
       }
       life.start();
       m.uiChanged();

@@ -22,6 +22,7 @@ import type { StreamGuests } from '../stream/scene';
 import type { CatLooks, Cats } from './wiring/cats';
 import type { MoreTab } from './wiring/moreTab';
 import type { MusicWiring } from './wiring/music';
+import type { HostedCopy } from './wiring/hosted';
 
 export interface MountOptions {
   stage: Stage;
@@ -151,6 +152,8 @@ export interface Mounted {
   host: HTMLElement;
   backend: StorageBackend;
   scheduler: SaveScheduler;
+  /** The hosted per-user copy, where the platform opened one. */
+  hosted: HostedCopy | null;
   engine: GameEngine;
   sfx: SfxBank;
   room: IsoRoom;

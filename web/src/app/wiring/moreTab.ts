@@ -15,6 +15,8 @@ export interface MoreTabOptions {
   engine: GameEngine;
   scheduler: SchedulerLike;
   backend: StorageBackend;
+  /** The hosted per-user copy, flushed after the scheduler before a reload. */
+  hosted: { flush(): Promise<void> } | null;
   backup: MoveBackup;
   /** The page plays music: the Music switch and its volume are offered. */
   music: boolean;
@@ -39,6 +41,7 @@ export function wireMoreTab(o: MoreTabOptions): MoreTab {
     engine,
     scheduler: o.scheduler,
     backend: o.backend,
+    hosted: o.hosted,
     backup: o.backup,
     appShell,
     phone: isAndroidHost(),
