@@ -73,11 +73,9 @@ export function loadWithRecovery(
 /**
  * The newest backup that reads, standing in for a main copy that did not
  * (status "migrated", with why in the error text); the main result itself
- * when none does. A newer build's café is kept as it is: the page runs
- * fresh and writes nothing.
+ * when none does.
  */
 export function recoverFromBackups(main: SaveLoadResult, backups: readonly (string | null)[], now: number): SaveLoadResult {
-  if (main.newer) return main;
   for (let i = 0; i < backups.length; i++) {
     const got = parseSaveText(backups[i], now);
     if (got.status === 'ok' || got.status === 'migrated') {
@@ -120,6 +118,20 @@ class SaveGuard {
     if (!this.told) this.log(protectionLog[this.protection.reason]);
     this.told = true;
     return true;
+  }
+
+  /**
+   * After a browser load: a newer build's main copy may be written over only
+   * once it is safely kept under the newer key and a backup stands in for it;
+   * otherwise it stays where it is (the page runs fresh and writes nothing).
+   */
+  afterBrowserLoad(result: SaveLoadResult, newerKept: boolean | null): void {
+    if (newerKept === null) return;
+    if (newerKept && result.status !== 'corrupt') {
+      this.keptAside = { keptAs: NEWER_KEY, newer: true };
+      return;
+    }
+    this.protect('newer', result.error);
   }
 
   protect(reason: ProtectReason, error?: string): void {
@@ -198,18 +210,28 @@ export class LocalSaveBackend extends GuardedBackend implements StorageBackend {
   loadSync(): SaveLoadResult {
     const main = this.read(SAVE_KEY);
     const backups = BACKUP_KEYS.map((k) => this.read(k));
+    let newerKept: boolean | null = null;
     const result = loadWithRecovery(main, backups, this.now(), (text, key) => {
-      try {
-        this.storage.setItem(key, text);
-        this.guard.keptAside = { keptAs: key };
-      } catch (err) {
-        this.log('[persistence] write failed', err);
-        // The next save replaces the main copy: the log is the last place it survives.
-        this.log(`[persistence] could not keep the unreadable save under ${key}; its text was`, text);
-      }
+      const kept = this.keepCopy(key, text);
+      if (key === NEWER_KEY) newerKept = kept;
     });
-    if (result.newer) this.guard.protect('newer', result.error);
+    this.guard.afterBrowserLoad(result, newerKept);
     return result;
+  }
+
+  /** Keeps a main copy this build cannot use under `key`; true when it reads back. */
+  private keepCopy(key: string, text: string): boolean {
+    try {
+      this.storage.setItem(key, text);
+      if (this.read(key) !== text) throw new Error(`${key} did not read back`);
+      this.guard.keptAside = { keptAs: key };
+      return true;
+    } catch (err) {
+      this.log('[persistence] write failed', err);
+      // The next save replaces the main copy: the log is the last place it survives.
+      this.log(`[persistence] could not keep the unreadable save under ${key}; its text was`, text);
+      return false;
+    }
   }
 
   startFresh(): Promise<KeptAside | null> {
@@ -290,14 +312,26 @@ export class IdbSaveBackend extends GuardedBackend implements StorageBackend {
     const result = loadWithRecovery(main, backups, this.now(), (text, key) => {
       copies.push([key, text]);
     });
+    let newerKept: boolean | null = null;
     for (const [key, text] of copies) {
-      await this.store.set(key, text).then(
-        () => (this.guard.keptAside = { keptAs: key }),
-        (err: unknown) => this.log(`[persistence] could not keep the unreadable save under ${key}; its text was`, text, err),
-      );
+      const kept = await this.keepCopy(key, text);
+      if (key === NEWER_KEY) newerKept = kept;
     }
-    if (result.newer) this.guard.protect('newer', result.error);
+    this.guard.afterBrowserLoad(result, newerKept);
     return result;
+  }
+
+  /** Keeps a main copy this build cannot use under `key`; true when it reads back. */
+  private async keepCopy(key: string, text: string): Promise<boolean> {
+    try {
+      await this.store.set(key, text);
+      if ((await this.store.get(key)) !== text) throw new Error(`${key} did not read back`);
+      this.guard.keptAside = { keptAs: key };
+      return true;
+    } catch (err) {
+      this.log(`[persistence] could not keep the unreadable save under ${key}; its text was`, text, err);
+      return false;
+    }
   }
 
   startFresh(): Promise<KeptAside | null> {

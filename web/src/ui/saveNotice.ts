@@ -129,9 +129,12 @@ export function showSaveNotice(opts: SaveNoticeOptions): SaveNotice | null {
     fill(translate(TITLES[protection.reason]), ...lines, status, row);
   } else if (backend.keptAside) {
     card.setAttribute('role', 'status');
-    const body = translate(opts.loadStatus === 'fresh' ? 'saveNotice.keptFresh' : 'saveNotice.keptBackup');
+    const newer = backend.keptAside.newer === true;
+    const body = newer
+      ? translate('saveNotice.keptNewerBackup')
+      : translate(opts.loadStatus === 'fresh' ? 'saveNotice.keptFresh' : 'saveNotice.keptBackup');
     fill(
-      translate('saveNotice.keptTitle'),
+      translate(newer ? 'saveNotice.keptNewerTitle' : 'saveNotice.keptTitle'),
       make(doc, 'p', undefined, body),
       make(doc, 'p', undefined, keptWhereText(backend.keptAside)),
       okRow(),

@@ -41,14 +41,18 @@ describe('loadWithRecovery', () => {
     expect(got.save.beans).toBe(7);
   });
 
-  it('keeps a newer main copy under the newer key and runs fresh without backups', () => {
+  it('keeps a newer main copy under the newer key, then tries the backups like any unusable one', () => {
     const copies: string[] = [];
     const newer = JSON.stringify({ ...saveWith(1), version: 3 });
     const got = loadWithRecovery(newer, [null, null, null], NOW, (_t, k) => copies.push(k));
     expect(copies).toEqual(['sorvane.save.newer']);
     expect(got).toMatchObject({ status: 'corrupt', newer: true });
-    // Not even a good backup stands in: the newer café is the player's real one.
-    expect(loadWithRecovery(newer, [text(4), null, null], NOW, () => {})).toMatchObject({ status: 'corrupt', newer: true });
+    const recovered = loadWithRecovery(newer, [null, text(4), null], NOW, () => {});
+    expect(recovered).toMatchObject({
+      status: 'migrated',
+      error: expect.stringMatching(/^recovered from backup 2: save version 3/),
+    });
+    expect(recovered.save.beans).toBe(4);
   });
 });
 
@@ -110,18 +114,49 @@ describe.each([
     expect(beansOf(data.get('sorvane.save'))).toBe(1);
   });
 
-  it("never writes over a newer build's café until the player starts fresh, which keeps it first", async () => {
+  it("plays backup 1 in place of a newer build's café and saves on, the newer café kept under its own key", async () => {
     const { backend, data } = make();
     const newer = JSON.stringify({ ...saveWith(50), version: 3 });
     data.set('sorvane.save', newer);
     data.set('sorvane.save.bak1', text(9));
+    const loaded = await backend.load();
+    expect(loaded.status).toBe('migrated');
+    expect(loaded.save.beans).toBe(9);
+    expect(backend.protection).toBeNull();
+    expect(backend.keptAside).toEqual({ keptAs: 'sorvane.save.newer', newer: true });
+    await backend.save({ ...loaded.save, beans: 10 });
+    await backend.save({ ...loaded.save, beans: 11 });
+    expect(beansOf(data.get('sorvane.save'))).toBe(11);
+    // The newer text never joins the rotation; its own key keeps it.
+    expect(['sorvane.save.bak1', 'sorvane.save.bak2'].map((k) => beansOf(data.get(k)))).toEqual([10, 9]);
+    expect(data.get('sorvane.save.newer')).toBe(newer);
+  });
+
+  it("keeps a newer build's café in place when its copy could not be kept, though a backup reads", async () => {
+    const { backend, data, fail } = make();
+    const newer = JSON.stringify({ ...saveWith(50), version: 3 });
+    data.set('sorvane.save', newer);
+    data.set('sorvane.save.bak1', text(9));
+    fail(true);
+    await backend.load();
+    fail(false);
+    expect(backend.protection).toMatchObject({ reason: 'newer' });
+    await backend.save(saveWith(100));
+    expect(data.get('sorvane.save')).toBe(newer);
+  });
+
+  it("never writes over a newer build's café without a backup until the player starts fresh, which keeps it first", async () => {
+    const { backend, data } = make();
+    const newer = JSON.stringify({ ...saveWith(50), version: 3 });
+    data.set('sorvane.save', newer);
+    data.set('sorvane.save.bak2', '{oops');
     const loaded = await backend.load();
     expect(loaded).toMatchObject({ status: 'corrupt', newer: true });
     expect(loaded.save.beans).toBe(0);
     expect(backend.protection).toMatchObject({ reason: 'newer' });
     for (let n = 0; n < 10; n++) await backend.save(saveWith(100 + n));
     expect(data.get('sorvane.save')).toBe(newer);
-    expect(beansOf(data.get('sorvane.save.bak1'))).toBe(9);
+    expect(data.has('sorvane.save.bak1')).toBe(false);
 
     data.delete('sorvane.save.newer');
     expect(await backend.startFresh()).toEqual({ keptAs: 'sorvane.save.newer' });

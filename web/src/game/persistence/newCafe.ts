@@ -78,12 +78,12 @@ export interface NewCafeContext {
 }
 
 export const NO_BACKUP = 'no backup';
-export const BACKUP_NOT_STORED = 'backup not stored';
 
 export async function startNewCafe(ctx: NewCafeContext): Promise<SaveData> {
   const old = ctx.engine.save;
-  // Without a stored copy the promised undo could not survive a reload.
-  if (!ctx.backup.keep(old)) throw new Error(BACKUP_NOT_STORED);
+  // Where page storage refuses the copy, memory keeps it: the undo then lasts
+  // as long as the page (the undo does not reload it away).
+  ctx.backup.keep(old);
   const fresh = freshCafeFrom(old, (ctx.now ?? Date.now)());
   ctx.adopt(fresh);
   try {

@@ -12,6 +12,8 @@ export interface SaveProtection {
 export interface KeptAside {
   keptAs: string;
   folder?: string;
+  /** It came from a newer build (not damaged); a backup stands in for it. */
+  newer?: true;
 }
 
 /**

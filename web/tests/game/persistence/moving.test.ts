@@ -230,11 +230,13 @@ describe('new café', () => {
     await expect(undoNewCafe(ctx)).rejects.toThrow('no backup');
   });
 
-  it('does not start over when the undo copy cannot be stored', async () => {
+  it('starts over where page storage refuses the undo copy, which memory keeps for the page', async () => {
     const { ctx, engine } = flow(true);
-    const old = engine.save;
-    await expect(startNewCafe(ctx)).rejects.toThrow('backup not stored');
-    expect(engine.save).toBe(old);
+    const old = structuredClone(engine.save);
+    await startNewCafe(ctx);
+    expect(engine.save.beans).toBe(0);
+    expect(await undoNewCafe(ctx)).toBe('done');
+    expect(engine.save).toEqual(old);
   });
 });
 

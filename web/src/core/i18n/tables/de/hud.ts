@@ -330,6 +330,8 @@ export const hud: AreaTexts<'hud'> = {
   'saveNotice.keptTitle': 'Ein beschädigter Spielstand wurde beiseitegelegt',
   'saveNotice.keptFresh': 'Dein Spielstand ließ sich nicht lesen, daher beginnt dein Café neu.',
   'saveNotice.keptBackup': 'Dein Spielstand ließ sich nicht lesen, daher kam dein Café aus der letzten Sicherung zurück.',
+  'saveNotice.keptNewerTitle': 'Ein Spielstand aus einem neueren Sorvane wurde beiseitegelegt',
+  'saveNotice.keptNewerBackup': 'Dein letzter Spielstand stammt aus einem neueren Sorvane, daher kam dein Café aus der letzten Sicherung zurück.',
   'saveNotice.keptWhere': 'Er liegt als {file} in {folder}.',
   'saveNotice.keptBrowser': 'Er liegt im Speicher dieses Browsers unter {file}.',
   'saveNotice.dismiss': 'OK',

@@ -328,6 +328,8 @@ export const hud = {
   'saveNotice.keptTitle': 'A damaged save was kept aside',
   'saveNotice.keptFresh': 'Your save file couldn’t be read, so your café starts fresh.',
   'saveNotice.keptBackup': 'Your save file couldn’t be read, so your café came back from its latest backup.',
+  'saveNotice.keptNewerTitle': 'A save from a newer Sorvane was kept aside',
+  'saveNotice.keptNewerBackup': 'Your latest save comes from a newer Sorvane, so your café came back from its latest backup.',
   'saveNotice.keptWhere': 'It’s kept as {file} in {folder}.',
   'saveNotice.keptBrowser': 'It’s kept in this browser’s storage under {file}.',
   'saveNotice.dismiss': 'OK',

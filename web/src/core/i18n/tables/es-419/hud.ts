@@ -330,6 +330,8 @@ export const hud: AreaTexts<'hud'> = {
   'saveNotice.keptTitle': 'Se apartó una partida dañada',
   'saveNotice.keptFresh': 'No se pudo leer tu archivo de partida, así que tu café empieza de cero.',
   'saveNotice.keptBackup': 'No se pudo leer tu archivo de partida, así que tu café volvió desde su última copia de seguridad.',
+  'saveNotice.keptNewerTitle': 'Se apartó una partida de un Sorvane más nuevo',
+  'saveNotice.keptNewerBackup': 'Tu última partida viene de un Sorvane más nuevo, así que tu café volvió desde su última copia de seguridad.',
   'saveNotice.keptWhere': 'Se conserva como {file} en {folder}.',
   'saveNotice.keptBrowser': 'Se conserva en el almacenamiento de este navegador como {file}.',
   'saveNotice.dismiss': 'OK',

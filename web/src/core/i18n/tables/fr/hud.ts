@@ -330,6 +330,8 @@ export const hud: AreaTexts<'hud'> = {
   'saveNotice.keptTitle': 'Une sauvegarde abîmée a été mise de côté',
   'saveNotice.keptFresh': 'Impossible de lire ton fichier de sauvegarde : ton café repart donc de zéro.',
   'saveNotice.keptBackup': 'Impossible de lire ton fichier de sauvegarde : ton café est donc revenu depuis sa dernière copie de secours.',
+  'saveNotice.keptNewerTitle': 'Une sauvegarde d’un Sorvane plus récent a été mise de côté',
+  'saveNotice.keptNewerBackup': 'Ta dernière sauvegarde vient d’un Sorvane plus récent : ton café est donc revenu depuis sa dernière copie de secours.',
   'saveNotice.keptWhere': 'Elle est conservée sous le nom {file} dans {folder}.',
   'saveNotice.keptBrowser': 'Elle est conservée dans le stockage de ce navigateur sous {file}.',
   'saveNotice.dismiss': 'OK',

@@ -330,6 +330,8 @@ export const hud: AreaTexts<'hud'> = {
   'saveNotice.keptTitle': '壊れたセーブデータを保管しました',
   'saveNotice.keptFresh': 'セーブデータを読み込めなかったため、カフェを新しく始めました。',
   'saveNotice.keptBackup': 'セーブデータを読み込めなかったため、最新のバックアップからカフェを戻しました。',
+  'saveNotice.keptNewerTitle': '新しいバージョンのSorvaneのセーブデータを保管しました',
+  'saveNotice.keptNewerBackup': '最新のセーブデータが新しいバージョンのSorvaneのものだったため、最新のバックアップからカフェを戻しました。',
   'saveNotice.keptWhere': '{folder}に{file}として保管してあります。',
   'saveNotice.keptBrowser': 'このブラウザのストレージに{file}として保管してあります。',
   'saveNotice.dismiss': 'OK',

@@ -330,6 +330,8 @@ export const hud: AreaTexts<'hud'> = {
   'saveNotice.keptTitle': '손상된 저장 데이터를 따로 보관했어요',
   'saveNotice.keptFresh': '저장 파일을 읽지 못해서 카페를 새로 시작했어요.',
   'saveNotice.keptBackup': '저장 파일을 읽지 못해서 최근 백업으로 카페를 되찾았어요.',
+  'saveNotice.keptNewerTitle': '더 새로운 Sorvane의 저장 데이터를 따로 보관했어요',
+  'saveNotice.keptNewerBackup': '최근 저장 데이터가 더 새로운 Sorvane에서 온 것이라 최근 백업으로 카페를 되찾았어요.',
   'saveNotice.keptWhere': '{folder}에 {file}(으)로 보관돼 있어요.',
   'saveNotice.keptBrowser': '이 브라우저의 저장소에 {file}(으)로 보관돼 있어요.',
   'saveNotice.dismiss': '확인',

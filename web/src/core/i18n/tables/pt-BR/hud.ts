@@ -330,6 +330,8 @@ export const hud: AreaTexts<'hud'> = {
   'saveNotice.keptTitle': 'Um arquivo danificado foi guardado à parte',
   'saveNotice.keptFresh': 'Não deu para ler seu arquivo de progresso, então seu café recomeçou.',
   'saveNotice.keptBackup': 'Não deu para ler seu arquivo de progresso, então seu café voltou do backup mais recente.',
+  'saveNotice.keptNewerTitle': 'Um progresso de um Sorvane mais novo foi guardado à parte',
+  'saveNotice.keptNewerBackup': 'Seu último progresso veio de um Sorvane mais novo, então seu café voltou do backup mais recente.',
   'saveNotice.keptWhere': 'Ele está guardado como {file} em {folder}.',
   'saveNotice.keptBrowser': 'Ele está guardado no armazenamento deste navegador como {file}.',
   'saveNotice.dismiss': 'OK',

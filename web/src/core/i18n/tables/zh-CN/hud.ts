@@ -330,6 +330,8 @@ export const hud: AreaTexts<'hud'> = {
   'saveNotice.keptTitle': '损坏的存档已另行保管',
   'saveNotice.keptFresh': '你的存档无法读取，所以咖啡馆重新开始了。',
   'saveNotice.keptBackup': '你的存档无法读取，所以咖啡馆已从最近的备份恢复。',
+  'saveNotice.keptNewerTitle': '来自较新版本 Sorvane 的存档已另行保管',
+  'saveNotice.keptNewerBackup': '你最近的存档来自较新版本的 Sorvane，所以咖啡馆已从最近的备份恢复。',
   'saveNotice.keptWhere': '它保存在 {folder} 中，文件名为 {file}。',
   'saveNotice.keptBrowser': '它保存在此浏览器的存储中，名为 {file}。',
   'saveNotice.dismiss': '知道了',
