@@ -88,9 +88,17 @@ async function arriveByLink(
   return { loaded: { ...loaded, save: arrival.arriving }, arrival };
 }
 
-/** The engine over the loaded save; every change asks for a save, an arrived café is written at once. */
-async function startEngine(loaded: SaveLoadResult, scheduler: SaveScheduler, arrived: boolean): Promise<GameEngine> {
-  const engine = new GameEngine({ save: loaded.save });
+/**
+ * The engine over the loaded save; every change asks for a save, an arrived
+ * café is written at once. `presence` answers the cats in the room.
+ */
+async function startEngine(
+  loaded: SaveLoadResult,
+  scheduler: SaveScheduler,
+  arrived: boolean,
+  presence: () => readonly string[],
+): Promise<GameEngine> {
+  const engine = new GameEngine({ save: loaded.save, presence });
   engine.on('change', (save) => scheduler.request(save));
   if (loaded.status === 'migrated' || arrived) scheduler.request(engine.save);
   if (arrived) await scheduler.flush();
@@ -272,7 +280,6 @@ function wireErrands(m: Mounted, cats: Cats, wiring: InterfaceWiring): ErrandsUi
   const errands = wireErrandsUi({
     host,
     engine,
-    director: cats.director,
     room,
     actors: cats.actors,
     nameOf: cats.nameOf,
@@ -334,7 +341,9 @@ export async function mountGame(options: MountOptions): Promise<MountedGame> {
   const { backend, scheduler } = opened;
   const backup = new MoveBackup(pageStorage('local'));
   const { loaded, arrival } = await arriveByLink(opened.loaded, backup);
-  const engine = await startEngine(loaded, scheduler, arrival.action === 'import');
+  // The cats in the room, once the presence director is there.
+  let presentIds: () => readonly string[] = () => [];
+  const engine = await startEngine(loaded, scheduler, arrival.action === 'import', () => presentIds());
   // Before anything is built on the save: the hosted copy may bring a newer café.
   const hosted = await openHostedCopy({ backend, engine, scheduler });
   await applySaveLocale(engine.save);
@@ -364,6 +373,7 @@ export async function mountGame(options: MountOptions): Promise<MountedGame> {
   wireRoomEdits(m);
   const brews = wireBrewFeedback(m);
   const cats = wireCats(m, looks, brews.dropHeld);
+  presentIds = () => cats.director.presentIds;
   // Chat guests, never inside the phone host. They join the cats by id while
   // in the room, so the strip's hit mask and counter drag treat them as cats.
   const guests: StreamGuests | null =

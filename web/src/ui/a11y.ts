@@ -4,8 +4,7 @@
 // raises the daily-intention and what's-new moments.
 import { translate } from '../core/i18n';
 import { createDoneButton, isCoarsePointer, onModalStackChange, openModals, topModal, type ModalEntry } from './modalStack';
-import { intentionHudLine, intentionJustMet, intentionToast, markIntentionMet } from '../game/rules/achievements';
-import type { GameEngine } from '../game/rules/engine';
+import { intentionHudLine } from '../game/rules/achievements';
 import type { Settings, ReadonlySave } from '../game/save';
 import {
   buildVersion,
@@ -377,8 +376,6 @@ export function openHelpPanel(host: HTMLElement, o: HelpPanelOptions): () => voi
 
 interface EngineLike {
   readonly save: ReadonlySave;
-  update: GameEngine['update'];
-  on(name: 'change', handler: (save: ReadonlySave) => void): () => void;
   on(name: 'settings', handler: (settings: Settings) => void): () => void;
   on(name: 'reset', handler: (save: ReadonlySave) => void): () => void;
 }
@@ -391,7 +388,6 @@ export interface AccessibilityOptions {
   host: HTMLElement;
   engine: EngineLike;
   toast: ToastPush;
-  reward: (kind: 'intention') => void;
   isSuspended: () => boolean;
   isBlocked: () => boolean;
   /** A shortcut key, help's included; app/ opens and closes the panels. */
@@ -431,7 +427,7 @@ export function wireAccessibility(o: AccessibilityOptions): AccessibilityWiring 
 
   const apply = (): void => applyAccessibilityClasses(o.engine.save.settings, root);
   apply();
-  const offs = watchSettingsAndIntention(o, apply);
+  const offs = watchSettings(o, apply);
   let contrastQuery: MediaQueryList | null = null;
   try {
     contrastQuery = win?.matchMedia?.('(prefers-contrast: more)') ?? null;
@@ -491,40 +487,7 @@ export function wireAccessibility(o: AccessibilityOptions): AccessibilityWiring 
   };
 }
 
-/**
- * Settings changes re-apply the page's classes; the day's intention, once met,
- * is marked, saved and cheered with a toast (or only marked when the player
- * lowered the goal below today's focus).
- */
-function watchSettingsAndIntention(o: AccessibilityOptions, apply: () => void): (() => void)[] {
-  const offs: (() => void)[] = [];
-  let lastIntention = o.engine.save.settings.intentionMinutes;
-  offs.push(
-    o.engine.on('settings', (s) => {
-      apply();
-      if (s.intentionMinutes !== lastIntention) {
-        lastIntention = s.intentionMinutes;
-        if (intentionJustMet(o.engine.save)) o.engine.update(markIntentionMet);
-      }
-    }),
-  );
-  offs.push(
-    o.engine.on('reset', (save) => {
-      lastIntention = save.settings.intentionMinutes;
-      apply();
-    }),
-  );
-  offs.push(
-    o.engine.on('change', (save) => {
-      if (o.isSuspended() || o.isBlocked()) return;
-      if (!intentionJustMet(save)) return;
-      o.engine.update(markIntentionMet);
-      o.toast(intentionToast(save.settings.intentionMinutes), {
-        key: 'intention',
-        onShow: () => o.reward('intention'),
-        say: announcements.intention(),
-      });
-    }),
-  );
-  return offs;
+/** Settings changes, and a new café's settings, re-apply the page's classes. */
+function watchSettings(o: AccessibilityOptions, apply: () => void): (() => void)[] {
+  return [o.engine.on('settings', () => apply()), o.engine.on('reset', () => apply())];
 }

@@ -79,7 +79,8 @@ describe('mountGame', () => {
     const engine = handle.engine;
     hooks.director.sync(engine.save, engine.now());
     expect(hooks.director.presentIds.length).toBeGreaterThan(0);
-    expect(engine.errandPresence()).toEqual(hooks.director.presentIds);
+    // The engine's errand runner reads the room's cats through its presence option.
+    expect((engine as unknown as { presence(): readonly string[] }).presence()).toEqual(hooks.director.presentIds);
     expect(hooks.ownCats.create({ pattern: 'tabby', color: 'ginger', white: 'none', eyes: 'green' }, 'Biscotti')?.id).toBe(
       'own-1',
     );

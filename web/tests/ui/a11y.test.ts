@@ -223,7 +223,6 @@ describe('wireAccessibility', () => {
       host: document.getElementById('host')!,
       engine: engine as never,
       toast: (t, o) => toasts.push({ head: t.head, key: o?.key }),
-      reward: () => {},
       isSuspended: () => false,
       isBlocked: () => false,
       onShortcut: (a) => shortcuts.push(a),
@@ -233,24 +232,6 @@ describe('wireAccessibility', () => {
     live.push(w);
     return { w, engine, stack, toasts, shortcuts };
   }
-
-  it('raises the intention toast once a day, and a lowered goal marks the day quietly', () => {
-    const { engine, toasts } = wire();
-    engine.save.settings.intentionMinutes = 30;
-    engine.emit('settings', engine.save.settings);
-    engine.save.progress.todayFocusSeconds = 1800;
-    engine.emit('change', engine.save);
-    engine.emit('change', engine.save);
-    expect(toasts.map((t) => t.key)).toEqual(['intention']);
-    engine.save.settings.intentionMinutes = 60;
-    engine.emit('settings', engine.save.settings);
-    engine.save.progress.todayFocusSeconds = 3600;
-    engine.emit('change', engine.save);
-    expect(toasts).toHaveLength(1);
-    // The day was marked once, through the engine.
-    expect(engine.saves.changes).toBe(1);
-    expect(engine.save.intentionMetDay).toBe(engine.save.progress.dayKey);
-  });
 
   it('hands the help key and the panel keys to the shell', () => {
     const { shortcuts } = wire();

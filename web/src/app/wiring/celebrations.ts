@@ -2,7 +2,7 @@
 // new faces and move-ins (after the room's hearts land), the first piece ever
 // bought, the reward cues and what the screen reader is told. Everything
 // shows through one moment queue, so two celebrations never talk at once.
-import { achievementList } from '../../game/rules/achievements';
+import { achievementList, intentionToast } from '../../game/rules/achievements';
 import type { GameEngine } from '../../game/rules/engine';
 import {
   announcements,
@@ -209,6 +209,10 @@ function listenToEngine(stage: Stage, pending: Pending): (() => void)[] {
       stage.growth.show(size);
       reward('grew');
     }),
+    // The engine has already recorded the day's intention; its cheer waits its turn like any moment.
+    engine.on('intention', ({ minutes }) =>
+      stage.cheer(intentionToast(minutes), { key: 'intention', cue: 'intention', say: announcements.intention() }),
+    ),
     engine.on('visit', (visit) => {
       const kind = visitRewardKind(visit as { reason?: string; isNew?: boolean; becameResident?: boolean });
       if (!kind || o.isSuspended()) return;

@@ -33,7 +33,6 @@ export const CHEER_LAND_LIMIT_MS = 8000;
 
 export interface ErrandsEngine {
   readonly save: ReadonlySave;
-  errandPresence: () => readonly string[];
   seeArrivals(filter?: (r: ErrandReturn) => boolean): ErrandReturn[];
   on(name: 'errand', handler: (e: { departed: ErrandOut[]; returned: ErrandReturn[]; live: boolean }) => void): () => void;
   on(name: 'change' | 'reset', handler: (save: ReadonlySave) => void): () => void;
@@ -49,7 +48,6 @@ export interface QueuedToast {
 export interface ErrandsUiOptions {
   host: HTMLElement;
   engine: ErrandsEngine;
-  director: { readonly presentIds: readonly string[] };
   room: {
     cheerCat(catId: string, hearts: number, onLand: () => void): void;
     repaintFurniture(defId: string, buffer: PixelBuffer): boolean;
@@ -93,9 +91,6 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
     }, ms);
     timers.add(t);
   };
-
-  // The engine's errand runner picks among the cats in the room.
-  engine.errandPresence = () => o.director.presentIds;
 
   // ---- the wall shelf ----
   let shelfKey: string | null = null;
@@ -214,7 +209,6 @@ export function wireErrandsUi(o: ErrandsUiOptions): ErrandsUi {
       for (const t of timers) clearTimeout(t);
       shelf.close();
       toasts.destroy();
-      engine.errandPresence = () => [];
     },
   };
 }

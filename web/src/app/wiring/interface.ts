@@ -254,7 +254,7 @@ function listenToEngine(w: Wired): void {
 /** Accessibility, shortcuts and help. */
 function mountAccessibility(w: Wired): void {
   const { o, navigation, panels } = w;
-  const { cheer, reward } = w.celebrations;
+  const { cheer } = w.celebrations;
   panels.provide('help', ({ onClose }) => {
     const close = openHelpPanel(o.host, {
       onClose: () => {
@@ -275,7 +275,6 @@ function mountAccessibility(w: Wired): void {
         onShow: t?.onShow,
         say: t?.say,
       }),
-    reward: (kind) => reward(kind),
     isSuspended: o.isSuspended,
     isBlocked: () => needsAttention(w),
     isDialogBlocking: () => needsAttention(w),

@@ -91,11 +91,6 @@ export function wirePictures(o: PictureWiringOptions): PictureWiring {
     now: () => engine.now(),
     hooks: shareHooks(),
   });
-  engine.on('change', () => gazette.tick());
-  engine.on('reset', () => {
-    gazette.reset();
-    gazette.tick();
-  });
 
   // One share dialog at a time; a picture that cannot be drawn leaves nothing open.
   o.panels.provide('share', (args) => {

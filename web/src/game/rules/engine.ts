@@ -30,7 +30,8 @@ import {
 import { discoveryRolls, offlineVisits, placedLureTags, type VisitRecord } from './discovery';
 import { stepErrands, takeErrandReturns } from './errands';
 import { pickRegularCat, StretchNudge } from './regular';
-import { foundingGrantOwned, newAchievements } from './achievements';
+import { foundingGrantOwned, intentionJustMet, markIntentionMet, newAchievements } from './achievements';
+import { rollGazetteWeeks, weekStart } from './gazette';
 import {
   defaultCatalogues,
   normalizeStyle,
@@ -71,6 +72,8 @@ export interface EngineOptions {
   catalogues?: EngineCatalogues;
   rng?: Rng;
   now?: () => number;
+  /** The cats in the room at this moment, among which errands pick; none when left out. */
+  presence?: () => readonly string[];
 }
 
 export type { LayoutResult } from './layout';
@@ -87,13 +90,15 @@ export class GameEngine {
   readonly maxCafeSize: number;
   offlineVisitors: string[] = [];
   readonly nudges = new StretchNudge();
-  errandPresence: () => readonly string[] = () => [];
   lastTickStatus: TickStatus | null = null;
 
   private readonly bus = new EngineBus(() => this.checkAchievements());
   private checking = false;
   private readonly furnitureById: Map<string, FurnitureDef>;
   private readonly catOrder: string[];
+  private readonly presence: () => readonly string[];
+  /** When the gazette's week snapshots are next due (the next Monday's midnight); 0: at once. */
+  private nextGazetteRoll = 0;
   /**
    * The wall time of the tick that ended an absence, while it is the newest
    * counting tick. The desktop host ticks the return before it reports the
@@ -112,6 +117,7 @@ export class GameEngine {
     this.maxCafeSize = Math.max(smallest, ...this.catalogues.cafeSizePrices);
     this.furnitureById = new Map(this.content.furniture.map((f) => [f.id, f]));
     this.catOrder = this.content.cats.map((c) => c.id);
+    this.presence = options.presence ?? (() => []);
     this.live = options.save;
     this.fillCatalogueCats(this.live);
   }
@@ -307,6 +313,8 @@ export class GameEngine {
     const trackingOff = !save.settings.trackingEnabled && !options.simulated;
     this.lastTickStatus = trackingOff ? 'paused' : active ? 'brewing' : 'idle';
     if (!active || trackingOff) return;
+    // The week's snapshot comes before this tick's visits and bonds.
+    this.rollGazette(wall);
 
     const focusBefore = save.lifetime.focusSeconds;
     const earnedBefore = save.lifetime.beansEarned;
@@ -346,7 +354,22 @@ export class GameEngine {
     this.runErrands(wall, true);
     if (this.nudges.tick(true, wall, save.settings.stretchNudge)) this.deliver('nudge', null);
     this.grow();
+    this.checkIntention();
     this.changed();
+  }
+
+  /** The day's intention, met for the first time today: recorded, then announced for the views to cheer. */
+  private checkIntention(): void {
+    if (!intentionJustMet(this.live)) return;
+    markIntentionMet(this.live);
+    this.deliver('intention', { minutes: this.live.settings.intentionMinutes });
+  }
+
+  /** The gazette's week snapshots, taken once per week boundary; whether the save changed. */
+  private rollGazette(wall: number): boolean {
+    if (wall < this.nextGazetteRoll) return false;
+    this.nextGazetteRoll = weekStart(wall, 1);
+    return rollGazetteWeeks(this.live, wall);
   }
 
   resume(secondsAway: number): DeepReadonly<PendingReceipt> | null {
@@ -354,6 +377,8 @@ export class GameEngine {
     if (s < RESUME_MIN_SECONDS) return null;
     const save = this.live;
     const now = this.now();
+    // Announced with the resume's own change below.
+    this.rollGazette(now);
     const visits = offlineVisits(save, this.content, s, this.rng, now);
     for (const v of visits) {
       pushUnique(this.offlineVisitors, v.catId);
@@ -383,7 +408,8 @@ export class GameEngine {
   }
 
   launch(): DeepReadonly<PendingReceipt> | null {
-    if (this.grow()) this.changed();
+    const rolled = this.rollGazette(this.now());
+    if (this.grow() || rolled) this.changed();
     const stored = this.live.pendingReceipt;
     if (stored) {
       this.deliver('receipt', stored);
@@ -418,7 +444,7 @@ export class GameEngine {
     const step = stepErrands(this.live, wall, {
       focusing: live,
       live,
-      present: this.errandPresence(),
+      present: this.presence(),
       keepHome: regular ? [regular] : [],
       catalogue: this.catalogues.souvenirs,
     });
@@ -614,6 +640,8 @@ export class GameEngine {
       any = true;
     }
     if (!any) return false;
+    // A goal lowered to what today already brewed is met without a cheer.
+    if (intentionJustMet(this.live)) markIntentionMet(this.live);
     this.deliver('settings', this.live.settings);
     this.changed();
     return true;
@@ -635,6 +663,8 @@ export class GameEngine {
     this.fillCatalogueCats(save);
     this.live = save;
     this.offlineVisitors = [];
+    this.nextGazetteRoll = 0;
+    this.rollGazette(this.now());
     // Reset listeners may fit the new save to the page (the founding mark,
     // own cats); their edits go out with the reset's one change, after all
     // of them have seen the new save.

@@ -13,6 +13,8 @@ export interface EngineEvents {
   visit: VisitRecord;
   errand: { departed: ErrandOut[]; returned: ErrandReturn[]; live: boolean };
   nudge: null;
+  /** The day's intention was met (and recorded) just now. */
+  intention: { minutes: number };
   settings: DeepReadonly<Settings>;
   receipt: DeepReadonly<PendingReceipt>;
   collect: DeepReadonly<PendingReceipt>;

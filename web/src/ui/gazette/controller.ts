@@ -1,17 +1,9 @@
-// The gazette inside the game: takes the week snapshots once per week (the
-// first tick of a week), opens this week's paper in the share dialog, and
-// hands the receipt its once-a-week nudge.
+// The gazette inside the game: opens this week's paper in the share dialog
+// and hands the receipt its once-a-week nudge. The engine takes the week
+// snapshots the paper compares.
 import { formatNumber, translate } from '../../core/i18n';
 import { souvenirById } from '../../game/content/souvenirs';
-import {
-  gazetteData,
-  gazetteNudgeDue,
-  markGazetteNudged,
-  markGazetteSeen,
-  rollGazetteWeeks,
-  weekStart,
-  type GazetteData,
-} from '../../game/rules/gazette';
+import { gazetteData, gazetteNudgeDue, markGazetteNudged, markGazetteSeen, type GazetteData } from '../../game/rules/gazette';
 import type { GameEngine } from '../../game/rules/engine';
 import type { ReadonlySave } from '../../game/save';
 import type { CatFrameLookup } from '../receipt/pictureArt';
@@ -39,9 +31,6 @@ export interface GazetteNudge {
 }
 
 export interface GazetteController {
-  tick(): void;
-  /** After a save reset: the next tick checks the week again. */
-  reset(): void;
   data(): GazetteData;
   open(host: HTMLElement, onClose: () => void): () => void;
   takeNudge(onOpen: () => void): GazetteNudge | null;
@@ -58,13 +47,6 @@ function sceneCats(save: ReadonlySave, order: readonly string[], catOfWeek: stri
 
 export function createGazette(o: GazetteOptions): GazetteController {
   const now = o.now ?? (() => Date.now());
-  let nextCheck = 0;
-  const tick = () => {
-    const t = now();
-    if (t < nextCheck) return;
-    nextCheck = weekStart(t, 1);
-    o.engine.update((save) => rollGazetteWeeks(save, t));
-  };
   const data = () =>
     gazetteData(o.engine.save, { nameOf: o.nameOf, order: o.order, souvenirName: (id) => souvenirById(id)?.name ?? null }, now());
   const roomPhoto = (): HTMLCanvasElement | null => {
@@ -77,15 +59,9 @@ export function createGazette(o: GazetteOptions): GazetteController {
       return null;
     }
   };
-  tick();
   return {
-    tick,
-    reset: () => {
-      nextCheck = 0;
-    },
     data,
     open(host, onClose) {
-      tick();
       const paper = data();
       const picture = renderGazette(paper, {
         catFrame: o.catFrame,
@@ -107,7 +83,6 @@ export function createGazette(o: GazetteOptions): GazetteController {
       });
     },
     takeNudge(onOpen) {
-      tick();
       if (!gazetteNudgeDue(o.engine.save, now())) return null;
       o.engine.update((save) => markGazetteNudged(save, now()));
       return { text: translate('gazetteUi.nudge', { issue: formatNumber(data().issue) }), onOpen };

@@ -30,7 +30,6 @@ function world(o: { suspended?: boolean; slowCheers?: boolean } = {}) {
   const ui = wireErrandsUi({
     host,
     engine,
-    director: { presentIds: ['mochi', 'pip'] },
     room: {
       cheerCat: (id, _hearts, onLand) => {
         cheered.push(id);
@@ -87,11 +86,6 @@ const flush = () => new Promise<void>((ok) => queueMicrotask(ok));
 
 describe('errands on screen', () => {
   afterEach(() => vi.useRealTimers());
-
-  it('sets the engine’s presence to the cats in the room, so errands can start', () => {
-    const w = world();
-    expect(w.engine.errandPresence()).toEqual(['mochi', 'pip']);
-  });
 
   it('shows a return at most once: the resume’s returns and afterStart list the same one', async () => {
     const w = world();

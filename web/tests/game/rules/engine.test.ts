@@ -184,6 +184,47 @@ describe('tick', () => {
   });
 });
 
+describe('rules the tick decides whatever the page shows', () => {
+  it("records the day's intention on the tick that meets it, announces it once a day, and marks a lowered goal quietly", () => {
+    const { engine, log } = makeEngine();
+    engine.updateSettings({ intentionMinutes: 1 });
+    let t = runTicks(engine, 59, T0);
+    expect(engine.save.intentionMetDay).toBeUndefined();
+    t = runTicks(engine, 1, t);
+    expect(engine.save.intentionMetDay).toBe(engine.save.progress.dayKey);
+    t = runTicks(engine, 120, t);
+    const intentions = () => log.filter((l) => l.name === 'intention').map((l) => l.payload);
+    expect(intentions()).toEqual([{ minutes: 1 }]);
+    // The next local day the goal can be met again.
+    t = runTicks(engine, 60, t + DAY);
+    expect(intentions()).toHaveLength(2);
+
+    // A goal lowered to what today already brewed counts as met, without a cheer.
+    engine.updateSettings({ intentionMinutes: 240 });
+    runTicks(engine, 60, t + DAY);
+    engine.updateSettings({ intentionMinutes: 1 });
+    expect(engine.save.intentionMetDay).toBe(engine.save.progress.dayKey);
+    expect(intentions()).toHaveLength(2);
+  });
+
+  it("takes the gazette's week snapshot on the week's first counting tick, once, and again for a new café", () => {
+    const { engine } = makeEngine();
+    const monday = T0 - ((new Date(T0).getDay() + 6) % 7) * DAY;
+    runTicks(engine, 2, T0 + 3600_000);
+    const week = engine.save.gazette?.cur?.week;
+    expect(week).toBeDefined();
+    liveSave(engine).cats.mochi!.visits += 5;
+    runTicks(engine, 2, T0 + 2 * 3600_000);
+    // Within the week the snapshot stays as taken.
+    expect(engine.save.gazette?.cur?.visits.mochi ?? 0).toBeLessThan(engine.save.cats.mochi!.visits);
+    runTicks(engine, 1, monday + 7 * DAY + 3600_000);
+    expect(engine.save.gazette?.prev?.week).toBe(week);
+    expect(engine.save.gazette?.cur?.week).not.toBe(week);
+    engine.replaceSave(freshSave());
+    expect(engine.save.gazette?.cur).toBeDefined();
+  });
+});
+
 describe('resume and receipts', () => {
   it('below 600 seconds nothing happens', () => {
     const { engine, log } = makeEngine();

@@ -89,8 +89,7 @@ describe('errand steps', () => {
   it('two engines over the same save choose the same cat, place and length', () => {
     const createdAt = departingCreatedAt();
     const runs = [0, 1].map(() => {
-      const { engine, log } = makeEngine(dueSave(createdAt));
-      engine.errandPresence = () => ['marmalade', 'smoke'];
+      const { engine, log } = makeEngine(dueSave(createdAt), { presence: () => ['marmalade', 'smoke'] });
       engine.runErrands(T0, true);
       return { out: engine.save.errands!.out, next: engine.save.errands!.nextAtFocus, events: log.map((l) => l.name) };
     });

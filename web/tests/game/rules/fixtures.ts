@@ -123,6 +123,7 @@ const allEvents: EngineEventName[] = [
   'visit',
   'errand',
   'nudge',
+  'intention',
   'settings',
   'receipt',
   'collect',
@@ -135,10 +136,16 @@ const allEvents: EngineEventName[] = [
 
 export function makeEngine(
   save: SaveData = freshSave(),
-  opts: { rng?: Rng; now?: number } = {},
+  opts: { rng?: Rng; now?: number; presence?: () => readonly string[] } = {},
 ): { engine: GameEngine; log: Logged[]; clock: { now: number } } {
   const clock = { now: opts.now ?? T0 };
-  const engine = new GameEngine({ save, catalogues: testCatalogues, rng: opts.rng ?? scripted([], 0.99), now: () => clock.now });
+  const engine = new GameEngine({
+    save,
+    catalogues: testCatalogues,
+    rng: opts.rng ?? scripted([], 0.99),
+    now: () => clock.now,
+    presence: opts.presence,
+  });
   const log: Logged[] = [];
   for (const name of allEvents) engine.on(name, (payload) => log.push({ name, payload }));
   return { engine, log, clock };
