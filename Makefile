@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 export PATH := $(CURDIR)/$(BUILD)/node/bin:$(PATH)
 FUZZERS  := window_layout_fuzzer save_load_fuzzer command_args_fuzzer external_link_fuzzer asset_serving_fuzzer
 
-.PHONY: run test bench clean bootstrap web host host-asan test-host test-asan test-fuzz fuzz test-web test-e2e lint format \
+.PHONY: run test bench clean bootstrap web web-site host host-asan test-host test-asan test-fuzz fuzz test-web test-e2e lint format \
   run-fuzzers run-e2e
 
 run: bootstrap web host
@@ -34,6 +34,11 @@ bootstrap:
 
 web:
 	cd web && npm run --silent build
+
+# The plain web build for any browser, in web/dist-web: the same pages with the
+# service worker that keeps them for offline starts and brings the update bar.
+web-site:
+	cd web && npm run --silent build:web
 
 $(HOST_OUT)/build.ninja: host/CMakeLists.txt
 	cmake -S host -B $(HOST_OUT) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

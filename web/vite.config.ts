@@ -1,9 +1,12 @@
 import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
+import { serviceWorkerPlugin } from './pwa/serviceWorker';
 
 // Three pages share one module graph; the host embeds everything under dist/.
+// The plain web build (mode "web", `npm run build:web`) adds its service worker.
 export default defineConfig({
   base: '/',
+  plugins: [serviceWorkerPlugin()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

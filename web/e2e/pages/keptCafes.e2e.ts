@@ -22,7 +22,7 @@ function cafe(beans: number) {
 describe('cafés kept', () => {
   const site = useStaticSiteAndBrowser();
 
-  async function open(prepare: (tab: Page) => Promise<void>, hash = ''): Promise<Page> {
+  async function open(prepare: (tab: Page) => Promise<unknown>, hash = ''): Promise<Page> {
     const ctx = await site.browser.newContext({ viewport: { width: 1366, height: 768 }, locale: 'en-US' });
     const tab = await ctx.newPage();
     tab.setDefaultTimeout(10_000);
@@ -38,13 +38,12 @@ describe('cafés kept', () => {
     const newer = JSON.stringify({ ...cafe(5000), version: 99 });
     const tab = await open((t) =>
       t.addInitScript(
-        ([main, bak1]) => {
+        (keys: Record<string, string>) => {
           if (sessionStorage.getItem('seeded')) return;
-          localStorage.setItem('sorvane.save', main);
-          localStorage.setItem('sorvane.save.bak1', bak1);
+          for (const [key, text] of Object.entries(keys)) localStorage.setItem(key, text);
           sessionStorage.setItem('seeded', '1');
         },
-        [newer, JSON.stringify(cafe(321))],
+        { 'sorvane.save': newer, 'sorvane.save.bak1': JSON.stringify(cafe(321)) },
       ),
     );
     expect(await beans(tab)).toBe(321);

@@ -83,13 +83,20 @@ export interface StaticServer {
   close(): Promise<void>;
 }
 
-// Serves `root` on 127.0.0.1 at a random port; unknown paths are 404.
-export async function serveStatic(root: string = DIST): Promise<StaticServer> {
+// Serves `root` on 127.0.0.1 at a random port; unknown paths are 404. A
+// function as `root` is asked at every request (one site after another); its
+// null drops the connection, as a network that is down would.
+export async function serveStatic(root: string | (() => string | null) = DIST): Promise<StaticServer> {
   const server: Server = createServer(async (req, res) => {
     const path = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
     const rel = normalize(path === '/' ? '/index.html' : path);
-    const file = join(root, rel);
-    if (!file.startsWith(root)) {
+    const dir = typeof root === 'function' ? root() : root;
+    if (dir === null) {
+      req.socket.destroy();
+      return;
+    }
+    const file = join(dir, rel);
+    if (!file.startsWith(dir)) {
       res.writeHead(403).end();
       return;
     }
