@@ -345,7 +345,7 @@ export async function mountGame(options: MountOptions): Promise<MountedGame> {
   let presentIds: () => readonly string[] = () => [];
   const engine = await startEngine(loaded, scheduler, arrival.action === 'import', () => presentIds());
   // Before anything is built on the save: the hosted copy may bring a newer café.
-  const hosted = await openHostedCopy({ backend, engine, scheduler });
+  const hosted = await openHostedCopy({ backend, engine, scheduler, arrived: arrival.action === 'import' });
   await applySaveLocale(engine.save);
   keepFoundingMark(engine);
   const sfx = wireSound(engine);

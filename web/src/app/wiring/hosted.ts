@@ -21,6 +21,8 @@ export interface HostedCopyOptions {
   };
   /** The page's own save scheduler: an adopted remote café is written there at once. */
   scheduler: { request(save: ReadonlySave): void; flush(): Promise<void> };
+  /** The café a move link just brought in: the player chose it, so it goes to the document, never the other way. */
+  arrived?: boolean;
   /** The platform's document; the page's platform when left out. */
   open?: () => Promise<HostedDocHandle | null>;
   win?: EventSource;
@@ -37,7 +39,7 @@ export async function openHostedCopy(o: HostedCopyOptions): Promise<HostedCopy |
   if (!handle) return null;
   const hosted = hostedSaveScheduler(handle);
   const remote = await hosted.backend.loadRemote();
-  if (remote && pickNewerSave(o.engine.save, remote.save) === 'remote') {
+  if (remote && !o.arrived && pickNewerSave(o.engine.save, remote.save) === 'remote') {
     o.engine.replaceSave(remote.save);
     o.scheduler.request(o.engine.save);
     await o.scheduler.flush();
