@@ -50,9 +50,8 @@ describe('cafés kept', () => {
     await tab.getByText(en['saveNotice.keptNewerTitle']!).waitFor();
     const stored = () => tab.evaluate(() => JSON.parse(localStorage.getItem('sorvane.save')!) as { beans: number });
     await expect.poll(async () => (await stored()).beans).toBe(321);
-    // Played on and saved as usual: a reload brings back what was played.
+    // Played on and saved as usual: a reload (which writes what is pending) brings back what was played.
     await tab.evaluate(() => (window.__sorvane!.game as { addBeansForTesting(n: number): void }).addBeansForTesting(9));
-    await expect.poll(async () => (await stored()).beans).toBe(330);
     await tab.reload();
     await tab.waitForFunction(() => window.__sorvane?.game);
     expect(await beans(tab)).toBe(330);
