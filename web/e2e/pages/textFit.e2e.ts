@@ -71,10 +71,15 @@ interface View {
 async function eachTab(tab: Page, selector: string, each: (key: string) => Promise<void>): Promise<void> {
   const keys = await tab
     .locator(selector)
-    .evaluateAll((els) => els.map((e, i) => ((e as HTMLElement).offsetParent === null ? '' : ((e as HTMLElement).dataset.tab ?? String(i)))));
+    .evaluateAll((els) =>
+      els.map((e, i) => ((e as HTMLElement).offsetParent === null ? '' : ((e as HTMLElement).dataset.tab ?? String(i)))),
+    );
   for (const [i, key] of keys.entries()) {
     if (key === '' || key === 'wardrobe' || key === 'more') continue;
-    await tab.locator(selector).nth(i).evaluate((e) => (e as HTMLElement).click());
+    await tab
+      .locator(selector)
+      .nth(i)
+      .evaluate((e) => (e as HTMLElement).click());
     await twoFrames(tab);
     await each(key);
   }
@@ -114,7 +119,10 @@ describe('every word whole, in every language', () => {
         await twoFrames(tab);
         const faults = await tab.evaluate(textFaults, wrap);
         if (faults.length > 0) found[`${lang} ${what}`] = faults;
-        if (SHOTS) await tab.screenshot({ path: join(SHOTS, `text-${pageCase.name.split(' ')[0]}-${lang}-${what.replace(/\W+/g, '-')}.png`) });
+        if (SHOTS)
+          await tab.screenshot({
+            path: join(SHOTS, `text-${pageCase.name.split(' ')[0]}-${lang}-${what.replace(/\W+/g, '-')}.png`),
+          });
       };
       await tab.goto(`${site.server.url}${pageCase.path}${pageCase.path.includes('?') ? '&' : '?'}lang=${lang}`);
       await tab.locator('.sv-receipt-wrap').waitFor({ state: 'visible', timeout: 30_000 });
@@ -134,7 +142,10 @@ describe('every word whole, in every language', () => {
       await tab.locator('.sv-wd__card').first().waitFor({ state: 'visible' });
       await eachTab(tab, '.sv-wd__slot', async (slot) => {
         // The first outfit on sale: its name, tag, blurb and colours in the detail column.
-        await tab.locator('.sv-wd__card').nth(1).evaluate((e) => (e as HTMLElement).click());
+        await tab
+          .locator('.sv-wd__card')
+          .nth(1)
+          .evaluate((e) => (e as HTMLElement).click());
         await check(`wardrobe slot ${slot}`, '.sv-build-wrap');
       });
       await closeAll(tab);

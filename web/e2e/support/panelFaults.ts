@@ -141,7 +141,13 @@ export function textFaults(wrapSelector: string): string[] {
     }
     const text = holder.textContent ?? '';
     const chipStyle = chip && chip !== wrap ? getComputedStyle(chip) : null;
-    if (chip && chipStyle && chipStyle.backgroundColor !== 'rgba(0, 0, 0, 0)' && !scrolls(chipStyle.overflowX) && !scrolls(chipStyle.overflowY)) {
+    if (
+      chip &&
+      chipStyle &&
+      chipStyle.backgroundColor !== 'rgba(0, 0, 0, 0)' &&
+      !scrolls(chipStyle.overflowX) &&
+      !scrolls(chipStyle.overflowY)
+    ) {
       const cb = chip.getBoundingClientRect();
       const unit = r.height / 7;
       if (r.top < cb.top + unit - 0.01 || r.bottom > cb.bottom - unit + 0.01 || r.left < cb.left || r.right > cb.right)

@@ -68,7 +68,9 @@ export function grownCafe(now = Date.now()): SaveData {
     nextAtFocus: 0,
     count: 6,
     found: Object.fromEntries(
-      souvenirCatalog.souvenirs.slice(0, 6).map((s, i) => [s.id, { at: new Date(now).toISOString(), by: catCatalog[i]!.id, n: 1 }]),
+      souvenirCatalog.souvenirs
+        .slice(0, 6)
+        .map((s, i) => [s.id, { at: new Date(now).toISOString(), by: catCatalog[i]!.id, n: 1 }]),
     ),
     unseen: [],
   };
