@@ -5,6 +5,7 @@
 #include <sodium.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "base/app_state.h"
 #include "base/events.h"
@@ -31,13 +32,14 @@ Result<std::string> new_take_over_token() {
 
 // Starts the new program and waits until it has shown its page and
 // announced with our token that it took over.
-Status hand_over(Shell& shell, const std::string& program) {
+Status hand_over(Shell& shell, const std::string& program, const std::function<void()>& started) {
   auto token = new_take_over_token();
   if (!token) return fail(token.error());
   // The new program would otherwise find this one running, knock and end.
   if (auto released = shell.release_instance_lock(); !released) return released;
   auto pid = shell.start_detached(program, *token);
   if (!pid) return fail(pid.error());
+  started();
   if (auto took = shell.await_successor(*pid, *token, kTakeOverTimeoutMs); !took) {
     return fail("the new program did not take over: " + took.error());
   }
@@ -94,7 +96,7 @@ Status install_update(App& app, const PendingUpdate& update) {
     return staged;
   }
   up->client.install_step("placed");
-  if (auto handed = hand_over(shell, next_path(*exe)); !handed) {
+  if (auto handed = hand_over(shell, next_path(*exe), [&] { up->client.install_step("started"); }); !handed) {
     if (!take_back(app, *exe)) {
       // It owns the café now, and two cafés must never write one save.
       std::fprintf(stderr, "[sorvane] update install failed: %s\n", handed.error().c_str());

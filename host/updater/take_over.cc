@@ -31,15 +31,19 @@ std::optional<int64_t> shown_itself(App& app, UpdaterState& up) {
   return loaded;
 }
 
-// The trial: the page has saved and the café has run trial_ms since its
-// page loaded, with the main loop answering at the end. A release that
-// dies or hangs before then never gets here.
+// The trial: the café has run trial_ms since its page loaded and the page
+// has saved (a page with nothing new to save, say while nobody is at the
+// computer, counts once twice that time has passed), with the main loop
+// answering at the end. A release that dies or hangs before then never
+// gets here.
 void run_trial(App& app, UpdaterState& up, int64_t loaded) {
   Shell& shell = app.shell();
+  const int64_t trial = up.client.trial_ms();
   for (;;) {
-    int64_t left = loaded + up.client.trial_ms() - shell.monotonic_ms();
-    if (left <= 0 && app.quit_watch().saves.load() > 0) break;
-    shell.sleep_ms(std::clamp<int64_t>(left, kPageWaitStepMs, kTrialStepMs));
+    int64_t ran = shell.monotonic_ms() - loaded;
+    bool saved = app.quit_watch().saves.load() > 0;
+    if (ran >= 2 * trial || (saved && ran >= trial)) break;
+    shell.sleep_ms(std::clamp<int64_t>((saved ? trial : 2 * trial) - ran, kPageWaitStepMs, kTrialStepMs));
   }
   shell.run_on_main([] {});
 }

@@ -39,8 +39,8 @@ struct UpdaterConfig {
   // ready; unset: every package (the install checks it again either way).
   std::function<Status(std::string_view package)> accepts_package;
   // Told each step an install reaches: "placed" (the new program is on disk,
-  // not started yet), "proved" (it announced itself; this process ends
-  // next). Only the test build listens, to stop the café there.
+  // not started yet), "started" (it runs, and has not announced itself),
+  // "proved" (it announced itself; this process ends next). Only the test build listens, to stop the café there.
   std::function<void(std::string_view step)> install_step;
   // How long a new program runs on trial, from its page's load, before it
   // replaces the old one on disk: minutes, so that a release that fails

@@ -283,6 +283,18 @@ TEST_F(InstallTest, ANewProgramReplacesTheOldOneAfterItsTrial) {
       EXPECT_EQ(testing::read_file(target), kOldProgram);
     }
   }
+  // A page with nothing to save: the trial runs twice as long.
+  app.quit_watch().saves.store(0);
+  std::ofstream(next_path(target)) << "new";
+  std::ofstream(marker_path(target)) << kNext << "\n";
+  shell.take_over_answer = Answer::kAcknowledged;
+  shell.sleeps.clear();
+  watch_take_over(app);
+  note_page_loaded(app);
+  shell.run_tasks();
+  EXPECT_GE(std::accumulate(shell.sleeps.begin(), shell.sleeps.end(), int64_t{0}), 2 * config.trial_ms);
+  EXPECT_THAT(files_in_exe_dir(), ElementsAre("sorvane"));
+
   shell.is_taking_over = false;
   watch_take_over(app);  // a plain start watches nothing
   EXPECT_TRUE(shell.tasks.empty());
