@@ -10,7 +10,6 @@
 // end of their trial, and kills at each moment of the hand-over, must leave
 // the old program at the path, and its next start runs a café and says once
 // that the update was dropped.
-import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { chmod, copyFile, mkdir, readdir, readFile, readlink, rm, stat, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
@@ -123,9 +122,11 @@ describe('signed background update', () => {
     return waitFor(`"${text}"`, async () => (host.output().includes(text) ? true : undefined), 60_000);
   }
 
-  /** Whether some process holds the lock file (flock(1) cannot take it). */
-  function lockHeld(path: string): boolean {
-    return spawnSync('flock', ['-n', path, 'true']).status === 1;
+  /** Whether some process holds a lock on the file (the system lists it in /proc/locks by its inode). */
+  async function lockHeld(path: string): Promise<boolean> {
+    if (!existsSync(path)) return false;
+    const inode = (await stat(path)).ino;
+    return (await readFile('/proc/locks', 'utf8')).split('\n').some((line) => line.includes(`:${inode} `));
   }
 
   /** Kills a process and waits until it is gone. */
@@ -334,7 +335,7 @@ describe('signed background update', () => {
     // Either way: one program at the path, no marker, and a café holding the lock.
     await waitFor('the folder to settle', async () => ((await readdir(bin)).length === 1 ? true : undefined), 60_000);
     const lock = join(dirs.runtime, `${IDENTIFIER}.lock`);
-    await waitFor('a café to hold the lock', async () => (lockHeld(lock) ? true : undefined), 60_000);
+    await waitFor('a café to hold the lock', async () => ((await lockHeld(lock)) ? true : undefined), 60_000);
     started.push(...(await runningFrom(exe)));
     const onDisk = (await readFile(exe)).equals(await readFile(SUCCESSOR)) ? 'new' : 'old';
     await expectLockHeld(exe, onDisk);
