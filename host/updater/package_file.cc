@@ -321,7 +321,8 @@ StartCheck settle_install(const std::string& running, bool taking_over, InstallH
   }
   ::unlink(marker.c_str());
   (void)sync_folder(split(target).dir);
-  std::fprintf(stderr, "[sorvane] the update to %s did not finish its trial; the program before it runs\n", version.c_str());
+  std::fprintf(stderr, "[sorvane] the update to %s did not finish its trial; the program before it runs\n",
+               version.c_str());
   return {on_trial || restored, version};
 }
 

@@ -86,8 +86,8 @@ TEST_F(ProgramFolder, AStartDropsAnInstallNobodyHolds) {
   };
   struct Row {
     const char* name;
-    bool hung;              // a process still runs the new program
-    bool from_next;         // the start is the new program's own, started by nobody waiting
+    bool hung;       // a process still runs the new program
+    bool from_next;  // the start is the new program's own, started by nobody waiting
     bool run_target;
   } rows[] = {
       {"both killed before the new program showed itself", false, false, false},
