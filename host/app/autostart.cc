@@ -2,6 +2,7 @@
 
 #include "context/constants.h"
 #include "platform/atomic_file.h"
+#include "updater/package_file.h"
 
 namespace sorvane {
 
@@ -51,7 +52,8 @@ std::string desktop_exec_value(std::string_view executable) {
 std::string installed_executable(std::string_view reported) {
   constexpr std::string_view kDeleted = " (deleted)";
   if (reported.size() > kDeleted.size() && reported.ends_with(kDeleted)) reported.remove_suffix(kDeleted.size());
-  return std::string(reported);
+  // An update on trial runs from beside the program it will replace.
+  return install_target(std::string(reported));
 }
 
 std::string autostart_entry(std::string_view executable) {

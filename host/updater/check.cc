@@ -42,6 +42,11 @@ Status installable_here(App& app, UpdaterState& up, const std::string& version) 
   return ok;
 }
 
+bool was_dropped(UpdaterState& up, const std::string& version) {
+  MutexLock lock(up.dropped_mu);
+  return up.dropped_version == version;
+}
+
 }  // namespace
 
 UpdateStatus check_for_update(App& app) {
@@ -59,6 +64,13 @@ UpdateStatus check_for_update(App& app) {
     return status;
   }
   if (auto* found = std::get_if<UpdateDescriptor>(&outcome)) {
+    if (was_dropped(*up, found->version)) {
+      // Said once already, when the start dropped it; a later run tries again.
+      up->in_flight.store(false);
+      UpdateStatus status{"failed", up->current, std::nullopt, std::nullopt, "install"};
+      set_update_status(app, status);
+      return status;
+    }
     if (!installable_here(app, *up, found->version)) {
       up->in_flight.store(false);
       // A reason of its own, "try again" would never help here; like every

@@ -1,9 +1,11 @@
 // Installing a downloaded update: the page's save window, then the new
-// program in place of this one. The café keeps a working program on disk and
-// its single-instance lock whenever it keeps running.
+// program, started from beside this one, in this one's place. The café
+// keeps its single-instance lock whenever it keeps running, and the program
+// on disk is only ever replaced by one that has run well.
 #include <sodium.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "base/app_state.h"
 #include "base/events.h"
@@ -28,29 +30,27 @@ Result<std::string> new_take_over_token() {
   return std::string(hex);
 }
 
-// Starts the program now at exe and waits until it has proved itself and
+// Starts the new program and waits until it has shown its page and
 // announced with our token that it took over.
-Status hand_over(Shell& shell, const std::string& exe) {
+Status hand_over(Shell& shell, const std::string& program, const std::function<void()>& started) {
   auto token = new_take_over_token();
   if (!token) return fail(token.error());
   // The new program would otherwise find this one running, knock and end.
   if (auto released = shell.release_instance_lock(); !released) return released;
-  auto pid = shell.start_detached(exe, *token);
+  auto pid = shell.start_detached(program, *token);
   if (!pid) return fail(pid.error());
+  started();
   if (auto took = shell.await_successor(*pid, *token, kTakeOverTimeoutMs); !took) {
     return fail("the new program did not take over: " + took.error());
   }
   return {};
 }
 
-// After a failed hand-over: the old program back on disk, the lock back in
-// hand. False when another launch holds the lock by now.
+// After a failed hand-over: the new program dropped, the lock back in hand.
+// False when another launch holds the lock by now.
 bool take_back(App& app, const std::string& exe) {
-  Shell& shell = app.shell();
-  if (auto restored = put_back(exe); !restored) {
-    std::fprintf(stderr, "[sorvane] update install failed: %s\n", restored.error().c_str());
-  }
-  if (auto locked = shell.take_instance_lock(); !locked) {
+  drop_install(exe);
+  if (auto locked = app.shell().take_instance_lock(); !locked) {
     // Another launch got in while the lock was free.
     std::fprintf(stderr, "[sorvane] cannot take the single-instance lock back: %s\n", locked.error().c_str());
     return false;
@@ -86,15 +86,17 @@ Status install_update(App& app, const PendingUpdate& update) {
   Shell& shell = app.shell();
   auto exe = shell.executable_path();
   if (!exe) return fail(exe.error());
-  // Held until this process ends: meanwhile no start undoes the install.
+  if (install_target(*exe) != *exe) return fail("the running update has not finished its trial yet");
+  // Held until this process ends: meanwhile no start drops the install.
   auto hold = mark_unproven(*exe, update.descriptor.version);
   if (!hold) return fail(hold.error());
-  if (auto placed = put_in_place(*exe, update.bytes); !placed) {
-    unmark(*exe);
-    return placed;
+  // The program at exe stays as it is until the new one has run well.
+  if (auto staged = stage_next(*exe, update.bytes); !staged) {
+    drop_install(*exe);
+    return staged;
   }
   up->client.install_step("placed");
-  if (auto handed = hand_over(shell, *exe); !handed) {
+  if (auto handed = hand_over(shell, next_path(*exe), [&] { up->client.install_step("started"); }); !handed) {
     if (!take_back(app, *exe)) {
       // It owns the café now, and two cafés must never write one save.
       std::fprintf(stderr, "[sorvane] update install failed: %s\n", handed.error().c_str());
@@ -103,7 +105,7 @@ Status install_update(App& app, const PendingUpdate& update) {
     return handed;
   }
   up->client.install_step("proved");
-  // The new program finishes the install on disk; it has the lock and the café.
+  // The new program holds the install now and finishes it after its trial.
   end_process(app);
   return {};
 }

@@ -1,15 +1,17 @@
 #include "updater/package_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <vector>
 
 namespace sorvane {
 namespace {
@@ -93,23 +95,74 @@ Result<std::string> write_beside(const std::string& target, std::string_view byt
   return path;
 }
 
-// The old program under kept_path: a second name for the same file, or a copy.
-Status keep_old(const std::string& target, mode_t mode) {
-  std::string kept = kept_path(target);
-  ::unlink(kept.c_str());  // left by an update that was cut short
-  if (::link(target.c_str(), kept.c_str()) == 0) return {};
-  std::ifstream in(target, std::ios::binary);
-  std::stringstream old;
-  old << in.rdbuf();
-  if (!in) return os_error("cannot read", target);
-  auto copy = write_beside(target, old.str(), mode);
-  if (!copy) return fail(copy.error());
-  if (::rename(copy->c_str(), kept.c_str()) != 0) {
-    Error e = os_error("cannot keep the old program as", kept);
-    ::unlink(copy->c_str());
-    return e;
+// The processes whose program is the file at path (this one aside).
+std::vector<pid_t> running(const std::string& path) {
+  std::vector<pid_t> found;
+  struct stat file {};
+  if (::stat(path.c_str(), &file) != 0) return found;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return found;
+  while (dirent* e = ::readdir(proc)) {
+    pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+    struct stat exe {};
+    if (pid <= 0 || pid == ::getpid()) continue;
+    std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    if (::stat(link.c_str(), &exe) == 0 && exe.st_ino == file.st_ino && exe.st_dev == file.st_dev) {
+      found.push_back(pid);
+    }
   }
-  return {};
+  ::closedir(proc);
+  return found;
+}
+
+// Stops whatever runs the new program of a trial cut short (it may hold the
+// single-instance lock while it hangs), and waits until the system has
+// taken its files and locks back.
+void stop_running(const std::string& path) {
+  constexpr int kStepMs = 10;
+  constexpr int kSteps = 500;
+  auto left = running(path);
+  for (pid_t pid : left) ::kill(pid, SIGKILL);
+  for (int i = 0; i < kSteps && !left.empty(); ++i) {
+    ::usleep(kStepMs * 1000);
+    left = running(path);
+  }
+}
+
+// Takes the marker's lock, then checks it still names the marker (not one
+// dropped while we waited).
+bool lock_named(int fd, const std::string& marker, int how) {
+  if (::flock(fd, how | LOCK_NB) != 0) return false;
+  struct stat locked {
+  }, named{};
+  return ::fstat(fd, &locked) == 0 && ::stat(marker.c_str(), &named) == 0 && locked.st_ino == named.st_ino &&
+         locked.st_dev == named.st_dev;
+}
+
+std::string read_version(int fd) {
+  char version[80] = {};
+  ssize_t n = ::pread(fd, version, sizeof(version) - 1, 0);
+  std::string_view text(version, n > 0 ? static_cast<size_t>(n) : 0);
+  return std::string(text.substr(0, text.find('\n')));
+}
+
+// An earlier release's install cut short: it put its unproven program at
+// the target and kept the old one. True when the old one went back over it.
+bool restore_kept(const std::string& target) {
+  const std::string kept = kept_path(target);
+  struct stat old {
+  }, now{};
+  if (::lstat(kept.c_str(), &old) != 0) return false;
+  if (::stat(target.c_str(), &now) == 0 && now.st_ino == old.st_ino && now.st_dev == old.st_dev) {
+    ::unlink(kept.c_str());  // cut short before the new program was in place
+    return false;
+  }
+  if (::rename(kept.c_str(), target.c_str()) != 0) {
+    std::fprintf(stderr, "[sorvane] cannot put the program before the update back at %s: %s\n", target.c_str(),
+                 std::strerror(errno));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -131,20 +184,31 @@ std::string kept_path(const std::string& target) {
   return dir + "/." + name + ".previous";
 }
 
-Status put_in_place(const std::string& target, std::string_view bytes) {
+std::string next_path(const std::string& target) {
+  auto [dir, name] = split(target);
+  return dir + "/." + name + ".next";
+}
+
+std::string install_target(const std::string& running) {
+  auto [dir, name] = split(running);
+  constexpr std::string_view kNext = ".next";
+  if (name.size() <= 1 + kNext.size() || name[0] != '.' || !name.ends_with(kNext)) return running;
+  return dir + "/" + name.substr(1, name.size() - 1 - kNext.size());
+}
+
+Status stage_next(const std::string& target, std::string_view bytes) {
   struct stat old {};
   if (::stat(target.c_str(), &old) != 0) return os_error("cannot read the mode of", target);
   auto staged = write_beside(target, bytes, old.st_mode);
   if (!staged) return fail(staged.error());
-  auto abandon = [&](Error e) {
+  const std::string next = next_path(target);
+  if (::rename(staged->c_str(), next.c_str()) != 0) {
+    Error e = os_error("cannot write", next);
     ::unlink(staged->c_str());
-    ::unlink(kept_path(target).c_str());
     return e;
-  };
-  if (auto kept = keep_old(target, old.st_mode); !kept) return abandon(fail(kept.error()));
-  if (::rename(staged->c_str(), target.c_str()) != 0) return abandon(os_error("cannot replace", target));
+  }
   if (auto synced = sync_folder(split(target).dir); !synced) {
-    (void)put_back(target);
+    ::unlink(next.c_str());
     return synced;
   }
   return {};
@@ -191,12 +255,27 @@ Result<InstallHold> mark_unproven(const std::string& target, std::string_view ve
   return hold;
 }
 
-void unmark(const std::string& target) { ::unlink(marker_path(target).c_str()); }
+Result<InstallHold> hold_install(const std::string& target) {
+  const std::string marker = marker_path(target);
+  int fd = ::open(marker.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return os_error("cannot open", marker);
+  InstallHold hold(fd);
+  if (!lock_named(fd, marker, LOCK_SH)) return fail("the install was dropped by a start meanwhile");
+  return hold;
+}
 
-Status put_back(const std::string& target) {
-  if (::rename(kept_path(target).c_str(), target.c_str()) != 0) {
-    return os_error("cannot put the old program back at", target);
-  }
+void drop_install(const std::string& target) {
+  ::unlink(next_path(target).c_str());
+  ::unlink(marker_path(target).c_str());
+  (void)sync_folder(split(target).dir);
+}
+
+Status confirm_install(const std::string& target) {
+  const std::string next = next_path(target);
+  if (::rename(next.c_str(), target.c_str()) != 0) return os_error("cannot put the update in place at", target);
+  // Durable before the marker goes: a marker without a new program only
+  // means a finished install to the next start.
+  if (auto synced = sync_folder(split(target).dir); !synced) return synced;
   ::unlink(marker_path(target).c_str());
   return sync_folder(split(target).dir);
 }
@@ -207,49 +286,44 @@ void finish_install(const std::string& target) {
   (void)sync_folder(split(target).dir);
 }
 
-StartCheck settle_install(const std::string& target, bool taking_over, InstallHold& hold) {
+StartCheck settle_install(const std::string& running, bool taking_over, InstallHold& hold) {
+  const std::string target = install_target(running);
+  const bool on_trial = target != running;
   const std::string marker = marker_path(target);
+  const std::string next = next_path(target);
   int fd = ::open(marker.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return StartCheck::kRun;
-  if (taking_over) {
-    (void)::flock(fd, LOCK_SH | LOCK_NB);
-    hold = InstallHold(fd);
-    return StartCheck::kRun;
+  if (fd < 0) {
+    // Nothing on trial: a program beside the target is left over from an
+    // install that was cut short while it dropped or finished.
+    if (!on_trial) {
+      ::unlink(next.c_str());
+      ::unlink(kept_path(target).c_str());
+    }
+    return {on_trial, ""};
   }
   InstallHold mine(fd);
-  // Held: an install or its new program is at work, and may still prove itself.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return StartCheck::kRun;
-  struct stat locked {
-  }, named{};
-  if (::fstat(fd, &locked) != 0 || ::stat(marker.c_str(), &named) != 0 || locked.st_ino != named.st_ino ||
-      locked.st_dev != named.st_dev) {
-    return StartCheck::kRun;  // finished while we looked
-  }
-  char version[80] = {};
-  ssize_t n = ::read(fd, version, sizeof(version) - 1);
-  std::string_view named_version(version, n > 0 ? static_cast<size_t>(n) : 0);
-  named_version = named_version.substr(0, named_version.find('\n'));
-
-  const std::string kept = kept_path(target);
-  struct stat old {
-  }, now{};
-  bool restart = false;
-  if (::lstat(kept.c_str(), &old) == 0) {
-    if (::stat(target.c_str(), &now) == 0 && now.st_ino == old.st_ino && now.st_dev == old.st_dev) {
-      ::unlink(kept.c_str());  // cut short before the new program was in place
-    } else if (::rename(kept.c_str(), target.c_str()) != 0) {
-      std::fprintf(stderr, "[sorvane] cannot put the program before the update back at %s: %s\n", target.c_str(),
-                   std::strerror(errno));
-      return StartCheck::kRun;
-    } else {
-      restart = true;
+  if (taking_over) {
+    if (!on_trial) {
+      (void)::flock(fd, LOCK_SH | LOCK_NB);
+      hold = std::move(mine);
     }
+    return {};
+  }
+  // Held: an install runs, or a new program is on trial and has shown itself.
+  if (!lock_named(fd, marker, LOCK_EX)) return {on_trial, ""};
+  std::string version = read_version(fd);
+  bool restored = false;
+  if (::access(next.c_str(), F_OK) == 0) {
+    stop_running(next);
+    ::unlink(next.c_str());
+  } else {
+    restored = restore_kept(target);
   }
   ::unlink(marker.c_str());
   (void)sync_folder(split(target).dir);
-  std::fprintf(stderr, "[sorvane] the update to %.*s did not finish; the program before it is back\n",
-               static_cast<int>(named_version.size()), named_version.data());
-  return restart ? StartCheck::kRolledBack : StartCheck::kRun;
+  std::fprintf(stderr, "[sorvane] the update to %s did not finish its trial; the program before it runs\n",
+               version.c_str());
+  return {on_trial || restored, version};
 }
 
 }  // namespace sorvane

@@ -1,14 +1,15 @@
-// Puts a downloaded program in place of the running one so that the path
-// always holds a whole, working program: the new one is written beside the
-// old, the old stays under a second name until the new one has proved
-// itself, and can be put back.
+// Installs a downloaded program without ever putting an untried one at the
+// path the desktop starts: the new program is written beside the old one
+// (".<name>.next"), runs from there through the hand-over and a trial, and
+// only once it has run well is it renamed over the old one.
 //
 // A marker file beside the program names an install whose new program has
-// not proved itself yet. It is made before anything else and goes last.
-// Every process that works on the install (the old program while it
-// installs, the new one while it proves itself) holds a shared lock on it;
-// a start that finds the marker and can take it exclusively knows that the
-// install was cut short, and puts the old program back.
+// not finished its trial. It is made before anything else and goes last.
+// The old program holds a shared lock on it while it installs, the new one
+// from the moment it has shown its page until the end of its trial. A start
+// that finds the marker and can take it exclusively knows that the trial
+// was cut short (the new program died, hung before it showed itself, or
+// never started), stops whatever still runs the new file, and drops it.
 #pragma once
 
 #include <string>
@@ -27,6 +28,8 @@ class InstallHold {
   InstallHold& operator=(InstallHold&& other) noexcept;
   ~InstallHold();
   bool held() const { return fd_ >= 0; }
+  // Lets the lock go only with the process.
+  void keep_until_exit() { fd_ = -1; }
 
  private:
   int fd_ = -1;
@@ -37,14 +40,15 @@ class InstallHold {
 // installed by it is updated through it). Leaves nothing behind.
 Status check_replaceable(const std::string& target);
 
-// The old program's second name while a new one takes over.
-std::string kept_path(const std::string& target);
+// The new program's name while it is on trial: ".<name>.next" beside target.
+std::string next_path(const std::string& target);
+// The program an install is for: target itself, or the target of a new
+// program on trial that runs from next_path(target).
+std::string install_target(const std::string& running);
 
-// Writes bytes to a new hidden file beside `target` with the target's mode
-// and syncs it; then keeps the old program under kept_path (a hard link, or
-// a synced copy where the file system has none) and renames the new file
-// over the target. On failure the target is untouched and nothing new stays.
-Status put_in_place(const std::string& target, std::string_view bytes);
+// Writes bytes to next_path(target) with the target's mode, synced (through
+// a unique file renamed into place). On failure nothing new stays.
+Status stage_next(const std::string& target, std::string_view bytes);
 
 // The marker's path: ".<name>.unproven" beside the target.
 std::string marker_path(const std::string& target);
@@ -53,26 +57,43 @@ std::string marker_path(const std::string& target);
 // First step of an install.
 Result<InstallHold> mark_unproven(const std::string& target, std::string_view version);
 
-// Drops the marker of an install that failed before the target changed.
-void unmark(const std::string& target);
+// The new program on trial holds the install: a shared lock on the marker,
+// so no start drops it. Fails when the marker is gone (a start dropped the
+// install meanwhile) or a start is dropping it now.
+Result<InstallHold> hold_install(const std::string& target);
 
-// Renames the kept old program back over the target, then drops the marker.
-Status put_back(const std::string& target);
+// Undoes an install whose new program did not take over: drops the new
+// program, then the marker. The target was never touched.
+void drop_install(const std::string& target);
 
-// The new program has proved itself: drops the marker, then the kept old
-// program. Idempotent.
+// The trial went well: renames the new program over the target, then drops
+// the marker.
+Status confirm_install(const std::string& target);
+
+// An install by an earlier release kept the old program here while the new
+// one, already at the target, proved itself.
+std::string kept_path(const std::string& target);
+// Such an install's new program has proved itself: drops the marker, then
+// the kept old program. Idempotent.
 void finish_install(const std::string& target);
 
-// What a start found of an install.
-enum class StartCheck {
-  kRun,         // nothing to undo: start as usual
-  kRolledBack,  // the program at target was unproven and the old one is back: run that
+// What a start found of an install, and does next.
+struct StartCheck {
+  // The program at the target must run in this process's place: the one
+  // running is an untried new program, or an earlier release's unproven one
+  // that was just replaced by the old one.
+  bool run_target = false;
+  // The version of an install whose trial was cut short and is dropped now
+  // (said on standard error here); empty when none.
+  std::string dropped;
 };
-// Run at every start, before the single-instance lock. `taking_over`: this
-// process was started by an install to prove itself; it takes its shared
-// lock into `hold` and undoes nothing. Otherwise an install cut short (a
-// marker nobody holds) is undone: the kept old program goes back over the
-// target (the program running now may be the unproven one).
-StartCheck settle_install(const std::string& target, bool taking_over, InstallHold& hold);
+// Run at every start, before the single-instance lock; `running` is this
+// program's path. `taking_over`: this process was started by an install to
+// take over; an earlier release's install is held into `hold` at once (the
+// trial of ours is held once the page shows, hold_install). Otherwise an
+// install nobody holds is undone: whatever still runs its new program is
+// stopped and the new program dropped (or, from an earlier release's
+// install, the kept old program goes back over the target).
+StartCheck settle_install(const std::string& running, bool taking_over, InstallHold& hold);
 
 }  // namespace sorvane

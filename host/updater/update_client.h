@@ -39,9 +39,13 @@ struct UpdaterConfig {
   // ready; unset: every package (the install checks it again either way).
   std::function<Status(std::string_view package)> accepts_package;
   // Told each step an install reaches: "placed" (the new program is on disk,
-  // not started yet), "proved" (it announced itself; this process ends
-  // next). Only the test build listens, to stop the café there.
+  // not started yet), "started" (it runs, and has not announced itself),
+  // "proved" (it announced itself; this process ends next). Only the test build listens, to stop the café there.
   std::function<void(std::string_view step)> install_step;
+  // How long a new program runs on trial, from its page's load, before it
+  // replaces the old one on disk: minutes, so that a release that fails
+  // soon after its start never gets there.
+  int64_t trial_ms = 300'000;
 };
 
 // https://<product host><feed path>, our key, the system's store, and the
@@ -81,6 +85,7 @@ class UpdateClient {
   // signature's trusted comment against the offered version and platform.
   Status verify(const UpdateDescriptor& update, std::string_view bytes) const;
   bool autoinstall() const { return config_.autoinstall && config_.autoinstall(); }
+  int64_t trial_ms() const { return config_.trial_ms; }
   void install_step(std::string_view step) const {
     if (config_.install_step) config_.install_step(step);
   }

@@ -43,34 +43,41 @@ void on_toast_activated(App& app);
 // --- install ---
 
 inline constexpr int64_t kInstallDelayMs = 800;
-// How long the new program has to take the single-instance lock and prove
+// How long the new program has to take the single-instance lock and show
 // itself: load its page and run kProofMs past that.
 inline constexpr int64_t kTakeOverTimeoutMs = 30'000;
 inline constexpr int64_t kProofMs = 3'000;
 
 void run_update_install(App& app, PendingUpdate update, bool report_failure);
 // Verifies the package again and checks that it is a program for this
-// computer; marks the install unproven, writes the package beside the
-// executable and renames it over it, keeping the old one; lets go of the
+// computer; marks the install unproven and writes the package beside the
+// executable (next_path), leaving the executable as it is; lets go of the
 // single-instance lock, starts the new program with a token of ours and
-// waits until it announces with that token that it has proved itself; then
-// ends this process (the new program drops the old one and the mark). When
-// the start or the take-over fails, the old program goes back in place and
-// the lock is taken again (or, when another launch took it in the meantime,
-// this process ends). Returns only on failure (or when the shell's exit
-// returns, as a fake's does).
+// waits until it announces with that token that it has shown itself; then
+// ends this process (the new program runs its trial and replaces the
+// executable after it). When the start or the take-over fails, the new
+// program and the mark are dropped and the lock is taken again (or, when
+// another launch took it in the meantime, this process ends). Returns only
+// on failure (or when the shell's exit returns, as a fake's does).
 Status install_update(App& app, const PendingUpdate& update);
 
 // --- taking over, in the new program ---
 
 // When this process was started by an install to take over, waits on a
 // task until the page has loaded (note_page_loaded) and the café has run
-// kProofMs more with its main loop answering, then announces it to the
-// program that started it and finishes the install on disk (drops the old
-// program and the mark), unless that program still runs and refused.
+// kProofMs more with its main loop answering; then holds the install and
+// announces itself to the program that started it. Unless that program
+// still runs and refused, the trial follows: once the page has saved and
+// trial_ms have passed since it loaded, with the main loop still
+// answering, the new program replaces the executable (confirm_install).
+// A program that an earlier release installed at the executable's path
+// finishes that install instead (finish_install) once it has announced.
 void watch_take_over(App& app);
 // The page asked for its save: its start has come this far.
 void note_page_loaded(App& app);
+// A start dropped the install of `version` (its trial was cut short): says
+// so through the status, and offers that version no more in this run.
+void report_dropped_update(App& app, const std::string& version);
 
 // --- periodic thread ---
 

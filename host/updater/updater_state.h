@@ -36,6 +36,11 @@ struct UpdaterState {
   Mutex blocked_mu;
   std::optional<std::string> blocked_version GUARDED_BY(blocked_mu);
 
+  // The version whose install a start dropped (its trial was cut short):
+  // not downloaded again in this run.
+  Mutex dropped_mu;
+  std::optional<std::string> dropped_version GUARDED_BY(dropped_mu);
+
   // A check, or the download it started, is running.
   std::atomic<bool> in_flight{false};
   // An install took the pending update and runs: checks wait for its end

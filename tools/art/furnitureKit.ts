@@ -270,3 +270,12 @@ export function strip(frames: readonly PixelBuffer[]): PixelBuffer {
 export function dot(buf: PixelBuffer, x: number, y: number, colour: number): void {
   buf.set(x, y, colour);
 }
+
+// A furniture model: its shapes for one frame.
+export interface Model {
+  shapes: Shape[];
+  /** Pixel touches after painting; `px` maps a model point to the frame. */
+  touch?: (buf: PixelBuffer, px: (u: number, v: number, z: number) => [number, number], back: boolean) => void;
+}
+
+export type PieceFn = (frame: number) => Model;

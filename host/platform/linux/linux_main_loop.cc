@@ -224,24 +224,38 @@ Result<int> LinuxShell::start_detached_impl(const std::string& path, const std::
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  int ticket = -1;
+  if (!take_over_token.empty()) {
+    auto pipe = take_over_ticket_pipe(take_over_token);
+    if (!pipe) {
+      posix_spawn_file_actions_destroy(&actions);
+      posix_spawnattr_destroy(&attr);
+      return fail(pipe.error());
+    }
+    ticket = *pipe;
+    posix_spawn_file_actions_adddup2(&actions, ticket, kTakeOverFd);
+  }
+  posix_spawn_file_actions_addclosefrom_np(&actions, ticket < 0 ? kTakeOverFd : kTakeOverFd + 1);
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-  // Our environment, with the token in place of any the variable held.
+  // Our environment without any take-over variable, naming the ticket's
+  // descriptor when there is one.
   std::vector<char*> env;
-  std::string prefix = std::string(kTakeOverVariable) + "=";
-  std::string token_entry = prefix + take_over_token;
+  std::string fd_entry = std::string(kTakeOverFdVariable) + "=" + std::to_string(kTakeOverFd);
   for (char** e = environ; *e; ++e) {
-    if (!take_over_token.empty() && std::string_view(*e).starts_with(prefix)) continue;
+    std::string_view entry(*e);
+    if (entry.starts_with(std::string(kTakeOverFdVariable) + "=") ||
+        entry.starts_with(std::string(kEarlierTakeOverVariable) + "=")) {
+      continue;
+    }
     env.push_back(*e);
   }
-  if (!take_over_token.empty()) {
-    env.push_back(token_entry.data());
-  }
+  if (ticket >= 0) env.push_back(fd_entry.data());
   env.push_back(nullptr);
   pid_t pid = 0;
   int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv, env.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
+  if (ticket >= 0) close(ticket);
   if (rc != 0) return fail(std::strerror(rc));
   return static_cast<int>(pid);
 }

@@ -39,11 +39,12 @@ LinuxShell::LinuxShell(LinuxShellOptions options) : impl_(std::make_unique<Impl>
   // Before any thread exists, so every later thread and child inherits it.
   block_quit_signals();
   // Ours alone: no program we start (the page's processes, a browser, the
-  // next update) may present it.
-  if (const char* token = std::getenv(kTakeOverVariable)) {
-    impl_->take_over_token = token;
-    impl_->take_over_parent = static_cast<int>(getppid());
-    unsetenv(kTakeOverVariable);
+  // next update) may present it. When the program that started us has
+  // ended already (we are some other process's child now), nobody waits
+  // for us: this is a plain start, which drops the install it began.
+  if (auto ticket = read_take_over_ticket(); ticket && ticket->starter_pid == static_cast<int>(getppid())) {
+    impl_->take_over_token = ticket->token;
+    impl_->take_over_parent = ticket->starter_pid;
   }
 }
 

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -190,6 +192,44 @@ bool TakeOverChannel::take_announcement(int pid, std::string_view token, int wai
   }
   close(fd);
   return ok;
+}
+
+Result<int> take_over_ticket_pipe(std::string_view token) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return fail(os_error("cannot make the take-over pipe"));
+  std::string ticket = std::string(token) + " " + std::to_string(getpid()) + "\n";
+  // Far below the pipe's buffer: written whole before the program starts.
+  bool written = write(fds[1], ticket.data(), ticket.size()) == static_cast<ssize_t>(ticket.size());
+  close(fds[1]);
+  if (!written) {
+    close(fds[0]);
+    return fail(os_error("cannot write the take-over pipe"));
+  }
+  return fds[0];
+}
+
+std::optional<TakeOverTicket> read_take_over_ticket() {
+  std::optional<TakeOverTicket> ticket;
+  if (const char* token = std::getenv(kEarlierTakeOverVariable); token && *token) {
+    ticket = TakeOverTicket{token, static_cast<int>(getppid())};
+  }
+  const char* fd_text = std::getenv(kTakeOverFdVariable);
+  // Only our own pipe on our own descriptor: anything else is not read, so
+  // a stray variable cannot make a plain start wait.
+  struct stat st {};
+  if (fd_text && std::string_view(fd_text) == std::to_string(kTakeOverFd) && fstat(kTakeOverFd, &st) == 0 &&
+      S_ISFIFO(st.st_mode)) {
+    char buf[128] = {};
+    pollfd ready{kTakeOverFd, POLLIN, 0};
+    ssize_t n = poll(&ready, 1, 1000) == 1 ? read(kTakeOverFd, buf, sizeof(buf) - 1) : -1;
+    close(kTakeOverFd);
+    char token[65] = {};
+    int pid = 0;
+    if (n > 0 && std::sscanf(buf, "%64s %d", token, &pid) == 2 && pid > 0) ticket = TakeOverTicket{token, pid};
+  }
+  unsetenv(kEarlierTakeOverVariable);
+  unsetenv(kTakeOverFdVariable);
+  return ticket;
 }
 
 Announcement announce_take_over(const std::string& dir, std::string_view identifier, std::string_view token,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,9 +38,25 @@ Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, 
 // socket is there. Asks nothing of it (no knock).
 bool instance_socket_present(const std::string& dir, std::string_view identifier);
 
-// The environment variable that carries a take-over token to a program
-// started to take over.
-inline constexpr char kTakeOverVariable[] = "SORVANE_TAKE_OVER";
+// A program started to take over gets a ticket on an inherited pipe: the
+// token it announces itself with, and the process id of the program that
+// started it (which it must not take its adopter for once that one ended).
+// The environment names only the pipe's descriptor; the token never enters
+// it, where /proc/<pid>/environ would show it for the program's life.
+inline constexpr char kTakeOverFdVariable[] = "SORVANE_TAKE_OVER_FD";
+inline constexpr int kTakeOverFd = 3;
+// Where an earlier release puts the token itself when it installs us.
+inline constexpr char kEarlierTakeOverVariable[] = "SORVANE_TAKE_OVER";
+struct TakeOverTicket {
+  std::string token;
+  int starter_pid = 0;
+};
+// The read end (close-on-exec) of a pipe that holds the ticket for the
+// program this process starts next, to be handed to it as kTakeOverFd.
+Result<int> take_over_ticket_pipe(std::string_view token);
+// Reads the ticket of a program started to take over and closes its pipe;
+// both variables leave the environment. None for a plain start.
+std::optional<TakeOverTicket> read_take_over_ticket();
 
 // Where a program started to take over announces itself once it has proved
 // itself: the socket "<identifier>.takeover.sock" in the lock folder, opened
@@ -60,7 +77,8 @@ class TakeOverChannel {
 };
 
 // Announces over the channel in dir that this process, started by
-// parent_pid with token, has taken over.
+// parent_pid with token, has taken over. Gone: parent_pid is no longer our
+// parent (it ended).
 enum class Announcement { kAcknowledged, kGone, kRefused };
 Announcement announce_take_over(const std::string& dir, std::string_view identifier, std::string_view token,
                                 int parent_pid);

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <numeric>
+
 #include "app/tray_menu.h"
 #include "updater/package_file.h"
 #include "updater/updater_flow.h"
@@ -12,6 +14,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::kAfterNext;
 using testing::kNext;
 using testing::UpdaterFixture;
 
@@ -59,24 +62,25 @@ TEST_F(InstallTest, NothingPendingAnswersFalseAndSendsNothing) {
   EXPECT_TRUE(shell.tasks.empty());
 }
 
-// The old program stays beside the new one, and the install stays marked
-// unproven: the new program drops both once it has proved itself.
-TEST_F(InstallTest, TheNewProgramReplacesTheFileThenTakesOver) {
+// The program at the path stays the old one: the new one is written beside
+// it and started from there, and the install stays marked unproven until
+// the new program's trial has ended well.
+TEST_F(InstallTest, TheNewProgramStartsFromBesideTheOldOne) {
   download_next(package);
   shell.emitted.clear();
   shell.sleeps.clear();
   EXPECT_EQ(invoke("apply_update"), "true");  // also runs the install task
   EXPECT_EQ(shell.emitted_events(), std::vector<std::string>{"updater://installing"});
   EXPECT_THAT(shell.sleeps, ElementsAre(kInstallDelayMs));
-  EXPECT_EQ(testing::read_file(shell.exe_path), package);
+  EXPECT_EQ(testing::read_file(shell.exe_path), kOldProgram);
+  EXPECT_EQ(testing::read_file(next_path(shell.exe_path)), package);
   struct stat st {};
-  stat(shell.exe_path.c_str(), &st);
+  stat(next_path(shell.exe_path).c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0751u);
-  EXPECT_THAT(files_in_exe_dir(), ElementsAre(".sorvane.previous", ".sorvane.unproven", "sorvane"));
-  EXPECT_EQ(testing::read_file(kept_path(shell.exe_path)), kOldProgram);
+  EXPECT_THAT(files_in_exe_dir(), ElementsAre(".sorvane.next", ".sorvane.unproven", "sorvane"));
   EXPECT_EQ(testing::read_file(marker_path(shell.exe_path)), kNext + "\n");
   EXPECT_THAT(process_calls(), ElementsAre("release_instance_lock", "start_detached", "await_successor", "exit"));
-  EXPECT_THAT(shell.started, ElementsAre(shell.exe_path));
+  EXPECT_THAT(shell.started, ElementsAre(next_path(shell.exe_path)));
   // The new program's token: fresh and unguessable.
   ASSERT_EQ(shell.take_over_tokens.size(), 1u);
   EXPECT_THAT(shell.take_over_tokens[0], ::testing::MatchesRegex("[0-9a-f]{32}"));
@@ -140,7 +144,7 @@ TEST_F(InstallTest, AFailedInstallLeavesTheOldProgramAndTheLock) {
       {"the system refuses to start it",
        package,
        [&] { shell.failures["start_detached"] = "Exec format error"; },
-       "cannot start PATH: Exec format error",
+       "cannot start NEXT: Exec format error",
        {"release_instance_lock", "start_detached", "take_instance_lock"}},
       {"it starts and dies at once",
        package,
@@ -157,7 +161,7 @@ TEST_F(InstallTest, AFailedInstallLeavesTheOldProgramAndTheLock) {
     pending_package(row.package);
     std::string err = install_from_tray();
     std::string line = row.line;
-    if (auto at = line.find("PATH"); at != std::string::npos) line.replace(at, 4, shell.exe_path);
+    if (auto at = line.find("NEXT"); at != std::string::npos) line.replace(at, 4, next_path(shell.exe_path));
     EXPECT_THAT(err, HasSubstr("[sorvane] update install failed: " + line + "\n"));
     EXPECT_EQ(statuses().back(), testing::status_text("failed", std::nullopt, "install"));
     EXPECT_EQ(testing::read_file(shell.exe_path), kOldProgram);
@@ -191,8 +195,8 @@ TEST_F(InstallTest, ALaunchThatTookTheLockMeanwhileEndsThisCafe) {
   EXPECT_TRUE(app.state().quitting);
 }
 
-TEST_F(InstallTest, AKeptProgramFromAnInstallCutShortIsReplaced) {
-  std::ofstream(kept_path(shell.exe_path)) << "stale";
+TEST_F(InstallTest, ANewProgramLeftFromAnInstallCutShortIsReplaced) {
+  std::ofstream(next_path(shell.exe_path)) << "stale";
   download_next(package);
   shell.failures["await_successor"] = "it ended at once with exit code 1";
   install_from_tray();
@@ -228,29 +232,37 @@ TEST_F(InstallTest, QuittingWithAFailingInstallStillQuits) {
   EXPECT_FALSE(emitted_failed());
 }
 
-// The new program's side: once its page has loaded and it has run a while
-// with its main loop answering, it announces itself and finishes the install
-// on disk, unless the old program still runs and refused it (it is being
-// stopped then, and the old program goes back). A page that never loads
-// proves nothing.
-TEST_F(InstallTest, ANewProgramFinishesTheInstallOnceItHasProvedItself) {
+// The new program's side, running from beside the old one: once its page
+// has loaded and it has run a while with its main loop answering, it holds
+// the install and announces itself; unless the old program still runs and
+// refused it (it is being stopped then), its trial follows, and once the
+// page has saved and the trial's time has passed, it replaces the old
+// program on disk. A page that never loads shows nothing.
+TEST_F(InstallTest, ANewProgramReplacesTheOldOneAfterItsTrial) {
   using Answer = Shell::TakeOverAnswer;
   struct Row {
     const char* name;
     bool page_loads;
     Answer answer;
-    bool finished;
+    bool confirmed;
   } rows[] = {
       {"acknowledged", true, Answer::kAcknowledged, true},
       {"the old program was killed meanwhile", true, Answer::kGone, true},
       {"refused", true, Answer::kRefused, false},
       {"the page never loads", false, Answer::kAcknowledged, false},
   };
+  UpdaterConfig config = feed.config();
+  config.trial_ms = 120'000;
+  up = &manage_updater(app, config);
+  const std::string target = shell.exe_path;
+  shell.exe_path = next_path(target);
   shell.is_taking_over = true;
+  app.quit_watch().saves.store(1);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    std::ofstream(kept_path(shell.exe_path)) << "old";
-    std::ofstream(marker_path(shell.exe_path)) << "0.1.28\n";
+    std::ofstream(target) << kOldProgram;
+    std::ofstream(next_path(target)) << "new";
+    std::ofstream(marker_path(target)) << kNext << "\n";
     up->page_loaded.store(false);
     shell.take_over_answer = row.answer;
     shell.calls.clear();
@@ -262,16 +274,56 @@ TEST_F(InstallTest, ANewProgramFinishesTheInstallOnceItHasProvedItself) {
     ::testing::internal::GetCapturedStderr();
     bool announced = std::find(shell.calls.begin(), shell.calls.end(), "announce_take_over") != shell.calls.end();
     EXPECT_EQ(announced, row.page_loads);
-    if (row.page_loads) EXPECT_EQ(shell.sleeps.back(), kProofMs);
-    if (row.finished) {
+    if (row.confirmed) {
+      EXPECT_GE(std::accumulate(shell.sleeps.begin(), shell.sleeps.end(), int64_t{0}), config.trial_ms);
       EXPECT_THAT(files_in_exe_dir(), ElementsAre("sorvane"));
+      EXPECT_EQ(testing::read_file(target), "new");
     } else {
-      EXPECT_THAT(files_in_exe_dir(), ElementsAre(".sorvane.previous", ".sorvane.unproven", "sorvane"));
+      EXPECT_THAT(files_in_exe_dir(), ElementsAre(".sorvane.next", ".sorvane.unproven", "sorvane"));
+      EXPECT_EQ(testing::read_file(target), kOldProgram);
     }
   }
+  // A page with nothing to save: the trial runs twice as long.
+  app.quit_watch().saves.store(0);
+  std::ofstream(next_path(target)) << "new";
+  std::ofstream(marker_path(target)) << kNext << "\n";
+  shell.take_over_answer = Answer::kAcknowledged;
+  shell.sleeps.clear();
+  watch_take_over(app);
+  note_page_loaded(app);
+  shell.run_tasks();
+  EXPECT_GE(std::accumulate(shell.sleeps.begin(), shell.sleeps.end(), int64_t{0}), 2 * config.trial_ms);
+  EXPECT_THAT(files_in_exe_dir(), ElementsAre("sorvane"));
+
   shell.is_taking_over = false;
   watch_take_over(app);  // a plain start watches nothing
   EXPECT_TRUE(shell.tasks.empty());
+}
+
+// Started at the path by an earlier release's install, which kept the old
+// program beside it: proved once announced.
+TEST_F(InstallTest, AProgramAnEarlierReleaseInstalledFinishesItsInstall) {
+  std::ofstream(kept_path(shell.exe_path)) << "old";
+  std::ofstream(marker_path(shell.exe_path)) << kNext << "\n";
+  shell.is_taking_over = true;
+  watch_take_over(app);
+  note_page_loaded(app);
+  shell.run_tasks();
+  EXPECT_THAT(files_in_exe_dir(), ElementsAre("sorvane"));
+  EXPECT_EQ(testing::read_file(shell.exe_path), kOldProgram);
+}
+
+// A start that dropped an install says so through the status once; a check
+// in the same run does not fetch that version again.
+TEST_F(InstallTest, ADroppedUpdateIsReportedAndNotFetchedAgain) {
+  report_dropped_update(app, kNext);
+  EXPECT_EQ(statuses(), std::vector<std::string>{testing::status_text("failed", std::nullopt, "install")});
+  offer(kNext, package);
+  EXPECT_EQ(write_update_status(check_for_update(app)), testing::status_text("failed", std::nullopt, "install"));
+  shell.run_tasks();
+  EXPECT_EQ(invoke("update_pending"), "null");
+  offer(kAfterNext, testing::elf_program(kAfterNext));
+  EXPECT_EQ(write_update_status(check_for_update(app)), testing::status_text("downloading", kAfterNext));
 }
 
 TEST_F(InstallTest, NotificationsOffShowNoToast) {
@@ -317,7 +369,7 @@ TEST_F(InstallTest, AutoinstallStartsRightAfterTheAnnouncements) {
   ASSERT_NE(ready, events.end());
   EXPECT_EQ(*(ready + 1), "updater://installing");
   EXPECT_EQ(shell.exit_code, 0);
-  EXPECT_EQ(testing::read_file(shell.exe_path), package);
+  EXPECT_EQ(testing::read_file(next_path(shell.exe_path)), package);
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 // A stand-in for a new release in the end-to-end update test: a real
 // program for this computer that starts and takes over the way the café does
-// (an install cut short is undone first; the single-instance lock in the
-// runtime folder; the announcement to the program that started it, then the
-// install finished on disk), without a window. It reports what it was
-// started with to $SORVANE_TEST_REPORT: its process id, then the descriptors
-// it inherited. $SORVANE_TEST_STUB picks a faulty release instead:
-// "die" ends with code 1 two seconds after taking the lock; "mute" never
-// announces. $SORVANE_TEST_STUB_PROOF_MS is how long it takes to prove
-// itself (1000 by default), $SORVANE_TEST_STUB_LOCK_MS how long it waits
-// before it takes the lock (0). Ends after 60 s or on SIGTERM.
+// (the start check; the ticket on its inherited pipe; the single-instance
+// lock in the runtime folder; the hold on the install and the announcement
+// to the program that started it; then its trial, and the program on disk
+// replaced), without a window or a page. It reports what it was started
+// with to $SORVANE_TEST_REPORT: its process id, then the descriptors it
+// inherited beyond its ticket. $SORVANE_TEST_STUB picks a faulty release
+// instead: "die" ends with code 1 two seconds after taking the lock; "mute"
+// never announces; "hang" stops for good right after taking the lock.
+// $SORVANE_TEST_STUB_DIE_MS ends it with code 1 that long after its start
+// (the page's load, for a stub), announced or not.
+// $SORVANE_TEST_STUB_PROOF_MS is how long it takes to show itself (1000 by
+// default), $SORVANE_TEST_STUB_TRIAL_MS how long its trial runs from its
+// start (2000), $SORVANE_TEST_STUB_LOCK_MS how long it waits before it
+// takes the lock (0). Ends after 60 s or on SIGTERM.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -16,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "context/constants.h"
 #include "platform/linux/single_instance.h"
@@ -35,9 +41,18 @@ std::string own_path() {
   return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
+void sleep_ms(long ms) { usleep(static_cast<useconds_t>(ms * 1000)); }
+
+long env_ms(const char* name, long fallback) {
+  std::string value = env(name);
+  return value.empty() ? fallback : std::atol(value.c_str());
+}
+
 }  // namespace
 
 int main(int, char** argv) {
+  auto ticket = sorvane::read_take_over_ticket();
+  bool taking_over = ticket && ticket->starter_pid == static_cast<int>(getppid());
   std::string fds;
   if (DIR* d = opendir("/proc/self/fd")) {
     int own = dirfd(d);
@@ -46,17 +61,21 @@ int main(int, char** argv) {
     }
     closedir(d);
   }
-  std::string token = env(sorvane::kTakeOverVariable);
-  unsetenv(sorvane::kTakeOverVariable);
-  int parent = static_cast<int>(getppid());
   std::string exe = own_path();
+  std::string target = sorvane::install_target(exe);
   sorvane::InstallHold install;
-  if (sorvane::settle_install(exe, !token.empty(), install) == sorvane::StartCheck::kRolledBack) {
-    execv(exe.c_str(), argv);
+  if (sorvane::settle_install(exe, taking_over, install).run_target) {
+    execv(target.c_str(), argv);
     return 4;
   }
+  if (long die_ms = env_ms("SORVANE_TEST_STUB_DIE_MS", 0); die_ms > 0) {
+    std::thread([die_ms] {
+      sleep_ms(die_ms);
+      _exit(1);
+    }).detach();
+  }
   std::string dir = sorvane::xdg_runtime_dir();
-  usleep(static_cast<useconds_t>(std::atoi(env("SORVANE_TEST_STUB_LOCK_MS").c_str()) * 1000));
+  sleep_ms(env_ms("SORVANE_TEST_STUB_LOCK_MS", 0));
   auto guard = sorvane::acquire_instance(dir, sorvane::kIdentifier);
   if (!guard || !*guard) return 3;  // another café runs: as the real program, end
   if (std::string report = env("SORVANE_TEST_REPORT"); !report.empty()) {
@@ -68,15 +87,29 @@ int main(int, char** argv) {
     }
   }
   std::string mode = env("SORVANE_TEST_STUB");
+  if (mode == "hang") {
+    for (;;) pause();
+  }
   if (mode == "die") {
     sleep(2);
     return 1;
   }
-  if (!token.empty() && mode != "mute") {
-    std::string proof = env("SORVANE_TEST_STUB_PROOF_MS");
-    usleep(static_cast<useconds_t>((proof.empty() ? 1000 : std::atoi(proof.c_str())) * 1000));
-    if (sorvane::announce_take_over(dir, sorvane::kIdentifier, token, parent) != sorvane::Announcement::kRefused) {
-      sorvane::finish_install(exe);
+  if (taking_over && mode != "mute") {
+    sleep_ms(env_ms("SORVANE_TEST_STUB_PROOF_MS", 1000));
+    bool on_trial = target != exe;
+    if (on_trial) {
+      auto held = sorvane::hold_install(target);
+      if (!held) return 5;
+      install = std::move(*held);
+    }
+    auto answer = sorvane::announce_take_over(dir, sorvane::kIdentifier, ticket->token, ticket->starter_pid);
+    if (answer != sorvane::Announcement::kRefused) {
+      if (!on_trial) {
+        sorvane::finish_install(exe);
+      } else {
+        sleep_ms(env_ms("SORVANE_TEST_STUB_TRIAL_MS", 2000));
+        if (!sorvane::confirm_install(target)) return 6;
+      }
     }
   }
   sleep(60);

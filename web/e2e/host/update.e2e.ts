@@ -1,12 +1,15 @@
 // The updater end to end: the test build of the executable (its feed, CA and
 // key come from the environment) checks a loopback feed at once, downloads a
-// signed package and installs it over its own file. The package that takes
-// over is a small real program (update_successor_stub) that starts and takes
-// over as the café does: the start check, the single-instance lock, then the
-// announcement with its token once it has proved itself. Packages that cannot
-// take over must leave the café running with its own program on disk and its
-// lock in hand; kills at each moment of the hand-over must leave a program
-// that starts a café: the old one, or the new one only once it proved itself.
+// signed package and installs it: written beside its own file, started from
+// there, and renamed over it once its trial has gone well. The package that
+// takes over is a small real program (update_successor_stub) that starts and
+// takes over as the café does: the start check, the single-instance lock,
+// the announcement with its token once it has shown itself, then its trial.
+// Packages that cannot take over must leave the café running with its own
+// program on disk and its lock in hand; releases that die or hang before the
+// end of their trial, and kills at each moment of the hand-over, must leave
+// the old program at the path, and its next start runs a café and says once
+// that the update was dropped.
 import { existsSync } from 'node:fs';
 import { chmod, copyFile, mkdir, readdir, readFile, readlink, rm, stat, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
@@ -31,6 +34,9 @@ import { shiftVersion } from '../../tests/support/versions';
 const NEXT = shiftVersion(1);
 
 const TEST_BUILD = resolve(HOST_BIN, '../sorvane_test_build');
+// A new program's trial in these tests, for the five minutes it runs in the product.
+const TRIAL_MS = 15_000;
+const DROPPED = `[sorvane] the update to ${NEXT} did not finish its trial; the program before it runs`;
 const SUCCESSOR = resolve(HOST_BIN, '../update_successor_stub');
 requireHost([TEST_BUILD, SUCCESSOR]);
 
@@ -89,6 +95,7 @@ describe('signed background update', () => {
         SORVANE_TEST_CA: feed.caFile,
         SORVANE_TEST_KEY: await feed.publicKey(),
         SORVANE_TEST_REPORT: report,
+        SORVANE_TEST_TRIAL_MS: String(TRIAL_MS),
         ...extra,
       }),
     );
@@ -115,6 +122,13 @@ describe('signed background update', () => {
     return waitFor(`"${text}"`, async () => (host.output().includes(text) ? true : undefined), 60_000);
   }
 
+  /** Whether some process holds a lock on the file (the system lists it in /proc/locks by its inode). */
+  async function lockHeld(path: string): Promise<boolean> {
+    if (!existsSync(path)) return false;
+    const inode = (await stat(path)).ino;
+    return (await readFile('/proc/locks', 'utf8')).split('\n').some((line) => line.includes(`:${inode} `));
+  }
+
   /** Kills a process and waits until it is gone. */
   async function kill(pid: number): Promise<void> {
     process.kill(pid, 'SIGKILL');
@@ -136,7 +150,7 @@ describe('signed background update', () => {
   }
 
   /** Starting the executable runs a café of the wanted program that holds the lock. */
-  async function expectStartsACafe(exe: string, bin: string, want: 'old' | 'new'): Promise<void> {
+  async function expectStartsACafe(exe: string, bin: string, want: 'old' | 'new'): Promise<Running> {
     const socket = join(dirs.runtime, `${IDENTIFIER}.sock`);
     const since = Date.now();
     const cafe = track(runCollected(exe, [], hostEnv(dirs, { SORVANE_TEST_REPORT: join(dirs.root, `start-${++starts}`) })));
@@ -151,6 +165,19 @@ describe('signed background update', () => {
     const running = await readFile(`/proc/${cafe.child.pid}/exe`);
     expect(running.equals(await readFile(want === 'old' ? TEST_BUILD : SUCCESSOR))).toBe(true);
     if (want === 'old' && existsSync(join(bin, '.sorvane.unproven'))) throw new Error('the marker stayed');
+    return cafe;
+  }
+
+  /**
+   * After a release failed its trial: the next start runs the old program
+   * holding the lock and says so once; the start after it says nothing.
+   */
+  async function expectDroppedOnce(exe: string, bin: string): Promise<void> {
+    const first = await expectStartsACafe(exe, bin, 'old');
+    expect(first.output().split(DROPPED).length - 1, first.output()).toBe(1);
+    await kill(first.child.pid!);
+    const second = await expectStartsACafe(exe, bin, 'old');
+    expect(second.output()).not.toContain('did not finish its trial');
   }
 
   /** The café still runs, its file is the test build byte for byte, and it holds the lock. */
@@ -169,10 +196,11 @@ describe('signed background update', () => {
     expect(done.code, done.output).toBe(0);
     expect(done.output).not.toContain('update install failed');
 
-    // The file is the package now, with the program's mode, and once it has
-    // proved itself nothing else is left beside it.
+    // Once its trial has gone well the file is the package, with the
+    // program's mode, and nothing else is left beside it.
     const pid = await stubPid(report);
     started.push(pid);
+    expect(await readlink(`/proc/${pid}/exe`)).toBe(join(bin, '.sorvane.next'));
     await expectOnDisk(exe, bin, 'new');
     expect((await stat(exe)).mode & 0o777).toBe(0o755);
 
@@ -185,6 +213,9 @@ describe('signed background update', () => {
     const statText = await readFile(`/proc/${pid}/stat`, 'utf8');
     const session = Number(statText.slice(statText.lastIndexOf(')') + 2).split(' ')[3]);
     expect(session).toBe(pid);
+    // Its ticket came on a pipe: the token is nowhere in its environment.
+    const environ = (await readFile(`/proc/${pid}/environ`, 'utf8')).split('\0');
+    expect(environ.filter((entry) => entry.startsWith('SORVANE_TAKE_OVER'))).toEqual(['SORVANE_TAKE_OVER_FD=3']);
     await expectLockHeld(exe, 'new');
   });
 
@@ -208,20 +239,27 @@ describe('signed background update', () => {
     await feed.offer(NEXT, packagePath);
     const { exe, bin, host } = await startInstalled('bin-itself');
     const next = await readFile(packagePath);
-    await waitFor('the new program on disk', async () => ((await readFile(exe)).equals(next) ? true : undefined), 60_000);
+    const nextPath = join(bin, '.sorvane.next');
+    await waitFor('the new program beside', async () => (existsSync(nextPath) ? true : undefined), 60_000);
     await feed.nothingNew(); // the new program checks too
     const done = await waitExit(host, 60_000);
     expect(done.code, done.output).toBe(0);
     expect(done.output).not.toContain('update install failed');
     const [pid] = await waitFor('the new café', async () => {
-      const pids = await runningFrom(exe);
+      const pids = await runningFrom(nextPath);
       return pids.length ? pids : undefined;
     });
     started.push(pid!);
-    await waitFor('the install to finish', async () => ((await readdir(bin)).length === 1 ? true : undefined));
+    // Its page saves and its trial runs out: it takes the old program's place.
+    await waitFor('the trial to end', async () => ((await readdir(bin)).length === 1 ? true : undefined), 90_000).catch(
+      (error: unknown) => {
+        throw new Error(`${String(error)}\n${host.output()}`);
+      },
+    );
     expect((await readFile(exe)).equals(next)).toBe(true);
+    expect(await readlink(`/proc/${pid}/exe`)).toBe(exe);
     await expectLockHeld(exe);
-  });
+  }, 180_000);
 
   // A package that is no program for this computer is refused as it arrives, so it is never
   // announced as ready; one that is, but ends at once, fails at the install.
@@ -269,8 +307,8 @@ describe('signed background update', () => {
       async () => (existsSync(join(dirs.runtime, `${IDENTIFIER}.takeover.sock`)) ? true : undefined),
       60_000,
     );
-    const second = track(runCollected(exe, [], hostEnv(dirs, { SORVANE_TEST_REPORT: join(dirs.root, 'second.report') })));
-    await stubPid(join(dirs.root, 'second.report'));
+    // The old program at the path: it starts a café of its own.
+    const second = track(runCollected(exe, [], hostEnv(dirs)));
     const done = await waitExit(host, 60_000);
     expect(done.output).toContain('update install failed: the new program did not take over: it ended at once with exit code 3');
     expect(done.output).toContain('cannot take the single-instance lock back');
@@ -284,9 +322,67 @@ describe('signed background update', () => {
     await offerSuccessor();
     const { exe, bin, host } = await startInstalled('bin-placed', { SORVANE_TEST_PAUSE_AT: 'placed' });
     await outputHas(host, '[test] paused at placed');
-    expect((await readFile(exe)).equals(await readFile(SUCCESSOR))).toBe(true);
+    expect((await readFile(join(bin, '.sorvane.next'))).equals(await readFile(SUCCESSOR))).toBe(true);
     await kill(host.child.pid!);
-    await expectStartsACafe(exe, bin, 'old');
+    await expectDroppedOnce(exe, bin);
+  });
+
+  it('the café killed the instant it started the new program: that one finishes the install or rolls back', async () => {
+    await offerSuccessor();
+    const { exe, bin, host } = await startInstalled('bin-started', { SORVANE_TEST_PAUSE_AT: 'started' });
+    await outputHas(host, '[test] paused at started');
+    await kill(host.child.pid!);
+    // Either way: one program at the path, no marker, and a café holding the lock.
+    await waitFor('the folder to settle', async () => ((await readdir(bin)).length === 1 ? true : undefined), 60_000);
+    const lock = join(dirs.runtime, `${IDENTIFIER}.lock`);
+    await waitFor('a café to hold the lock', async () => ((await lockHeld(lock)) ? true : undefined), 60_000);
+    started.push(...(await runningFrom(exe)));
+    const onDisk = (await readFile(exe)).equals(await readFile(SUCCESSOR)) ? 'new' : 'old';
+    await expectLockHeld(exe, onDisk);
+  });
+
+  // Releases that show themselves and fail during their trial; the café has
+  // handed over and ended by then.
+  it.each([
+    ['dies 5 s after its start', { SORVANE_TEST_STUB_DIE_MS: '5000' }],
+    ['dies 60 s into its five minutes (scaled as the trial is)', { SORVANE_TEST_STUB_DIE_MS: String((60 * TRIAL_MS) / 300) }],
+  ])('a release that %s: the next start runs the old program and says so once', async (name, stub) => {
+    await offerSuccessor();
+    const folder = `bin-${name.replace(/\W/g, '').slice(0, 12)}`;
+    const { exe, bin, report, host } = await startInstalled(folder, { ...stub, SORVANE_TEST_STUB_TRIAL_MS: String(TRIAL_MS) });
+    const done = await waitExit(host, 60_000);
+    expect(done.code, done.output).toBe(0);
+    const pid = await stubPid(report);
+    await waitFor('the release to die', async () => ((await gone(pid)) ? true : undefined), 60_000);
+    expect((await readFile(exe)).equals(await readFile(TEST_BUILD))).toBe(true);
+    await expectDroppedOnce(exe, bin);
+  });
+
+  it('a release that hangs before it announces while the café is killed: the next start stops it', async () => {
+    await offerSuccessor();
+    const { exe, bin, report, host } = await startInstalled('bin-hangs', { SORVANE_TEST_STUB: 'hang' });
+    const pid = await stubPid(report);
+    started.push(pid);
+    await kill(host.child.pid!);
+    await expectDroppedOnce(exe, bin);
+    expect(await gone(pid)).toBe(true);
+  });
+
+  it('a release that cannot start at all (a library it needs is missing): the café keeps running', async () => {
+    const packagePath = join(dirs.root, 'unstartable');
+    const bytes = await readFile(SUCCESSOR);
+    // Same length, so the program stays whole: only the name the loader looks for changes.
+    const patched = Buffer.from(bytes.toString('latin1').replaceAll('libc.so.6', 'libq.so.6'), 'latin1');
+    await writeFile(packagePath, patched);
+    await feed.offer(NEXT, packagePath);
+    const { exe, bin, host } = await startInstalled('bin-unstartable');
+    await outputHas(host, 'update install failed');
+    expect(host.output().split('update install failed').length - 1).toBe(1);
+    expect(host.output()).toContain('the new program did not take over: it ended at once with exit code 127');
+    await expectCafeKept(host, exe, bin);
+    await kill(host.child.pid!);
+    const cafe = await expectStartsACafe(exe, bin, 'old');
+    expect(cafe.output()).not.toContain('did not finish its trial');
   });
 
   it('a kill of the café while the new program proves itself: the new program finishes once it has', async () => {
@@ -295,7 +391,7 @@ describe('signed background update', () => {
     const pid = await stubPid(report);
     started.push(pid);
     await kill(host.child.pid!);
-    expect(await readdir(bin)).toContain('.sorvane.previous');
+    expect(await readdir(bin)).toContain('.sorvane.next');
     await expectOnDisk(exe, bin, 'new');
     await expectLockHeld(exe, 'new');
     await kill(pid);
@@ -308,8 +404,8 @@ describe('signed background update', () => {
     const pid = await stubPid(report);
     await kill(host.child.pid!);
     await kill(pid);
-    expect((await readFile(exe)).equals(await readFile(SUCCESSOR))).toBe(true);
-    await expectStartsACafe(exe, bin, 'old');
+    expect((await readFile(exe)).equals(await readFile(TEST_BUILD))).toBe(true);
+    await expectDroppedOnce(exe, bin);
   });
 
   it('a kill of the café after the proof: the new program stays', async () => {

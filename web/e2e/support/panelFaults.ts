@@ -65,3 +65,104 @@ export function navFaults(): string[] {
   }
   return faults;
 }
+
+/**
+ * Words and pixel numbers a player cannot read whole in the open panel: an
+ * element whose text runs past a box that hides it (a cut line, an ellipsis,
+ * a line clamp), text that an ancestor's clipping cuts off, and a pixel-font
+ * number whose ink reaches the edge of the chip drawn behind it or past it.
+ * Scroll containers are left out: what runs past them is one scroll away.
+ */
+export function textFaults(wrapSelector: string): string[] {
+  const faults: string[] = [];
+  const wrap = document.querySelector<HTMLElement>(wrapSelector);
+  if (!wrap) return [`${wrapSelector} is not open`];
+  const SLACK = 1;
+  const name = (e: Element) => `${e.tagName.toLowerCase()}.${[...e.classList].join('.')}`;
+  const words = (e: Element) => (e.textContent ?? '').replace(/\s+/g, ' ').trim().slice(0, 40);
+  const hides = (v: string) => v === 'hidden' || v === 'clip';
+  const scrolls = (v: string) => v === 'auto' || v === 'scroll';
+  const seen = (e: Element) => e.checkVisibility({ visibilityProperty: true, opacityProperty: true });
+  // Text kept for screen readers only sits in a one-pixel box on purpose.
+  const forReaders = (r: DOMRect) => r.width <= 2 || r.height <= 2;
+  const ownText = (e: Element) => [...e.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && /\S/.test(n.textContent ?? ''));
+
+  /** The boxes that clip `e` up to its nearest scroll container or the panel. */
+  const clips = (e: Element): Element[] => {
+    const out: Element[] = [];
+    for (let a = e.parentElement; a && a !== document.body; a = a.parentElement) {
+      const s = getComputedStyle(a);
+      if (scrolls(s.overflowX) || scrolls(s.overflowY)) break;
+      if (hides(s.overflowX) || hides(s.overflowY)) out.push(a);
+      if (a === wrap) break;
+    }
+    return out;
+  };
+  const outside = (r: DOMRect, box: DOMRect) =>
+    r.left < box.left - SLACK || r.right > box.right + SLACK || r.top < box.top - SLACK || r.bottom > box.bottom + SLACK;
+
+  for (const e of wrap.querySelectorAll<HTMLElement>('*')) {
+    if (e.closest('.sv-pxt__text, svg, canvas, select, option, script, style') || !seen(e)) continue;
+    const box = e.getBoundingClientRect();
+    if (forReaders(box)) continue;
+    const s = getComputedStyle(e);
+    if (ownText(e) && !scrolls(s.overflowX) && !scrolls(s.overflowY)) {
+      const cutX = hides(s.overflowX) && e.scrollWidth > e.clientWidth + SLACK;
+      const cutY = hides(s.overflowY) && e.scrollHeight > e.clientHeight + SLACK;
+      if (cutX || cutY) {
+        const how = s.webkitLineClamp !== 'none' && cutY ? 'line clamp' : s.textOverflow === 'ellipsis' ? 'ellipsis' : 'cut';
+        faults.push(`${name(e)} "${words(e)}" ${how}: ${e.scrollWidth}×${e.scrollHeight} in ${e.clientWidth}×${e.clientHeight}`);
+        continue;
+      }
+      const range = document.createRange();
+      range.selectNodeContents(e);
+      const lines = [...range.getClientRects()].filter((r) => r.width > 0 && r.height > 0);
+      for (const clip of clips(e)) {
+        const cb = clip.getBoundingClientRect();
+        if (lines.some((r) => outside(r, cb))) {
+          faults.push(`${name(e)} "${words(e)}" cut by ${name(clip)}`);
+          break;
+        }
+      }
+    }
+  }
+
+  // A pixel number's ink needs a row of its chip above and below it, or its
+  // cream digits melt into the cream card around the chip.
+  for (const art of wrap.querySelectorAll<SVGSVGElement>('.sv-pxt__art')) {
+    if (!seen(art)) continue;
+    const r = art.getBoundingClientRect();
+    const holder = art.closest<HTMLElement>('.sv-pxt')!;
+    // The chip is the nearest box with a fill of its own, short of a scroller or the panel.
+    let chip: Element | null = holder;
+    for (; chip && chip !== wrap; chip = chip.parentElement) {
+      const s = getComputedStyle(chip);
+      if (s.backgroundColor !== 'rgba(0, 0, 0, 0)' || scrolls(s.overflowX) || scrolls(s.overflowY)) break;
+    }
+    const text = holder.textContent ?? '';
+    const chipStyle = chip && chip !== wrap ? getComputedStyle(chip) : null;
+    if (
+      chip &&
+      chipStyle &&
+      chipStyle.backgroundColor !== 'rgba(0, 0, 0, 0)' &&
+      !scrolls(chipStyle.overflowX) &&
+      !scrolls(chipStyle.overflowY)
+    ) {
+      const cb = chip.getBoundingClientRect();
+      const unit = r.height / 7;
+      if (r.top < cb.top + unit - 0.01 || r.bottom > cb.bottom - unit + 0.01 || r.left < cb.left || r.right > cb.right)
+        faults.push(
+          `pixel text "${text}" ${[r.top, r.bottom].map((v) => v.toFixed(1)).join('–')} on ${name(chip)} ${[cb.top, cb.bottom]
+            .map((v) => v.toFixed(1))
+            .join('–')}`,
+        );
+    }
+    for (const clip of clips(art)) {
+      if (outside(r, clip.getBoundingClientRect())) {
+        faults.push(`pixel text "${text}" cut by ${name(clip)}`);
+        break;
+      }
+    }
+  }
+  return faults;
+}

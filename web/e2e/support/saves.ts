@@ -1,4 +1,6 @@
 // Saves the strip tests start from.
+import { catCatalog, furnitureCatalog } from '../../src/game/content/catalog';
+import { souvenirCatalog } from '../../src/game/content/souvenirs';
 import { newSave, type SaveData } from '../../src/game/save';
 
 /**
@@ -32,5 +34,54 @@ export function cafeSeenNow(days: number, now = Date.now()): SaveData {
   save.progress.firstRunSeen = true;
   save.lastSeenAt = new Date(now).toISOString();
   if (save.founding) save.founding.seen = true;
+  return save;
+}
+
+/**
+ * A grown café for the text checks, seen at `now` with a welcome-back receipt
+ * waiting: every catalogue cat met (half of them living here), a 16 × 16
+ * room, pieces to buy, pieces short of beans, pieces in storage that sell
+ * back, five-figure totals in the ledger and a shelf of souvenirs.
+ */
+export function grownCafe(now = Date.now()): SaveData {
+  const save = cafeSeenNow(60, now);
+  save.beans = 120;
+  save.cafe.size = 16;
+  catCatalog.forEach((cat, i) => {
+    save.cats[cat.id] = { status: i % 2 === 0 ? 'resident' : 'seen', visits: 40 + i, bond: 3, outfit: {}, name: cat.name };
+  });
+  for (const piece of furnitureCatalog.filter((f) => f.price > 0).slice(0, 4)) {
+    save.ownedFurniture[piece.id] = 2;
+    save.purchased[piece.id] = 1;
+  }
+  save.lifetime = { focusSeconds: 1_250_000, beansEarned: 48_000, visits: 310, pets: 1_204 };
+  save.transactions.lifetimeSpent = 32_851;
+  save.transactions.daily = [{ day: new Date(now).toISOString().slice(0, 10), beans: 15_149, focusSeconds: 21_000 }];
+  save.transactions.entries = furnitureCatalog.slice(0, 24).map((f, i) => ({
+    ts: new Date(now - (i + 1) * 3_600_000).toISOString(),
+    kind: 'buy' as const,
+    label: f.id,
+    amount: -(f.price + 1_000 * i),
+  }));
+  save.errands = {
+    out: [],
+    nextAtFocus: 0,
+    count: 6,
+    found: Object.fromEntries(
+      souvenirCatalog.souvenirs
+        .slice(0, 6)
+        .map((s, i) => [s.id, { at: new Date(now).toISOString(), by: catCatalog[i]!.id, n: 1 }]),
+    ),
+    unseen: [],
+  };
+  save.pendingReceipt = {
+    fromIso: new Date(now - 3 * 3_600_000).toISOString(),
+    toIso: new Date(now - 60_000).toISOString(),
+    focusSeconds: 9_000,
+    beans: 1_510,
+    visitors: catCatalog.slice(0, 3).map((c) => c.id),
+    newCats: [],
+    gifts: [],
+  };
   return save;
 }

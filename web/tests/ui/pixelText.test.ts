@@ -33,6 +33,21 @@ describe('pixel text', () => {
     expect(bitmap('C')).not.toBe(bitmap('O'));
   });
 
+  it('draws the comma that groups thousands as a comma, not a full stop', () => {
+    // Ink rows, top to bottom, as [first, last] ink column of each row.
+    const rows = (ch: string) =>
+      bitmap(ch)
+        .split('\n')
+        .map((r) => [r.indexOf('#'), r.lastIndexOf('#')] as const)
+        .filter(([first]) => first >= 0);
+    const comma = rows(',');
+    expect(comma.length).toBeGreaterThanOrEqual(3);
+    // A head on top, a tail that ends left of it.
+    expect(comma[0]![1] - comma[0]![0]).toBeGreaterThanOrEqual(1);
+    expect(comma.at(-1)![0]).toBeLessThan(comma[0]![1]);
+    expect(rows('.')).toHaveLength(1);
+  });
+
   it.each([
     ['1', 5, [1]],
     ['11', 11, [1, 7]],

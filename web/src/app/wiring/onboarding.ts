@@ -5,6 +5,7 @@
 import { translate } from '../../core/i18n';
 import { foundingToast, foundingUnseen, markFoundingSeen } from '../../game/rules/achievements';
 import type { GameEngine } from '../../game/rules/engine';
+import { isCoarsePointer } from '../../ui/modalStack';
 import type { Panels } from './panels';
 import {
   announcements,
@@ -95,7 +96,8 @@ export function wireOnboarding(o: OnboardingOptions): Onboarding {
       target: t.beans ?? (() => peek.el.querySelector('.sv-pill')),
     };
     const edit: CoachStep = {
-      text: translate('coachMarks.edit'),
+      // A mouse player clicks: "tap" is for touch screens.
+      text: translate(isCoarsePointer() ? 'coachMarks.edit' : 'coachMarks.editMouse'),
       target: t.edit ?? (nav ? () => nav.button('build') : editButton),
     };
     const catsTarget = t.cats ?? (nav ? () => nav.button('codex') : undefined);

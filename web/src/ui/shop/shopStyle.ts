@@ -50,8 +50,8 @@ const FRAME_CSS = `
 .sv-build-wrap.is-sheet .sv-store { display: grid; grid-auto-flow: column; grid-template-rows: repeat(var(--sv-rows, 1), minmax(0, 1fr));
   grid-auto-columns: 160px; grid-template-columns: none; overflow-x: auto; overflow-y: hidden; scroll-snap-type: x mandatory; }
 .sv-build-wrap.is-sheet .sv-store__card { scroll-snap-align: start; min-height: 0; }
-/* A sheet card is one row high: a long name keeps to one line so the placed count and the chips stay whole. */
-.sv-build-wrap.is-sheet .sv-store__name { display: block; white-space: nowrap; font-size: 12px; }
+/* A sheet card's height is its row's: the name wraps whole, and the meta row shows only the chips that fit (fitSheetChips). */
+.sv-build-wrap.is-sheet .sv-store__name { font-size: 12px; }
 .sv-build-wrap.is-sheet .sv-store__pick { grid-template-columns: 32px 1fr; }
 .sv-build-wrap.is-sheet .sv-store__thumb, .sv-build-wrap.is-sheet .sv-store__thumb img { width: 32px; height: 32px; max-width: 32px; max-height: 32px; }
 .sv-build-wrap.is-sheet .sv-store__placed { flex: none; white-space: nowrap; }
@@ -60,8 +60,8 @@ const FRAME_CSS = `
 .sv-build__tabbar > .sv-build__tabs { flex: 1 1 auto; min-width: 0; }
 .sv-build-wrap.is-sheet .sv-build { overflow-y: auto; overscroll-behavior: contain; }
 .sv-build-wrap.is-sheet .sv-store.has-more { mask-image: linear-gradient(to right, #000 calc(100% - 40px), transparent); }
-.sv-build-wrap.is-sheet .sv-store__meta { flex-wrap: nowrap; overflow: hidden; }
-.sv-build-wrap.is-sheet .sv-store__lure { flex: 0 1 auto; min-width: 0; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
+.sv-build-wrap.is-sheet .sv-store__meta { flex-wrap: nowrap; }
+.sv-build-wrap.is-sheet .sv-store__lure { flex: none; white-space: nowrap; }
 .sv-build-wrap.is-sheet .sv-build__hint { -webkit-line-clamp: 2; }
 `;
 
@@ -125,13 +125,14 @@ const DRAWER_CSS = `
 .sv-build-wrap.is-compact .sv-store__thumb, .sv-build-wrap.is-compact .sv-store__thumb img { width: 32px; height: 32px; max-width: 32px; max-height: 32px; }
 .sv-build-wrap.is-compact .sv-store__meta { display: none; }
 .sv-store__text { display: flex; flex-direction: column; gap: 2px; min-width: 0; }
-.sv-store__name { font: 600 13px/1.2 var(--font-body); overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
-:root:not([lang="en"]) .sv-store__name { white-space: normal; display: -webkit-box; -webkit-line-clamp: 2; -webkit-box-orient: vertical; }
+/* Names wrap whole in every language: the card grows with them. */
+.sv-store__name { font: 600 13px/1.2 var(--font-body); overflow-wrap: break-word; }
 .sv-store__state { display: flex; gap: 4px; align-items: center; flex-wrap: wrap; }
 /* The outline pixel face's B reads as a G at this size: the action word is in the body face. */
 .sv-store__act { font: 700 12px/1.2 var(--font-body, 'Nunito', system-ui, sans-serif); }
 .sv-store__act--short { color: var(--error-text); }
-.sv-store__price { padding: 0 4px; background: var(--bean); color: var(--on-bean); font: 500 12px/1.3 var(--font-pixel); }
+/* A font pixel of bean above and below the digits: cream ink on the chip's edge would melt into the cream card. */
+.sv-store__price { display: inline-flex; align-items: center; padding: 2px 4px; background: var(--bean); color: var(--on-bean); font: 500 12px/1 var(--font-pixel); }
 .sv-store__meta { display: flex; gap: 3px; flex-wrap: wrap; color: var(--on-surface-muted); font-size: 11px; }
 .sv-store__lure { padding: 0 3px; border: 1px solid var(--on-surface-muted); }
 .sv-store__sell { position: absolute; right: 4px; bottom: 4px; min-height: 20px; padding: 0 6px; border: 2px solid var(--outline); background: var(--surface);
@@ -197,8 +198,18 @@ const WARDROBE_CSS = `
 .sv-wd__slot[aria-selected="true"] { background: var(--surface-sunk); box-shadow: inset 0 -2px 0 var(--primary); }
 .sv-wd__status { margin-left: auto; color: var(--on-surface-muted); text-align: right; }
 .sv-wd__top, .sv-wd__bar { flex: none; }
-.sv-wd__grid { flex: 1 1 0; display: grid; grid-template-columns: repeat(auto-fill, minmax(72px, 1fr)); gap: 4px; min-height: calc(2 * 64px + 4px);
-  align-content: start; overflow-y: auto; overscroll-behavior: contain; scrollbar-width: thin; }
+.sv-wd__grid { flex: 1 1 0; display: grid; grid-template-columns: repeat(auto-fill, minmax(72px, 1fr)); grid-auto-rows: max-content; gap: 4px;
+  min-height: calc(2 * 64px + 4px); align-content: start; overflow-y: auto; overscroll-behavior: contain; scrollbar-width: thin; }
+/* The desktop drawer is short (it keeps to the space above the room): the preview and the pick's detail make a column of
+   their own beside the slot tabs and the grid, so the grid gets the drawer's whole height and scrolls to its last row. */
+.sv-build-wrap:not(.is-sheet) .sv-build__utility > .sv-wd { display: grid; grid-template-columns: minmax(96px, 38%) minmax(0, 1fr);
+  grid-template-rows: auto minmax(0, 1fr); column-gap: 8px; row-gap: 6px; min-height: 0; }
+.sv-build-wrap:not(.is-sheet) .sv-wd__top { grid-row: 1 / 3; flex-direction: column; align-items: center; min-height: 0; overflow-y: auto;
+  overscroll-behavior: contain; scrollbar-width: thin; }
+.sv-build-wrap:not(.is-sheet) .sv-wd__detail { align-self: stretch; }
+.sv-build-wrap:not(.is-sheet) .sv-wd__action { margin-top: 0; padding: 4px; }
+.sv-build-wrap:not(.is-sheet) .sv-wd__bar { flex-wrap: wrap; }
+.sv-build-wrap:not(.is-sheet) .sv-wd__grid { min-height: 0; }
 @media (max-width: 400px) { .sv-wd__grid { grid-template-columns: repeat(auto-fill, minmax(68px, 1fr)); } }
 .sv-wd__card { display: flex; flex-direction: column; align-items: center; gap: 2px; min-height: 64px; padding: 4px 2px; border: 2px solid var(--outline);
   background: var(--surface-alt); color: var(--on-surface); font: inherit; cursor: pointer; }
@@ -206,15 +217,14 @@ const WARDROBE_CSS = `
 .sv-wd__card[aria-pressed="true"] { outline: 2px solid var(--primary); outline-offset: -4px; }
 .sv-wd__thumb { min-height: 24px; display: grid; place-items: center; font: 600 16px/1 var(--font-pixel); }
 .sv-wd__thumb img { image-rendering: pixelated; }
-.sv-wd__cardName { font-size: 11px; text-align: center; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; max-width: 100%; }
+.sv-wd__cardName { font-size: 11px; line-height: 1.15; text-align: center; overflow-wrap: break-word; max-width: 100%; }
 .sv-wd__cardTag { font: 500 11px/1 var(--font-pixel); color: var(--on-surface-muted); }
 .sv-wd__cardTag.is-price { color: var(--bean); display: inline-flex; align-items: center; gap: 3px; }
 .sv-wd__cardTag .sv-bean-mark { width: 6px; height: 8px; fill: currentColor; flex: none; }
 .sv-wd__cardTag.is-dim { opacity: 0.55; }
 .sv-wd__empty { grid-column: 1 / -1; margin: 0; }
 @media (pointer: coarse) { .sv-wd__swatch { width: 36px; height: 36px; } .sv-wd__card { min-height: 76px; } .sv-wd__cat { min-height: 44px; }
-  .sv-wd__grid { min-height: calc(2 * 76px + 4px); }
-  .sv-wd__cardName { white-space: normal; } }
+  .sv-wd__grid { min-height: calc(2 * 76px + 4px); } }
 `;
 
 export const BUILD_CSS = FRAME_CSS + DRAWER_CSS + WARDROBE_CSS + overflowCueCss('.sv-build__tabs');
@@ -238,7 +248,7 @@ export const STYLE_CSS = `
 .sv-style__chip[aria-selected="true"] { outline: 2px solid var(--primary); outline-offset: -5px; background: var(--surface); }
 .sv-style__chip.is-inuse::after { content: ''; position: absolute; top: 3px; right: 3px; width: 6px; height: 6px; background: var(--success); }
 .sv-style__swatch { width: 100%; aspect-ratio: 10 / 8; object-fit: cover; image-rendering: pixelated; }
-.sv-style__name { font-size: 11px; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
+.sv-style__name { font-size: 11px; line-height: 1.15; overflow-wrap: break-word; }
 .sv-style__tag { font: 500 11px/1 var(--font-pixel); color: var(--bean); }
 .sv-style__tag.is-muted { color: var(--on-surface-muted); }
 .sv-style__foot { display: flex; align-items: center; gap: 6px; }
@@ -248,6 +258,6 @@ export const STYLE_CSS = `
 .sv-style__action:disabled { background: var(--disabled); color: var(--on-disabled); cursor: default; }
 @media (max-width: 480px) { .sv-style-wrap { position: fixed; top: 8px; left: 8px; right: 8px; bottom: auto; width: auto; max-width: none; z-index: 50; }
   .sv-style__grid { grid-template-columns: repeat(4, 1fr); max-height: 156px; } .sv-style__foot { flex-wrap: wrap; } .sv-style__action { width: 100%; min-height: 32px; } }
-@media (pointer: coarse) { .sv-style__tab, .sv-style__action { min-height: 44px; } .sv-style__name { white-space: normal; } }
+@media (pointer: coarse) { .sv-style__tab, .sv-style__action { min-height: 44px; } }
 :root.sv-calm .sv-style-wrap * { transition-duration: 1ms !important; animation-duration: 1ms !important; }
 `;

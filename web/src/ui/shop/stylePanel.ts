@@ -15,6 +15,7 @@ import {
 import { createDoneButton } from '../modalStack';
 import type { CafeStyle } from '../../game/save';
 import { dialogPanel, ensureStyle, focusQuietly, make, makeButton, setAttr, setClass, setText } from '../dom';
+import { setPixelText } from '../pixelText';
 import { styleSwatch } from '../../room/styleSwatch';
 import { fitScroller } from '../codexFrame';
 import { STYLE_CSS } from './shopStyle';
@@ -258,6 +259,8 @@ function styleChip(p: StylePanel, d: StyleDef, applied: CafeStyle): HTMLElement 
       ? translate(d.price === 0 ? 'cafeStyle.tag.free' : 'cafeStyle.tag.owned')
       : formatNumber(d.price);
   const tag = make(doc, 'span', 'sv-style__tag', tagText);
+  // At this size the outline pixel face's 5 reads as an S: prices are in the app's own pixel digits.
+  if (!owned && !inUse) setPixelText(tag, tagText, 1);
   setClass(tag, 'is-muted', owned);
   if (!owned && !inUse) tag.setAttribute('aria-label', translate('cafeStyle.priceAria', { n: formatNumber(d.price) }));
   chip.append(img, make(doc, 'span', 'sv-style__name', styleName(d)), tag);

@@ -6,7 +6,7 @@ import { formatNumber, translate } from '../../core/i18n';
 import { localizeContent } from '../../core/i18n/messages';
 import { outfitSlots, outfitVariantOrDefault, type OutfitDef, type OutfitSlotName } from '../../game/content/outfits';
 import { focusQuietly, make, makeButton, noHover, setAttr, setClass, setHidden, setText } from '../dom';
-import { beanMark } from '../pixelText';
+import { beanMark, setPixelText } from '../pixelText';
 import type { PreviewHandle } from './catPreview';
 import type { WornRecord } from '../../game/content/outfitKeys';
 
@@ -386,6 +386,8 @@ function outfitCard(w: Wardrobe, d: OutfitDef | null, shown: { worn: string | un
   );
   if (!isWorn && !owned) {
     tag.classList.add('is-price');
+    // At this size the outline pixel face's 5 reads as an S: prices are in the app's own pixel digits.
+    setPixelText(tag, formatNumber(d!.price), 1);
     tag.prepend(beanMark(doc, 'sv-bean-mark'));
     setClass(tag, 'is-dim', o.beans() < d!.price);
   }

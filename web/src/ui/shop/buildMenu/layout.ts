@@ -62,8 +62,10 @@ export class BuildMenuLayout {
 
   now(): void {
     if (this.p.destroyed()) return;
-    if (this.p.sheet) this.layoutSheet();
-    else this.layoutDesktop();
+    if (this.p.sheet) {
+      this.layoutSheet();
+      fitSheetChips(this.p.grid);
+    } else this.layoutDesktop();
     this.updateHasMore();
     this.p.afterLayout();
   }
@@ -146,5 +148,31 @@ export class BuildMenuLayout {
       this.lastSheetHeight = height;
       host.dispatchEvent(new win.CustomEvent('sv-build-sheet', { bubbles: true, detail: { height } }));
     }
+  }
+}
+
+/**
+ * A sheet card is as tall as its row: its meta row keeps the placed count and
+ * as many lure chips as fit whole inside the card, and drops the rest from the
+ * end (the card's label and long-press info still name every lure), so no chip
+ * shows cut. With no room even for the first, the row goes.
+ */
+export function fitSheetChips(grid: HTMLElement): void {
+  for (const meta of grid.querySelectorAll<HTMLElement>('.sv-store__meta')) {
+    const card = meta.closest<HTMLElement>('.sv-store__pick');
+    if (!card) continue;
+    const chips = [...meta.children] as HTMLElement[];
+    meta.hidden = false;
+    for (const chip of chips) chip.hidden = false;
+    const box = card.getBoundingClientRect();
+    const style = card.ownerDocument.defaultView!.getComputedStyle(card);
+    const right = box.right - parseFloat(style.borderRightWidth) - parseFloat(style.paddingRight);
+    const bottom = box.bottom - parseFloat(style.borderBottomWidth) - parseFloat(style.paddingBottom);
+    const fits = (chip: HTMLElement) => {
+      const r = chip.getBoundingClientRect();
+      return r.right <= right + 0.5 && r.bottom <= bottom + 0.5;
+    };
+    for (let i = chips.length - 1; i >= 0 && !fits(chips[i]!); i--) chips[i]!.hidden = true;
+    meta.hidden = chips.every((c) => c.hidden);
   }
 }
