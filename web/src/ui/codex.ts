@@ -8,7 +8,7 @@ import type { ReadonlySave } from '../game/save';
 import { createDoneButton } from './modalStack';
 import { codexFrame, fitScroller, replaceStyle } from './codexFrame';
 import { focusQuietly, make, makeButton } from './dom';
-import { setPixelNumbers } from './pixelText';
+import { setPixelNumbers, setPixelText } from './pixelText';
 import { addCard, catCard, ownCard, type CardKit } from './codex/cards';
 import { seasonCard } from './codex/seasonCard';
 import { shownCats, statusOf, STATUS_ORDER } from './codex/texts';
@@ -239,7 +239,8 @@ export function createCodex(o: CodexOptions): () => void {
     const save = o.save();
     const shown = shownCats(save, o.content.cats);
     const found = shown.filter((c) => statusOf(save, c.id) !== 'unknown').length;
-    count.textContent = `${found}/${shown.length}`;
+    // The pixel face's 5 is its S: the count is in the app's own pixel digits.
+    setPixelText(count, `${found}/${shown.length}`, 2);
     count.setAttribute('aria-label', translate('codex.countAria', { found, total: shown.length }));
     for (const b of Array.from(filters.children) as HTMLElement[])
       b.setAttribute('aria-pressed', String(b.dataset.filter === filter));

@@ -10,6 +10,7 @@ import { codexFrame, fitScroller, replaceStyle } from './codexFrame';
 import { ensureStyle, focusQuietly, make, makeButton, setText } from './dom';
 import { keepInViewport } from './firstRun';
 import { cancelToast, showFor, toastElement, toastStack, type Shown, type ToastTexts } from './toasts';
+import { setPixelText } from './pixelText';
 
 export interface ShelfEntry {
   def: SouvenirDef;
@@ -139,7 +140,7 @@ export function createSouvenirShelf(o: SouvenirShelfOptions): { close(): void; r
   function renderGrid(): void {
     const entries = o.entries();
     const found = entries.filter((e) => e.found).length;
-    setText(count, `${found}/${entries.length}`);
+    setPixelText(count, `${found}/${entries.length}`, 2);
     count.setAttribute('aria-label', translate('souvenirShelf.countAria', { found, total: entries.length }));
     setText(intro, o.intro());
     const s = o.status();

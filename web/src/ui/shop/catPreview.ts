@@ -17,6 +17,17 @@ const BASE = 42;
 /** The preview's floor line: the cat's feet, with a little floor showing below. */
 const FLOOR = 36;
 
+/**
+ * How far the stage's world moves up, in the stage's own pixels, so a cat
+ * standing on the strip's floor line stands on the preview's floor. The
+ * world's position is in device pixels of the canvas: the base-pixel lift is
+ * multiplied by the stage's scale, or the cat sinks below the box at 2× and
+ * more.
+ */
+export function previewWorldY(scale: number): number {
+  return (FLOOR - OWN_FLOOR) * scale;
+}
+
 /** Where the cat's centre may walk so its whole cell stays inside the preview box. */
 export function previewWalkBounds(cellWidth: number): { minX: number; maxX: number } {
   const half = Math.min(BASE / 2, cellWidth / 2);
@@ -54,8 +65,12 @@ export function createCatPreview(
       actor.placeAt(21, FLOOR, 1);
       actor.setOutfit(spec);
       // A cat on its own stands on the strip's floor line, below this box:
-      // the world moves up so that line is the preview's floor.
-      s.world.y = FLOOR - OWN_FLOOR;
+      // the world moves up so that line is the preview's floor, again after
+      // every relayout (which puts the world back at the origin).
+      s.world.y = previewWorldY(s.size.scale);
+      s.onResize((size) => {
+        s.world.y = previewWorldY(size.scale);
+      });
       s.world.addChild(actor.view);
       s.onTick((ms) => actor?.update(ms));
       s.canvas.style.width = '84px';

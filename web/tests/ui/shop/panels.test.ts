@@ -6,7 +6,8 @@ import { outfitCatalog } from '../../../src/game/content/outfits';
 import type { CafeStyle } from '../../../src/game/save';
 import { createStylePanel, createWardrobe, type WardrobeOptions } from '../../../src/ui/shop';
 import { styleFooter } from '../../../src/ui/shop/stylePanel';
-import { previewWalkBounds } from '../../../src/ui/shop/catPreview';
+import { previewWalkBounds, previewWorldY } from '../../../src/ui/shop/catPreview';
+import { OWN_FLOOR } from '../../../src/stage/catActor';
 
 beforeEach(() => {
   document.head.innerHTML = '';
@@ -39,6 +40,14 @@ describe('wardrobe preview walk', () => {
       expect(minX - cell / 2).toBeGreaterThanOrEqual(0);
       expect(maxX + cell / 2).toBeLessThanOrEqual(42);
     } else expect([minX, maxX]).toEqual([21, 21]);
+  });
+});
+
+describe('wardrobe preview floor', () => {
+  // The stage's world is placed in device pixels of its canvas, the cat within it in base pixels.
+  it.each([1, 2, 3, 4, 6])('at stage scale %i the cat stands on the floor, six base pixels above the box edge', (scale) => {
+    const feet = (previewWorldY(scale) + OWN_FLOOR * scale) / scale;
+    expect(feet).toBe(36);
   });
 });
 
