@@ -84,7 +84,7 @@ test-web: lint
 
 # Type checks, ESLint with the layer boundaries, the Prettier check and knip;
 # the art tools and the benchmarks under the client's ESLint and Prettier
-# settings; the host's clang-format check and its include check (no "../"
+# settings; the host's clang-format check and its include check (no ".."
 # includes around the library layers).
 WEB_BIN      := web/node_modules/.bin
 SCRIPT_DIRS  := tools bench/web
