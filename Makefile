@@ -89,8 +89,9 @@ test-web: lint
 
 # Type checks, ESLint with the layer boundaries, the Prettier check and knip;
 # the art tools and the benchmarks under the client's ESLint and Prettier
-# settings; the host's clang-format check and its include check (no "../"
-# includes around the library layers).
+# settings; the host's clang-format check and its include check (no ".."
+# includes around the library layers); shellcheck and pyflakes3 over the
+# shell and Python scripts.
 WEB_BIN      := web/node_modules/.bin
 SCRIPT_DIRS  := tools bench/web
 HOST_SOURCES  = $(shell find host bench/host -name '*.cc' -o -name '*.h')
@@ -105,6 +106,7 @@ lint:
 	@echo "clang-format --dry-run --Werror (host/, bench/host/)"
 	@clang-format --dry-run --Werror $(HOST_SOURCES)
 	@scripts/check-host-includes
+	@scripts/lint-scripts
 
 format:
 	cd web && npx prettier --write .

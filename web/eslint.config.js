@@ -1,11 +1,13 @@
 // Lint for the web client: typescript-eslint's recommended rules plus the
 // import boundaries that keep the layers true. Every folder of src/ is a
-// layer and imports only from the layers below it (`layers`). The game and
+// layer and imports only from the layers below it (`layers`), lazily too
+// (`import('…')`, through lint/restrictedImports.js). The game and
 // the chat's pure parts are plain TypeScript; the UI reaches the save and
 // app/ only through what the mount hands it; page storage has one way in,
 // core/pageStorage.ts (and core/pageDatabase.ts for IndexedDB).
 import js from '@eslint/js';
 import tseslint from 'typescript-eslint';
+import { restrictedImports } from './lint/restrictedImports.js';
 import { saveThroughEngine } from './lint/saveThroughEngine.js';
 
 const under = (dir) => [`**/${dir}`, `**/${dir}/**`];
@@ -101,6 +103,7 @@ export default tseslint.config(
   ...tseslint.configs.recommended,
   {
     languageOptions: { ecmaVersion: 2023, sourceType: 'module' },
+    plugins: { sorvane: { rules: { 'restricted-imports': restrictedImports, 'save-through-engine': saveThroughEngine } } },
     rules: {
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_', caughtErrors: 'none' }],
       '@typescript-eslint/consistent-type-imports': ['error', { fixStyle: 'inline-type-imports' }],
@@ -127,18 +130,18 @@ export default tseslint.config(
   { files: ['src/**/*.ts'], ignores: pageStorageDoors, rules: pageStorageRules },
   {
     files: ['src/game/**/*.ts'],
-    rules: { 'no-restricted-imports': ['error', game], 'no-restricted-globals': ['error', ...pageGlobals('game/ is')] },
+    rules: { 'sorvane/restricted-imports': ['error', game], 'no-restricted-globals': ['error', ...pageGlobals('game/ is')] },
   },
   ...Object.keys(layers)
     .filter((folder) => folder !== 'game')
     .map((folder) => ({
       files: [`src/${folder}/**/*.ts`],
-      rules: { 'no-restricted-imports': ['error', { patterns: [layerPattern(folder)] }] },
+      rules: { 'sorvane/restricted-imports': ['error', { patterns: [layerPattern(folder)] }] },
     })),
   {
     files: pureChatFiles,
     rules: {
-      'no-restricted-imports': ['error', pureChat],
+      'sorvane/restricted-imports': ['error', pureChat],
       'no-restricted-globals': ['error', ...pageGlobals('The chat parts here are')],
     },
   },
@@ -146,7 +149,6 @@ export default tseslint.config(
   {
     files: ['src/**/*.ts', 'e2e/**/*.ts'],
     ignores: ['src/game/**'],
-    plugins: { sorvane: { rules: { 'save-through-engine': saveThroughEngine } } },
     rules: { 'sorvane/save-through-engine': 'error' },
   },
 );

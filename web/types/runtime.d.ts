@@ -38,3 +38,11 @@ interface ReadableStream<R> {
 interface WritableStream<W> {
   getWriter(): WritableStreamDefaultWriter<W>;
 }
+
+// Vite's build flags, which the bundler fills in and other runtimes leave out.
+interface ImportMetaEnv {
+  readonly DEV?: boolean;
+}
+interface ImportMeta {
+  readonly env?: ImportMetaEnv;
+}

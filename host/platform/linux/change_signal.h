@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -35,6 +36,7 @@ class ChangeSignal {
   // is up, so a signal raised before is read off. Without a descriptor from
   // the system it only waits out its time.
   Woken wait(Clock::time_point deadline, int other_fd = -1) const {
+    Sleeper sleeper(sleepers_);
     for (;;) {
       auto left = std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
       pollfd fds[2] = {{other_fd, POLLIN, 0}, {fd_, POLLIN, 0}};
@@ -50,8 +52,19 @@ class ChangeSignal {
     }
   }
 
+  // How many threads are inside wait() now, for tests that raise a change
+  // once a rest has begun rather than after a guessed delay.
+  int sleepers() const { return sleepers_.load(); }
+
  private:
+  struct Sleeper {
+    explicit Sleeper(std::atomic<int>& n) : n(n) { n.fetch_add(1); }
+    ~Sleeper() { n.fetch_sub(1); }
+    std::atomic<int>& n;
+  };
+
   int fd_;
+  mutable std::atomic<int> sleepers_{0};
 };
 
 }  // namespace sorvane

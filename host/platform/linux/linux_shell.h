@@ -31,6 +31,9 @@ class LinuxShell : public Shell {
   // The strip window's X id once built (0 before), for tests that ask the X
   // server about it.
   uint32_t window_xid() const;
+  // How many threads rest in sleep_until_changed now, for tests that change
+  // the window once a rest has begun.
+  int resting_threads() const;
 
   bool has_window(std::string_view label) override;
   Status set_always_on_top(bool on) override;

@@ -415,6 +415,8 @@ Result<SizeU> LinuxShell::outer_size() { return impl_->geometry().outer_size; }
 Result<SizeU> LinuxShell::inner_size() { return impl_->geometry().view.inner_size; }
 Result<WindowView> LinuxShell::window_view() { return impl_->geometry().view; }
 
+int LinuxShell::resting_threads() const { return impl_->view_signal.sleepers(); }
+
 bool LinuxShell::sleep_until_changed(int64_t ms, std::optional<PointF> pointer_at) {
   const ChangeSignal& signal = impl_->view_signal;
   if (!pointer_at) {

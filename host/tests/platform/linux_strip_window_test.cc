@@ -255,14 +255,15 @@ TEST_F(StripWindow, ClicksPassThroughRightAfterHideAndShow) {
 TEST_F(StripWindow, ShowingAndHidingEndARestOnTheWindow) {
   show_at({200, 200});
   for (bool showing : {false, true}) {
-    std::atomic<bool> woke{false};
+    std::atomic<bool> woke{false}, begun{false};
     // A signal left from the show above ends the first rest at once; the
     // rest that matters begins after it.
     std::thread rest([&] {
       (void)shell->sleep_until_changed(0, std::nullopt);
+      begun = true;
       woke = shell->sleep_until_changed(60000, std::nullopt);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(wait_for([&] { return begun.load() && shell->resting_threads() > 0; })) << "the rest never began";
     if (showing) {
       show_at({200, 200});
     } else {

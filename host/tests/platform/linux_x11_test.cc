@@ -163,6 +163,15 @@ int64_t ms_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Returns once a thread rests on the signal, so that what ends a rest comes
+// while it rests; after 20 s the rest under test fails on its own.
+void await_sleeper(const ChangeSignal& signal) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (signal.sleepers() == 0 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // The click-through poll's rest: it lasts its time while nothing changes and
 // ends early (long before the 20 s here) when the pointer moves or the window
 // signals a change.
@@ -177,7 +186,7 @@ TEST_F(X11Test, APointerWatchEndsOnMotionAWarpOrASignalAndOtherwiseRunsItsTime) 
   EXPECT_GE(ms_since(start), 300);
 
   std::thread mover([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    await_sleeper(signal);
     device_move(display_, 400, 300);
   });
   start = std::chrono::steady_clock::now();
@@ -194,7 +203,7 @@ TEST_F(X11Test, APointerWatchEndsOnMotionAWarpOrASignalAndOtherwiseRunsItsTime) 
   at = x11::query_pointer();
   ASSERT_TRUE(at) << at.error();
   std::thread warper([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    await_sleeper(signal);
     std::string command = "DISPLAY=" + display_ + " xdotool mousemove 600 500";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
   });
@@ -205,7 +214,7 @@ TEST_F(X11Test, APointerWatchEndsOnMotionAWarpOrASignalAndOtherwiseRunsItsTime) 
 
   // The window signal on its own (a hidden window's rest): it ends the wait and is read off.
   std::thread raiser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    await_sleeper(signal);
     signal.raise();
   });
   start = std::chrono::steady_clock::now();

@@ -273,7 +273,7 @@ describe('strip page in Chromium', () => {
     await page.close();
   });
 
-  it('mended: a failed install after "installing" shows the page again and resumes the game', async () => {
+  it('a failed install after "installing" shows the page again and resumes the game', async () => {
     const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 });
     const suspended = () => page.evaluate(() => window.__sorvaneStrip!.handle!.suspended);
     expect(await suspended()).toBe(false);
@@ -287,7 +287,7 @@ describe('strip page in Chromium', () => {
     await page.close();
   });
 
-  it('mended: while an unreadable save is protected, no settings go to the host', async () => {
+  it('while an unreadable save is protected, no settings go to the host', async () => {
     const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 }, undefined, { failLoad: true });
     // A negative check: more than one period of the once-a-second check passes without a push.
     await page.waitForTimeout(1500);
@@ -301,7 +301,7 @@ describe('strip page in Chromium', () => {
     await page.close();
   });
 
-  it('mended: when the game cannot start, a small card shows and the window fits to it', async () => {
+  it('when the game cannot start, a small card shows and the window fits to it', async () => {
     const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 }, undefined, { noCanvas: true });
     await page.waitForFunction(() => window.__calls.some((c) => c.command === 'set_hit_mask'));
     const card = await page.evaluate(() => {

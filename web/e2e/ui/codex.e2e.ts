@@ -243,7 +243,7 @@ describe('cats codex, own cats and errands on the strip page', () => {
     const out = await run<string | null>(`
       const e = h.engine;
       for (let i = 0; i < 60 && !(e.save.errands && e.save.errands.out.length > 0); i++) {
-        if (e.save.errands) e.save.errands.nextAtFocus = e.save.lifetime.focusSeconds + 1;
+        e.update((s) => { if (s.errands) s.errands.nextAtFocus = s.lifetime.focusSeconds + 1; return false; });
         e.tick(true, Date.now());
       }
       return e.save.errands?.out[0]?.catId ?? null;
@@ -271,7 +271,7 @@ describe('cats codex, own cats and errands on the strip page', () => {
       const paint = h.room.repaintFurniture.bind(h.room);
       h.room.repaintFurniture = (id, buf) => { if (id === 'souvenir_shelf') window.__shelfPaints++; return paint(id, buf); };
       const e = h.engine;
-      e.save.errands.out[0].dueFocus = e.save.lifetime.focusSeconds;
+      e.update((s) => { s.errands.out[0].dueFocus = s.lifetime.focusSeconds; return false; });
       e.tick(true, Date.now());
     `);
     // Toasts take turns with the café's other moments (the 20 minutes of focus brought some).
@@ -295,10 +295,13 @@ describe('cats codex, own cats and errands on the strip page', () => {
       const e = h.engine;
       const f = e.save.lifetime.focusSeconds;
       const now = new Date().toISOString();
-      e.save.errands.out = [
-        { catId: 'mochi', place: 'fish_market', startIso: now, dueFocus: f + 1, dueIso: now, seed: 1 },
-        { catId: 'own-1', place: 'library', startIso: now, dueFocus: f + 1, dueIso: now, seed: 2 },
-      ];
+      e.update((s) => {
+        s.errands.out = [
+          { catId: 'mochi', place: 'fish_market', startIso: now, dueFocus: f + 1, dueIso: now, seed: 1 },
+          { catId: 'own-1', place: 'library', startIso: now, dueFocus: f + 1, dueIso: now, seed: 2 },
+        ];
+        return false;
+      });
       window.__souvenirToasts.length = 0;
       h.setSuspended(true);
       e.tick(true, Date.now());
@@ -320,8 +323,11 @@ describe('cats codex, own cats and errands on the strip page', () => {
     const rows = await run<{ label: string; value: string; icon: string }[]>(`
       const e = h.engine;
       const past = new Date(Date.now() - 7200000).toISOString();
-      e.save.errands.out = [{ catId: 'own-1', place: 'park', startIso: past, dueFocus: e.save.lifetime.focusSeconds + 99999, dueIso: past, seed: 3 }];
-      e.save.progress.ledger.focusSeconds = 120;
+      e.update((s) => {
+        s.errands.out = [{ catId: 'own-1', place: 'park', startIso: past, dueFocus: s.lifetime.focusSeconds + 99999, dueIso: past, seed: 3 }];
+        s.progress.ledger.focusSeconds = 120;
+        return false;
+      });
       window.__souvenirToasts.length = 0;
       e.resume(3600);
       return h.errands.receiptRows();

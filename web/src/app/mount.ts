@@ -16,6 +16,7 @@ import { MoveBackup } from '../storage';
 import { pageStorage } from '../core/pageStorage';
 import { decodeCafeCode } from '../game/persistence/cafeCode';
 import { readMoveArrival, type MoveArrival } from '../game/persistence/moving';
+import { isProtectingBackend } from '../game/persistence/protection';
 import { contentText } from '../core/i18n/port';
 import { contentCatalog, outfitById } from '../game/content';
 import { foundingOfferOpen, GameEngine, markFounding } from '../game/rules';
@@ -488,7 +489,7 @@ function gameHandle(m: Mounted, p: MountParts): GameHandle {
       // What became of a stored café this start could not use, and the way on.
       showSaveNotice({
         parent: document.body,
-        backend,
+        backend: isProtectingBackend(backend) ? backend : null,
         loadStatus: p.loaded.status,
         saveNow: () => {
           scheduler.request(engine.save);

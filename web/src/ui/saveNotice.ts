@@ -3,7 +3,7 @@
 // first has the back end keep it aside, then turns saving back on. It also
 // tells the player, once, that a damaged save was kept aside at load.
 import { translate } from '../core/i18n';
-import { isProtectingBackend, type KeptAside, type ProtectReason, type SaveOutcome } from '../game/persistence/protection';
+import type { KeptAside, ProtectingBackend, ProtectReason, SaveOutcome } from '../game/persistence/protection';
 import type { SaveLoadStatus } from '../game/save';
 import { ensureStyle, make, makeButton } from './dom';
 
@@ -35,8 +35,12 @@ const BODIES: Readonly<Record<ProtectReason, string>> = {
 
 export interface SaveNoticeOptions {
   parent: HTMLElement;
-  /** The storage back end after its load. */
-  backend: unknown;
+  /**
+   * All the card may do to the storage back end after its load: read what the
+   * load found, and keep the stored café aside on "Start fresh". Null for a
+   * back end that keeps no café of its own (memory).
+   */
+  backend: ProtectingBackend | null;
   loadStatus: SaveLoadStatus;
   /** Writes the running café at once; called after the old one was kept aside. */
   saveNow: () => Promise<void> | void;
@@ -59,7 +63,7 @@ export function keptWhereText(kept: KeptAside): string {
 /** Shows the card the back end's load calls for, or nothing (null). */
 export function showSaveNotice(opts: SaveNoticeOptions): SaveNotice | null {
   const backend = opts.backend;
-  if (!isProtectingBackend(backend)) return null;
+  if (!backend) return null;
   const doc = opts.parent.ownerDocument;
   ensureStyle(doc, STYLE_ID, CSS);
   const card = make(doc, 'div', 'sv-savenote');

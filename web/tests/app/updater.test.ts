@@ -225,7 +225,7 @@ describe('the Updates block', () => {
     expect(parts(block)).toEqual({ version: `Sorvane ${CURRENT}`, line: null, button: null });
   });
 
-  it('mended: a refused check or restart draws the last status again instead of leaving the button dead', async () => {
+  it('a refused check or restart draws the last status again instead of leaving the button dead', async () => {
     const shell = fakeShell({ update_status: { state: 'upToDate', current: CURRENT }, check_update: null, apply_update: false });
     const { updatesSettingsRow } = await freshUpdater();
     const block = updatesSettingsRow()!;

@@ -1,17 +1,42 @@
 // The import boundaries between the folders of src/, run through the
 // project's own ESLint configuration: each folder imports only from the
-// layers below it.
+// layers below it, however it imports (a declaration, a lazy `import()`, or
+// a type named through `import()`).
+import { readdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { ESLint } from 'eslint';
 import { describe, expect, it } from 'vitest';
 
+const folders = readdirSync(fileURLToPath(new URL('../../src', import.meta.url)), { withFileTypes: true })
+  .filter((entry) => entry.isDirectory())
+  .map((entry) => entry.name);
+
 const eslint = new ESLint({ cwd: fileURLToPath(new URL('../..', import.meta.url)) });
 
-/** The boundary messages for one import line in a file at `filePath`. */
-async function barred(filePath: string, from: string): Promise<string[]> {
-  const [result] = await eslint.lintText(`import { x } from '${from}';\nexport const y = x;\n`, { filePath });
-  return result!.messages.filter((m) => m.ruleId === 'no-restricted-imports').map((m) => m.message);
+const RULE = 'sorvane/restricted-imports';
+
+/** How a module can import another: each form is one line of text. */
+const forms = {
+  declared: (from: string) => `import { x } from '${from}'; export const y = x;`,
+  lazy: (from: string) => `export const load = () => import('${from}');`,
+  typed: (from: string) => `export type T = import('${from}').X;`,
+};
+type Form = keyof typeof forms;
+
+async function boundaryMessages(filePath: string, text: string) {
+  const [result] = await eslint.lintText(text, { filePath });
+  return result!.messages.filter((m) => m.ruleId === RULE);
 }
+
+/** The boundary messages for one import of `from` in a file at `filePath`. */
+async function barred(filePath: string, from: string, form: Form = 'declared'): Promise<string[]> {
+  return (await boundaryMessages(filePath, `${forms[form](from)}\n`)).map((m) => m.message);
+}
+
+const formNames = Object.keys(forms) as Form[];
+/** Each row as `[name, form, filePath, from]`, once for each import form. */
+const inEveryForm = (rows: [string, string, string][]) =>
+  rows.flatMap(([name, filePath, from]) => formNames.map((form) => [name, form, filePath, from] as const));
 
 describe('layer boundaries', () => {
   it.each([
@@ -33,6 +58,37 @@ describe('layer boundaries', () => {
     expect(await barred(filePath, from)).toHaveLength(1);
   });
 
+  it.each(
+    inEveryForm([
+      ['room into app', 'src/room/room.ts', '../app/mount'],
+      ['core into storage', 'src/core/i18n/locale.ts', '../../storage/backends'],
+      ['game onto the renderer', 'src/game/rules/engine.ts', 'pixi.js'],
+      ['a pure chat part into the chat socket', 'src/stream/irc.ts', './chatClient'],
+    ]),
+  )('bars %s, imported %s', async (_name, form, filePath, from) => {
+    expect(await barred(filePath, from, form)).toHaveLength(1);
+  });
+
+  // Every folder against every other: a lazy import or an imported type is
+  // barred exactly where the declaration is.
+  it.each(folders)('judges every import form from %s/ alike', async (folder) => {
+    const others = folders.filter((other) => other !== folder);
+    const text = others.flatMap((other) => formNames.map((form) => forms[form](`../${other}/x`))).join('\n');
+    const messages = await boundaryMessages(`src/${folder}/x.ts`, text);
+    const barredLines = new Set(messages.map((m) => m.line));
+    for (const [i, other] of others.entries()) {
+      const byForm = formNames.map((_form, f) => barredLines.has(i * formNames.length + f + 1));
+      expect(new Set(byForm).size, `${folder}/ importing ${other}/: ${byForm.join(', ')}`).toBe(1);
+    }
+  });
+
+  it('refuses a lazy import whose module is worked out at run time', async () => {
+    const messages = await boundaryMessages('src/ui/hud.ts', 'export const load = (name: string) => import(name);\n');
+    expect(messages.map((m) => m.message)).toEqual([
+      'A lazy import names its module as plain text, so the import boundaries can read it.',
+    ]);
+  });
+
   it.each([
     ['core within itself', 'src/core/i18n/locale.ts', '../pageStorage'],
     ['ui on the ground', 'src/ui/peekBar.ts', '../core/pageStorage'],
@@ -42,6 +98,17 @@ describe('layer boundaries', () => {
     ['pages on app', 'src/pages/pocket.ts', '../app/mount'],
   ])('lets %s through', async (_name, filePath, from) => {
     expect(await barred(filePath, from)).toEqual([]);
+  });
+
+  // The client's own lazy imports: the page entries and the text tables.
+  it.each(
+    inEveryForm([
+      ['pages on their own entries', 'src/pages/index.ts', './pocket'],
+      ['pages on app', 'src/pages/index.ts', '../app/mount'],
+      ['core on its text tables', 'src/core/i18n/locale.ts', './tables/ja'],
+    ]),
+  )('lets %s through, imported %s', async (_name, form, filePath, from) => {
+    expect(await barred(filePath, from, form)).toEqual([]);
   });
 
   it('names the layer and what it may import', async () => {

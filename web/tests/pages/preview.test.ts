@@ -71,7 +71,7 @@ describe('dev focus-loop state list', () => {
     liveSave(engine).lifetime.focusSeconds = 7200;
     liveSave(engine).progress.todayFocusSeconds = 1500;
     const [first, second] = engine.content.cats;
-    Object.assign(engine.save.cats[first!.id]!, { status: 'resident', visits: 4, bond: 12 });
+    Object.assign(liveSave(engine).cats[first!.id]!, { status: 'resident', visits: 4, bond: 12 });
     delete liveSave(engine).cats[second!.id];
     const rows = new Map(devStateRows({ engine, actors: new Map([[first!.id, {}]]) } as never));
     expect(rows.get('beans')).toBe('500');

@@ -1,9 +1,12 @@
+// @vitest-environment happy-dom
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { renderCatArt, sheetSpecs } from '../../../tools/art/cats';
 import { spritePalette, hexColour } from '../../src/stage/palette';
 import { parseSpriteSheet } from '../../src/stage/spriteSheet';
+import { MAX_FPS } from '../../src/stage/stage';
+import { behaviourTable } from '../../src/game/content/catBehaviourTable';
 import { decodePng } from '../support/png';
 
 const REPO = resolve(import.meta.dirname, '../../..');
@@ -61,6 +64,10 @@ describe('generated cat art', () => {
     expect(art.has('assets/cats/heart-puff/heart-puff.png')).toBe(true);
   });
 
+  // At its highest rate the stage draws a frame every 1000 / MAX_FPS ms: a
+  // shorter clip frame could be passed over unseen.
+  const shortestSeen = 1000 / MAX_FPS;
+
   it.each(EXPECTED)('%s parses with its clips, frame counts, times and points', (name, count, clips) => {
     const doc = JSON.parse(art.get(`assets/cats/${name}/${name}.json`)!.toString());
     const sheet = parseSpriteSheet(doc);
@@ -68,13 +75,14 @@ describe('generated cat art', () => {
     expect([w, h]).toEqual([count * 32, 32]);
     expect(sheet.frames).toHaveLength(count);
     expect([...sheet.clips.keys()]).toEqual(clips);
-    for (const clip of sheet.clips.values()) expect(clip.frameIndices).toHaveLength(4);
-    expect(sheet.clips.get('walk')!.durations).toEqual([120, 120, 120, 120]);
-    if (sheet.clips.has('yawn')) expect(sheet.clips.get('yawn')!.durations).toEqual([420, 300, 900, 360]);
-    if (sheet.clips.has('play')) {
-      const bat = ['benji', 'biscuit', 'dumpling', 'juniper', 'maple', 'mochi', 'nami', 'pepper-test'].includes(name);
-      expect(sheet.clips.get('play')!.durations).toEqual(bat ? [220, 150, 200, 170] : [200, 200, 160, 360]);
+    for (const [clipName, clip] of sheet.clips) {
+      expect(clip.frameIndices).toHaveLength(4);
+      expect(Math.min(...clip.durations), clipName).toBeGreaterThanOrEqual(shortestSeen);
     }
+    // A yawn is one breath: its clip plays through about once in the yawn's time.
+    const yawn = sheet.clips.get('yawn')?.durations.reduce((sum, ms) => sum + ms, 0);
+    if (yawn !== undefined)
+      expect(yawn).toSatisfy((ms: number) => ms >= behaviourTable.yawn!.minMs && ms <= behaviourTable.yawn!.maxMs);
     for (const a of sheet.anchors) {
       expect(a.head).toBeDefined();
       expect(a.neck).toBeDefined();
@@ -120,7 +128,8 @@ describe('generated cat art', () => {
     const doc = JSON.parse(art.get('assets/cats/heart-puff/heart-puff.json')!.toString());
     const sheet = parseSpriteSheet(doc);
     expect(sheet.cell).toEqual({ w: 16, h: 16 });
-    expect(sheet.clips.get('puff')!.durations).toEqual([90, 100, 140, 160]);
+    expect(sheet.clips.get('puff')!.frameIndices).toHaveLength(4);
+    expect(Math.min(...sheet.clips.get('puff')!.durations)).toBeGreaterThanOrEqual(shortestSeen);
     expect([...coloursOf(art.get('assets/cats/heart-puff/heart-puff.png')!)].filter((c) => c.startsWith('#'))).toEqual([]);
   });
 });

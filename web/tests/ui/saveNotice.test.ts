@@ -29,9 +29,7 @@ describe('save notice', () => {
 
   it('shows nothing for a back end with nothing to say', () => {
     expect(showSaveNotice({ parent: document.body, backend: backend(null), loadStatus: 'ok', saveNow: () => {} })).toBeNull();
-    expect(
-      showSaveNotice({ parent: document.body, backend: { kind: 'memory' }, loadStatus: 'fresh', saveNow: () => {} }),
-    ).toBeNull();
+    expect(showSaveNotice({ parent: document.body, backend: null, loadStatus: 'fresh', saveNow: () => {} })).toBeNull();
     expect(card()).toBeNull();
   });
 

@@ -2,13 +2,13 @@
 // replaced café kept for one undo.
 import { keyText as translate } from '../../core/i18n/port';
 import { contentCatalog } from '../content';
-import { copySave, newSave, type SaveData, type ReadonlySave } from '../save';
+import { copyRecord, copySave, newSave, type SaveData, type ReadonlySave, type Settings, type WindowPrefs } from '../save';
 import type { CafeSummary } from './cafeCode';
 
 export function freshCafeFrom(save: ReadonlySave, now: number): SaveData {
   const fresh = newSave(now);
-  fresh.settings = structuredClone(save.settings);
-  fresh.window = structuredClone(save.window);
+  fresh.settings = copyRecord<Settings>(save.settings);
+  fresh.window = copyRecord<WindowPrefs>(save.window);
   if (save.founding) fresh.founding = { sinceIso: save.founding.sinceIso, seen: true };
   return fresh;
 }

@@ -48,7 +48,7 @@ import { clearInvitations, inviteCat, uninviteCat } from './featured';
 import { colourOutfit, wearOutfit } from './wardrobe';
 import { syncLayout, type LayoutResult } from './layout';
 import { buyFurniture, buyOutfit, buyStyle, ownedCount, restyle, sameStyle, sellableCount, sellFurniture } from './shop';
-import { emptyLedger, newSave, type CustomCat, type DeepReadonly, type ReadonlySave } from '../save';
+import { emptyLedger, newSave, saveView, type CustomCat, type DeepReadonly, type ReadonlySave } from '../save';
 import { createOwnCat, editOwnCat, reconcileOwnCats } from '../content/ownCats';
 import { normalizeCoat, type Coat } from '../content/coats';
 
@@ -122,9 +122,13 @@ export class GameEngine {
     this.fillCatalogueCats(this.live);
   }
 
-  /** The save, read-only: outside the rules it changes through the engine's operations or `update`. */
+  /**
+   * The save, read-only: outside the rules it changes through the engine's
+   * operations or `update`. In tests and development builds a write through
+   * it throws.
+   */
   get save(): ReadonlySave {
-    return this.live;
+    return saveView(this.live);
   }
 
   private fillCatalogueCats(save: SaveData): void {
@@ -168,7 +172,7 @@ export class GameEngine {
   }
 
   private changed(): void {
-    this.bus.changed(this.live);
+    this.bus.changed(this.save);
   }
 
   beginBatch(): void {
@@ -176,7 +180,7 @@ export class GameEngine {
   }
 
   endBatch(): void {
-    this.bus.endBatch(() => this.live);
+    this.bus.endBatch(() => this.save);
   }
 
   private brewed(payload: BrewPayload): void {
@@ -402,9 +406,9 @@ export class GameEngine {
     save.progress.ledger = emptyLedger();
     save.lastSeenAt = isoOf(end);
     for (const v of visits) this.deliver('visit', v);
-    this.deliver('receipt', receipt);
+    this.deliver('receipt', saveView(receipt));
     this.changed();
-    return receipt;
+    return saveView(receipt);
   }
 
   launch(): DeepReadonly<PendingReceipt> | null {
@@ -412,8 +416,8 @@ export class GameEngine {
     if (this.grow() || rolled) this.changed();
     const stored = this.live.pendingReceipt;
     if (stored) {
-      this.deliver('receipt', stored);
-      return stored;
+      this.deliver('receipt', saveView(stored));
+      return saveView(stored);
     }
     const lastSeen = parseTime(this.live.lastSeenAt);
     if (!Number.isFinite(lastSeen)) return null;
@@ -435,7 +439,7 @@ export class GameEngine {
     }
     delete this.live.pendingReceipt;
     this.offlineVisitors = [];
-    this.deliver('collect', receipt);
+    this.deliver('collect', saveView(receipt));
     this.changed();
   }
 
@@ -642,7 +646,7 @@ export class GameEngine {
     if (!any) return false;
     // A goal lowered to what today already brewed is met without a cheer.
     if (intentionJustMet(this.live)) markIntentionMet(this.live);
-    this.deliver('settings', this.live.settings);
+    this.deliver('settings', saveView(this.live.settings));
     this.changed();
     return true;
   }
@@ -669,7 +673,7 @@ export class GameEngine {
     // own cats); their edits go out with the reset's one change, after all
     // of them have seen the new save.
     this.beginBatch();
-    this.deliver('reset', save);
+    this.deliver('reset', this.save);
     this.bus.holdChange();
     this.endBatch();
   }
@@ -680,7 +684,7 @@ export class GameEngine {
   addOwnCat(coat: Coat, name: unknown): DeepReadonly<CustomCat> | undefined {
     const cat = createOwnCat(this.live, normalizeCoat(coat), name, this.now());
     if (cat) this.changed();
-    return cat;
+    return cat && saveView(cat);
   }
 
   /** Renames or recolours an own cat; false when there is no such cat or the name is refused. */

@@ -18,4 +18,5 @@ export * from './founding';
 export * from './gazette';
 export * from './seasonsState';
 export * from './saveData';
+export * from './readonlyView';
 export * from './load';

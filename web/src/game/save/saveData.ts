@@ -187,7 +187,15 @@ export type DeepReadonly<T> = T extends (...args: never[]) => unknown ? T : { re
 /** The save as the page sees it: read-only; it changes through the engine. */
 export type ReadonlySave = DeepReadonly<SaveData>;
 
+/**
+ * A mutable copy of a save's record (plain data), read through any view of
+ * it: the engine's guarded view cannot be structured-cloned.
+ */
+export function copyRecord<T>(record: DeepReadonly<T>): T {
+  return JSON.parse(JSON.stringify(record)) as T;
+}
+
 /** A mutable copy of a save, for one that is to become the live save again. */
 export function copySave(save: ReadonlySave): SaveData {
-  return JSON.parse(JSON.stringify(save)) as SaveData;
+  return copyRecord<SaveData>(save);
 }

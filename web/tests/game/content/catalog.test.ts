@@ -19,31 +19,16 @@ import { newSave } from '../../../src/game/save/load';
 import { newCatState } from '../../../src/game/save/catState';
 
 describe('content tables', () => {
-  it('hold 14 cats and 47 pieces in table order, with the typographic texts', () => {
-    expect(contentCatalog.cats.map((c) => c.id).join(' ')).toBe(
-      'mochi marmalade smoke dumpling biscuit latte boots pepper maple nimbus nami benji juniper chestnut',
-    );
-    expect(contentCatalog.furniture).toHaveLength(47);
-    expect(contentCatalog.furniture.at(-1)).toEqual({
-      id: 'cocoa_bar',
-      name: 'Cocoa pot',
-      price: 120,
-      lureTags: ['cocoa', 'warm', 'treats'],
-      category: 'counter',
-      season: 'winter',
-    });
-    expect(contentCatalog.cats.find((c) => c.id === 'benji')!.hint).toBe('Can’t resist a feather wand');
-    expect(contentCatalog.furniture.filter((f) => f.starter).map((f) => f.id)).toEqual([
-      'counter',
-      'counter_corner',
-      'coffee_machine',
-      'chair',
-      'round_table',
-      'potted_plant',
-      'window',
-      'wall_shelf',
-      'cat_bed',
-    ]);
+  // The multiplier leaves starter pieces out, so a fresh café must stand on them alone.
+  it('a new café stands on exactly the pieces marked as starters', () => {
+    const placed = new Set(newSave(0).cafe.placed.map((p) => p.defId));
+    const starters = new Set(contentCatalog.furniture.filter((f) => f.starter).map((f) => f.id));
+    expect(placed).toEqual(starters);
+  });
+
+  it('writes every name and hint with typographic quotes', () => {
+    const texts = [...contentCatalog.cats.flatMap((c) => [c.name, c.hint ?? '']), ...contentCatalog.furniture.map((f) => f.name)];
+    expect(texts.filter((text) => /['"]/.test(text))).toEqual([]);
   });
 
   const cats = [...catCatalog];

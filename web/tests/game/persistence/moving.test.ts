@@ -22,6 +22,7 @@ import {
   undoNewCafe,
   type NewCafeContext,
 } from '../../../src/game/persistence/newCafe';
+import { GameEngine } from '../../../src/game/rules/engine';
 import { MoveBackup, takeMoveNote } from '../../../src/storage/moveBackup';
 import { SaveScheduler } from '../../../src/storage/scheduler';
 import { MemoryStorage } from './support/fakes';
@@ -172,7 +173,8 @@ describe('new café', () => {
   it('keeps settings, window prefs and the founding mark (seen), nothing else', () => {
     const old = largeSave();
     old.founding = { sinceIso: old.createdAt };
-    const fresh = freshCafeFrom(old, NOW);
+    // Read through the engine's view, as the dialog does: in tests it is guarded, and cannot be structured-cloned.
+    const fresh = freshCafeFrom(new GameEngine({ save: old, now: () => NOW }).save, NOW);
     expect(fresh.settings).toEqual(old.settings);
     expect(fresh.window).toEqual(old.window);
     expect(fresh.founding).toEqual({ sinceIso: old.createdAt, seen: true });

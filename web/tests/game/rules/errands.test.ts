@@ -3,7 +3,6 @@ import { fnv1a32, mulberry32, weightedPick } from '../../../src/game/rules/rando
 import {
   errandCardLine,
   errandReturnToast,
-  errandRng,
   errandsHudLine,
   maxErrandsOut,
   recentSouvenirIds,
@@ -103,17 +102,15 @@ describe('errand steps', () => {
     expect(runs[0]!.events).toEqual(['errand']);
   });
 
-  it('draws from the check generator in the fixed order: next check, chance, cat, place, length', () => {
-    const createdAt = departingCreatedAt();
-    const save = dueSave(createdAt);
-    const g = errandRng(save, 5000);
-    const next = 5000 + 900 + Math.floor(g() * 901);
-    g(); // chance
-    const free = ['marmalade', 'smoke'];
-    const cat = free[Math.floor(g() * free.length)];
-    stepErrands(save, T0, { focusing: true, live: true, keepHome: ['mochi'], catalogue: testSouvenirs });
-    expect(save.errands!.nextAtFocus).toBe(next);
-    expect(save.errands!.out[0]!.catId).toBe(cat);
+  it('plans the next check 900 to 1800 focus seconds on, whether a cat left or not', () => {
+    const outcomes = new Set<boolean>();
+    for (let i = 0; i < 40; i++) {
+      const save = dueSave(isoOf(T0 - i * 1000));
+      const step = stepErrands(save, T0, { focusing: true, live: true, keepHome: ['mochi'], catalogue: testSouvenirs });
+      outcomes.add(step.departed.length > 0);
+      expect(save.errands!.nextAtFocus - 5000).toSatisfy((gap: number) => gap >= 900 && gap <= 1800);
+    }
+    expect(outcomes).toEqual(new Set([true, false]));
   });
 
   it('prefers a cat present in the room; never sends the kept-home or an away cat', () => {
