@@ -80,6 +80,16 @@ struct TrayItem {
   bool checked = false;
 };
 
+// A desktop notification: the program's name as the desktop shows it, the
+// desktop entry that names the program (its identifier: the notification
+// server takes the icon and settings from there), and two lines of plain text.
+struct ToastText {
+  std::string app_name;
+  std::string desktop_entry;
+  std::string title;
+  std::string body;
+};
+
 // The strip window's visibility, client-area position and size, read together.
 struct WindowView {
   bool visible = false;
@@ -175,8 +185,9 @@ class Shell {
   Status insert_tray_item(size_t position, const TrayItem& item);
   Status remove_tray_item(size_t position);
   Status set_tray_title(std::string_view title);
-  virtual Status show_toast(std::string_view app_id, std::string_view title, std::string_view body,
-                            std::function<void()> on_activate) = 0;
+  // Shows the toast with the program's icon; on_activate runs when the user
+  // clicks it (on any thread).
+  virtual Status show_toast(const ToastText& toast, std::function<void()> on_activate) = 0;
 
   // --- process ---
   // Runs fn on the main thread; returns once it has run (or at once when

@@ -138,6 +138,8 @@ struct LinuxShell::Impl {
   GtkWidget* menu = nullptr;
   std::vector<TrayWidget> tray;  // entry for entry with the base's tray menu
   bool notify_ready = false;
+  std::optional<std::string> toast_icon_path;  // main thread
+  const std::string& toast_icon();
 
   bool on_main() const { return std::this_thread::get_id() == main_thread; }
   int scale() const { return window ? gtk_widget_get_scale_factor(window) : 1; }
