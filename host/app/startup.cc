@@ -84,6 +84,7 @@ ShellHandlers make_shell_handlers(App& app, SetupStarters starters) {
     }
     return handle_invoke(app, command, args, std::move(resolve));
   };
+  h.off_main = runs_off_main;
   h.window_event = [&app](std::string_view label, const WindowEvent& event) {
     if (event.kind == WindowEvent::Kind::kCloseRequested && label == kWindowLabel) {
       quit_after_page_save(app);

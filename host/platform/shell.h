@@ -113,6 +113,10 @@ struct ShellHandlers {
   std::function<Status()> setup;  // once, when the loop is ready and "overlay" exists
   // Returns false when the name is not a host command ("Command X not found").
   std::function<bool(std::string_view command, const Json& args, Resolver resolve)> invoke;
+  // The commands the shell may decode and run on a worker thread of its own,
+  // one after the other in the order the page sent them (they touch only
+  // files). Unset: every command runs on the main thread.
+  std::function<bool(std::string_view command)> off_main;
   std::function<void(std::string_view label, const WindowEvent&)> window_event;
   std::function<void(std::string_view item_id)> tray_event;
   std::function<void()> second_instance;
