@@ -10,9 +10,9 @@ const KEY = /^[A-Za-z0-9_]+(\.[A-Za-z0-9_]+){1,3}$/;
 const CONTENT_KEYS = 368;
 
 describe('English table', () => {
-  it('holds 990 well-formed keys in 61 namespaces', () => {
+  it('holds 991 well-formed keys in 61 namespaces', () => {
     const keys = Object.keys(en);
-    expect(keys).toHaveLength(990);
+    expect(keys).toHaveLength(991);
     expect(new Set(keys.map((k) => k.split('.')[0])).size).toBe(61);
     expect(keys.filter((k) => !KEY.test(k))).toEqual([]);
   });
