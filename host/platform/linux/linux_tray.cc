@@ -8,6 +8,7 @@
 
 #include "context/icons.h"
 #include "platform/linux/linux_shell_impl.h"
+#include "platform/linux/menu_label.h"
 #include "platform/linux/xdg_paths.h"
 
 namespace sorvane {
@@ -117,11 +118,11 @@ TrayWidget LinuxShell::Impl::make_tray_widget(const TrayItem& item) {
       widget = gtk_separator_menu_item_new();
       break;
     case TrayItem::Kind::kCheck:
-      widget = gtk_check_menu_item_new_with_label(item.text.c_str());
+      widget = gtk_check_menu_item_new_with_label(menu_label(item.text).c_str());
       gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
       break;
     case TrayItem::Kind::kNormal:
-      widget = gtk_menu_item_new_with_label(item.text.c_str());
+      widget = gtk_menu_item_new_with_label(menu_label(item.text).c_str());
       break;
   }
   gtk_widget_set_sensitive(widget, item.enabled);
@@ -165,7 +166,7 @@ Status LinuxShell::create_tray_impl(const std::vector<TrayItem>& items, std::str
 }
 
 Status LinuxShell::set_tray_item_text_impl(size_t index, std::string_view text) {
-  gtk_menu_item_set_label(GTK_MENU_ITEM(impl_->tray[index].widget), std::string(text).c_str());
+  gtk_menu_item_set_label(GTK_MENU_ITEM(impl_->tray[index].widget), menu_label(text).c_str());
   return {};
 }
 
