@@ -434,7 +434,7 @@ const Command* find_command(std::string_view name) {
 }  // namespace
 
 bool runs_off_main(std::string_view command) {
-  constexpr std::string_view kSaveStoreCommands[] = {"save_game",     "load_game",        "take_save_notice",
+  constexpr std::string_view kSaveStoreCommands[] = {"save_game",      "load_game",    "take_save_notice",
                                                      "set_aside_save", "load_backups", "keep_saves_aside"};
   return std::find(std::begin(kSaveStoreCommands), std::end(kSaveStoreCommands), command) !=
          std::end(kSaveStoreCommands);

@@ -1,6 +1,6 @@
-#include "platform/linux/menu_label.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/linux/menu_label.h"
 
 namespace sorvane {
 namespace {

@@ -170,7 +170,7 @@ TEST_F(ToastTest, ShowsTheToastAndRunsItsActivation) {
   LinuxShell shell(LinuxShellOptions{});
   bool activated = false;
   auto shown = shell.show_toast({"Sorvane", "app.sorvane.cafe", "Update ready", "Sorvane 0.2.0 is ready"},
-                               [&] { activated = true; });
+                                [&] { activated = true; });
   ASSERT_TRUE(shown) << shown.error();
   for (int i = 0; i < 500 && !activated; ++i) {
     g_main_context_iteration(nullptr, FALSE);

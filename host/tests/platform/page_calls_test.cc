@@ -220,8 +220,8 @@ TEST_F(PageCallLanesTest, TheSaveStoreRunsOnTheWorkerInOrderWhileMainAnswers) {
   ASSERT_EQ(answers.size(), 3u);
   EXPECT_EQ(answers[1], Json({{"ok", true}, {"value", nullptr}}));
   EXPECT_EQ(answers[2], Json({{"ok", true}, {"value", big_save["save"]}}));
-  EXPECT_EQ(ran, (std::vector<std::string>{"set_tracking on main", "save_game on the worker",
-                                           "load_game on the worker"}));
+  EXPECT_EQ(ran,
+            (std::vector<std::string>{"set_tracking on main", "save_game on the worker", "load_game on the worker"}));
 
   // Long, but not the save store's: decoded on the worker, run on main.
   answers.clear();
