@@ -1,6 +1,9 @@
 #include "app/autostart.h"
 
+#include <cstdio>
+
 #include "context/constants.h"
+#include "context/icons.h"
 #include "platform/atomic_file.h"
 #include "updater/package_file.h"
 
@@ -49,6 +52,26 @@ std::string desktop_exec_value(std::string_view executable) {
   return value;
 }
 
+namespace {
+
+// Writes the program's picture to the data folder; answers its path, or
+// empty when there is none to write or it cannot be written (said once on
+// standard error: the entry goes without it).
+std::string write_entry_icon(Shell& shell, Files& files) {
+  const IconImage* icon = closest_icon(app_icons(), kEntryIconSize);
+  auto dir = shell.data_dir();
+  if (!icon || !dir) return "";
+  std::string path = *dir + "/" + std::string(kEntryIconFile);
+  std::string_view bytes(reinterpret_cast<const char*>(icon->png.data()), icon->png.size());
+  if (auto written = write_file_atomic(files, path, bytes); !written) {
+    std::fprintf(stderr, "[sorvane] the start-up entry goes without its picture: %s\n", written.error().c_str());
+    return "";
+  }
+  return path;
+}
+
+}  // namespace
+
 std::string installed_executable(std::string_view reported) {
   constexpr std::string_view kDeleted = " (deleted)";
   if (reported.size() > kDeleted.size() && reported.ends_with(kDeleted)) reported.remove_suffix(kDeleted.size());
@@ -56,10 +79,15 @@ std::string installed_executable(std::string_view reported) {
   return install_target(std::string(reported));
 }
 
-std::string autostart_entry(std::string_view executable) {
+std::string autostart_entry(std::string_view executable, std::string_view icon) {
   std::string text = "[Desktop Entry]\n";
   text += "Type=Application\n";
   text += "Name=" + std::string(kProductName) + "\n";
+  text += "Comment=" + std::string(kEntryComment) + "\n";
+  // A path with a line break cannot stand in an entry: no picture then.
+  if (!icon.empty() && icon.find_first_of("\n\r") == std::string_view::npos) {
+    text += "Icon=" + std::string(icon) + "\n";
+  }
   text += "Exec=" + desktop_exec_value(executable) + "\n";
   text += "Terminal=false\n";
   text += "X-GNOME-Autostart-enabled=true\n";
@@ -74,7 +102,7 @@ Status set_start_with_os(Shell& shell, Files& files, bool enabled) {
   if (enabled) {
     std::string target = installed_executable(*exe);
     if (!files.exists(target)) return fail("cannot start with the session: " + target + " does not exist");
-    return write_file_atomic(files, *path, autostart_entry(target));
+    return write_file_atomic(files, *path, autostart_entry(target, write_entry_icon(shell, files)));
   }
   // Files::remove treats a missing file as removed.
   return files.remove(*path);

@@ -21,12 +21,21 @@ std::string desktop_exec_value(std::string_view executable);
 // " (deleted)" it gains once an upgrade replaced the running file.
 std::string installed_executable(std::string_view reported);
 
-// The whole entry file for the executable.
-std::string autostart_entry(std::string_view executable);
+// What the session's settings say of the entry beside its name.
+inline constexpr std::string_view kEntryComment = "A tiny pixel cat caf\u00e9 that grows while you focus";
+// The program's picture for the entry, in the data folder ("sorvane.png").
+inline constexpr std::string_view kEntryIconFile = "sorvane.png";
+inline constexpr int kEntryIconSize = 128;
+
+// The whole entry file for the executable; icon is the absolute path of its
+// picture, or empty for none.
+std::string autostart_entry(std::string_view executable, std::string_view icon);
 
 // Writes the entry (creating the folder) or removes it; removing an entry
 // that is not there succeeds. An entry is only written for an executable that
-// is there to start. Errors are the failing step's text.
+// is there to start. Its picture is written to the data folder first; without
+// one (it cannot be written) the entry is written all the same. Errors are
+// the failing step's text.
 Status set_start_with_os(Shell& shell, Files& files, bool enabled);
 
 }  // namespace sorvane

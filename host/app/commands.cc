@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <iterator>
@@ -431,6 +432,13 @@ const Command* find_command(std::string_view name) {
 }
 
 }  // namespace
+
+bool runs_off_main(std::string_view command) {
+  constexpr std::string_view kSaveStoreCommands[] = {"save_game",      "load_game",    "take_save_notice",
+                                                     "set_aside_save", "load_backups", "keep_saves_aside"};
+  return std::find(std::begin(kSaveStoreCommands), std::end(kSaveStoreCommands), command) !=
+         std::end(kSaveStoreCommands);
+}
 
 bool handle_invoke(App& app, std::string_view command, const Json& args, Resolver resolve) {
   const Command* found = find_command(command);

@@ -12,4 +12,9 @@ namespace sorvane {
 
 bool handle_invoke(App& app, std::string_view command, const Json& args, Resolver resolve);
 
+// The save store's commands. They touch only the data folder's files, so the
+// shell runs them on a worker of its own, in the order the page sent them: a
+// save of several MB is parsed and written there, not on the main thread.
+bool runs_off_main(std::string_view command);
+
 }  // namespace sorvane

@@ -84,6 +84,7 @@ ShellHandlers make_shell_handlers(App& app, SetupStarters starters) {
     }
     return handle_invoke(app, command, args, std::move(resolve));
   };
+  h.off_main = runs_off_main;
   h.window_event = [&app](std::string_view label, const WindowEvent& event) {
     if (event.kind == WindowEvent::Kind::kCloseRequested && label == kWindowLabel) {
       quit_after_page_save(app);
@@ -130,10 +131,17 @@ Status setup_app(App& app, const SetupStarters& starters) {
   starters.fullscreen(app);
   starters.activity(app);
   starters.updater(app);
+  if (app.launch_waiting().exchange(false)) set_window_hidden(app, false);
   return {};
 }
 
 void on_second_instance(App& app, const std::vector<std::string>& /*args*/, const std::string& /*cwd*/) {
+  // The knock may come before set-up has run (a second launch in the first
+  // seconds): it is held until set-up is done.
+  if (!app.try_state()) {
+    app.launch_waiting().store(true);
+    return;
+  }
   set_window_hidden(app, false);
 }
 

@@ -42,12 +42,17 @@ class App {
   };
   QuitWatch& quit_watch() { return quit_watch_; }
 
+  // A second launch that knocked before set-up was done: set-up shows the
+  // café once it is, so the launch is not lost.
+  std::atomic<bool>& launch_waiting() { return launch_waiting_; }
+
  private:
   Shell& shell_;
   Files& files_;
   std::unique_ptr<AppState> state_;
   std::shared_ptr<UpdaterState> updater_;
   QuitWatch quit_watch_;
+  std::atomic<bool> launch_waiting_{false};
 };
 
 }  // namespace sorvane

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -51,6 +52,12 @@ class PosixFiles : public Files {
       ::close(fd);
       return fail("cannot read " + path + ": " + (folder ? std::strerror(EISDIR) : "not a regular file"));
     }
+    if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
+      ::close(fd);
+      return fail(too_large_text(path));
+    }
+    // The size is checked again while reading: a file that grows meanwhile,
+    // or one that reports no size, is never taken in past the limit.
     std::string out;
     char buf[65536];
     for (;;) {
@@ -62,6 +69,10 @@ class PosixFiles : public Files {
         return e;
       }
       if (n == 0) break;
+      if (out.size() + static_cast<size_t>(n) > kMaxFileBytes) {
+        ::close(fd);
+        return fail(too_large_text(path));
+      }
       out.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -152,6 +163,10 @@ class PosixFiles : public Files {
 };
 
 }  // namespace
+
+std::string too_large_text(const std::string& path) {
+  return "cannot read " + path + ": larger than the " + std::to_string(kMaxFileBytes) + " bytes a stored file may hold";
+}
 
 Files& posix_files() {
   static PosixFiles files;

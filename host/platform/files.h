@@ -2,6 +2,7 @@
 // failure tests can run in memory. posix_files() is the real disk.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,11 +10,19 @@
 
 namespace sorvane {
 
+// The most read() takes in: as much as one page call may carry, so no file
+// the host stores (a save, a backup, the window layout) can be larger. A 1 GB
+// save.json once held the café's start for minutes while it was read whole.
+inline constexpr size_t kMaxFileBytes = 8u * 1024 * 1024;
+// The refusal of a file longer than kMaxFileBytes.
+std::string too_large_text(const std::string& path);
+
 class Files {
  public:
   virtual ~Files() = default;
-  // The whole content of a regular file. Anything else at path (a FIFO, a
-  // socket, a device, a folder) fails at once, never waiting on a writer.
+  // The whole content of a regular file of at most kMaxFileBytes. Anything
+  // else at path (a FIFO, a socket, a device, a folder) fails at once, never
+  // waiting on a writer, and so does a longer file, unread.
   virtual Result<std::string> read(const std::string& path) = 0;
   virtual bool exists(const std::string& path) = 0;
   // A folder (not a link to one) at path.

@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 
+#include "platform/json_describe.h"
 #include "platform/json_limits.h"
 #include "platform/page_json.h"
 
@@ -66,10 +67,13 @@ Resolver answer_once(AnswerSink sink) {
   return [answer](Result<Json> result) { answer->give(result); };
 }
 
-PageCalls::PageCalls(std::string window_label, Invoke invoke, ShellGrant grant)
-    : window_label_(std::move(window_label)), invoke_(std::move(invoke)), grant_(std::move(grant)) {}
+PageCalls::PageCalls(std::string window_label, Invoke invoke, ShellGrant grant, CallLanes lanes)
+    : window_label_(std::move(window_label)),
+      invoke_(std::move(invoke)),
+      grant_(std::move(grant)),
+      lanes_(std::move(lanes)) {}
 
-void PageCalls::handle(std::string_view page_uri, std::optional<std::string_view> message, AnswerSink answer) {
+void PageCalls::handle(std::string_view page_uri, std::optional<std::string> message, AnswerSink answer) {
   Resolver resolve = answer_once(std::move(answer));
   if (!is_own_page(page_uri)) {
     resolve(fail("calls to the host are accepted only from the app's own pages"));
@@ -79,33 +83,57 @@ void PageCalls::handle(std::string_view page_uri, std::optional<std::string_view
     resolve(fail(oversized_call_text(message->size())));
     return;
   }
-  auto parsed = parse_json_bounded(message.value_or(""));
-  if (!parsed && parsed.error() == too_deep_text()) {
-    resolve(fail("malformed call: " + parsed.error()));
-    return;
-  }
-  const Json* call = parsed ? &*parsed : nullptr;
-  if (!call || !call->is_object() || !call->contains("command") || !(*call)["command"].is_string()) {
+  if (!message) {
     resolve(fail("malformed call"));
     return;
   }
-  std::string command = (*call)["command"].get<std::string>();
-  Json args = call->contains("args") ? (*call)["args"] : Json::object();
-
-  if (is_plugin_command(command)) {
-    subscription(command, args, resolve);
+  if (lanes_.worker && message->size() >= kDecodeOffMainBytes) {
+    lanes_.worker([this, text = std::move(*message), resolve] {
+      auto call = decode(text);
+      if (!call) return resolve(fail(call.error()));
+      dispatch(std::move(*call), resolve, /*on_worker=*/true);
+    });
     return;
   }
+  auto call = decode(*message);
+  if (!call) return resolve(fail(call.error()));
+  dispatch(std::move(*call), resolve, /*on_worker=*/false);
+}
 
+Result<PageCalls::Decoded> PageCalls::decode(std::string_view message) {
+  auto parsed = parse_json_bounded(message);
+  if (!parsed && parsed.error() == too_deep_text()) return fail("malformed call: " + parsed.error());
+  const Json* call = parsed ? &*parsed : nullptr;
+  if (!call || !call->is_object() || !call->contains("command") || !(*call)["command"].is_string()) {
+    return fail("malformed call");
+  }
+  Json args = call->contains("args") ? std::move((*parsed)["args"]) : Json::object();
+  return Decoded{(*call)["command"].get<std::string>(), std::move(args)};
+}
+
+void PageCalls::dispatch(Decoded call, Resolver resolve, bool on_worker) {
+  bool off_main = runs_off_main(call.command);
+  if (off_main == on_worker) return run(call, resolve);
+  // Moved, not copied: the arguments may be megabytes.
+  auto moved = std::make_shared<Decoded>(std::move(call));
+  (off_main ? lanes_.worker : lanes_.main)([this, moved, resolve] { run(*moved, resolve); });
+}
+
+void PageCalls::run(const Decoded& call, const Resolver& resolve) {
+  if (is_plugin_command(call.command)) {
+    subscription(call.command, call.args, resolve);
+    return;
+  }
   bool taken = false;
   try {
-    taken = invoke_ && invoke_(command, args, resolve);
+    taken = invoke_ && invoke_(call.command, call.args, resolve);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "[sorvane] command %s failed: %s\n", command.c_str(), e.what());
+    std::fprintf(stderr, "[sorvane] command %s failed: %s\n", named_text(call.command).c_str(), e.what());
     resolve(fail(e.what()));
     return;
   }
-  if (!taken) resolve(fail("Command " + command + " not found"));
+  // A name is echoed only in part: a page once sent one of 100 KB.
+  if (!taken) resolve(fail("Command " + named_text(call.command) + " not found"));
 }
 
 // The shell's own event listen and unlisten commands, checked against the grant.

@@ -68,28 +68,60 @@ using AnswerSink = std::function<void(std::string answer_text)>;
 // "the command ended without an answer" instead of waiting forever.
 Resolver answer_once(AnswerSink sink);
 
+// A call this long is decoded off the main thread: a save of several MB
+// once held the main loop for over a second while it was parsed and written.
+inline constexpr size_t kDecodeOffMainBytes = 64u * 1024;
+
+// Where calls run besides the main thread. Without a worker every call is
+// decoded and run on the main thread.
+struct CallLanes {
+  using Post = std::function<void(std::function<void()>)>;
+  // Runs tasks on one worker thread, one after the other, in order.
+  Post worker;
+  // Runs a task on the main thread, later.
+  Post main;
+  // The host commands that run on the worker, in the order they were posted
+  // (the save files'): they must not need the main thread.
+  std::function<bool(std::string_view command)> off_main;
+};
+
 class PageCalls {
  public:
   using Invoke = std::function<bool(std::string_view command, const Json& args, Resolver resolve)>;
 
   // invoke is the host's command handler (false: not a host command); grant
   // decides the shell commands.
-  PageCalls(std::string window_label, Invoke invoke, ShellGrant grant);
+  PageCalls(std::string window_label, Invoke invoke, ShellGrant grant, CallLanes lanes = {});
 
   // One call posted by the document at page_uri; message is the posted text,
   // or none when the page posted something other than a string. Main thread.
-  void handle(std::string_view page_uri, std::optional<std::string_view> message, AnswerSink answer);
+  // A call for an off-main command, and any call of kDecodeOffMainBytes or
+  // more, is decoded on the worker; the rest are decoded here. Each runs
+  // where its command belongs.
+  void handle(std::string_view page_uri, std::optional<std::string> message, AnswerSink answer);
   // A new document took the view: the old one's subscriptions are gone.
   void page_changed() { listened_.clear(); }
   // Whether the current document listens to event. Main thread.
   bool listening(std::string_view event) const { return listened_.find(event) != listened_.end(); }
 
  private:
+  struct Decoded {
+    std::string command;
+    Json args;
+  };
+  static Result<Decoded> decode(std::string_view message);
+  // Runs a decoded call on the thread it belongs to, from the main thread or the worker.
+  void dispatch(Decoded call, Resolver resolve, bool on_worker);
+  void run(const Decoded& call, const Resolver& resolve);
   void subscription(std::string_view command, const Json& args, const Resolver& resolve);
+  bool runs_off_main(std::string_view command) const {
+    return lanes_.worker && lanes_.off_main && !is_plugin_command(command) && lanes_.off_main(command);
+  }
 
   std::string window_label_;
   Invoke invoke_;
   ShellGrant grant_;
+  CallLanes lanes_;
   std::map<std::string, int, std::less<>> listened_;  // event → subscriptions
 };
 

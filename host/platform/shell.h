@@ -80,6 +80,16 @@ struct TrayItem {
   bool checked = false;
 };
 
+// A desktop notification: the program's name as the desktop shows it, the
+// desktop entry that names the program (its identifier: the notification
+// server takes the icon and settings from there), and two lines of plain text.
+struct ToastText {
+  std::string app_name;
+  std::string desktop_entry;
+  std::string title;
+  std::string body;
+};
+
 // The strip window's visibility, client-area position and size, read together.
 struct WindowView {
   bool visible = false;
@@ -103,6 +113,10 @@ struct ShellHandlers {
   std::function<Status()> setup;  // once, when the loop is ready and "overlay" exists
   // Returns false when the name is not a host command ("Command X not found").
   std::function<bool(std::string_view command, const Json& args, Resolver resolve)> invoke;
+  // The commands the shell may decode and run on a worker thread of its own,
+  // one after the other in the order the page sent them (they touch only
+  // files). Unset: every command runs on the main thread.
+  std::function<bool(std::string_view command)> off_main;
   std::function<void(std::string_view label, const WindowEvent&)> window_event;
   std::function<void(std::string_view item_id)> tray_event;
   std::function<void()> second_instance;
@@ -175,8 +189,9 @@ class Shell {
   Status insert_tray_item(size_t position, const TrayItem& item);
   Status remove_tray_item(size_t position);
   Status set_tray_title(std::string_view title);
-  virtual Status show_toast(std::string_view app_id, std::string_view title, std::string_view body,
-                            std::function<void()> on_activate) = 0;
+  // Shows the toast with the program's icon; on_activate runs when the user
+  // clicks it (on any thread).
+  virtual Status show_toast(const ToastText& toast, std::function<void()> on_activate) = 0;
 
   // --- process ---
   // Runs fn on the main thread; returns once it has run (or at once when

@@ -1,4 +1,6 @@
-// The update-ready toast and what clicking it does.
+// The update-ready toast and what clicking it does. A ready update is told
+// of once, when it is ready or, if the page has not yet said whether it
+// wants to be told, as soon as it says so.
 #include <cstdio>
 
 #include "context/constants.h"
@@ -39,18 +41,48 @@ std::string fill_version_template(std::string_view custom, std::string_view fall
   return kept;
 }
 
+namespace {
+
+// Tells the user of the ready update not yet told of, once notifications are
+// known to be on; the update must still be waiting (an install may have
+// taken it meanwhile).
+void announce_waiting_update(App& app, UpdaterState& up) {
+  ToastText toast{std::string(kProductName), std::string(kIdentifier), {}, {}};
+  std::string version;
+  {
+    MutexLock lock(up.notify_mu);
+    if (!up.notify_known || !up.notify.enabled || !up.unannounced) return;
+    version = std::move(*up.unannounced);
+    up.unannounced.reset();
+    toast.title = fill_version_template(up.notify.title, kDefaultToastTitle, version);
+    toast.body = fill_version_template(up.notify.body, kDefaultToastBody, version);
+  }
+  if (pending_version(app) != version) return;
+  auto shown = app.shell().show_toast(toast, [&app] { on_toast_activated(app); });
+  if (!shown) std::fprintf(stderr, "[sorvane] update notification failed: %s\n", shown.error().c_str());
+}
+
+}  // namespace
+
 void notify_update_ready(App& app, std::string_view version) {
   UpdaterState* up = app.try_updater();
   if (!up) return;
-  std::string title, body;
   {
     MutexLock lock(up->notify_mu);
-    if (!up->notify.enabled) return;
-    title = fill_version_template(up->notify.title, kDefaultToastTitle, version);
-    body = fill_version_template(up->notify.body, kDefaultToastBody, version);
+    up->unannounced = std::string(version);
   }
-  auto shown = app.shell().show_toast(kIdentifier, title, body, [&app] { on_toast_activated(app); });
-  if (!shown) std::fprintf(stderr, "[sorvane] update notification failed: %s\n", shown.error().c_str());
+  announce_waiting_update(app, *up);
+}
+
+void set_notify_settings(App& app, bool enabled, std::optional<std::string> title, std::optional<std::string> body) {
+  UpdaterState* up = app.try_updater();
+  if (!up) return;
+  {
+    MutexLock lock(up->notify_mu);
+    up->notify = NotifySettings{enabled, std::move(title).value_or(""), std::move(body).value_or("")};
+    up->notify_known = true;
+  }
+  announce_waiting_update(app, *up);
 }
 
 void on_toast_activated(App& app) {

@@ -45,13 +45,6 @@ std::optional<std::string> pending_version(App& app) {
   return up->pending->descriptor.version;
 }
 
-void set_notify_settings(App& app, bool enabled, std::optional<std::string> title, std::optional<std::string> body) {
-  UpdaterState* up = app.try_updater();
-  if (!up) return;
-  MutexLock lock(up->notify_mu);
-  up->notify = NotifySettings{enabled, std::move(title).value_or(""), std::move(body).value_or("")};
-}
-
 void set_update_status(App& app, UpdateStatus status) {
   if (UpdaterState* up = app.try_updater()) {
     MutexLock lock(up->status_mu);

@@ -32,6 +32,8 @@ UpdaterState& manage_updater(App& app, UpdaterConfig config);
 
 UpdateStatus current_status(App& app);
 std::optional<std::string> pending_version(App& app);
+// The page's update-notification setting and texts. An update that became
+// ready before the page first sent them is told of now, when they say so.
 void set_notify_settings(App& app, bool enabled, std::optional<std::string> title, std::optional<std::string> body);
 // The one way the status changes: stores it, relabels the tray's check
 // item and emits "updater://status".

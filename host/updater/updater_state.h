@@ -24,6 +24,11 @@ struct UpdaterState {
 
   Mutex notify_mu;
   NotifySettings notify GUARDED_BY(notify_mu);
+  // Whether the page has sent its setting yet: the first check may find an
+  // update before the page is up (at login, say), and its toast waits.
+  bool notify_known GUARDED_BY(notify_mu) = false;
+  // The ready version the user has not been told of yet; each is told once.
+  std::optional<std::string> unannounced GUARDED_BY(notify_mu);
 
   Mutex status_mu;
   UpdateStatus status GUARDED_BY(status_mu);

@@ -188,10 +188,9 @@ Status FakeShell::set_tray_title_impl(std::string_view title) {
   return {};
 }
 
-Status FakeShell::show_toast(std::string_view app_id, std::string_view title, std::string_view body,
-                             std::function<void()> on_activate) {
+Status FakeShell::show_toast(const ToastText& toast, std::function<void()> on_activate) {
   if (auto s = step("show_toast"); !s) return s;
-  toasts.push_back({std::string(app_id), std::string(title), std::string(body), std::move(on_activate)});
+  toasts.push_back({toast, std::move(on_activate)});
   return {};
 }
 

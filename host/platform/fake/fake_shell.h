@@ -63,7 +63,7 @@ class FakeShell : public Shell {
   bool tray_created = false;
   std::vector<std::string> opened_urls;
   struct Toast {
-    std::string app_id, title, body;
+    ToastText text;
     std::function<void()> on_activate;
   };
   std::vector<Toast> toasts;
@@ -98,8 +98,7 @@ class FakeShell : public Shell {
   bool left_button_down() override;
   Status emit(std::string_view event, const Json& payload) override;
   Status hide_page() override;  // logged as "hide_page"
-  Status show_toast(std::string_view app_id, std::string_view title, std::string_view body,
-                    std::function<void()> on_activate) override;
+  Status show_toast(const ToastText& toast, std::function<void()> on_activate) override;
   void run_on_main(const std::function<void()>& fn) override;
   // Tasks queue up; run_tasks() runs them in order.
   void spawn_task(std::function<void()> task) override;

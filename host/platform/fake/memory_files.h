@@ -81,6 +81,7 @@ class MemoryFiles : public Files {
     if (auto s = switched("read " + path); !s) return fail(s.error());
     auto it = names_.find(path);
     if (it == names_.end()) return fail("cannot open " + path + ": No such file or directory");
+    if (inodes_[it->second].data.size() > kMaxFileBytes) return fail(too_large_text(path));
     return inodes_[it->second].data;
   }
 

@@ -77,8 +77,10 @@ Status LinuxShell::build(const AppContext& context, ShellHandlers handlers) {
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the X display");
   x11::set_display_name(gdk_display_get_name(gdk_display_get_default()));
-  m.page_calls =
-      std::make_unique<PageCalls>(m.context.window.label, m.handlers.invoke, shell_grant(m.context.capability));
+  CallLanes lanes{[&m](std::function<void()> task) { m.call_worker.post(std::move(task)); }, post_to_main,
+                  m.handlers.off_main};
+  m.page_calls = std::make_unique<PageCalls>(m.context.window.label, m.handlers.invoke,
+                                             shell_grant(m.context.capability), std::move(lanes));
   m.build_web_view();
   if (auto built = m.build_window(); !built) return built;
   m.window_built.store(true);

@@ -62,8 +62,7 @@ class LinuxShell : public Shell {
   Status emit(std::string_view event, const Json& payload) override;
   Status hide_page() override;
 
-  Status show_toast(std::string_view app_id, std::string_view title, std::string_view body,
-                    std::function<void()> on_activate) override;
+  Status show_toast(const ToastText& toast, std::function<void()> on_activate) override;
 
   void run_on_main(const std::function<void()>& fn) override;
   void spawn_task(std::function<void()> task) override;

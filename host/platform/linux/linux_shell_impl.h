@@ -25,6 +25,7 @@
 #include "platform/linux/linux_shell.h"
 #include "platform/linux/single_instance.h"
 #include "platform/page_calls.h"
+#include "platform/serial_worker.h"
 
 namespace sorvane {
 
@@ -94,6 +95,7 @@ struct LinuxShell::Impl {
   std::string take_over_token;
   int take_over_parent = 0;
   std::unique_ptr<PageCalls> page_calls;
+  SerialWorker call_worker{"page-calls"};  // the calls that run off the main thread
 
   GtkWidget* window = nullptr;
   // Set once the window is built; other threads read it without a trip to
@@ -138,6 +140,8 @@ struct LinuxShell::Impl {
   GtkWidget* menu = nullptr;
   std::vector<TrayWidget> tray;  // entry for entry with the base's tray menu
   bool notify_ready = false;
+  std::optional<std::string> toast_icon_path;  // main thread
+  const std::string& toast_icon();
 
   bool on_main() const { return std::this_thread::get_id() == main_thread; }
   int scale() const { return window ? gtk_widget_get_scale_factor(window) : 1; }

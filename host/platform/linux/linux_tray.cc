@@ -8,6 +8,7 @@
 
 #include "context/icons.h"
 #include "platform/linux/linux_shell_impl.h"
+#include "platform/linux/menu_label.h"
 #include "platform/linux/xdg_paths.h"
 
 namespace sorvane {
@@ -54,12 +55,16 @@ Status set_window_icons(GtkWindow* window, std::span<const IconImage> icons) {
   return result;
 }
 
-// An indicator shows an icon by name from a theme folder, so the tray's
-// picture is written once to a private folder: the runtime folder when there
-// is one (cleared at logout), else the data folder.
+// An indicator shows an icon by name from a theme folder, and a notification
+// server takes a picture by its path, so each picture is written once to a
+// private folder: the runtime folder when there is one (cleared at logout),
+// else the data folder. Answers the folder.
 constexpr char kTrayIconName[] = "sorvane-tray";
+constexpr char kToastIconName[] = "sorvane-toast";
+// A notification shows its picture larger than a tray does.
+constexpr int kToastIconSize = 128;
 
-Result<std::string> write_tray_icon(const IconImage& icon, std::string_view identifier) {
+Result<std::string> write_icon(const IconImage& icon, std::string_view identifier, std::string_view name) {
   std::string base = xdg_runtime_dir();
   if (base.empty()) {
     auto data = xdg_data_dir(identifier);
@@ -68,7 +73,7 @@ Result<std::string> write_tray_icon(const IconImage& icon, std::string_view iden
   }
   std::string dir = base + "/sorvane-icons";
   if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) return fail("cannot create " + dir + ": " + std::strerror(errno));
-  std::string path = dir + "/" + kTrayIconName + ".png";
+  std::string path = dir + "/" + std::string(name) + ".png";
   GError* error = nullptr;
   if (!g_file_set_contents(path.c_str(), reinterpret_cast<const char*>(icon.png.data()),
                            static_cast<gssize>(icon.png.size()), &error)) {
@@ -113,11 +118,11 @@ TrayWidget LinuxShell::Impl::make_tray_widget(const TrayItem& item) {
       widget = gtk_separator_menu_item_new();
       break;
     case TrayItem::Kind::kCheck:
-      widget = gtk_check_menu_item_new_with_label(item.text.c_str());
+      widget = gtk_check_menu_item_new_with_label(menu_label(item.text).c_str());
       gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
       break;
     case TrayItem::Kind::kNormal:
-      widget = gtk_menu_item_new_with_label(item.text.c_str());
+      widget = gtk_menu_item_new_with_label(menu_label(item.text).c_str());
       break;
   }
   gtk_widget_set_sensitive(widget, item.enabled);
@@ -142,7 +147,7 @@ Status LinuxShell::create_tray_impl(const std::vector<TrayItem>& items, std::str
   // Without a picture the indicator is still built, with an empty name.
   std::string icon_dir;
   if (const IconImage* icon = closest_icon(m.context.icons, kTrayIconSize)) {
-    if (auto dir = write_tray_icon(*icon, m.context.identifier); dir) {
+    if (auto dir = write_icon(*icon, m.context.identifier, kTrayIconName); dir) {
       icon_dir = *dir;
     } else {
       std::fprintf(stderr, "[sorvane] cannot set the tray icon: %s\n", dir.error().c_str());
@@ -161,7 +166,7 @@ Status LinuxShell::create_tray_impl(const std::vector<TrayItem>& items, std::str
 }
 
 Status LinuxShell::set_tray_item_text_impl(size_t index, std::string_view text) {
-  gtk_menu_item_set_label(GTK_MENU_ITEM(impl_->tray[index].widget), std::string(text).c_str());
+  gtk_menu_item_set_label(GTK_MENU_ITEM(impl_->tray[index].widget), menu_label(text).c_str());
   return {};
 }
 
@@ -203,13 +208,28 @@ Status LinuxShell::set_tray_title_impl(std::string_view title) {
   return {};
 }
 
-Status LinuxShell::show_toast(std::string_view app_id, std::string_view title, std::string_view body,
-                              std::function<void()> on_activate) {
+// The path of the program's picture for notifications, written at the first
+// toast; empty (no picture) when there is none or it cannot be written.
+const std::string& LinuxShell::Impl::toast_icon() {
+  if (toast_icon_path) return *toast_icon_path;
+  toast_icon_path.emplace();
+  if (const IconImage* icon = closest_icon(context.icons, kToastIconSize)) {
+    if (auto dir = write_icon(*icon, context.identifier, kToastIconName); dir) {
+      toast_icon_path = *dir + "/" + kToastIconName + ".png";
+    } else {
+      std::fprintf(stderr, "[sorvane] cannot set the notification icon: %s\n", dir.error().c_str());
+    }
+  }
+  return *toast_icon_path;
+}
+
+Status LinuxShell::show_toast(const ToastText& toast, std::function<void()> on_activate) {
   Status result;
   run_on_main([&] {
     Impl& m = *impl_;
     if (!m.notify_ready) {
-      if (!notify_init(std::string(app_id).c_str())) {
+      // The name the server shows as the sender: the program's, not its identifier.
+      if (!notify_init(toast.app_name.c_str())) {
         result = fail("cannot reach the notification service");
         return;
       }
@@ -217,13 +237,18 @@ Status LinuxShell::show_toast(std::string_view app_id, std::string_view title, s
     }
     // A server that reads markup in the body would take "&" or "<" in our
     // plain text as markup; it gets the text escaped.
-    std::string text(body);
+    std::string text = toast.body;
     if (server_reads_body_markup()) {
       gchar* escaped = g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size()));
       text = escaped;
       g_free(escaped);
     }
-    NotifyNotification* note = notify_notification_new(std::string(title).c_str(), text.c_str(), nullptr);
+    const std::string& icon = m.toast_icon();
+    NotifyNotification* note =
+        notify_notification_new(toast.title.c_str(), text.c_str(), icon.empty() ? nullptr : icon.c_str());
+    if (!toast.desktop_entry.empty()) {
+      notify_notification_set_hint_string(note, "desktop-entry", toast.desktop_entry.c_str());
+    }
     auto* callback = new std::function<void()>(std::move(on_activate));
     notify_notification_add_action(note, "default", "Open", on_toast_action, callback,
                                    [](gpointer data) { delete static_cast<std::function<void()>*>(data); });

@@ -141,7 +141,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     message = raw ? raw : "";
     g_free(raw);
   }
-  impl->page_calls->handle(view_uri(impl->view), message, std::move(answer));
+  impl->page_calls->handle(view_uri(impl->view), std::move(message), std::move(answer));
   return TRUE;
 }
 

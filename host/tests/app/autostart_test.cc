@@ -47,11 +47,25 @@ TEST(AutostartTest, EnableWritesTheEntryAndDisableRemovesIt) {
             "[Desktop Entry]\n"
             "Type=Application\n"
             "Name=Sorvane\n"
+            "Comment=A tiny pixel cat caf\u00e9 that grows while you focus\n"
+            "Icon=/data/app.sorvane.cafe/sorvane.png\n"
             "Exec=\"/home/ana/My Apps/sorvane\"\n"
             "Terminal=false\n"
             "X-GNOME-Autostart-enabled=true\n");
-  EXPECT_EQ(fs.list(), (std::vector<std::string>{"/home/ana/.config/autostart/app.sorvane.cafe.desktop",
+  EXPECT_EQ(fs.list(), (std::vector<std::string>{"/data/app.sorvane.cafe/sorvane.png",
+                                                 "/home/ana/.config/autostart/app.sorvane.cafe.desktop",
                                                  "/home/ana/My Apps/sorvane", "/opt/sorvane/sorvane"}));
+  // The session's settings list the entry with the program's picture.
+  EXPECT_EQ(fs.get("/data/app.sorvane.cafe/sorvane.png")->substr(1, 3), "PNG");
+
+  // A picture that cannot be written costs the entry its Icon line, not the entry.
+  MemoryFiles no_picture;
+  no_picture.put("/home/ana/My Apps/sorvane", "elf");
+  no_picture.failures["write_synced /data/app.sorvane.cafe/sorvane.png.tmp"] = "disk full";
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(set_start_with_os(shell, no_picture, true).ok());
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("disk full"), std::string::npos);
+  EXPECT_EQ(no_picture.get("/home/ana/.config/autostart/app.sorvane.cafe.desktop")->find("Icon="), std::string::npos);
 
   // Enabling again rewrites the entry with the current path.
   shell.exe_path = "/opt/sorvane/sorvane";
@@ -130,6 +144,7 @@ TEST(AutostartDiskTest, CreatesTheFolderOnTheRealDiskAndRemovesTheEntry) {
   FakeShell shell;
   shell.autostart_directory = std::string(tmpl) + "/config dir/autostart";
   shell.exe_path = std::string(tmpl) + "/My Apps/sorvane";
+  shell.data_directory = std::string(tmpl) + "/data";
   std::string entry = shell.autostart_directory + "/app.sorvane.cafe.desktop";
   ASSERT_TRUE(posix_files().create_dirs(std::string(tmpl) + "/My Apps").ok());
   ASSERT_TRUE(posix_files().write_synced(shell.exe_path, "elf").ok());
@@ -138,6 +153,8 @@ TEST(AutostartDiskTest, CreatesTheFolderOnTheRealDiskAndRemovesTheEntry) {
   auto text = posix_files().read(entry);
   ASSERT_TRUE(text.ok()) << text.error();
   EXPECT_NE(text->find("\nExec=\"" + shell.exe_path + "\"\n"), std::string::npos) << *text;
+  EXPECT_NE(text->find("\nIcon=" + shell.data_directory + "/sorvane.png\n"), std::string::npos) << *text;
+  EXPECT_TRUE(posix_files().read(shell.data_directory + "/sorvane.png").ok());
   EXPECT_FALSE(posix_files().exists(entry + ".tmp"));
 
   ASSERT_TRUE(set_start_with_os(shell, posix_files(), false).ok());

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/fake/memory_files.h"
+#include "window/layout.h"
 
 namespace sorvane {
 namespace {
@@ -646,6 +647,65 @@ TEST(SaveStoreDiskTest, UnreadableSaveOnDiskIsKept) {
   ASSERT_TRUE(save_game(posix_files(), dir, Json{{"n", 1}}).ok());
   EXPECT_EQ(posix_files().read(dir + "/save.corrupt.json/inside").value(), "the café");
   EXPECT_EQ(posix_files().read(dir + "/save.json").value(), "{\"n\":1}");
+}
+
+}  // namespace
+}  // namespace sorvane
+
+namespace sorvane {
+namespace {
+
+// A 1 GB file (sparse, so the test costs no disk) under a stored name once
+// held the café's start for minutes while it was read whole. Now each is
+// refused from its size alone: a huge save.json is kept aside like a damaged
+// one and the newest backup that reads stands in (a huge backup is skipped),
+// and a huge window.json gives the default place.
+TEST(SaveStoreDiskTest, AHugeFileIsRefusedUnread) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> huge;
+    std::optional<Json> loaded;  // none: the load fails
+  };
+  const Row rows[] = {
+      {"save.json with a backup", {"save.json"}, Json{{"n", 1}}},
+      {"save.json and the newest backup", {"save.json", "save.bak1.json"}, Json{{"n", 2}}},
+      {"save.json alone", {"save.json"}, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    const std::string dir = tmp.path;
+    if (row.loaded) {
+      ASSERT_TRUE(posix_files().write_synced(dir + "/save.bak1.json", "{\"n\":1}").ok());
+      ASSERT_TRUE(posix_files().write_synced(dir + "/save.bak2.json", "{\"n\":2}").ok());
+    }
+    for (const auto& name : row.huge) {
+      ASSERT_TRUE(posix_files().write_synced(dir + "/" + name, "{}").ok());
+      std::filesystem::resize_file(dir + "/" + name, uint64_t{1} << 30);
+      auto read = posix_files().read(dir + "/" + name);
+      ASSERT_FALSE(read);
+      EXPECT_EQ(read.error(), too_large_text(dir + "/" + name));
+    }
+    auto loaded = load_game(posix_files(), dir);
+    if (!row.loaded) {
+      ASSERT_FALSE(loaded);
+      EXPECT_EQ(loaded.error(), too_large_text(dir + "/save.json"));
+      continue;
+    }
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(loaded->save, row.loaded);
+    EXPECT_EQ(loaded->kept_as, std::optional<std::string>("save.corrupt.json"));
+    EXPECT_EQ(std::filesystem::file_size(dir + "/save.corrupt.json"), uint64_t{1} << 30);
+  }
+
+  TempDir tmp;
+  ASSERT_FALSE(tmp.path.empty());
+  const std::string layout = tmp.path + "/window.json";
+  ASSERT_TRUE(posix_files().write_synced(layout, R"({"locked":true})").ok());
+  ASSERT_TRUE(read_layout_file(posix_files(), tmp.path));
+  std::filesystem::resize_file(layout, uint64_t{1} << 30);
+  EXPECT_EQ(read_layout_file(posix_files(), tmp.path), std::nullopt);
 }
 
 }  // namespace

@@ -132,6 +132,25 @@ TEST(SecondInstance, LeavesAnUnfittedWindowInvisible) {
   EXPECT_FALSE(s.shell.visible);
 }
 
+// A second launch in the first seconds of a start knocks before set-up has
+// registered the state; it once threw there and was lost. It is held and
+// shown once set-up is done.
+TEST(SecondInstance, AKnockBeforeSetUpIsShownWhenSetUpIsDone) {
+  SetupScene s;
+  auto handlers = make_shell_handlers(s.app);
+  EXPECT_NO_THROW(handlers.second_instance());
+  EXPECT_FALSE(s.shell.focused);
+  ASSERT_TRUE(s.run());
+  EXPECT_TRUE(s.shell.focused);
+  EXPECT_EQ(s.shell.tray_item("toggle")->text, "Hide café");
+  // Shown once the page fits it: nothing hides it.
+  EXPECT_FALSE(s.app.state().hidden_by_user.load());
+
+  SetupScene quiet;
+  ASSERT_TRUE(quiet.run());
+  EXPECT_FALSE(quiet.shell.focused);
+}
+
 TEST(BuildContext, RunsOnItsOwnThreadWithAnEightMebibyteStack) {
   std::thread::id caller = std::this_thread::get_id();
   std::thread::id builder;

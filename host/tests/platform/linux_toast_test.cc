@@ -40,7 +40,7 @@ constexpr char kInterface[] = R"XML(
 // that the user clicked the notification.
 struct Server {
   std::mutex mu;
-  std::string app, summary, body;
+  std::string app, summary, body, desktop_entry;
   bool has_default_action = false;
   bool body_markup = false;  // offered among the capabilities
   GDBusConnection* connection = nullptr;
@@ -67,6 +67,8 @@ struct Server {
         self->app = app;
         self->summary = summary;
         self->body = body;
+        const char* entry = nullptr;
+        self->desktop_entry = g_variant_lookup(hints, "desktop-entry", "&s", &entry) ? entry : "";
         const char* action;
         while (g_variant_iter_next(actions, "&s", &action)) {
           if (std::strcmp(action, "default") == 0) self->has_default_action = true;
@@ -152,7 +154,7 @@ class ToastTest : public ::testing::Test {
 
   void SetUp() override {
     std::lock_guard lock(server_.mu);
-    server_.app = server_.summary = server_.body = "";
+    server_.app = server_.summary = server_.body = server_.desktop_entry = "";
     server_.has_default_action = server_.body_markup = false;
   }
 
@@ -167,8 +169,8 @@ class ToastTest : public ::testing::Test {
 TEST_F(ToastTest, ShowsTheToastAndRunsItsActivation) {
   LinuxShell shell(LinuxShellOptions{});
   bool activated = false;
-  auto shown =
-      shell.show_toast("app.sorvane.cafe", "Update ready", "Sorvane 0.2.0 is ready", [&] { activated = true; });
+  auto shown = shell.show_toast({"Sorvane", "app.sorvane.cafe", "Update ready", "Sorvane 0.2.0 is ready"},
+                                [&] { activated = true; });
   ASSERT_TRUE(shown) << shown.error();
   for (int i = 0; i < 500 && !activated; ++i) {
     g_main_context_iteration(nullptr, FALSE);
@@ -176,7 +178,8 @@ TEST_F(ToastTest, ShowsTheToastAndRunsItsActivation) {
   }
   EXPECT_TRUE(activated);
   std::lock_guard lock(server_.mu);
-  EXPECT_EQ(server_.app, "app.sorvane.cafe");
+  EXPECT_EQ(server_.app, "Sorvane");
+  EXPECT_EQ(server_.desktop_entry, "app.sorvane.cafe");
   EXPECT_EQ(server_.summary, "Update ready");
   EXPECT_EQ(server_.body, "Sorvane 0.2.0 is ready");
   EXPECT_TRUE(server_.has_default_action);
@@ -184,16 +187,18 @@ TEST_F(ToastTest, ShowsTheToastAndRunsItsActivation) {
 
 TEST_F(ToastTest, AServerThatReadsMarkupGetsTheBodyEscaped) {
   LinuxShell shell(LinuxShellOptions{});
-  ASSERT_TRUE(shell.show_toast("app.sorvane.cafe", "Sorvane 0.1.28 is ready", "Tea & cake", [] {}));
+  const ToastText toast{"Sorvane", "app.sorvane.cafe", "Sorvane 0.1.28 is ready", "Tea & cake"};
+  ASSERT_TRUE(shell.show_toast(toast, [] {}));
   {
     std::lock_guard lock(server_.mu);
     EXPECT_EQ(server_.body, "Tea & cake");
     server_.body_markup = true;
   }
-  auto shown = shell.show_toast("app.sorvane.cafe", "Sorvane 0.1.28 is ready", "Tea & cake <soon>", [] {});
+  ToastText marked = toast;
+  marked.body = "Tea & cake <soon>";
+  auto shown = shell.show_toast(marked, [] {});
   ASSERT_TRUE(shown) << shown.error();
   std::lock_guard lock(server_.mu);
-  EXPECT_EQ(server_.app, "app.sorvane.cafe");
   EXPECT_EQ(server_.summary, "Sorvane 0.1.28 is ready");
   EXPECT_EQ(server_.body, "Tea &amp; cake &lt;soon&gt;");
 }

@@ -155,3 +155,94 @@ TEST(PageNavigationTest, OnlyOwnPagesTheirBlobsAndInlineFrames) {
 
 }  // namespace
 }  // namespace sorvane
+
+namespace sorvane {
+namespace {
+
+// Calls with lanes the test runs by hand: the worker's tasks and the main
+// thread's later tasks queue up until the test runs them.
+class PageCallLanesTest : public ::testing::Test {
+ protected:
+  PageCallLanesTest()
+      : app(shell, files),
+        calls(
+            "overlay",
+            [this](std::string_view command, const Json& args, Resolver resolve) {
+              ran.push_back(std::string(command) + (running_worker ? " on the worker" : " on main"));
+              return handle_invoke(app, command, args, std::move(resolve));
+            },
+            shell_grant(default_capability()),
+            CallLanes{[this](std::function<void()> task) { worker.push_back(std::move(task)); },
+                      [this](std::function<void()> task) { later.push_back(std::move(task)); }, runs_off_main}) {
+    app.manage(std::make_unique<AppState>("/data/app.sorvane.cafe", WindowLayout{}));
+  }
+
+  void send(const Json& call) {
+    calls.handle(kPage, call.dump(), [this](std::string text) { answers.push_back(Json::parse(text)); });
+  }
+  static void drain(std::vector<std::function<void()>>& queue) {
+    while (!queue.empty()) {
+      auto task = std::move(queue.front());
+      queue.erase(queue.begin());
+      task();
+    }
+  }
+  void run_worker() {
+    running_worker = true;
+    drain(worker);
+    running_worker = false;
+  }
+
+  FakeShell shell;
+  testing::MemoryFiles files;
+  App app;
+  std::vector<std::function<void()>> worker, later;
+  bool running_worker = false;
+  std::vector<std::string> ran;
+  std::vector<Json> answers;
+  PageCalls calls;
+};
+
+// A save of several MB once held the main loop while it was parsed and
+// written. The save store's calls run on the worker in the order sent, so a
+// load after a save reads it; the other calls are answered on the main
+// thread meanwhile, and a long one of them is only decoded on the worker.
+TEST_F(PageCallLanesTest, TheSaveStoreRunsOnTheWorkerInOrderWhileMainAnswers) {
+  const Json big_save = Json{{"save", {{"notes", std::string(2 * kDecodeOffMainBytes, 'n')}}}};
+  send(Json{{"command", "save_game"}, {"args", big_save}});
+  send(Json{{"command", "load_game"}});
+  send(Json{{"command", "set_tracking"}, {"args", {{"enabled", true}}}});
+  EXPECT_EQ(answers, std::vector<Json>{Json({{"ok", true}, {"value", nullptr}})});  // tracking, at once
+  EXPECT_TRUE(files.written.empty());
+  EXPECT_EQ(worker.size(), 2u);
+
+  run_worker();
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[1], Json({{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(answers[2], Json({{"ok", true}, {"value", big_save["save"]}}));
+  EXPECT_EQ(ran,
+            (std::vector<std::string>{"set_tracking on main", "save_game on the worker", "load_game on the worker"}));
+
+  // Long, but not the save store's: decoded on the worker, run on main.
+  answers.clear();
+  ran.clear();
+  send(Json{{"command", "set_tracking"}, {"args", {{"enabled", std::string(kDecodeOffMainBytes, 'x')}}}});
+  run_worker();
+  EXPECT_TRUE(answers.empty());
+  drain(later);
+  EXPECT_EQ(ran, std::vector<std::string>{"set_tracking on main"});
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_FALSE(answers[0]["ok"].get<bool>());
+}
+
+// An unknown command is named in part: a name of 100 KB once came back whole.
+TEST_F(PageCallLanesTest, AnUnknownCommandsNameIsCut) {
+  send(Json{{"command", std::string(100 * 1024, 'q')}});
+  run_worker();
+  drain(later);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0]["error"], "Command " + std::string(64, 'q') + "\u2026 (first 64 of 102400 bytes) not found");
+}
+
+}  // namespace
+}  // namespace sorvane

@@ -11,7 +11,8 @@ route is {"status": 200, "body": text | "body_file": path, "headers": {...},
 "length": true, "chunk": bytes, "pace": seconds, "stall": false}: "length"
 false leaves out Content-Length (the body then ends with the connection);
 "chunk" writes the body in pieces of that size, "pace" seconds apart (0.01 by
-default); "stall" accepts the request and never answers.
+default); "stall" accepts the request and never answers; "hold": path answers
+only once a file exists at path (a test's go-ahead).
 Unknown paths answer 404. A path /ns/NAME/REST is REST under the answers
 of ns/NAME/routes.json beside ROUTES_JSON: test programs sharing one server
 keep their answers apart that way.
@@ -56,6 +57,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if route.get("stall"):
             time.sleep(600)
             return
+        for _ in range(6000):
+            if not route.get("hold") or os.path.exists(route["hold"]):
+                break
+            time.sleep(0.05)
         if "body_file" in route:
             with open(route["body_file"], "rb") as f:
                 body = f.read()

@@ -335,9 +335,10 @@ TEST_F(InstallTest, TheToastTakesThePagesTextsAndItsClickInstallsOrShowsTheCafe)
   EXPECT_EQ(invoke("set_update_notify", Json{{"enabled", true}, {"title", "  Caf\u00e9 {version}  "}}), "null");
   download_next(package);
   ASSERT_EQ(shell.toasts.size(), 1u);
-  EXPECT_EQ(shell.toasts[0].app_id, "app.sorvane.cafe");
-  EXPECT_EQ(shell.toasts[0].title, "Caf\u00e9 " + kNext);
-  EXPECT_EQ(shell.toasts[0].body, "Restart the caf\u00e9 to update.");
+  EXPECT_EQ(shell.toasts[0].text.app_name, "Sorvane");
+  EXPECT_EQ(shell.toasts[0].text.desktop_entry, "app.sorvane.cafe");
+  EXPECT_EQ(shell.toasts[0].text.title, "Caf\u00e9 " + kNext);
+  EXPECT_EQ(shell.toasts[0].text.body, "Restart the caf\u00e9 to update.");
 
   app.state().hidden_by_user = true;
   shell.toasts[0].on_activate();  // installs
@@ -347,6 +348,42 @@ TEST_F(InstallTest, TheToastTakesThePagesTextsAndItsClickInstallsOrShowsTheCafe)
   shell.toasts[0].on_activate();  // nothing left: the café comes back
   EXPECT_FALSE(app.state().hidden_by_user);
   EXPECT_EQ(shell.tray_item("toggle")->text, "Hide caf\u00e9");
+}
+
+// The first check may find the update before the page has said whether it
+// wants to be told (at login the page comes up late): the toast once waited
+// for nobody and was lost. Whichever comes first, the user is told once;
+// the page saying it again (a reload) tells nobody twice, and an update an
+// install took meanwhile is not told of.
+TEST_F(InstallTest, AReadyUpdateIsToldOnceWhicheverOfItAndTheSettingComesFirst) {
+  const Json on = Json{{"enabled", true}};
+  EXPECT_EQ(invoke("set_update_notify", Json{{"enabled", false}}), "null");
+  download_next(package);
+  EXPECT_TRUE(shell.toasts.empty());  // the page said no: nothing yet
+  EXPECT_EQ(invoke("set_update_notify", on), "null");
+  ASSERT_EQ(shell.toasts.size(), 1u);  // the user turned it on: told now
+  EXPECT_EQ(shell.toasts[0].text.title, "Sorvane " + kNext + " is ready");
+  EXPECT_EQ(invoke("set_update_notify", on), "null");
+  EXPECT_EQ(shell.toasts.size(), 1u);
+}
+
+TEST_F(InstallTest, AnUpdateReadyBeforeThePagesSettingIsToldWhenItArrives) {
+  download_next(package);
+  EXPECT_TRUE(shell.toasts.empty());
+  EXPECT_EQ(invoke("set_update_notify", Json{{"enabled", true}, {"body", "Tap to update"}}), "null");
+  ASSERT_EQ(shell.toasts.size(), 1u);
+  EXPECT_EQ(shell.toasts[0].text.body, "Tap to update");
+  EXPECT_EQ(invoke("set_update_notify", Json{{"enabled", true}}), "null");
+  EXPECT_EQ(shell.toasts.size(), 1u);
+  shell.toasts[0].on_activate();  // a click installs
+  EXPECT_EQ(shell.tasks.size(), 1u);
+}
+
+TEST_F(InstallTest, AnUpdateAnInstallTookIsNotToldOfLater) {
+  download_next(package);
+  ASSERT_TRUE(apply_pending_update(app, true));  // the install has taken it
+  EXPECT_EQ(invoke("set_update_notify", Json{{"enabled", true}}), "null");
+  EXPECT_TRUE(shell.toasts.empty());
 }
 
 TEST_F(InstallTest, AToastThatCannotShowIsOneLine) {

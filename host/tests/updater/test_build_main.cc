@@ -1,8 +1,10 @@
 // The updater's test build of the executable: the shipped program, except
 // that its updater reads the feed address, the certificate authority and
 // the signing key from the environment (a feed on 127.0.0.1 that the
-// end-to-end test serves), a new program's trial can be shortened, and it
-// can stop at a step of an install.
+// end-to-end test serves), a new program's trial can be shortened, it can
+// stop at a step of an install, and it says on standard error when an update
+// is ready and when the page's notification setting has arrived, so a test
+// can tell which came first.
 // Never shipped.
 #include <unistd.h>
 
@@ -11,7 +13,9 @@
 #include <string_view>
 
 #include "app/linux_entry.h"
+#include "base/threads.h"
 #include "updater/updater.h"
+#include "updater/updater_state.h"
 
 namespace {
 
@@ -39,6 +43,23 @@ int main(int argc, char** argv) {
       for (;;) pause();
     };
     sorvane::start_updater(app, config);
+    // The two moments the notification tests order, each said once.
+    sorvane::start_polling_thread("test-watch", "spawn test watch", [&app, ready = false, known = false]() mutable {
+      sorvane::UpdaterState* up = app.try_updater();
+      if (!ready && sorvane::pending_version(app)) {
+        ready = true;
+        std::fprintf(stderr, "[test] update ready\n");
+      }
+      if (!known && up) {
+        sorvane::MutexLock lock(up->notify_mu);
+        if (up->notify_known) {
+          known = true;
+          std::fprintf(stderr, "[test] notification setting known\n");
+        }
+      }
+      usleep(20 * 1000);
+      return !(ready && known);
+    });
   };
   return sorvane::linux_entry(argc, argv, starters);
 }

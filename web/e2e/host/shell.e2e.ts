@@ -7,6 +7,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   gone,
   HostSession,
+  IDENTIFIER,
   type Running,
   requireHost,
   makeDirs,
@@ -193,6 +194,29 @@ describe('host started directly', () => {
       expect(props).toMatch(/_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x2, 0x0/);
       // The strip page's own first fit shows it.
       await waitFor('the page to fit the window', async () => ((await mapState(id)) === 'IsViewable' ? true : undefined), 40_000);
+    } finally {
+      run.child.kill('SIGKILL');
+      await rm(dirs.root, { recursive: true, force: true, maxRetries: 10 });
+    }
+  });
+
+  // A launch in the first seconds of a start knocks while the café is still
+  // setting up; its knock once failed there and was lost. It is held until
+  // set-up is done, and the café shows.
+  it.each([0, 2000])('shows the café to a second launch %i ms after the first took the lock', async (delayMs) => {
+    const dirs = await makeDirs();
+    const run = startHostProcess(dirs);
+    try {
+      const socket = join(dirs.runtime, `${IDENTIFIER}.sock`);
+      await waitFor('the first launch to take the lock', async () => (existsSync(socket) ? true : undefined), 30_000);
+      await sleep(delayMs);
+      const done = await waitExit(startHostProcess(dirs), 30_000);
+      expect(done.code, done.output).toBe(0);
+      const id = await waitFor('the strip window', () => stripWindowId(run.child.pid!).catch(() => undefined));
+      await waitFor('the café to show', async () => ((await mapState(id)) === 'IsViewable' ? true : undefined), 40_000);
+      expect(run.child.exitCode).toBeNull();
+      expect(run.output()).not.toContain('before manage()');
+      expect(run.output()).not.toContain('second launch');
     } finally {
       run.child.kill('SIGKILL');
       await rm(dirs.root, { recursive: true, force: true, maxRetries: 10 });

@@ -67,6 +67,12 @@ export class UpdateFeed {
     await writeFile(join(this.dir, 'routes.json'), JSON.stringify(this.routes));
   }
 
+  /** The feed answers only once a file exists at `goAhead`. */
+  async holdFeed(goAhead: string): Promise<void> {
+    this.routes['/feed'] = { ...(this.routes['/feed'] as object), hold: goAhead };
+    await writeFile(join(this.dir, 'routes.json'), JSON.stringify(this.routes));
+  }
+
   /** The feed offers nothing newer from now on (204). */
   async nothingNew(): Promise<void> {
     this.routes['/feed'] = { status: 204 };

@@ -74,7 +74,7 @@ const SWITCHES = [
   ['Count my activity', 'trackingEnabled'],
   ['Hide on fullscreen', 'hideOnFullscreen'],
   ['Stretch nudge', 'stretchNudge'],
-  ['Start with my PC', 'startWithOS'],
+  ['Start when I log in', 'startWithOS'],
   ['Mute sounds', 'muted'],
   ['Bean pop animation', 'beanPopAnimation'],
   ['Calmer motion', 'calmMotion'],

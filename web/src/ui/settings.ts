@@ -26,6 +26,8 @@ type SwitchKey =
 interface SwitchRow {
   key: SwitchKey;
   label: string;
+  /** The label where programs start with the user's session rather than with the PC (Linux). */
+  sessionLabel?: string;
   title?: string;
   shown?: 'desktop' | 'music';
 }
@@ -35,7 +37,7 @@ export const SETTINGS_SWITCHES: readonly SwitchRow[] = [
   { key: 'trackingEnabled', label: 'settings.tracking' },
   { key: 'hideOnFullscreen', label: 'settings.hideOnFullscreen', shown: 'desktop' },
   { key: 'stretchNudge', label: 'settings.stretchNudge' },
-  { key: 'startWithOS', label: 'settings.startWithOS', shown: 'desktop' },
+  { key: 'startWithOS', label: 'settings.startWithOS', sessionLabel: 'settings.startWithSession', shown: 'desktop' },
   { key: 'muted', label: 'settings.muted' },
   { key: 'beanPopAnimation', label: 'settings.beanPopAnimation' },
   { key: 'calmMotion', label: 'settings.calmMotion', title: 'settings.calmMotionTitle' },
@@ -47,6 +49,11 @@ export const SETTINGS_SWITCHES: readonly SwitchRow[] = [
 /** The switch rows a page shows. */
 export function visibleSwitches(o: { desktopApp: boolean; music: boolean }): SwitchRow[] {
   return SETTINGS_SWITCHES.filter((row) => (row.shown === 'desktop' ? o.desktopApp : row.shown === 'music' ? o.music : true));
+}
+
+/** Whether the desktop program starts with the user's session, as on Linux, rather than with the PC. */
+export function startsWithSession(userAgent: string): boolean {
+  return /\bLinux\b/.test(userAgent) && !/\bAndroid\b/.test(userAgent);
 }
 
 /** The language row's label: always carries the English word, so a player lost in a language finds it. */
@@ -75,6 +82,8 @@ export interface SettingsPanelOptions {
   music?: boolean;
   /** Switches 2 and 4 and the Updates block; by default only inside the desktop shell. */
   desktopApp?: boolean;
+  /** Start-with-OS names the login rather than the PC; by default from the browser's user agent. */
+  sessionStart?: boolean;
   onHelp?: () => void;
   onMoveCafe?: (view: 'export' | 'import') => void;
   onNewHome?: () => Promise<unknown>;
@@ -289,6 +298,7 @@ export function createSettingsPanel(o: SettingsPanelOptions): SettingsPanel {
   ensureStyle(doc, 'sv-set-style', SETTINGS_CSS);
   const desktopApp = o.desktopApp ?? isDesktopShell(doc.defaultView);
   const music = o.music === true;
+  const sessionStart = o.sessionStart ?? startsWithSession(doc.defaultView?.navigator.userAgent ?? '');
   const rows = o.rows ?? {};
   const el = make(doc, 'section', 'sv-set');
   // The panel sits in other panels; the mark keeps it in the strip's hit mask wherever it goes.
@@ -312,7 +322,8 @@ export function createSettingsPanel(o: SettingsPanelOptions): SettingsPanel {
 
   const grid = make(doc, 'div', 'sv-set__grid');
   for (const row of visibleSwitches({ desktopApp, music })) {
-    const sw = createSwitch(doc, translate(row.label), row.title ? translate(row.title) : undefined);
+    const label = sessionStart && row.sessionLabel ? row.sessionLabel : row.label;
+    const sw = createSwitch(doc, translate(label), row.title ? translate(row.title) : undefined);
     sw.dataset.key = row.key;
     sw.addEventListener('click', () => o.onChange({ [row.key]: !o.get()[row.key] }));
     grid.append(sw);

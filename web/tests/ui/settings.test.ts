@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setLocale } from '../../src/core/i18n';
 import { defaultSettings, type Settings } from '../../src/game/save';
-import { createSettingsPanel, languageLabel, type SettingsPanelOptions } from '../../src/ui/settings';
+import { createSettingsPanel, languageLabel, startsWithSession, type SettingsPanelOptions } from '../../src/ui/settings';
 
 /** A panel over a settings record that takes every change, like the engine does. */
 function panelWith(overrides: Partial<Settings> = {}, options: Partial<SettingsPanelOptions> = {}) {
@@ -60,13 +60,28 @@ describe('switches', () => {
       ],
     ],
     [
-      'the desktop strip',
-      { desktopApp: true, music: false },
+      'the desktop strip on Windows',
+      { desktopApp: true, music: false, sessionStart: false },
       [
         'Count my activity',
         'Hide on fullscreen',
         'Stretch nudge',
         'Start with my PC',
+        'Mute sounds',
+        'Bean pop animation',
+        'Calmer motion',
+        'Larger text',
+        'High contrast',
+      ],
+    ],
+    [
+      'the desktop strip on Linux',
+      { desktopApp: true, music: false, sessionStart: true },
+      [
+        'Count my activity',
+        'Hide on fullscreen',
+        'Stretch nudge',
+        'Start when I log in',
         'Mute sounds',
         'Bean pop animation',
         'Calmer motion',
@@ -188,6 +203,16 @@ describe('language', () => {
     const row = panel.el.querySelector('.sv-set__lang')!;
     expect(row.querySelector('label')!.textContent).toBe('Sprache · Language');
     expect(row.querySelector('.sv-set__note')!.textContent).toBe('Vorerst maschinell übersetzt. Verbesserungen sind willkommen.');
+  });
+});
+
+describe('startsWithSession', () => {
+  it.each([
+    ['the Linux desktop program', 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko)', true],
+    ['Windows', 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko)', false],
+    ['an Android phone', 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko)', false],
+  ])('%s', (_name, agent, want) => {
+    expect(startsWithSession(agent)).toBe(want);
   });
 });
 

@@ -10,9 +10,9 @@ const KEY = /^[A-Za-z0-9_]+(\.[A-Za-z0-9_]+){1,3}$/;
 const CONTENT_KEYS = 368;
 
 describe('English table', () => {
-  it('holds 993 well-formed keys in 61 namespaces', () => {
+  it('holds 994 well-formed keys in 61 namespaces', () => {
     const keys = Object.keys(en);
-    expect(keys).toHaveLength(993);
+    expect(keys).toHaveLength(994);
     expect(new Set(keys.map((k) => k.split('.')[0])).size).toBe(61);
     expect(keys.filter((k) => !KEY.test(k))).toEqual([]);
   });

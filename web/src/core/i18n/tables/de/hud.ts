@@ -194,6 +194,7 @@ export const hud: AreaTexts<'hud'> = {
   'settings.hideOnFullscreen': 'Bei Vollbild ausblenden',
   'settings.stretchNudge': 'Erinnerung zum Strecken',
   'settings.startWithOS': 'Mit meinem PC starten',
+  'settings.startWithSession': 'Beim Anmelden starten',
   'settings.muted': 'Töne stumm',
   'settings.beanPopAnimation': 'Bohnen-Plopp-Animation',
   'settings.calmMotion': 'Ruhigere Bewegung',

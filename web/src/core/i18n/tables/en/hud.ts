@@ -192,6 +192,7 @@ export const hud = {
   'settings.hideOnFullscreen': 'Hide on fullscreen',
   'settings.stretchNudge': 'Stretch nudge',
   'settings.startWithOS': 'Start with my PC',
+  'settings.startWithSession': 'Start when I log in',
   'settings.muted': 'Mute sounds',
   'settings.beanPopAnimation': 'Bean pop animation',
   'settings.calmMotion': 'Calmer motion',

@@ -194,6 +194,7 @@ export const hud: AreaTexts<'hud'> = {
   'settings.hideOnFullscreen': 'Ocultar en pantalla completa',
   'settings.stretchNudge': 'Recordatorio para estirarse',
   'settings.startWithOS': 'Abrir al iniciar mi PC',
+  'settings.startWithSession': 'Abrir al iniciar sesión',
   'settings.muted': 'Silenciar sonidos',
   'settings.beanPopAnimation': 'Animación de granos',
   'settings.calmMotion': 'Movimiento más suave',

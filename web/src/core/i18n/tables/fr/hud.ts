@@ -194,6 +194,7 @@ export const hud: AreaTexts<'hud'> = {
   'settings.hideOnFullscreen': 'Masquer en plein écran',
   'settings.stretchNudge': 'Rappel d’étirement',
   'settings.startWithOS': 'Lancer avec mon PC',
+  'settings.startWithSession': 'Lancer à la connexion',
   'settings.muted': 'Couper les sons',
   'settings.beanPopAnimation': 'Animation des grains',
   'settings.calmMotion': 'Mouvements apaisés',

@@ -194,6 +194,7 @@ export const hud: AreaTexts<'hud'> = {
   'settings.hideOnFullscreen': '全画面のとき隠す',
   'settings.stretchNudge': 'のびのお知らせ',
   'settings.startWithOS': 'PCの起動時に開始',
+  'settings.startWithSession': 'ログイン時に開始',
   'settings.muted': '効果音をミュート',
   'settings.beanPopAnimation': '豆のポップアニメ',
   'settings.calmMotion': '動きを控えめに',

@@ -194,6 +194,7 @@ export const hud: AreaTexts<'hud'> = {
   'settings.hideOnFullscreen': '전체 화면일 때 숨기기',
   'settings.stretchNudge': '기지개 알림',
   'settings.startWithOS': 'PC 시작 시 실행',
+  'settings.startWithSession': '로그인 시 실행',
   'settings.muted': '효과음 끄기',
   'settings.beanPopAnimation': '원두 팝 애니메이션',
   'settings.calmMotion': '움직임 줄이기',

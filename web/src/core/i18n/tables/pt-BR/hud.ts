@@ -194,6 +194,7 @@ export const hud: AreaTexts<'hud'> = {
   'settings.hideOnFullscreen': 'Ocultar em tela cheia',
   'settings.stretchNudge': 'Lembrete para alongar',
   'settings.startWithOS': 'Abrir ao ligar o PC',
+  'settings.startWithSession': 'Abrir ao fazer login',
   'settings.muted': 'Silenciar sons',
   'settings.beanPopAnimation': 'Animação dos grãos',
   'settings.calmMotion': 'Movimento mais calmo',

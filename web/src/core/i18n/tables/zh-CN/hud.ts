@@ -194,6 +194,7 @@ export const hud: AreaTexts<'hud'> = {
   'settings.hideOnFullscreen': '全屏时隐藏',
   'settings.stretchNudge': '伸展提醒',
   'settings.startWithOS': '开机时启动',
+  'settings.startWithSession': '登录时启动',
   'settings.muted': '静音',
   'settings.beanPopAnimation': '咖啡豆弹出动画',
   'settings.calmMotion': '更平缓的动效',

@@ -1,0 +1,39 @@
+// One worker thread that runs the tasks handed to it one after the other, in
+// the order given: work that must keep its order (the save files) but has no
+// business on the main thread.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace sorvane {
+
+class SerialWorker {
+ public:
+  // name: the thread's name, at most 15 characters.
+  explicit SerialWorker(const char* name) : name_(name) {}
+  SerialWorker(const SerialWorker&) = delete;
+  SerialWorker& operator=(const SerialWorker&) = delete;
+  // Runs what is queued, then ends the thread. (The café's process ends
+  // through _exit and never gets here.)
+  ~SerialWorker();
+
+  // Queues task; the thread starts with the first one. A task that throws
+  // is reported on standard error and the next one runs.
+  void post(std::function<void()> task);
+
+ private:
+  void run();
+
+  const char* name_;
+  std::mutex mu_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> tasks_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace sorvane
