@@ -108,6 +108,13 @@ function byText<T>(key: (v: T) => string): (a: T, b: T) => number {
   };
 }
 
+/** Beans given rather than brewed (a streak gift, the cats' gift): counted as earned and written in the history. */
+export function grantBeans(save: SaveData, ms: number, entry: TxInput): void {
+  save.beans += entry.amount;
+  save.lifetime.beansEarned += entry.amount;
+  addTransaction((save.transactions ??= emptyTransactions()), ms, entry);
+}
+
 export function recordHourly(tx: Transactions, ms: number, beans: number, focusSeconds: number): void {
   const b = Math.max(0, Math.floor(beans) || 0);
   const f = Math.max(0, Math.floor(focusSeconds) || 0);

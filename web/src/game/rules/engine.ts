@@ -15,7 +15,16 @@ import type {
 } from './types';
 import { defaultRng, type Rng } from './random';
 import { isoOf, parseTime } from './time';
-import { accrueFocus, addTransaction, beanMultiplier, emptyTransactions, hourlyCap, recordHourly, type TxInput } from './economy';
+import {
+  accrueFocus,
+  addTransaction,
+  beanMultiplier,
+  grantBeans,
+  emptyTransactions,
+  hourlyCap,
+  recordHourly,
+  type TxInput,
+} from './economy';
 import {
   advanceStreak,
   effectiveStreak,
@@ -41,9 +50,9 @@ import {
   type OutfitSlot,
 } from './catalogues';
 import { messageText as t } from '../../core/i18n/port';
-import { validSettingsPatch } from './settingsPatch';
+import { applySettingsPatch } from './settingsPatch';
 import { catEntry, FEED_COST, feedCats, petCat, playWithCat } from './bonds';
-import type { ActivitySourceLike, EngineEventName, EngineEvents, TickOptions } from './engineEvents';
+import type { ActivitySourceLike, EngineEventName, EngineEvents, EngineOptions, TickOptions } from './engineEvents';
 import { clearInvitations, inviteCat, uninviteCat } from './featured';
 import { colourOutfit, wearOutfit } from './wardrobe';
 import { syncLayout, type LayoutResult } from './layout';
@@ -62,19 +71,7 @@ export { FEED_COST } from './bonds';
 // The beans a new café is tipped when its first run is acknowledged.
 const WELCOME_TIP = 25;
 
-export type { ActivitySourceLike, EngineEventName, EngineEvents, TickOptions } from './engineEvents';
-
-export interface EngineOptions {
-  save: SaveData;
-  /** The cat and furniture tables; defaults to the game's own. */
-  content?: ContentCatalog;
-  /** All tables the engine reads; defaults to the game's own. */
-  catalogues?: EngineCatalogues;
-  rng?: Rng;
-  now?: () => number;
-  /** The cats in the room at this moment, among which errands pick; none when left out. */
-  presence?: () => readonly string[];
-}
+export type { ActivitySourceLike, EngineEventName, EngineEvents, EngineOptions, TickOptions } from './engineEvents';
 
 export type { LayoutResult } from './layout';
 
@@ -331,14 +328,9 @@ export class GameEngine {
 
     for (const gift of streak.milestones) {
       const hours = Math.round(gift.seconds / 3600);
-      save.beans += gift.beans;
-      save.lifetime.beansEarned += gift.beans;
+      const label = t('coreGame.txStreak', 'Warm brew: {hours} h streak', { hours });
+      grantBeans(save, wall, { kind: 'gift', label, amount: gift.beans });
       save.progress.ledger.beans += gift.beans;
-      addTransaction(this.tx, wall, {
-        kind: 'gift',
-        label: t('coreGame.txStreak', 'Warm brew: {hours} h streak', { hours }),
-        amount: gift.beans,
-      });
       this.deliver('brewMilestone', { hours, beans: gift.beans });
     }
     this.brewed({
@@ -430,9 +422,7 @@ export class GameEngine {
     const now = this.now();
     for (const gift of receipt.gifts) {
       if (gift.kind === 'beans' && gift.amount) {
-        this.live.beans += gift.amount;
-        this.live.lifetime.beansEarned += gift.amount;
-        this.logTxAt(now, { kind: 'gift', label: t('coreGame.txCatGift', 'Gift from the cats'), amount: gift.amount });
+        grantBeans(this.live, now, { kind: 'gift', label: t('coreGame.txCatGift', 'Gift from the cats'), amount: gift.amount });
       } else if (gift.kind === 'decor' && gift.id && this.furnitureById.has(gift.id)) {
         this.live.ownedFurniture[gift.id] = this.ownedCount(gift.id) + 1;
       }
@@ -636,16 +626,7 @@ export class GameEngine {
   // ---- settings and saves ----
 
   updateSettings(patch: Partial<Settings>): boolean {
-    const settings = this.live.settings as unknown as Record<string, unknown>;
-    let any = false;
-    for (const [key, value] of Object.entries(validSettingsPatch(this.live.settings, patch))) {
-      if (value === undefined || settings[key] === value) continue;
-      settings[key] = value;
-      any = true;
-    }
-    if (!any) return false;
-    // A goal lowered to what today already brewed is met without a cheer.
-    if (intentionJustMet(this.live)) markIntentionMet(this.live);
+    if (!applySettingsPatch(this.live, patch)) return false;
     this.deliver('settings', saveView(this.live.settings));
     this.changed();
     return true;

@@ -1,9 +1,22 @@
 // What the engine announces (its payloads read-only: the save changes
 // through the engine) and what drives it: the event map its listeners
-// subscribe to, and the activity source whose ticks and resumes it applies.
+// subscribe to, the activity source whose ticks and resumes it applies, and
+// what it is made from.
 import type { VisitRecord } from './discovery';
 import type { BrewPayload } from './streak';
-import type { CafeStyle, DeepReadonly, ErrandOut, ErrandReturn, PendingReceipt, ReadonlySave, Settings } from './types';
+import type { EngineCatalogues } from './catalogues';
+import type { Rng } from './random';
+import type {
+  CafeStyle,
+  ContentCatalog,
+  DeepReadonly,
+  ErrandOut,
+  ErrandReturn,
+  PendingReceipt,
+  ReadonlySave,
+  SaveData,
+  Settings,
+} from './types';
 
 export interface EngineEvents {
   change: ReadonlySave;
@@ -35,4 +48,16 @@ export interface ActivitySourceLike {
 
 export interface TickOptions {
   simulated?: boolean;
+}
+
+export interface EngineOptions {
+  save: SaveData;
+  /** The cat and furniture tables; defaults to the game's own. */
+  content?: ContentCatalog;
+  /** All tables the engine reads; defaults to the game's own. */
+  catalogues?: EngineCatalogues;
+  rng?: Rng;
+  now?: () => number;
+  /** The cats in the room at this moment, among which errands pick; none when left out. */
+  presence?: () => readonly string[];
 }
