@@ -6,7 +6,7 @@ import { formatNumber, translate } from '../../core/i18n';
 import { localizeContent } from '../../core/i18n/messages';
 import { outfitSlots, outfitVariantOrDefault, type OutfitDef, type OutfitSlotName } from '../../game/content/outfits';
 import { focusQuietly, make, makeButton, noHover, setAttr, setClass, setHidden, setText } from '../dom';
-import { beanMark, setPixelText } from '../pixelText';
+import { beanMark, setPixelNumbers, setPixelText } from '../pixelText';
 import type { PreviewHandle } from './catPreview';
 import type { WornRecord } from '../../game/content/outfitKeys';
 
@@ -296,7 +296,8 @@ function renderDetail(w: Wardrobe): void {
     buy: translate('wardrobe.buy', { price: formatNumber(pick?.price ?? 0) }),
     cantAfford: translate('wardrobe.buy', { price: formatNumber(pick?.price ?? 0) }),
   };
-  setText(action, label[state]);
+  // The pixel face's 5 is its S: the price is in the app's own pixel digits.
+  setPixelNumbers(action, label[state], 2);
   // Marked, not disabled: a disabled button swallows the press that should say why nothing happens.
   const disabled = state === 'pickBelow' || state === 'cantAfford';
   setAttr(action, 'aria-disabled', disabled ? 'true' : null);

@@ -86,6 +86,8 @@ describe('wardrobe', () => {
     const { previews, opts, colours } = setup();
     document.querySelector<HTMLButtonElement>('[data-key="card:beret"]')!.click();
     expect(action().textContent).toBe('Buy · 160');
+    // The price in the app's own pixel digits: the outline face's 5 reads as an S.
+    expect(action().querySelectorAll('.sv-pxt-num svg').length).toBe(1);
     expect(action().getAttribute('aria-disabled')).toBe('true');
     document.querySelector<HTMLButtonElement>('[data-key="swatch:beret:sky"]')!.click();
     expect(previews.at(-1)).toEqual({ worn: { head: 'beret' }, colours: { beret: 'sky' } });
