@@ -117,3 +117,46 @@ export function prefersReducedMotion(win: Window | null | undefined = globalThis
 /** The notched 2-px corners the pixel panels share. */
 export const NOTCH_2 =
   'polygon(0 2px, 2px 2px, 2px 0, calc(100% - 2px) 0, calc(100% - 2px) 2px, 100% 2px, 100% calc(100% - 2px), calc(100% - 2px) calc(100% - 2px), calc(100% - 2px) 100%, 2px 100%, 2px calc(100% - 2px), 0 calc(100% - 2px))';
+
+// Whether the engine gives the client rects of a zoomed element in page
+// pixels (Chromium) rather than in the element's own (WebKit), found once per
+// document with a small probe.
+const rectsInPagePixels = new WeakMap<Document, boolean>();
+
+function pagedRects(doc: Document): boolean {
+  let paged = rectsInPagePixels.get(doc);
+  if (paged === undefined) {
+    const probe = make(doc, 'div');
+    probe.style.cssText = 'position:absolute;left:0;top:0;zoom:2;width:10px;height:1px;visibility:hidden';
+    doc.body.append(probe);
+    paged = probe.getBoundingClientRect().width > 15;
+    probe.remove();
+    rectsInPagePixels.set(doc, paged);
+  }
+  return paged;
+}
+
+/** The zoom `node` is drawn at (Larger text zooms panels and the navigation). */
+export function drawnZoom(node: HTMLElement): number {
+  const win = node.ownerDocument.defaultView;
+  let zoom = 1;
+  for (let at: HTMLElement | null = node; at && win; at = at.parentElement)
+    zoom *= Number.parseFloat(win.getComputedStyle(at).zoom) || 1;
+  return zoom;
+}
+
+/**
+ * How many page pixels one of `node`'s own CSS pixels takes in its client
+ * rects: a zoomed panel's sizing is worked out in its own pixels. 1 where
+ * the engine already answers in those.
+ */
+export function rectScale(node: HTMLElement): number {
+  return pagedRects(node.ownerDocument) ? drawnZoom(node) : 1;
+}
+
+/** `node`'s box in page pixels, whichever way the engine answers for zoomed elements. */
+export function pageRect(node: HTMLElement): { left: number; top: number; right: number; bottom: number } {
+  const r = node.getBoundingClientRect();
+  const k = pagedRects(node.ownerDocument) ? 1 : drawnZoom(node);
+  return { left: r.left * k, top: r.top * k, right: r.right * k, bottom: r.bottom * k };
+}
