@@ -138,7 +138,7 @@ const NAV_CSS = `
   max-width: calc(100vw - 16px); box-sizing: border-box;
   clip-path: polygon(0 2px, 2px 2px, 2px 0, calc(100% - 2px) 0, calc(100% - 2px) 2px, 100% 2px, 100% calc(100% - 2px), calc(100% - 2px) calc(100% - 2px), calc(100% - 2px) 100%, 2px 100%, 2px calc(100% - 2px), 0 calc(100% - 2px)); }
 .sv-nav__btn { --sv-nav-bg: var(--surface); min-width: 0; min-height: 42px; display: flex; flex-direction: column;
-  align-items: center; justify-content: center; gap: 1px; padding: 2px 4px; border: 2px solid transparent; border-radius: 0;
+  align-items: center; justify-content: center; gap: 1px; padding: 2px; border: 2px solid transparent; border-radius: 0;
   background: var(--sv-nav-bg); color: var(--on-surface); font: 500 13px/14px var(--font-pixel); cursor: pointer; }
 .sv-nav__label { max-width: 100%; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
 .sv-nav__icon { width: 24px; height: 24px; display: block; }

@@ -2,7 +2,8 @@
 // its header, put back with a double-click and minimise to that header; on a
 // phone a bottom sheet with a drag handle.
 import { translate } from '../../../core/i18n';
-import { makeButton, rectScale, setAttr } from '../../dom';
+import { makeButton, setAttr } from '../../dom';
+import { ownPixels } from '../../viewportRect';
 import { clampOffset, handleGesture, loadDrawerPos, saveDrawerPos, type HandleOutcome, type Offset } from './frameRules';
 import { chevronIcon } from '../icons';
 
@@ -78,7 +79,7 @@ export function makeDrawerMovable(o: {
   };
   // The offset is in the drawer's own pixels, which Larger text zooms.
   const clamp = () => {
-    const k = rectScale(wrap);
+    const k = ownPixels(wrap);
     const r = wrap.getBoundingClientRect();
     const box = { left: r.left / k - offset.x, top: r.top / k - offset.y, width: r.width / k, height: r.height / k };
     offset = clampOffset(wanted, box, { width: win.innerWidth / k, height: win.innerHeight / k });
@@ -95,7 +96,7 @@ export function makeDrawerMovable(o: {
 
   const onDown = (e: PointerEvent) => {
     if (e.button !== 0 || (e.target as Element).closest?.(NO_DRAG)) return;
-    dragging = { id: e.pointerId, x: e.clientX, y: e.clientY, from: { ...offset }, k: rectScale(wrap) };
+    dragging = { id: e.pointerId, x: e.clientX, y: e.clientY, from: { ...offset }, k: ownPixels(wrap) };
     try {
       head.setPointerCapture(e.pointerId);
     } catch {

@@ -2,7 +2,8 @@
 // above the room allows (lifted over the navigation bar when it must); as a
 // bottom sheet, to its target height, with the card rows that fit, telling
 // the page its height.
-import { drawnZoom, pageRect, rectScale, setClass } from '../../dom';
+import { setClass } from '../../dom';
+import { effectiveZoom, ownPixels, viewportRect } from '../../viewportRect';
 import type { MovableDrawer } from './frame';
 import { desktopSizing, sheetRows, sheetTargetHeight } from './frameRules';
 import { isUtilityTab, type BuildTab } from '../rules';
@@ -107,7 +108,7 @@ export class BuildMenuLayout {
     const { win, host, wrap, body } = this.p;
     const movable = this.p.movable();
     // Sizes are the drawer's own pixels, which Larger text zooms.
-    const k = rectScale(wrap);
+    const k = ownPixels(wrap);
     const r = wrap.getBoundingClientRect();
     const off = movable?.offset() ?? { x: 0, y: 0 };
     const hostH = win.getComputedStyle(wrap).position === 'absolute' ? host.getBoundingClientRect().height : 0;
@@ -144,11 +145,11 @@ export class BuildMenuLayout {
     wrap.style.marginRight = '';
     const navEl = wrap.ownerDocument.querySelector<HTMLElement>('.sv-nav');
     if (!this.overlap || !navEl) return;
-    const [r, n] = [pageRect(wrap), pageRect(navEl)];
+    const [r, n] = [viewportRect(wrap), viewportRect(navEl)];
     if (r.right <= n.left || r.left >= n.right || r.bottom <= n.top || r.top >= n.bottom) return;
     const shift = r.right - n.left + 8;
     if (r.left - shift < 4) return;
-    wrap.style.marginRight = `${shift / drawnZoom(wrap)}px`;
+    wrap.style.marginRight = `${shift / effectiveZoom(wrap)}px`;
   }
 
   private layoutSheet(): void {
