@@ -5,7 +5,16 @@ import { writeFile, mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { startDisplay } from '../support/display';
-import { HostSession, makeDirs, painted, requireHost, stripMounted, stripWindowBox, waitFor, waitForElement } from '../support/host';
+import {
+  HostSession,
+  makeDirs,
+  painted,
+  requireHost,
+  stripMounted,
+  stripWindowBox,
+  waitFor,
+  waitForElement,
+} from '../support/host';
 import { panelFaults } from '../support/panelFaults';
 import { cafeSeenNow } from '../support/saves';
 import { shotsDir } from '../support/scratch';
@@ -48,7 +57,13 @@ describe('the strip at 1366 × 768, at its edges', () => {
       await new Promise((ok) => setTimeout(ok, 1500));
       await writeFile(join(shotsDir(), 'strip-1366-more-later.png'), await host.screenshot());
       const win = await stripWindowBox(host.pid, display.name);
-      await display.run('import', ['-window', 'root', '-crop', `${win.w}x${win.h}+${win.x}+${win.y}`, join(shotsDir(), 'strip-1366-more-x.png')]);
+      await display.run('import', [
+        '-window',
+        'root',
+        '-crop',
+        `${win.w}x${win.h}+${win.x}+${win.y}`,
+        join(shotsDir(), 'strip-1366-more-x.png'),
+      ]);
 
       expect(found).toEqual({});
     } finally {

@@ -145,7 +145,11 @@ describe('keys, clicks and taps act where the player looks', () => {
     const desk = by === 'key';
     const tab = desk
       ? await open('/index.html', { viewport: { width: 1280, height: 800 } }, grownCafe())
-      : await open('/index.html?pocket=1&view=full', LANDSCAPE, grownCafe((s) => (s.cafe.size = 6)));
+      : await open(
+          '/index.html?pocket=1&view=full',
+          LANDSCAPE,
+          grownCafe((s) => (s.cafe.size = 6)),
+        );
     if (desk) {
       await expect.poll(() => tab.locator('.sv-peek.is-open').count(), { timeout: 15_000 }).toBe(1);
       await tab.keyboard.press('h');
@@ -181,14 +185,21 @@ describe('keys, clicks and taps act where the player looks', () => {
     [1280, 800],
     [1440, 900],
   ] as const)('with Larger text at %i × %i the drawer leaves the menu free on every tab', async (width, height) => {
-    const tab = await open('/index.html', { viewport: { width, height } }, grownCafe((s) => (s.settings.largeText = true)));
+    const tab = await open(
+      '/index.html',
+      { viewport: { width, height } },
+      grownCafe((s) => (s.settings.largeText = true)),
+    );
     await expect.poll(() => tab.locator('.sv-peek.is-open').count(), { timeout: 15_000 }).toBe(1);
     const covered: Record<string, string[]> = {};
     for (const panel of ['build', 'wardrobe', 'settings']) {
       await press(tab, tab.locator(`.sv-nav button[data-panel="${panel}"]`));
       await tab.locator('.sv-build-wrap').waitFor({ state: 'visible' });
       // The drawer sizes itself over a few frames; what it settles on counts.
-      await expect.poll(() => tab.evaluate(navFaults)).toEqual([]).catch(() => {});
+      await expect
+        .poll(() => tab.evaluate(navFaults))
+        .toEqual([])
+        .catch(() => {});
       const faults = await tab.evaluate(navFaults);
       if (faults.length > 0) covered[panel] = faults;
     }

@@ -257,7 +257,8 @@ describe('texts', () => {
   it.each(['en', ...Object.keys(tableLoaders)])('the %s facing labels pair up', async (code) => {
     const table = code === 'en' ? en : (await tableLoaders[code as keyof typeof tableLoaders]()).default.messages;
     const parts = [0, 1, 2, 3].map((f) => table[`buildMenu.facing.${f}`]!.split(/\s*[,，、・]\s*/));
-    const [side, way] = [0, 1].map((i) => parts.map((p) => p[i]));
+    const side = parts.map((p) => p[0]);
+    const way = parts.map((p) => p[1]);
     expect([side[0] === side[3], side[1] === side[2], side[0] !== side[1]]).toEqual([true, true, true]);
     expect([way[0] === way[1], way[2] === way[3], way[0] !== way[2]]).toEqual([true, true, true]);
   });
