@@ -39,7 +39,7 @@ describe('diorama page in Chromium', () => {
     page = await browser.newPage({ viewport: { width: 1100, height: 1300 }, deviceScaleFactor: 1 });
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('console', (m) => m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text()));
-    page.on('response', (r) => r.status() >= 400 && !r.url().endsWith('/favicon.ico') && errors.push(`${r.status()} ${r.url()}`));
+    page.on('response', (r) => r.status() >= 400 && errors.push(`${r.status()} ${r.url()}`));
     // Served as the desktop host serves it: a fresh nonce in place of the
     // placeholder and the page policy, under which only that style applies.
     await page.route('**/iso.html', async (route) => {

@@ -8,7 +8,7 @@
 // and a margin there would show as a black frame round every card.
 import type { HitMask, HitRect } from './hostBridge';
 import { paintedBoxes } from './paintedBoxes';
-import { viewportRect } from './viewportRect';
+import { viewportRect } from '../ui/viewportRect';
 
 export const HIT_MARGIN = 6;
 export const HIT_MIN_INTERVAL_MS = 100;

@@ -2,7 +2,7 @@
 // clear gaps round the cards inside it (the peek bar's panel and its nav
 // sit apart within one box); without a compositor the window is cut to what
 // is painted, and a gap left in the cut shows black or a stale picture.
-import { effectiveZoom, ownZoom, rectsIncludeZoom, scaleRect, viewportRect } from './viewportRect';
+import { effectiveZoom, ownZoom, rectsIncludeZoom, scaleRect, viewportRect } from '../ui/viewportRect';
 
 /** Past this depth an element counts as painted whole: the walk stays cheap on big panels. */
 const MAX_DEPTH = 4;

@@ -85,6 +85,10 @@ export class RoomState {
     return this.lib.byId.get(defId)?.def.placement;
   }
 
+  frontOf(defId: string): 'left' | 'right' | undefined {
+    return this.lib.byId.get(defId)?.def.front;
+  }
+
   /** A client (page) point in room pixels. */
   toRoom(clientX: number, clientY: number): { x: number; y: number } {
     const rect = this.canvas.getBoundingClientRect();

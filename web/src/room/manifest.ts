@@ -55,6 +55,8 @@ export const furnitureManifest = {
       footprint: { w: 1, d: 1 },
       anchor: { x: 16, y: 24 },
       facings: 4,
+      // Modelled with its seat toward +u: the front looks down to the right.
+      front: 'right',
     },
     {
       id: 'armchair',
@@ -67,6 +69,8 @@ export const furnitureManifest = {
       footprint: { w: 1, d: 1 },
       anchor: { x: 16, y: 22 },
       facings: 4,
+      // Modelled with its seat toward +u: the front looks down to the right.
+      front: 'right',
     },
     {
       id: 'pastry_case',

@@ -64,6 +64,7 @@ export function validateFurnitureManifest(json: unknown): { items: FurnitureSpri
     if (r.walkable) def.walkable = true;
     if (r.napSpot) def.napSpot = true;
     if (r.facings === 1 || r.facings === 2 || r.facings === 4) def.facings = r.facings;
+    if (r.front === 'right') def.front = 'right';
     const perches = perchList(r.perches);
     if (perches.length > 0) def.perches = perches;
     if (Array.isArray(r.backPerches)) def.backPerches = perchList(r.backPerches);

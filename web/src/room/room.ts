@@ -232,6 +232,10 @@ export class IsoRoom {
   placementOf(defId: string): 'floor' | 'surface' | 'wall' | undefined {
     return this.room.placementOf(defId);
   }
+  /** Which way the piece's drawn front looks on screen (left unless its art says otherwise). */
+  frontOf(defId: string): 'left' | 'right' {
+    return this.room.frontOf(defId) ?? 'left';
+  }
   isPlaceholder(defId: string): boolean {
     return this.lib.byId.get(defId)?.placeholder ?? true;
   }

@@ -61,9 +61,14 @@ const CODEX_CSS = `
   overscroll-behavior: contain; scrollbar-width: thin; }
 .sv-codex__card { position: relative; display: flex; flex-direction: column; gap: 3px; padding: 4px; border: 2px solid var(--surface-sunk); background: var(--surface-alt); min-width: 0; }
 .sv-codex__card:focus-visible { outline: 2px solid var(--focus-ring); }
-.sv-codex__card.is-rare { background: linear-gradient(160deg, #fff3d6, var(--surface-alt) 60%); }
-.sv-codex__card.is-founder { background: linear-gradient(160deg, #fde3e6, var(--surface-alt) 60%); box-shadow: inset 0 0 0 2px #d98c9a; }
-.sv-codex__card.is-own { background: linear-gradient(160deg, #ecd9c4, var(--surface-alt) 70%); box-shadow: inset 0 0 0 2px var(--outline); }
+/* Tinted cards fade from a tint of the scheme's own lightness, so their text keeps its contrast. */
+:root { --sv-tint-rare: #fff3d6; --sv-tint-founder: #fde3e6; --sv-tint-own: #ecd9c4; --sv-tint-season: #dcebf8; }
+@media (prefers-color-scheme: dark) {
+  :root { --sv-tint-rare: #413220; --sv-tint-founder: #45283a; --sv-tint-own: #45332a; --sv-tint-season: #233447; }
+}
+.sv-codex__card.is-rare { background: linear-gradient(160deg, var(--sv-tint-rare), var(--surface-alt) 60%); }
+.sv-codex__card.is-founder { background: linear-gradient(160deg, var(--sv-tint-founder), var(--surface-alt) 60%); box-shadow: inset 0 0 0 2px #d98c9a; }
+.sv-codex__card.is-own { background: linear-gradient(160deg, var(--sv-tint-own), var(--surface-alt) 70%); box-shadow: inset 0 0 0 2px var(--outline); }
 .sv-codex__card--wide { grid-column: 1 / -1; }
 .sv-codex__top { display: flex; gap: 4px; align-items: flex-start; }
 .sv-codex__portrait { flex: none; width: 48px; height: 48px; image-rendering: pixelated; background: var(--surface-sunk); }
@@ -90,7 +95,7 @@ const CODEX_CSS = `
 .sv-codex__add .sv-codex__plus { grid-row: span 2; }
 .sv-codex__add .sv-codex__btn { grid-column: 1 / -1; }
 .sv-codex__plus { width: 32px; height: 32px; border: 2px dashed var(--outline); display: grid; place-items: center; font: 600 20px/1 var(--font-pixel); }
-.sv-codex__season.is-on { box-shadow: inset 0 0 0 2px #6a9fd4; background: linear-gradient(160deg, #dcebf8, var(--surface-alt) 70%); }
+.sv-codex__season.is-on { box-shadow: inset 0 0 0 2px #6a9fd4; background: linear-gradient(160deg, var(--sv-tint-season), var(--surface-alt) 70%); }
 .sv-codex__entries { list-style: none; margin: 0; padding: 0; display: grid; grid-template-columns: 1fr 1fr; gap: 2px 6px; }
 @media (max-width: 380px) { .sv-codex__entries { grid-template-columns: 1fr; } }
 .sv-codex__entry { display: flex; gap: 4px; align-items: center; font-size: 11px; }

@@ -3,7 +3,7 @@
 // purchases, sales, treats and gifts, newest first. It reads the save once
 // when it opens.
 import { formatDate, formatNumber, translate } from '../core/i18n';
-import { createDoneButton } from './modalStack';
+import { createDoneButton, giveFocusBack } from './modalStack';
 import { axisMax, beanStats, formatFocusTime, historySeries, ledgerNewestFirst, type HistoryBar } from '../game/rules/economy';
 import type { DeepReadonly, Transactions, TxEntry } from '../game/save';
 import { dialogPanel, ensureStyle, focusQuietly, make, makeButton, NOTCH_2, noHover, setAttr, setText } from './dom';
@@ -13,6 +13,8 @@ import { setPixelText } from './pixelText';
 export type HistoryRange = 'day' | 'week' | 'month';
 const RANGES: readonly HistoryRange[] = ['day', 'week', 'month'];
 const LIST_MAX = 180;
+/** The margin at the window's top that the ledger's fitting keeps. */
+const TOP_MARGIN = 4;
 
 export interface HistoryPanelOptions {
   now?: () => number;
@@ -69,7 +71,7 @@ const HIST_CSS = `
 .sv-hist__x > span { flex: 1 1 0; min-width: 0; text-align: center; overflow: visible; white-space: nowrap; }
 .sv-hist__x > .sv-pxt { justify-content: center; }
 .sv-hist__xtitle { grid-column: 2; text-align: center; font-size: 10px; color: var(--on-surface-muted); }
-.sv-hist__list { list-style: none; margin: 0; padding: 0; overflow-y: auto; max-height: ${LIST_MAX}px; border-top: 2px solid var(--surface-sunk); }
+.sv-hist__list { flex: none; list-style: none; margin: 0; padding: 0; overflow-y: auto; max-height: ${LIST_MAX}px; border-top: 2px solid var(--surface-sunk); }
 .sv-hist__row { display: grid; grid-template-columns: auto 1fr auto; gap: 8px; padding: 3px 0; border-bottom: 1px solid var(--surface-sunk); align-items: center; }
 .sv-hist__row[data-dev] { opacity: 0.75; }
 .sv-hist__when { color: var(--on-surface-muted); font-size: 11px; white-space: nowrap; }
@@ -361,18 +363,28 @@ function mountChart(doc: Document, panel: HTMLElement, tx: DeepReadonly<Transact
   drawChart();
 }
 
-// Fitting: the panel may slide down as far as the window's bottom margin,
-// so the ledger gives up height only when the whole panel is taller than
-// the window, or than a cap the page sets on the wrap (the strip's).
-// Either way the totals and the chart stay in view.
-function fitLedger(win: Window | null, wrap: HTMLElement, list: HTMLElement): void {
+// Fitting: the ledger shows up to 180 px and gives up height only as far as
+// the panel would poke above the window's top, or past the frame a page caps
+// it to (the strip's, the phone's); it never shrinks below 64 px, so a few
+// rows stay readable while the frame scrolls.
+function fitLedger(wrap: HTMLElement, panel: HTMLElement, list: HTMLElement): void {
   list.style.maxHeight = `${LIST_MAX}px`;
-  const room = (win?.innerHeight ?? Number.NaN) - 2 * FLOAT_MARGIN;
-  const height = wrap.getBoundingClientRect().height;
-  const tall = Number.isFinite(room) && Number.isFinite(height) && room > 0 ? height - room : 0;
-  const capped = wrap.scrollHeight - wrap.clientHeight;
-  const d = Math.max(tall, wrap.clientHeight > 0 && capped > 0 ? capped : 0);
+  const d = Math.max(pokesAbove(wrap), hiddenInFrame(panel));
   if (d > 0) list.style.maxHeight = `${Math.max(64, LIST_MAX - d)}px`;
+}
+
+/** How far the panel's top lies above the window's top margin, before the keep-in-window nudge. */
+function pokesAbove(wrap: HTMLElement): number {
+  const nudge = wrap.style.getPropertyValue('translate');
+  wrap.style.removeProperty('translate');
+  const top = wrap.getBoundingClientRect().top;
+  if (nudge) wrap.style.setProperty('translate', nudge);
+  return Number.isFinite(top) ? TOP_MARGIN - top : 0;
+}
+
+/** What a page that caps the panel's frame (the strip, the phone) hides of it below the fold. */
+function hiddenInFrame(panel: HTMLElement): number {
+  return panel.clientHeight > 0 ? panel.scrollHeight - panel.clientHeight : 0;
 }
 
 export function createHistoryPanel(
@@ -398,7 +410,7 @@ export function createHistoryPanel(
   panel.appendChild(make(doc, 'h3', 'sv-hist__section', translate('history.purchases')));
   panel.appendChild(list);
 
-  const fit = (): void => fitLedger(win, wrap, list);
+  const fit = (): void => fitLedger(wrap, panel, list);
   win?.addEventListener('resize', fit);
 
   let closed = false;
@@ -416,10 +428,13 @@ export function createHistoryPanel(
     o.onClose?.();
   };
   done.addEventListener('click', close);
+  // Escape reaches the panel before the page's panel stack: it gives focus back as the stack would.
+  const opener = doc.activeElement;
   panel.addEventListener('keydown', (e) => {
     if (e.key !== 'Escape' || e.defaultPrevented) return;
     e.preventDefault();
     close();
+    giveFocusBack(doc, opener);
   });
 
   host.appendChild(wrap);

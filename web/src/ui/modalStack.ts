@@ -107,12 +107,17 @@ export class ModalStack {
   }
 
   private returnFocus(target: Element | null): void {
-    const active = this.doc.activeElement;
-    if (active && active !== this.doc.body) return;
-    if (!target || !target.isConnected || !(target instanceof this.doc.defaultView!.Element)) return;
-    target.dispatchEvent(new CustomEvent(FOCUS_RETURN_EVENT, { bubbles: true }));
-    if (target.getClientRects().length > 0 && 'focus' in target) (target as HTMLElement).focus({ preventScroll: true });
+    giveFocusBack(this.doc, target);
   }
+}
+
+/** After a panel closed: focus goes back to `target` unless something else took it meanwhile. */
+export function giveFocusBack(doc: Document, target: Element | null): void {
+  const active = doc.activeElement;
+  if (active && active !== doc.body) return;
+  if (!target || !target.isConnected || !(target instanceof doc.defaultView!.Element)) return;
+  target.dispatchEvent(new CustomEvent(FOCUS_RETURN_EVENT, { bubbles: true }));
+  if (target.getClientRects().length > 0 && 'focus' in target) (target as HTMLElement).focus({ preventScroll: true });
 }
 
 let pageStack: ModalStack | null = null;

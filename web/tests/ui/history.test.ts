@@ -20,6 +20,28 @@ describe('bean history', () => {
   });
   const host = () => document.getElementById('host')!;
 
+  // The ledger is 180 px high unless the panel pokes d px above the window's
+  // 4 px margin, or a page's capped frame hides d px of it: then max(64, 180 - d).
+  it.each([
+    ['inside the window', '180px', 100, 0],
+    ['40 px above the top', '136px', -40, 0],
+    ['far above the top', '64px', -400, 0],
+    ['in a frame that hides 50 px', '130px', 100, 50],
+    ['in a frame that hides 150 px', '64px', 100, 150],
+  ])('the purchase list of a panel %s is %s high', (_where, want, top, hidden) => {
+    const rect = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLElement) {
+      return DOMRect.fromRect({ y: this.classList.contains('sv-hist-wrap') ? top : 0, height: 400 });
+    });
+    const height = (name: 'scrollHeight' | 'clientHeight', n: number) =>
+      vi.spyOn(HTMLElement.prototype, name, 'get').mockImplementation(function (this: HTMLElement) {
+        return this.classList.contains('sv-hist') ? n : 0;
+      });
+    const sizes = [height('clientHeight', 300), height('scrollHeight', 300 + hidden)];
+    createHistoryPanel(host(), { transactions: tx(), lifetimeBeansEarned: 0 }, { now: () => NOW });
+    expect(host().querySelector<HTMLElement>('.sv-hist__list')!.style.maxHeight).toBe(want);
+    for (const spy of [rect, ...sizes]) spy.mockRestore();
+  });
+
   it('labels every fifth month bar from the last, hours 0/6/12/18 of a day', () => {
     const month = Array.from({ length: 30 }, (_, i) => i).filter((i) => xLabelShown('month', i, 30));
     expect(month).toEqual([4, 9, 14, 19, 24, 29]);

@@ -170,7 +170,7 @@ function mountHud(w: Wired): void {
     nav: w.nav?.el ?? null,
     onFeed: () => o.feed(),
     onEdit: () => w.navigation.togglePanel('build'),
-    onHistory: () => w.navigation.togglePanel('history'),
+    onHistory: () => w.navigation.select('history'),
     catchesPointer: o.catchesPointer,
   });
 }

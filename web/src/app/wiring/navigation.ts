@@ -40,7 +40,7 @@ export interface NavigationOptions {
 
 export interface Navigation {
   togglePanel(name: PanelName | string): void;
-  select(p: NavPanel): void;
+  select(p: NavPanel | PanelName): void;
   /** A shortcut key (help is the help dialog's own): toggles what the key's row, or its build menu tab, names. */
   shortcut(action: Exclude<ShortcutAction, 'help'>): void;
   /** Opens a panel; the open build menu only turns to the tab asked for. */
@@ -83,7 +83,8 @@ export function wireNavigation(o: NavigationOptions): Navigation {
     return activeNavPanel(flags, open?.tab() ?? 'all');
   }
 
-  function select(p: NavPanel): void {
+  /** Chooses a panel as the navigation does: what would cover it closes first, so it opens on top. */
+  function select(p: NavPanel | PanelName): void {
     if (panels.held()) return;
     if (p === activePanel()) {
       togglePanel(p);
@@ -100,7 +101,7 @@ export function wireNavigation(o: NavigationOptions): Navigation {
 
   function shortcut(action: Exclude<ShortcutAction, 'help'>): void {
     const target = TAB_SHORTCUTS[action] ?? panels.shortcutPanel(action);
-    if (target) togglePanel(target);
+    if (target) select(target as PanelName);
   }
 
   // ---- the modal stack drives the navigation and the peek bar ----

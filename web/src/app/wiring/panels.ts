@@ -79,7 +79,15 @@ export const PANELS = {
     navCloses: ['style', 'history', 'build'],
   }),
   // Opened from the drawer's More tab it takes the drawer's place, as help does: the drawer would cover it.
-  history: row({ scrim: true, pinsNav: true, waits: true, closes: ['build'], toggled: true, shortcut: 'history' }),
+  history: row({
+    scrim: true,
+    pinsNav: true,
+    waits: true,
+    closes: ['build'],
+    toggled: true,
+    shortcut: 'history',
+    navCloses: ['codex', 'style'],
+  }),
   help: row({ scrim: true, pinsNav: true, closes: ['history', 'style', 'build'], keptOnReset: true, toggled: true }),
   receipt: row<{ receipt: DeepReadonly<PendingReceipt>; onCollect: () => void }>({
     holds: true,

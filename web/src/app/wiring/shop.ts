@@ -80,6 +80,7 @@ export function shopRoom(room: IsoRoom): ShopRoomView {
     },
     clearSelection: () => room.clearSelection(),
     placementOf: (id) => room.placementOf(id),
+    frontOf: (id) => room.frontOf(id),
     focusRoom: (label) => room.focusRoom(label),
     thumbnail: (id) => room.thumbnail(id),
     on: (event, fn) => room.on(event, fn as (...args: unknown[]) => void),

@@ -27,6 +27,8 @@ export interface FurnitureSpriteDef {
   walkable?: boolean;
   napSpot?: boolean;
   facings?: 1 | 2 | 4;
+  /** Which way the front of the art as drawn looks on screen, toward the viewer; left unless set. */
+  front?: 'left' | 'right';
   perches?: Perch[];
   backPerches?: Perch[];
 }

@@ -75,6 +75,8 @@ export interface ShopRoomView {
   readonly canUndo: boolean;
   clearSelection(): void;
   placementOf(defId: string): Placement | null | undefined;
+  /** Which way the piece's drawn front looks on screen; left when not given. */
+  frontOf?(defId: string): 'left' | 'right';
   focusRoom(label?: string): void;
   thumbnail(defId: string): string | null;
   on<K extends keyof ShopRoomEvents>(event: K, fn: (...args: ShopRoomEvents[K]) => void): () => void;

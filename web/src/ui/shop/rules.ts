@@ -279,9 +279,15 @@ export function rejectKey(reason: string, placement: Placement | null | undefine
 export const rejectText = (reason: string, placement: Placement | null | undefined, tap: Tap): string =>
   translate(`buildMenu.rejected.${rejectKey(reason, placement)}`, { tap });
 
-export function facingText(facing: number, placement: Placement | null | undefined): string {
+/**
+ * How a turned piece stands, in words. The labels name the usual art, whose
+ * front looks down to the left at facing 0; a piece drawn looking down to the
+ * right shows each label's mirror image.
+ */
+export function facingText(facing: number, placement: Placement | null | undefined, front: 'left' | 'right' = 'left'): string {
   if (placement === 'wall') return translate(facing & 1 ? 'buildMenu.facing.wallMirrored' : 'buildMenu.facing.wallUsual');
-  return translate(`buildMenu.facing.${((facing % 4) + 4) % 4}`);
+  const shown = ((facing % 4) + 4) % 4;
+  return translate(`buildMenu.facing.${front === 'right' ? shown ^ 1 : shown}`);
 }
 
 // ---- growth ----

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { setLocale } from '../../../src/core/i18n';
+import { tableLoaders } from '../../../src/core/i18n/locale';
+import { en } from '../../../src/core/i18n/tables/en';
 import type { FurnitureDef } from '../../../src/game/content/catalog';
 import {
   escapeAction,
@@ -236,10 +238,29 @@ describe('texts', () => {
     expect(rejectKey(reason, placement)).toBe(want);
   });
 
-  it('names facings by placement', () => {
-    expect(facingText(1, 'wall')).toBe('Mirrored along the wall');
-    expect(facingText(2, 'wall')).toBe('The usual way round');
-    expect(facingText(3, 'floor')).toBe('Facing right, towards you');
+  it.each([
+    [1, 'wall', 'left', 'Mirrored along the wall'],
+    [2, 'wall', 'right', 'The usual way round'],
+    [0, 'floor', 'left', 'Facing left, toward you'],
+    [1, 'floor', 'left', 'Facing right, toward you'],
+    [2, 'surface', 'left', 'Facing right, away from you'],
+    [3, 'floor', 'left', 'Facing left, away from you'],
+    // A chair drawn looking down to the right: each facing reads as its mirror.
+    [0, 'floor', 'right', 'Facing right, toward you'],
+    [3, 'floor', 'right', 'Facing right, away from you'],
+  ] as const)('facing %i of a %s piece whose front looks %s reads "%s"', (facing, placement, front, want) => {
+    expect(facingText(facing, placement, front)).toBe(want);
+  });
+
+  // The four labels pair up in every language: 0 and 3 share the side
+  // (left), 1 and 2 the other; 0 and 1 face the viewer, 2 and 3 away.
+  it.each(['en', ...Object.keys(tableLoaders)])('the %s facing labels pair up', async (code) => {
+    const table = code === 'en' ? en : (await tableLoaders[code as keyof typeof tableLoaders]()).default.messages;
+    const parts = [0, 1, 2, 3].map((f) => table[`buildMenu.facing.${f}`]!.split(/\s*[,，、・]\s*/));
+    const side = parts.map((p) => p[0]);
+    const way = parts.map((p) => p[1]);
+    expect([side[0] === side[3], side[1] === side[2], side[0] !== side[1]]).toEqual([true, true, true]);
+    expect([way[0] === way[1], way[2] === way[3], way[0] !== way[2]]).toEqual([true, true, true]);
   });
 
   it.each([

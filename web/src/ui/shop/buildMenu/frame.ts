@@ -3,6 +3,7 @@
 // phone a bottom sheet with a drag handle.
 import { translate } from '../../../core/i18n';
 import { makeButton, setAttr } from '../../dom';
+import { ownPixels } from '../../viewportRect';
 import { clampOffset, handleGesture, loadDrawerPos, saveDrawerPos, type HandleOutcome, type Offset } from './frameRules';
 import { chevronIcon } from '../icons';
 
@@ -50,9 +51,13 @@ export function makeDrawerMovable(o: {
   const { wrap, panel, head } = o;
   const doc = wrap.ownerDocument;
   const win = doc.defaultView!;
-  let offset = loadDrawerPos();
+  // Where the player put the drawer, and where it stands now: the page's
+  // layout may change under it (a panel placed beside the café, a smaller
+  // window), and each clamp starts again from the player's place.
+  let wanted = loadDrawerPos();
+  let offset = wanted;
   let frame = 0;
-  let dragging: { id: number; x: number; y: number; from: Offset } | null = null;
+  let dragging: { id: number; x: number; y: number; from: Offset; k: number } | null = null;
   let changeQueued = 0;
 
   wrap.classList.add('is-movable');
@@ -72,10 +77,12 @@ export function makeDrawerMovable(o: {
   const apply = () => {
     wrap.style.transform = offset.x === 0 && offset.y === 0 ? '' : `translate(${offset.x}px, ${offset.y}px)`;
   };
+  // The offset is in the drawer's own pixels, which Larger text zooms.
   const clamp = () => {
+    const k = ownPixels(wrap);
     const r = wrap.getBoundingClientRect();
-    const box = { left: r.left - offset.x, top: r.top - offset.y, width: r.width, height: r.height };
-    offset = clampOffset(offset, box, { width: win.innerWidth, height: win.innerHeight });
+    const box = { left: r.left / k - offset.x, top: r.top / k - offset.y, width: r.width / k, height: r.height / k };
+    offset = clampOffset(wanted, box, { width: win.innerWidth / k, height: win.innerHeight / k });
     apply();
   };
   const save = () => saveDrawerPos(offset);
@@ -89,7 +96,7 @@ export function makeDrawerMovable(o: {
 
   const onDown = (e: PointerEvent) => {
     if (e.button !== 0 || (e.target as Element).closest?.(NO_DRAG)) return;
-    dragging = { id: e.pointerId, x: e.clientX, y: e.clientY, from: { ...offset } };
+    dragging = { id: e.pointerId, x: e.clientX, y: e.clientY, from: { ...offset }, k: ownPixels(wrap) };
     try {
       head.setPointerCapture(e.pointerId);
     } catch {
@@ -101,7 +108,10 @@ export function makeDrawerMovable(o: {
   };
   const onMove = (e: PointerEvent) => {
     if (!dragging || e.pointerId !== dragging.id) return;
-    offset = { x: dragging.from.x + e.clientX - dragging.x, y: dragging.from.y + e.clientY - dragging.y };
+    wanted = {
+      x: dragging.from.x + (e.clientX - dragging.x) / dragging.k,
+      y: dragging.from.y + (e.clientY - dragging.y) / dragging.k,
+    };
     clamp();
     changeSoon();
   };
@@ -109,12 +119,13 @@ export function makeDrawerMovable(o: {
     if (!dragging || e.pointerId !== dragging.id) return;
     dragging = null;
     wrap.classList.remove('is-dragging');
+    wanted = offset;
     save();
     o.onChange();
   };
   const onDouble = (e: MouseEvent) => {
     if ((e.target as Element).closest?.('button, input, select, a')) return;
-    offset = { x: 0, y: 0 };
+    offset = wanted = { x: 0, y: 0 };
     apply();
     save();
     o.onChange();

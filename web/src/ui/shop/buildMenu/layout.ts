@@ -3,6 +3,7 @@
 // bottom sheet, to its target height, with the card rows that fit, telling
 // the page its height.
 import { setClass } from '../../dom';
+import { effectiveZoom, ownPixels, viewportRect } from '../../viewportRect';
 import type { MovableDrawer } from './frame';
 import { desktopSizing, sheetRows, sheetTargetHeight } from './frameRules';
 import { isUtilityTab, type BuildTab } from '../rules';
@@ -108,17 +109,19 @@ export class BuildMenuLayout {
   private layoutDesktop(): void {
     const { win, host, wrap, body } = this.p;
     const movable = this.p.movable();
+    // Sizes are the drawer's own pixels, which Larger text zooms.
+    const k = ownPixels(wrap);
     const r = wrap.getBoundingClientRect();
     const off = movable?.offset() ?? { x: 0, y: 0 };
     const hostH = win.getComputedStyle(wrap).position === 'absolute' ? host.getBoundingClientRect().height : 0;
     const nav = parseFloat(win.getComputedStyle(host).getPropertyValue('--sv-nav-h')) || 0;
     const size = desktopSizing({
-      bottom: r.bottom - off.y,
-      right: r.right - off.x,
+      bottom: r.bottom / k - off.y,
+      right: r.right / k - off.x,
       overlap: this.overlap,
       hasNav: nav > 0,
-      hostH,
-      pageW: win.innerWidth,
+      hostH: hostH / k,
+      pageW: win.innerWidth / k,
     });
     if (!size) return;
     if (size.overlap !== this.overlap) {
@@ -131,7 +134,24 @@ export class BuildMenuLayout {
     wrap.style.maxWidth = `${size.maxW}px`;
     setClass(wrap, 'is-compact', size.compact);
     body.style.maxHeight = `${Math.max(64, size.maxH - this.otherHeight())}px`;
+    this.besideNav();
     movable?.clamp();
+  }
+
+  /**
+   * A drawer that slides down over the café would cover the menu above it:
+   * where the page has room to its left, the drawer moves beside the menu.
+   */
+  private besideNav(): void {
+    const { wrap } = this.p;
+    wrap.style.marginRight = '';
+    const navEl = wrap.ownerDocument.querySelector<HTMLElement>('.sv-nav');
+    if (!this.overlap || !navEl) return;
+    const [r, n] = [viewportRect(wrap), viewportRect(navEl)];
+    if (r.right <= n.left || r.left >= n.right || r.bottom <= n.top || r.top >= n.bottom) return;
+    const shift = r.right - n.left + 8;
+    if (r.left - shift < 4) return;
+    wrap.style.marginRight = `${shift / effectiveZoom(wrap)}px`;
   }
 
   private layoutSheet(): void {

@@ -26,7 +26,7 @@ export function listenToRoom(d: BuildMenu): void {
     }),
     room.on('rejected', (reason, placement) => showMessage(d, rejectText(reason, placement, tapKind()), 3500)),
     room.on('turned', (item, info = {}) => {
-      const facing = facingText(itemFacing(item), placementFor(item));
+      const facing = facingText(itemFacing(item), placementFor(item), room.frontOf?.(item.defId));
       showMessage(d, info.skipped ? translate('buildMenu.turnedSkipped', { facing }) : facing, 2500);
     }),
     room.on('placed', (item, info = {}) => onPlaced(d, item, info)),

@@ -50,3 +50,12 @@ export function viewportRect(el: Element): DOMRect {
   const r = el.getBoundingClientRect();
   return rectsIncludeZoom(el.ownerDocument) ? r : scaleRect(r, effectiveZoom(el));
 }
+
+/**
+ * How many of getBoundingClientRect's pixels one of the element's own CSS
+ * pixels takes: its effective zoom where rectangles include zoom, else 1.
+ * A zoomed panel sizes and moves itself in its own pixels.
+ */
+export function ownPixels(el: Element): number {
+  return rectsIncludeZoom(el.ownerDocument) ? effectiveZoom(el) : 1;
+}
