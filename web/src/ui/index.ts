@@ -9,3 +9,6 @@ export * from './firstRun';
 export * from './history';
 export * from './changelog';
 export * from './a11y';
+export * from './announcer';
+export * from './helpPanel';
+export * from './shortcuts';

@@ -1,14 +1,9 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import {
-  AnnouncerQueue,
-  applyAccessibilityClasses,
-  createAnnouncer,
-  installShortcuts,
-  openHelpPanel,
-  shortcutAction,
-  wireAccessibility,
-} from '../../src/ui/a11y';
+import { applyAccessibilityClasses, wireAccessibility } from '../../src/ui/a11y';
+import { AnnouncerQueue, createAnnouncer } from '../../src/ui/announcer';
+import { openHelpPanel } from '../../src/ui/helpPanel';
+import { installShortcuts, shortcutAction } from '../../src/ui/shortcuts';
 import { newSave } from '../../src/game/save';
 import { fakeUpdate } from '../support/engineUpdate';
 import type { ModalEntry } from '../../src/ui/modalStack';

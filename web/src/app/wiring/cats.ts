@@ -12,7 +12,7 @@ import { createOwnCatSheets, framePng, frameRect, sheetImage } from '../../stage
 import { catEvents } from '../../stage/catEvents';
 import { mulberry32 } from '../../stage/random';
 import { outfitSpriteKeys } from '../../game/content/outfitKeys';
-import { announcements } from '../../ui/a11y';
+import { announcements } from '../../ui/announcer';
 import { visitRewardKind } from '../../ui';
 import type { CatFrame, Mounted } from '../mountTypes';
 

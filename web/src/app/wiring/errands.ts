@@ -20,7 +20,7 @@ import type { ErrandOut, ErrandReturn, ReadonlySave } from '../../game/save';
 import { souvenirShelfId, souvenirShelfSprite } from '../../room/sprites';
 import { souvenirIcon } from '../../room/textures';
 import type { PixelBuffer } from '../../stage/pixelBuffer';
-import { announcements } from '../../ui/a11y';
+import { announcements } from '../../ui/announcer';
 import type { Panels } from './panels';
 import type { RewardKind } from '../../ui/moments';
 import { createSouvenirShelf, createSouvenirToasts } from '../../ui/souvenirShelf';

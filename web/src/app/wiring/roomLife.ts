@@ -3,7 +3,7 @@
 // this once, after the interface wiring.
 import type { ModalStack } from '../../ui/modalStack';
 import { modalStack as pageModalStack } from '../../ui/modalStack';
-import { announcements } from '../../ui/a11y';
+import { announcements } from '../../ui/announcer';
 import type { InterfaceWiring } from './interface';
 import { createRegularDirector, type RegularActor, type RegularDirector, type RegularDirectorOptions } from './regular';
 import { wireSeasons, type SeasonIcons, type SeasonsRuntime } from './seasons';
