@@ -6,7 +6,7 @@
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { BrowserContextOptions, Page } from 'playwright-core';
-import { phone, press, seedSave, twoFrames, useStaticSiteAndBrowser } from '../support/browser';
+import { phone, press, seedSave, tap, twoFrames, useStaticSiteAndBrowser } from '../support/browser';
 import { navFaults } from '../support/panelFaults';
 import { cafeSeenNow } from '../support/saves';
 import { shotsDir } from '../support/scratch';
@@ -156,8 +156,7 @@ describe('keys, clicks and taps act where the player looks', () => {
     } else {
       const history = tab.locator('.sv-peek.is-open .sv-peek__btn--history');
       await history.waitFor({ state: 'visible' });
-      const box = (await history.boundingBox())!;
-      await tab.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+      await tap(tab, history);
     }
     const list = tab.locator('.sv-hist__list');
     await list.waitFor({ state: 'visible' });

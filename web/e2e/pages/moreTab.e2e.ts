@@ -4,20 +4,12 @@
 // and the shop's cards hold their names and chips whole where a language's
 // longer words wrap them onto another line.
 import { describe, expect, it } from 'vitest';
-import type { BrowserContextOptions, Locator, Page } from 'playwright-core';
-import { phone, press, seedSave, twoFrames, useStaticSiteAndBrowser } from '../support/browser';
+import type { BrowserContextOptions, Page } from 'playwright-core';
+import { phone, press, seedSave, tap, twoFrames, useStaticSiteAndBrowser } from '../support/browser';
 import { panelFaults } from '../support/panelFaults';
 import { cafeSeenNow } from '../support/saves';
 
 const DESKTOP: BrowserContextOptions = { viewport: { width: 1280, height: 800 } };
-
-/** Taps a control's centre on the touch screen, as a thumb would. */
-async function tap(tab: Page, target: Locator): Promise<void> {
-  await target.waitFor({ state: 'visible' });
-  await target.scrollIntoViewIfNeeded();
-  const box = (await target.boundingBox())!;
-  await tab.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-}
 
 describe('reached from the menu', () => {
   const site = useStaticSiteAndBrowser();

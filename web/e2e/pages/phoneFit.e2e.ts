@@ -3,7 +3,7 @@
 // the page less 16 px; the pocket view's bean history stays whole inside a
 // landscape phone's window.
 import { describe, expect, it } from 'vitest';
-import { phone, seedSave, twoFrames, useStaticSiteAndBrowser } from '../support/browser';
+import { phone, seedSave, tap, twoFrames, useStaticSiteAndBrowser } from '../support/browser';
 import { panelFaults } from '../support/panelFaults';
 import { cafeSeenNow } from '../support/saves';
 
@@ -47,8 +47,7 @@ describe('the browser page on a narrow phone', () => {
     await tab.waitForFunction(() => window.__sorvane?.game);
     const history = tab.locator('.sv-peek.is-open .sv-peek__btn--history');
     await history.waitFor({ state: 'visible' });
-    const at = (await history.boundingBox())!;
-    await tab.touchscreen.tap(at.x + at.width / 2, at.y + at.height / 2);
+    await tap(tab, history);
     const panel = tab.locator('.sv-hist');
     await panel.waitFor({ state: 'visible' });
     await twoFrames(tab);

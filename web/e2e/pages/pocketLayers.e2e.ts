@@ -2,8 +2,8 @@
 // coach card beside the shop sheet, the cat tooltip behind a panel's dim layer,
 // the first-run words and a shop card in Spanish, each reached by touch.
 import { describe, expect, it } from 'vitest';
-import type { BrowserContextOptions, Locator, Page } from 'playwright-core';
-import { phone, useStaticSiteAndBrowser } from '../support/browser';
+import type { BrowserContextOptions, Page } from 'playwright-core';
+import { phone, tap, useStaticSiteAndBrowser } from '../support/browser';
 
 const BLOCK_STORAGE = `
 Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('The operation is insecure.', 'SecurityError'); } });
@@ -11,11 +11,6 @@ Object.defineProperty(window, 'indexedDB', { value: undefined });`;
 
 type Box = { x: number; y: number; width: number; height: number };
 const overlaps = (a: Box, b: Box) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-
-async function tap(tab: Page, target: Locator): Promise<void> {
-  const at = (await target.boundingBox())!;
-  await tab.touchscreen.tap(at.x + at.width / 2, at.y + at.height / 2);
-}
 
 describe('pocket view and overlay layers', () => {
   const site = useStaticSiteAndBrowser();
@@ -154,7 +149,8 @@ describe('pocket view and overlay layers', () => {
     const card = tab.locator('.sv-store__card', { hasText: 'Planta en maceta' });
     await card.waitFor({ state: 'visible' });
     const cardBox = (await card.boundingBox())!;
-    for (const part of [card.locator('.sv-store__placed'), ...(await card.locator('.sv-store__lure').all())]) {
+    // Chips that would not fit whole are hidden; the card's label still names every lure.
+    for (const part of [card.locator('.sv-store__placed'), ...(await card.locator('.sv-store__lure:visible').all())]) {
       expect(await part.textContent()).toMatch(/\S/);
       const box = (await part.boundingBox())!;
       expect(box.x + box.width).toBeLessThanOrEqual(cardBox.x + cardBox.width);

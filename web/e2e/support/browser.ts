@@ -7,7 +7,7 @@ import { extname, join, normalize, resolve } from 'node:path';
 import { build } from 'vite';
 import type { AddressInfo } from 'node:net';
 import { chromium, type Browser, type BrowserContextOptions, type Locator, type Page } from 'playwright-core';
-import { afterAll, beforeAll } from 'vitest';
+import { afterAll, beforeAll, expect } from 'vitest';
 
 export const DIST = resolve(import.meta.dirname, '../../dist');
 
@@ -200,6 +200,29 @@ export async function press(tab: Page, target: Locator): Promise<void> {
   await target.scrollIntoViewIfNeeded();
   const box = (await target.boundingBox())!;
   await tab.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+/**
+ * Taps a control's centre on the touch screen once its box has stood still
+ * for a moment, as a thumb aims at a button that has finished sliding in.
+ */
+export async function tap(tab: Page, target: Locator): Promise<void> {
+  await target.waitFor({ state: 'visible' });
+  await target.scrollIntoViewIfNeeded();
+  let last = '';
+  await expect
+    .poll(
+      async () => {
+        const box = JSON.stringify(await target.boundingBox());
+        const still = box === last && box !== 'null';
+        last = box;
+        return still;
+      },
+      { interval: 150 },
+    )
+    .toBe(true);
+  const box = JSON.parse(last) as { x: number; y: number; width: number; height: number };
+  await tab.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
 }
 
 /** Resolves after two animation frames of the page: what it changed before has been drawn. */
