@@ -222,7 +222,38 @@ export function pixelLetterFont(weight: PixelLetterWeight): Buffer {
       },
     },
   });
-  return Buffer.from(font.toArrayBuffer());
+  return withFixedModifiedTime(Buffer.from(font.toArrayBuffer()));
+}
+
+const sfntChecksum = (bytes: Buffer): number => {
+  let sum = 0;
+  for (let at = 0; at < bytes.length; at += 4)
+    sum = (sum + bytes.readUInt32BE(at)) >>> 0;
+  return sum;
+};
+
+/**
+ * The writer stamps the head table's "modified" with the clock; setting it to
+ * "created" keeps the file the same on every run. The head table's checksum
+ * and the whole file's adjustment are worked out again.
+ */
+function withFixedModifiedTime(bytes: Buffer): Buffer {
+  const tables = bytes.readUInt16BE(4);
+  for (let i = 0; i < tables; i++) {
+    const record = 12 + 16 * i;
+    if (bytes.toString("latin1", record, record + 4) !== "head") continue;
+    const offset = bytes.readUInt32BE(record + 8);
+    const length = bytes.readUInt32BE(record + 12);
+    bytes.copy(bytes, offset + 28, offset + 20, offset + 28);
+    bytes.writeUInt32BE(0, offset + 8);
+    bytes.writeUInt32BE(
+      sfntChecksum(bytes.subarray(offset, offset + Math.ceil(length / 4) * 4)),
+      record + 4,
+    );
+    bytes.writeUInt32BE((0xb1b0afba - sfntChecksum(bytes)) >>> 0, offset + 8);
+    return bytes;
+  }
+  throw new Error("the written font has no head table");
 }
 
 export function pixelLetterFonts(): Map<string, Buffer> {
