@@ -5,24 +5,20 @@
 // advances, and the style sheet lays them over the face with `unicode-range`.
 // Usage (from web/):
 //   npx tsx ../tools/art/pixelLetters.ts    writes assets/fonts/pixel-letters-*.otf
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { resolve } from "node:path";
-import * as fontkit from "fontkit";
-import opentype from "opentype.js";
-import polygonClipping, { type Pair, type Polygon } from "polygon-clipping";
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import * as fontkit from 'fontkit';
+import opentype from 'opentype.js';
+import polygonClipping, { type Pair, type Polygon } from 'polygon-clipping';
 
-const WEB = resolve(import.meta.dirname, "../../web");
-export const PIXEL_LETTERS_DIR = resolve(
-  import.meta.dirname,
-  "../../assets/fonts",
-);
+const WEB = resolve(import.meta.dirname, '../../web');
+export const PIXEL_LETTERS_DIR = resolve(import.meta.dirname, '../../assets/fonts');
 
 /** The face's weights the pages use; each gets its own file. */
 export const PIXEL_LETTER_WEIGHTS = [500, 600] as const;
 export type PixelLetterWeight = (typeof PIXEL_LETTER_WEIGHTS)[number];
 
-export const pixelLetterFile = (weight: PixelLetterWeight): string =>
-  `pixel-letters-${weight}.otf`;
+export const pixelLetterFile = (weight: PixelLetterWeight): string => `pixel-letters-${weight}.otf`;
 
 // One row per pixel row, top first; '#' is ink. Square left corners tell B
 // from 8, an open side tells C and G from O, a flat top tells 5 from S.
@@ -57,7 +53,7 @@ export const PIXEL_LETTERS: Readonly<Record<string, readonly string[]>> = {
   ],
 };
 
-const GLYPH_NAMES: Readonly<Record<string, string>> = { 5: "five" };
+const GLYPH_NAMES: Readonly<Record<string, string>> = { 5: 'five' };
 
 /** Where each pixel column and row of the face's capitals lies, in font units. */
 interface PixelGrid {
@@ -68,19 +64,15 @@ interface PixelGrid {
 type FaceFont = fontkit.Font;
 
 function openFace(weight: PixelLetterWeight): FaceFont {
-  const file = resolve(
-    WEB,
-    `node_modules/@fontsource/pixelify-sans/files/pixelify-sans-latin-${weight}-normal.woff2`,
-  );
+  const file = resolve(WEB, `node_modules/@fontsource/pixelify-sans/files/pixelify-sans-latin-${weight}-normal.woff2`);
   const font = fontkit.create(readFileSync(file));
-  if (!("glyphForCodePoint" in font))
-    throw new Error(`${file} holds a collection, not one face`);
+  if (!('glyphForCodePoint' in font)) throw new Error(`${file} holds a collection, not one face`);
   return font;
 }
 
 // Capitals and digits drawn only from whole grid pixels (no diagonals): the
 // edges their outlines use are exactly the grid's pixel edges.
-const GRID_SAMPLES = "BCDEFHILOPSTU01235689";
+const GRID_SAMPLES = 'BCDEFHILOPSTU01235689';
 const COLUMNS = 5;
 const ROWS = 7;
 
@@ -93,11 +85,9 @@ export function readPixelGrid(font: FaceFont): PixelGrid {
   const xs = new Set<number>();
   const ys = new Set<number>();
   for (const ch of GRID_SAMPLES) {
-    for (const command of font.glyphForCodePoint(ch.codePointAt(0)!).path
-      .commands) {
-      if (command.command === "closePath") continue;
-      if (command.command !== "lineTo" && command.command !== "moveTo")
-        throw new Error(`"${ch}" has a curve`);
+    for (const command of font.glyphForCodePoint(ch.codePointAt(0)!).path.commands) {
+      if (command.command === 'closePath') continue;
+      if (command.command !== 'lineTo' && command.command !== 'moveTo') throw new Error(`"${ch}" has a curve`);
       xs.add(command.args[0]!);
       ys.add(command.args[1]!);
     }
@@ -108,37 +98,26 @@ export function readPixelGrid(font: FaceFont): PixelGrid {
   };
 }
 
-function overlappingSpans(
-  edges: Set<number>,
-  count: number,
-): [number, number][] {
+function overlappingSpans(edges: Set<number>, count: number): [number, number][] {
   const sorted = [...edges].sort((a, b) => a - b);
   const spans = Array.from({ length: count }, (_, i): [number, number] => [
     sorted[i === 0 ? 0 : 2 * i - 1]!,
     sorted[i === count - 1 ? 2 * i + 1 : 2 * i + 2]!,
   ]);
-  const overlapping = spans.every(
-    ([start, end], i) =>
-      i === count - 1 || (spans[i + 1]![0] > start && spans[i + 1]![0] < end),
-  );
+  const overlapping = spans.every(([start, end], i) => i === count - 1 || (spans[i + 1]![0] > start && spans[i + 1]![0] < end));
   if (sorted.length !== count * 2 || !overlapping) {
-    throw new Error(
-      `the face's edges ${sorted.join(" ")} are not ${count} overlapping pixels`,
-    );
+    throw new Error(`the face's edges ${sorted.join(' ')} are not ${count} overlapping pixels`);
   }
   return spans;
 }
 
 /** The union of a letter's pixels as outer rings and holes, in font units. */
-export function letterOutline(
-  rows: readonly string[],
-  grid: PixelGrid,
-): Polygon[] {
+export function letterOutline(rows: readonly string[], grid: PixelGrid): Polygon[] {
   const squares: Polygon[] = [];
   rows.forEach((line, r) => {
     const [bottom, top] = grid.rows[ROWS - 1 - r]!;
     [...line].forEach((cell, c) => {
-      if (cell !== "#") return;
+      if (cell !== '#') return;
       const [left, right] = grid.columns[c]!;
       squares.push([
         [
@@ -152,7 +131,7 @@ export function letterOutline(
     });
   });
   const [first, ...rest] = squares;
-  if (!first) throw new Error("a letter needs at least one pixel");
+  if (!first) throw new Error('a letter needs at least one pixel');
   return polygonClipping.union(first, ...rest);
 }
 
@@ -162,9 +141,7 @@ function outlinePath(polygons: readonly Polygon[]): opentype.Path {
   const path = new opentype.Path();
   for (const ring of polygons.flat()) {
     const points: Pair[] = ring.slice(0, -1);
-    points.forEach(([x, y], i) =>
-      i === 0 ? path.moveTo(x, y) : path.lineTo(x, y),
-    );
+    points.forEach(([x, y], i) => (i === 0 ? path.moveTo(x, y) : path.lineTo(x, y)));
     path.close();
   }
   return path;
@@ -177,10 +154,10 @@ const CREATED = Date.UTC(2026, 0, 1) / 1000;
 export function pixelLetterFont(weight: PixelLetterWeight): Buffer {
   const face = openFace(weight);
   const grid = readPixelGrid(face);
-  const os2 = face["OS/2"];
+  const os2 = face['OS/2'];
   const glyphs = [
     new opentype.Glyph({
-      name: ".notdef",
+      name: '.notdef',
       advanceWidth: face.glyphForCodePoint(32).advanceWidth,
       path: new opentype.Path(),
     }),
@@ -196,9 +173,9 @@ export function pixelLetterFont(weight: PixelLetterWeight): Buffer {
       }),
     );
   }
-  const styleName = weight === 500 ? "Medium" : "SemiBold";
+  const styleName = weight === 500 ? 'Medium' : 'SemiBold';
   const font = new opentype.Font({
-    familyName: "Sorvane Pixel Letters",
+    familyName: 'Sorvane Pixel Letters',
     styleName,
     unitsPerEm: face.unitsPerEm,
     ascender: face.ascent,
@@ -227,8 +204,7 @@ export function pixelLetterFont(weight: PixelLetterWeight): Buffer {
 
 const sfntChecksum = (bytes: Buffer): number => {
   let sum = 0;
-  for (let at = 0; at < bytes.length; at += 4)
-    sum = (sum + bytes.readUInt32BE(at)) >>> 0;
+  for (let at = 0; at < bytes.length; at += 4) sum = (sum + bytes.readUInt32BE(at)) >>> 0;
   return sum;
 };
 
@@ -241,32 +217,23 @@ function withFixedModifiedTime(bytes: Buffer): Buffer {
   const tables = bytes.readUInt16BE(4);
   for (let i = 0; i < tables; i++) {
     const record = 12 + 16 * i;
-    if (bytes.toString("latin1", record, record + 4) !== "head") continue;
+    if (bytes.toString('latin1', record, record + 4) !== 'head') continue;
     const offset = bytes.readUInt32BE(record + 8);
     const length = bytes.readUInt32BE(record + 12);
     bytes.copy(bytes, offset + 28, offset + 20, offset + 28);
     bytes.writeUInt32BE(0, offset + 8);
-    bytes.writeUInt32BE(
-      sfntChecksum(bytes.subarray(offset, offset + Math.ceil(length / 4) * 4)),
-      record + 4,
-    );
+    bytes.writeUInt32BE(sfntChecksum(bytes.subarray(offset, offset + Math.ceil(length / 4) * 4)), record + 4);
     bytes.writeUInt32BE((0xb1b0afba - sfntChecksum(bytes)) >>> 0, offset + 8);
     return bytes;
   }
-  throw new Error("the written font has no head table");
+  throw new Error('the written font has no head table');
 }
 
 export function pixelLetterFonts(): Map<string, Buffer> {
-  return new Map(
-    PIXEL_LETTER_WEIGHTS.map((weight) => [
-      pixelLetterFile(weight),
-      pixelLetterFont(weight),
-    ]),
-  );
+  return new Map(PIXEL_LETTER_WEIGHTS.map((weight) => [pixelLetterFile(weight), pixelLetterFont(weight)]));
 }
 
-if (process.argv[1]?.endsWith("pixelLetters.ts")) {
+if (process.argv[1]?.endsWith('pixelLetters.ts')) {
   mkdirSync(PIXEL_LETTERS_DIR, { recursive: true });
-  for (const [name, bytes] of pixelLetterFonts())
-    writeFileSync(resolve(PIXEL_LETTERS_DIR, name), bytes);
+  for (const [name, bytes] of pixelLetterFonts()) writeFileSync(resolve(PIXEL_LETTERS_DIR, name), bytes);
 }
