@@ -100,6 +100,7 @@ std::string content_type_for(std::string_view path, std::string_view body) {
   if (ends_with(path, ".svg")) return "image/svg+xml";
   // Fonts and images are recognised by what they hold, whatever their name.
   if (body.starts_with("wOF2")) return "font/woff2";
+  if (body.starts_with("OTTO")) return "font/otf";
   if (body.starts_with("\x89PNG\r\n\x1a\n")) return "image/png";
   return "application/octet-stream";
 }

@@ -121,12 +121,14 @@ TEST(ServeAsset, LargeFilesDecompressWhole) {
 
 TEST(ServeAsset, ContentTypes) {
   const std::string woff2 = std::string("wOF2") + std::string(20, '\0');
+  const std::string otf = std::string("OTTO") + std::string(20, '\0');
   const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(20, '\0');
   HandTable files;
   files.file("/index.html", kIndex)
       .file("/assets/a.js", "export {};")
       .file("/assets/a.css", "p{}")
       .file("/assets/font-abc.woff2", woff2)
+      .file("/assets/letters-abc.otf", otf)
       .file("/assets/cat.png", png)
       .file("/manifest.json", "{}")
       .file("/assets/blob", "??");
@@ -137,6 +139,7 @@ TEST(ServeAsset, ContentTypes) {
       {"/assets/a.js", "text/javascript"},
       {"/assets/a.css", "text/css"},
       {"/assets/font-abc.woff2", "font/woff2"},
+      {"/assets/letters-abc.otf", "font/otf"},
       {"/assets/cat.png", "image/png"},
       {"/manifest.json", "application/json"},
       {"/assets/blob", "application/octet-stream"},

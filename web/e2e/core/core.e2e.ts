@@ -36,17 +36,19 @@ const rootVar = (page: Page, name: string): Promise<string> =>
   page.evaluate((n) => getComputedStyle(document.documentElement).getPropertyValue(n).trim(), name);
 
 describe('fonts', () => {
-  it('bundles exactly the four Latin faces', async () => {
-    const fonts = (await readdir(join(out, 'assets'))).filter((f) => /\.(woff2?|ttf)$/.test(f));
-    expect(fonts.map((f) => f.replace(/-[\w-]{8}\.woff2$/, '')).sort()).toEqual([
+  it('bundles exactly the four Latin faces and our pixel letters for both pixel weights', async () => {
+    const fonts = (await readdir(join(out, 'assets'))).filter((f) => /\.(woff2?|ttf|otf)$/.test(f));
+    expect(fonts.map((f) => f.replace(/-[\w-]{8}\.(woff2|otf)$/, '')).sort()).toEqual([
       'nunito-latin-600-normal',
       'nunito-latin-700-normal',
+      'pixel-letters-500',
+      'pixel-letters-600',
       'pixelify-sans-latin-500-normal',
       'pixelify-sans-latin-600-normal',
     ]);
   });
 
-  it('loads all four faces from the page origin', async () => {
+  it('loads every face from the page origin', async () => {
     const requested: string[] = [];
     const page = await open('', async (p) => {
       p.on('request', (r) => {
@@ -54,16 +56,21 @@ describe('fonts', () => {
       });
     });
     const faces = await page.evaluate(async () => {
+      // The letters' faces load only for text that holds a B, C or 5.
+      await document.fonts.load("500 12px 'Pixelify Sans'", 'B');
+      await document.fonts.load("600 12px 'Pixelify Sans'", 'C5');
       await document.fonts.ready;
-      return [...document.fonts].map((f) => `${f.family} ${f.weight} ${f.display} ${f.status}`).sort();
+      return [...document.fonts].map((f) => `${f.family} ${f.weight} ${f.display} ${f.status} ${f.unicodeRange}`).sort();
     });
     expect(faces).toEqual([
-      'Nunito 600 swap loaded',
-      'Nunito 700 swap loaded',
-      'Pixelify Sans 500 block loaded',
-      'Pixelify Sans 600 block loaded',
+      'Nunito 600 swap loaded U+0-10FFFF',
+      'Nunito 700 swap loaded U+0-10FFFF',
+      'Pixelify Sans 500 block loaded U+0-10FFFF',
+      'Pixelify Sans 500 block loaded U+35, U+42-43',
+      'Pixelify Sans 600 block loaded U+0-10FFFF',
+      'Pixelify Sans 600 block loaded U+35, U+42-43',
     ]);
-    expect(requested).toHaveLength(4);
+    expect(requested).toHaveLength(6);
     for (const url of requested) expect(url.startsWith(`${server.url}/assets/`)).toBe(true);
     await page.close();
   });

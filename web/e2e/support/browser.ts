@@ -16,6 +16,7 @@ const TYPES: Record<string, string> = {
   '.js': 'text/javascript',
   '.css': 'text/css',
   '.woff2': 'font/woff2',
+  '.otf': 'font/otf',
   '.png': 'image/png',
   '.json': 'application/json',
 };
