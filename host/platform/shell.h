@@ -80,11 +80,13 @@ struct TrayItem {
   bool checked = false;
 };
 
-// The strip window's visibility, client-area position and size, read together.
+// The strip window's visibility, client-area position and size, read together,
+// with the scale from physical pixels to the page's own.
 struct WindowView {
   bool visible = false;
   PointI inner_position;
   SizeU inner_size;
+  double scale_factor = 1.0;
 };
 
 // Events the shell reports for the strip window.
@@ -133,7 +135,10 @@ class Shell {
   virtual Status set_position(PointI physical) = 0;
   virtual Status set_size(SizeU physical) = 0;
   virtual Result<double> window_scale_factor() = 0;
-  virtual Status start_move_drag() = 0;
+  // Hands the window to the window manager's move, which keeps `grabbed`
+  // (physical screen pixels: where the press was) under the pointer; without
+  // it, the point where the pointer is now.
+  virtual Status start_move_drag(std::optional<PointI> grabbed) = 0;
   // A move-drag has ended. The window manager took the button's release, so
   // the page would think the button still down and hear no next press: it
   // gets a release of its own where the pointer now is.

@@ -99,7 +99,11 @@ Result<double> FakeShell::window_scale_factor() {
   return scale;
 }
 
-Status FakeShell::start_move_drag() { return step("start_move_drag"); }
+Status FakeShell::start_move_drag(std::optional<PointI> grabbed) {
+  if (auto s = step("start_move_drag"); !s) return s;
+  drags_grabbed.push_back(grabbed);
+  return {};
+}
 
 Status FakeShell::end_move_drag() { return step("end_move_drag"); }
 

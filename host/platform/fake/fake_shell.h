@@ -56,6 +56,7 @@ class FakeShell : public Shell {
   // Record.
   std::vector<std::string> calls;
   std::vector<PointI> moves;
+  std::vector<std::optional<PointI>> drags_grabbed;  // start_move_drag's grabbed points
   std::vector<SizeU> resizes;
   std::vector<Emitted> emitted;
   std::vector<TrayItem> tray_items;
@@ -89,7 +90,7 @@ class FakeShell : public Shell {
   Status set_position(PointI physical) override;
   Status set_size(SizeU physical) override;
   Result<double> window_scale_factor() override;
-  Status start_move_drag() override;
+  Status start_move_drag(std::optional<PointI> grabbed) override;
   Status end_move_drag() override;      // logged as "end_move_drag"
   Result<bool> compositing() override;  // logged as "compositing"
   Status set_window_shape(const std::optional<std::vector<RectI>>& rects) override;

@@ -378,6 +378,7 @@ LinuxShell::Impl::Geometry LinuxShell::Impl::geometry_now() const {
   Geometry g;
   int s = scale();
   g.view.visible = gtk_widget_get_visible(window);
+  g.view.scale_factor = s;
   int x = 0, y = 0;
   gtk_window_get_position(GTK_WINDOW(window), &x, &y);
   g.outer_position = PointI{int64_t{x} * s, int64_t{y} * s};
@@ -452,14 +453,18 @@ Result<double> LinuxShell::window_scale_factor() {
   return static_cast<double>(s);
 }
 
-Status LinuxShell::start_move_drag() {
+// The window manager moves the window by how far the pointer is from the
+// point it is given: the press's point keeps the grabbed spot under the hand
+// however far the pointer went before the page's request arrived.
+Status LinuxShell::start_move_drag(std::optional<PointI> grabbed) {
   auto pointer = x11::query_pointer();
   if (!pointer) return fail(pointer.error());
   if (!pointer->left_down) return fail("the left mouse button is not down");
+  PointI from = grabbed.value_or(PointI{pointer->x, pointer->y});
   run_on_main([&] {
     int s = impl_->scale();
-    gtk_window_begin_move_drag(GTK_WINDOW(impl_->window), 1, static_cast<int>(pointer->x / s),
-                               static_cast<int>(pointer->y / s), GDK_CURRENT_TIME);
+    gtk_window_begin_move_drag(GTK_WINDOW(impl_->window), 1, static_cast<int>(from.x / s),
+                               static_cast<int>(from.y / s), GDK_CURRENT_TIME);
   });
   return {};
 }
