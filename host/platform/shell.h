@@ -149,6 +149,11 @@ class Shell {
   // Cuts the window to these rectangles (physical pixels of the client
   // area); none shows the whole window again. The cut outlives hiding.
   virtual Status set_window_shape(const std::optional<std::vector<RectI>>& rects) = 0;
+  // Where the window still takes the pointer while it lets it through
+  // (set_ignore_cursor_events(true)): physical pixels of the client area. A
+  // press there reaches the page at once, before any poll has switched the
+  // window over; none lets it through everywhere.
+  virtual Status set_catch_rects(const std::vector<RectI>& rects) = 0;
 
   // --- monitors and pointer ---
   virtual Result<std::vector<PlatformMonitor>> monitors() = 0;

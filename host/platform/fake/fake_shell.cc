@@ -118,6 +118,12 @@ Status FakeShell::set_window_shape(const std::optional<std::vector<RectI>>& rect
   return {};
 }
 
+Status FakeShell::set_catch_rects(const std::vector<RectI>& rects) {
+  if (auto it = failures.find("set_catch_rects"); it != failures.end()) return fail(it->second);
+  catch_rects = rects;
+  return {};
+}
+
 Result<std::vector<PlatformMonitor>> FakeShell::monitors() {
   if (!monitor_error.empty()) return fail(monitor_error);
   return monitor_list;

@@ -51,6 +51,7 @@ class LinuxShell : public Shell {
   Status end_move_drag() override;
   Result<bool> compositing() override;
   Status set_window_shape(const std::optional<std::vector<RectI>>& rects) override;
+  Status set_catch_rects(const std::vector<RectI>& rects) override;
 
   Result<std::vector<PlatformMonitor>> monitors() override;
   Result<PointF> cursor_position() override;
