@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { PointerTruth } from '../../src/core/pointerTruth';
 import { coachBubblePlace, keepInViewport, showFirstRun, splitEmphasis, startCoachMarks } from '../../src/ui/firstRun';
 
 describe('first-run dialog', () => {
@@ -117,6 +118,45 @@ describe('coach marks', () => {
     vi.unstubAllGlobals();
   });
 
+  it('with the pointer told, the bubble keeps still under a hand in the window and follows once it is away', () => {
+    let resized = (): void => {};
+    vi.stubGlobal(
+      'ResizeObserver',
+      class {
+        constructor(cb: () => void) {
+          resized = cb;
+        }
+        observe() {}
+        disconnect() {}
+      },
+    );
+    const pointer = new PointerTruth();
+    const a = document.getElementById('a')!;
+    let targetTop = 200;
+    a.getBoundingClientRect = () => new DOMRect(310, targetTop, 90, 20);
+    const tour = startCoachMarks(document.getElementById('p')!, [{ text: 'one', target: () => a }], () => {}, pointer);
+    tour.el.getBoundingClientRect = () => new DOMRect(0, 0, 300, 110);
+    resized();
+    const top = () => Number.parseFloat(tour.el.style.top);
+    vi.useFakeTimers();
+    // The status flips as the hand heads for "Next": the bubble stays while the hand moves in the window.
+    const before = top();
+    pointer.report({ inside: true, x: 5, y: 5 });
+    targetTop = 180;
+    resized();
+    vi.advanceTimersByTime(900);
+    pointer.report({ inside: true, x: 6, y: 6 });
+    vi.advanceTimersByTime(900);
+    expect(top(), 'a hand on its way').toBe(before);
+    // Gone from the window: the bubble rises with its target at the next look.
+    pointer.report({ inside: false, x: 900, y: 6 });
+    vi.advanceTimersByTime(500);
+    expect(top() + 110).toBeLessThanOrEqual(180);
+    vi.useRealTimers();
+    tour.skip();
+    vi.unstubAllGlobals();
+  });
+
   it('a one-step tour and an empty one', () => {
     const parent = document.getElementById('p')!;
     const done = vi.fn();
@@ -177,7 +217,7 @@ describe('coach bubble placement', () => {
       'inside a window too low for either side',
       { left: 100, top: 40, width: 40, height: 40 },
       { width: 612, height: 150 },
-      { left: 8, top: 8 },
+      null,
     ],
   ])('%s', (_name, target, view, want) => {
     expect(coachBubblePlace(target, size, view)).toEqual(want);

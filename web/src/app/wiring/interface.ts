@@ -230,6 +230,7 @@ function mountPanels(w: Wired): void {
     copy: o.copy,
     coachParent: o.coachParent,
     coachTargets: o.coachTargets,
+    pointer: o.pointer,
     peekPinned: o.peekPinned,
     cheer: w.celebrations.cheer,
     isSuspended: o.isSuspended,
