@@ -32,6 +32,10 @@ const SHOTS = shotsDir();
 requireHost(['openbox', 'xdotool', 'xcompmgr', 'import']);
 
 type Point = { x: number; y: number };
+
+// The bar opens 300 ms after the pointer rests on the café; a busy machine
+// may paint it late, which the checks wait out rather than count.
+const BAR_WAIT_MS = 15_000;
 type Box = { left: number; top: number; width: number; height: number };
 
 /**
@@ -168,7 +172,7 @@ describe('the strip under a real hand, with a window manager', () => {
 
   it('keeps the bar open under a pointer resting on More past the clear corner, and opens it on hover again after', async () => {
     await hand.glidePage(await hand.roomCentre());
-    await waitFor('the bar to open over the room', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
+    await waitFor('the bar to open over the room', async () => ((await hand.barOpen()) ? true : undefined), BAR_WAIT_MS);
     const more = centre(
       await waitFor(
         'More laid out',
@@ -196,12 +200,12 @@ describe('the strip under a real hand, with a window manager', () => {
     await hand.glide({ x: Math.max(5, hand.win.x - 300), y: hand.win.y + 100 });
     await waitFor('the bar to close', async () => ((await hand.barOpen()) ? undefined : true), 10_000);
     await hand.glidePage(await hand.roomCentre());
-    await waitFor('the bar to open again', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
+    await waitFor('the bar to open again', async () => ((await hand.barOpen()) ? true : undefined), BAR_WAIT_MS);
   }, 60_000);
 
   it('keeps the bar open for a slow hand that lingers over the clear corner on its way to More', async () => {
     await hand.glidePage(await hand.roomCentre());
-    await waitFor('the bar to open over the room', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
+    await waitFor('the bar to open over the room', async () => ((await hand.barOpen()) ? true : undefined), BAR_WAIT_MS);
     const more = centre((await hand.box('.sv-peek.is-open .sv-nav__btn[data-panel="settings"]'))!);
     const corner = await hand.host.execute<Point | null>(CLEAR_NEAR_SCRIPT, more, 16);
     expect(corner, 'a clear corner near More').not.toBeNull();
@@ -226,7 +230,7 @@ describe('the strip under a real hand, with a window manager', () => {
       const stored = await hand.host.readData('window.json');
       // Over the room first: the bar opens on hover and covers part of it.
       await hand.glidePage(await hand.roomCentre());
-      await waitFor('the bar to open', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
+      await waitFor('the bar to open', async () => ((await hand.barOpen()) ? true : undefined), BAR_WAIT_MS);
       const floor = await hand.host.execute<Point | null>(ROOM_FLOOR_SCRIPT);
       expect(floor, 'a free spot on the floor').not.toBeNull();
       const press = hand.screen(floor!);
@@ -252,6 +256,11 @@ describe('the strip under a real hand, with a window manager', () => {
           return text && !layouts.includes(text) && text !== stored ? text : undefined;
         }),
       );
+      // The grabbed point stays under the hand: the window went as far as the
+      // pointer did, give or take the edge snap.
+      const settled = await stripWindowBox(hand.host.pid);
+      expect(Math.abs(settled.x - (before.x + dx)), 'across, from the press').toBeLessThanOrEqual(24);
+      expect(Math.abs(settled.y - (before.y + dy)), 'down, from the press').toBeLessThanOrEqual(24);
     }
     await hand.refresh();
     await hand.shot('after-two-drags');
@@ -260,7 +269,7 @@ describe('the strip under a real hand, with a window manager', () => {
     await hand.glide({ x: hand.win.x + hand.win.w + 200, y: hand.win.y + 50 });
     await waitFor('the bar to close', async () => ((await hand.barOpen()) ? undefined : true), 10_000);
     await hand.glidePage(await hand.roomCentre());
-    await waitFor('the bar to open after the drags', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
+    await waitFor('the bar to open after the drags', async () => ((await hand.barOpen()) ? true : undefined), BAR_WAIT_MS);
   }, 90_000);
 });
 
