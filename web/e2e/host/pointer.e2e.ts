@@ -194,8 +194,12 @@ describe('the strip under a real hand, with a window manager', () => {
     await hand.shot('rest-on-more');
     expect(await hand.barOpen(), 'the bar still open under the pointer resting on More').toBe(true);
 
-    // Away through the clear corner, then back onto the room.
-    await hand.glidePage(corner!, 4);
+    // Away through the clear corner, then back onto the room. Resting on More
+    // shows its tooltip, which catches the pointer where it lies: the clear
+    // corner is looked for again.
+    const away = await hand.host.execute<Point | null>(CLEAR_NEAR_SCRIPT, more, 16);
+    expect(away, 'a clear corner near More').not.toBeNull();
+    await hand.glidePage(away!, 4);
     await hand.fallenThrough();
     await hand.glide({ x: Math.max(5, hand.win.x - 300), y: hand.win.y + 100 });
     await waitFor('the bar to close', async () => ((await hand.barOpen()) ? undefined : true), 10_000);
@@ -221,9 +225,10 @@ describe('the strip under a real hand, with a window manager', () => {
 
   it('moves the window on the next press right after a drag, and hover opens the bar after it', async () => {
     const layouts: string[] = [];
+    // Both drags keep the window on the screen, where nothing but the hand moves it.
     for (const [dx, dy] of [
-      [-400, -200],
-      [-200, -100],
+      [-400, -100],
+      [-200, -50],
     ] as const) {
       await hand.refresh();
       const before = hand.win;
@@ -241,6 +246,14 @@ describe('the strip under a real hand, with a window manager', () => {
       await xtool('xdotool', ['mousedown', '1']);
       try {
         await hand.glide({ x: press.x + dx, y: press.y + dy }, 12);
+        // The grabbed point stays under the hand: held there, the window has
+        // gone as far as the pointer did since the press.
+        await waitFor('the window under the hand', async () => {
+          const g = await stripWindowBox(hand.host.pid);
+          return Math.abs(g.x - (before.x + dx)) <= 2 && Math.abs(g.y - (before.y + dy)) <= 2 ? true : undefined;
+        }).catch(async (error: unknown) => {
+          throw new Error(`${String(error)}: at ${JSON.stringify(await stripWindowBox(hand.host.pid))}, from ${JSON.stringify(before)} by ${dx}, ${dy}`);
+        });
       } finally {
         await xtool('xdotool', ['mouseup', '1']);
       }
@@ -256,11 +269,6 @@ describe('the strip under a real hand, with a window manager', () => {
           return text && !layouts.includes(text) && text !== stored ? text : undefined;
         }),
       );
-      // The grabbed point stays under the hand: the window went as far as the
-      // pointer did, give or take the edge snap.
-      const settled = await stripWindowBox(hand.host.pid);
-      expect(Math.abs(settled.x - (before.x + dx)), 'across, from the press').toBeLessThanOrEqual(24);
-      expect(Math.abs(settled.y - (before.y + dy)), 'down, from the press').toBeLessThanOrEqual(24);
     }
     await hand.refresh();
     await hand.shot('after-two-drags');
