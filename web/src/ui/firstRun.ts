@@ -158,7 +158,9 @@ interface Box {
  * `view`: above it (the strip's free headroom) when it fits, else below it,
  * centred on the target and kept `margin` inside the window's edges; null
  * when neither fits, and the bubble keeps its place at the bottom rather
- * than cover what it points at.
+ * than cover what it points at. A side it stood on before (`keep`) wins
+ * while it still fits, so a target that shifts a little does not send the
+ * bubble across it.
  */
 export function coachBubblePlace(
   target: Box,
@@ -166,16 +168,16 @@ export function coachBubblePlace(
   view: { width: number; height: number },
   margin = FLOAT_MARGIN,
   gap = 10,
-): { left: number; top: number } | null {
+  keep?: 'above' | 'below',
+): { left: number; top: number; side: 'above' | 'below' } | null {
   const clamp = (v: number, lo: number, hi: number): number => Math.max(lo, Math.min(v, Math.max(lo, hi)));
   const left = clamp(target.left + target.width / 2 - size.width / 2, margin, view.width - margin - size.width);
   const above = target.top - gap - size.height;
   const below = target.top + target.height + gap;
-  let top: number;
-  if (above >= margin) top = above;
-  else if (below + size.height <= view.height - margin) top = below;
-  else return null;
-  return { left: Math.round(left), top: Math.round(top) };
+  const fits = { above: above >= margin, below: below + size.height <= view.height - margin };
+  const side = keep && fits[keep] ? keep : fits.above ? 'above' : fits.below ? 'below' : null;
+  if (!side) return null;
+  return { left: Math.round(left), top: Math.round(side === 'above' ? above : below), side };
 }
 
 /** How long the pointer rests before the coach bubble follows a target that moved. */
@@ -208,6 +210,8 @@ export function startCoachMarks(
 
   let index = 0;
   let target: Element | null = null;
+  // The side of its target the bubble stands on in this step.
+  let side: 'above' | 'below' | undefined;
   let finished = false;
   // The target moves when the panel round it grows or shrinks (a new line in
   // the peek bar lifts the pill): the bubble follows, never covering it.
@@ -283,6 +287,7 @@ export function startCoachMarks(
     target = step.target?.() ?? null;
     target?.classList.add('sv-coach-target');
     setAttr(wrap, 'data-step', String(i + 1));
+    side = undefined;
     follow?.disconnect();
     for (let a = target; a && a !== parent; a = a.parentElement) follow?.observe(a);
     place();
@@ -299,8 +304,9 @@ export function startCoachMarks(
     const t = target.getBoundingClientRect();
     const b = wrap.getBoundingClientRect();
     if (!(t.width > 0 && b.width > 0)) return;
-    const at = coachBubblePlace(t, b, { width: win.innerWidth, height: win.innerHeight });
+    const at = coachBubblePlace(t, b, { width: win.innerWidth, height: win.innerHeight }, FLOAT_MARGIN, 10, side);
     if (!at) return;
+    side = at.side;
     wrap.classList.add('is-anchored');
     wrap.style.setProperty('left', `${at.left}px`);
     wrap.style.setProperty('top', `${at.top}px`);

@@ -209,10 +209,10 @@ describe('coach bubble placement', () => {
   const tall = { width: 612, height: 868 };
   const size = { width: 300, height: 100 };
   it.each([
-    ['above a pill with headroom over it', { left: 320, top: 300, width: 90, height: 24 }, tall, { left: 215, top: 190 }],
-    ['below a target at the top edge', { left: 320, top: 20, width: 90, height: 24 }, tall, { left: 215, top: 54 }],
-    ['8 px from the right edge', { left: 560, top: 300, width: 40, height: 24 }, tall, { left: 304, top: 190 }],
-    ['8 px from the left edge', { left: 0, top: 300, width: 20, height: 24 }, tall, { left: 8, top: 190 }],
+    ['above a pill with headroom over it', { left: 320, top: 300, width: 90, height: 24 }, tall, { left: 215, top: 190, side: 'above' }],
+    ['below a target at the top edge', { left: 320, top: 20, width: 90, height: 24 }, tall, { left: 215, top: 54, side: 'below' }],
+    ['8 px from the right edge', { left: 560, top: 300, width: 40, height: 24 }, tall, { left: 304, top: 190, side: 'above' }],
+    ['8 px from the left edge', { left: 0, top: 300, width: 20, height: 24 }, tall, { left: 8, top: 190, side: 'above' }],
     [
       'inside a window too low for either side',
       { left: 100, top: 40, width: 40, height: 40 },
@@ -221,5 +221,11 @@ describe('coach bubble placement', () => {
     ],
   ])('%s', (_name, target, view, want) => {
     expect(coachBubblePlace(target, size, view)).toEqual(want);
+  });
+  it('keeps the side it stood on while that still fits, so a shifting target is not crossed', () => {
+    const pill = { left: 320, top: 130, width: 90, height: 24 };
+    expect(coachBubblePlace(pill, size, tall, 8, 10, 'below')).toEqual({ left: 215, top: 164, side: 'below' });
+    expect(coachBubblePlace(pill, size, tall)?.side).toBe('above');
+    expect(coachBubblePlace({ ...pill, top: 40 }, size, tall, 8, 10, 'above')?.side).toBe('below');
   });
 });
