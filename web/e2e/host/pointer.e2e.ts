@@ -18,9 +18,12 @@ import {
   sleep,
   startWindowManager,
   stopRunning,
-  pastFirstRun,
+  stripMounted,
+  screenColour,
+  screenPoint,
   stripWindowBox,
   waitFor,
+  waitForElement,
   windowUnderPointer,
   xtool,
   type Geometry,
@@ -36,6 +39,9 @@ type Point = { x: number; y: number };
 // The bar opens 300 ms after the pointer rests on the café; a busy machine
 // may paint it late, which the checks wait out rather than count.
 const BAR_WAIT_MS = 15_000;
+// How soon a bar left for the desktop must be gone: its grace is 0.7 s, and
+// a busy machine's poll and paint come on top; a hand would call more stuck.
+const LEAVE_CLOSE_MS = 3_000;
 type Box = { left: number; top: number; width: number; height: number };
 
 /**
@@ -146,10 +152,19 @@ class Hand {
   }
 }
 
-/** A fresh café past its first-run card and tour, ready for the hand. */
+/**
+ * A fresh café past its first-run card and tour, ready for the hand. "Got it"
+ * takes one real click, the pointer jumping onto it and pressing at once: the
+ * window takes the press before any poll could switch it over.
+ */
 async function freshStrip(): Promise<Hand> {
   const host = await HostSession.start();
-  await pastFirstRun(host);
+  await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
+  const gotIt = await waitFor('"Got it" laid out', () => screenPoint(host, '.sv-firstrun__ok'));
+  await xtool('xdotool', ['mousemove', String(gotIt.x), String(gotIt.y), 'click', '1']);
+  await waitForElement(host, '.sv-coach__skip', 'the tour after one jumped-to click on "Got it"');
+  await host.click('.sv-coach__skip');
+  await stripMounted(host);
   const hand = new Hand(host);
   await hand.refresh();
   await movePointer(5, 5);
@@ -205,6 +220,27 @@ describe('the strip under a real hand, with a window manager', () => {
     await waitFor('the bar to close', async () => ((await hand.barOpen()) ? undefined : true), 10_000);
     await hand.glidePage(await hand.roomCentre());
     await waitFor('the bar to open again', async () => ((await hand.barOpen()) ? true : undefined), BAR_WAIT_MS);
+  }, 60_000);
+
+  it('closes the bar, as the screen shows it, when the pointer leaves for the desktop from More or Shop', async () => {
+    for (const panel of ['settings', 'build']) {
+      await hand.glidePage(await hand.roomCentre());
+      await waitFor('the bar to open over the room', async () => ((await hand.barOpen()) ? true : undefined), BAR_WAIT_MS);
+      const button = centre((await hand.box(`.sv-peek.is-open .sv-nav__btn[data-panel="${panel}"]`))!);
+      // A point of the bar's panel, and what the screen shows there while it is open.
+      const probe = hand.screen(centre((await hand.box('.sv-peek.is-open .sv-peek__panel'))!));
+      const open = await screenColour(probe.x, probe.y);
+      await hand.glidePage(button);
+      await sleep(1_500);
+      // Straight up, over the window's clear top and off it: the page hears nothing of the way.
+      await hand.glide({ x: hand.screen(button).x, y: 2 }, 8);
+      const left = Date.now();
+      await waitFor(`the bar to close after leaving from ${panel}`, async () => {
+        const now = await screenColour(probe.x, probe.y);
+        return now.some((c, i) => c !== open[i]) ? true : undefined;
+      }, BAR_WAIT_MS);
+      expect(Date.now() - left, `closed after leaving from ${panel}`).toBeLessThan(LEAVE_CLOSE_MS);
+    }
   }, 60_000);
 
   it('keeps the bar open for a slow hand that lingers over the clear corner on its way to More', async () => {
