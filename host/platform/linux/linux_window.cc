@@ -487,8 +487,8 @@ Status LinuxShell::start_move_drag(std::optional<PointI> grabbed) {
   PointI from = grabbed.value_or(PointI{pointer->x, pointer->y});
   run_on_main([&] {
     int s = impl_->scale();
-    gtk_window_begin_move_drag(GTK_WINDOW(impl_->window), 1, static_cast<int>(from.x / s),
-                               static_cast<int>(from.y / s), GDK_CURRENT_TIME);
+    gtk_window_begin_move_drag(GTK_WINDOW(impl_->window), 1, static_cast<int>(from.x / s), static_cast<int>(from.y / s),
+                               GDK_CURRENT_TIME);
   });
   return {};
 }

@@ -235,10 +235,14 @@ describe('the strip under a real hand, with a window manager', () => {
       // Straight up, over the window's clear top and off it: the page hears nothing of the way.
       await hand.glide({ x: hand.screen(button).x, y: 2 }, 8);
       const left = Date.now();
-      await waitFor(`the bar to close after leaving from ${panel}`, async () => {
-        const now = await screenColour(probe.x, probe.y);
-        return now.some((c, i) => c !== open[i]) ? true : undefined;
-      }, BAR_WAIT_MS);
+      await waitFor(
+        `the bar to close after leaving from ${panel}`,
+        async () => {
+          const now = await screenColour(probe.x, probe.y);
+          return now.some((c, i) => c !== open[i]) ? true : undefined;
+        },
+        BAR_WAIT_MS,
+      );
       expect(Date.now() - left, `closed after leaving from ${panel}`).toBeLessThan(LEAVE_CLOSE_MS);
     }
   }, 60_000);
@@ -288,7 +292,9 @@ describe('the strip under a real hand, with a window manager', () => {
           const g = await stripWindowBox(hand.host.pid);
           return Math.abs(g.x - (before.x + dx)) <= 2 && Math.abs(g.y - (before.y + dy)) <= 2 ? true : undefined;
         }).catch(async (error: unknown) => {
-          throw new Error(`${String(error)}: at ${JSON.stringify(await stripWindowBox(hand.host.pid))}, from ${JSON.stringify(before)} by ${dx}, ${dy}`);
+          throw new Error(
+            `${String(error)}: at ${JSON.stringify(await stripWindowBox(hand.host.pid))}, from ${JSON.stringify(before)} by ${dx}, ${dy}`,
+          );
         });
       } finally {
         await xtool('xdotool', ['mouseup', '1']);

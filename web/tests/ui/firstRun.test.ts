@@ -209,16 +209,21 @@ describe('coach bubble placement', () => {
   const tall = { width: 612, height: 868 };
   const size = { width: 300, height: 100 };
   it.each([
-    ['above a pill with headroom over it', { left: 320, top: 300, width: 90, height: 24 }, tall, { left: 215, top: 190, side: 'above' }],
-    ['below a target at the top edge', { left: 320, top: 20, width: 90, height: 24 }, tall, { left: 215, top: 54, side: 'below' }],
+    [
+      'above a pill with headroom over it',
+      { left: 320, top: 300, width: 90, height: 24 },
+      tall,
+      { left: 215, top: 190, side: 'above' },
+    ],
+    [
+      'below a target at the top edge',
+      { left: 320, top: 20, width: 90, height: 24 },
+      tall,
+      { left: 215, top: 54, side: 'below' },
+    ],
     ['8 px from the right edge', { left: 560, top: 300, width: 40, height: 24 }, tall, { left: 304, top: 190, side: 'above' }],
     ['8 px from the left edge', { left: 0, top: 300, width: 20, height: 24 }, tall, { left: 8, top: 190, side: 'above' }],
-    [
-      'inside a window too low for either side',
-      { left: 100, top: 40, width: 40, height: 40 },
-      { width: 612, height: 150 },
-      null,
-    ],
+    ['inside a window too low for either side', { left: 100, top: 40, width: 40, height: 40 }, { width: 612, height: 150 }, null],
   ])('%s', (_name, target, view, want) => {
     expect(coachBubblePlace(target, size, view)).toEqual(want);
   });
