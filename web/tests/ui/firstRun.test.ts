@@ -63,23 +63,30 @@ describe('coach marks', () => {
     expect(tour.el.isConnected).toBe(false);
   });
 
-  it('the bubble follows its target when the panel round it changes size', () => {
-    const observed: Element[] = [];
-    let resized = (): void => {};
+  /** A ResizeObserver the test drives: `resized` calls it back, `observed` is what it watches. */
+  const stubResizeObserver = () => {
+    const watch = { observed: [] as Element[], resized: (): void => {} };
     vi.stubGlobal(
       'ResizeObserver',
       class {
         constructor(cb: () => void) {
-          resized = cb;
+          watch.resized = cb;
         }
         observe(el: Element) {
-          observed.push(el);
+          watch.observed.push(el);
         }
         disconnect() {
-          observed.length = 0;
+          watch.observed.length = 0;
         }
       },
     );
+    return watch;
+  };
+
+  it('the bubble follows its target when the panel round it changes size', () => {
+    const watch = stubResizeObserver();
+    const { observed } = watch;
+    const resized = () => watch.resized();
     const parent = document.getElementById('p')!;
     const a = document.getElementById('a')!;
     let targetTop = 200;
@@ -119,17 +126,8 @@ describe('coach marks', () => {
   });
 
   it('with the pointer told, the bubble keeps still under a hand in the window and follows once it is away', () => {
-    let resized = (): void => {};
-    vi.stubGlobal(
-      'ResizeObserver',
-      class {
-        constructor(cb: () => void) {
-          resized = cb;
-        }
-        observe() {}
-        disconnect() {}
-      },
-    );
+    const watch = stubResizeObserver();
+    const resized = () => watch.resized();
     const pointer = new PointerTruth();
     const a = document.getElementById('a')!;
     let targetTop = 200;
