@@ -49,6 +49,10 @@ int64_t snap_distance(double scale_factor) {
   return static_cast<int64_t>(v);
 }
 
+namespace {
+
+// The screen point (physical pixels) of a point in the page's pixels; none
+// when the window cannot be read or the point is not a place.
 std::optional<PointI> screen_point(Shell& shell, MaskPoint page) {
   auto view = shell.window_view();
   if (!view) return std::nullopt;
@@ -58,6 +62,8 @@ std::optional<PointI> screen_point(Shell& shell, MaskPoint page) {
   if (!(std::abs(x) < kFar && std::abs(y) < kFar)) return std::nullopt;
   return PointI{static_cast<int64_t>(std::floor(x)), static_cast<int64_t>(std::floor(y))};
 }
+
+}  // namespace
 
 Result<bool> start_drag(App& app, std::optional<MaskPoint> pressed) {
   auto& st = app.state();

@@ -27,8 +27,6 @@ int64_t snap_distance(double scale_factor);
 // where the press was, in the page's pixels of the client area: that point
 // stays under the pointer.
 Result<bool> start_drag(App& app, std::optional<MaskPoint> pressed = std::nullopt);
-// The screen point (physical pixels) of a point in the page's pixels.
-std::optional<PointI> screen_point(Shell& shell, MaskPoint page);
 // The shell's events for the strip window (moves, scale, close).
 void on_overlay_window_event(App& app, std::string_view label, const WindowEvent& event);
 void on_window_moved(App& app, int64_t x, int64_t y);
