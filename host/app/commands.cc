@@ -231,7 +231,8 @@ Outcome run_load_window_layout(Call& c) {
 Outcome run_start_drag(Call& c) {
   DECODE(window, arg_window(c));
   DECODE(state, arg_state(c));
-  auto started = start_drag(c.app);
+  DECODE(at, arg_optional_record<MaskPoint>(c, "at", mask_point_from_json));
+  auto started = start_drag(c.app, *at);
   if (!started) return Result<Json>(fail(started.error()));
   return Result<Json>(Json(*started));
 }

@@ -18,7 +18,8 @@ Result<WindowView> Shell::window_view() {
   if (!position) return fail(position.error());
   auto size = inner_size();
   if (!size) return fail(size.error());
-  return WindowView{*visible, *position, *size};
+  auto scale = window_scale_factor();
+  return WindowView{*visible, *position, *size, scale ? *scale : 1.0};
 }
 
 std::optional<size_t> Shell::tray_index(std::string_view id, bool check_only) const {

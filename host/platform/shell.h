@@ -90,11 +90,13 @@ struct ToastText {
   std::string body;
 };
 
-// The strip window's visibility, client-area position and size, read together.
+// The strip window's visibility, client-area position and size, read together,
+// with the scale from physical pixels to the page's own.
 struct WindowView {
   bool visible = false;
   PointI inner_position;
   SizeU inner_size;
+  double scale_factor = 1.0;
 };
 
 // Events the shell reports for the strip window.
@@ -147,7 +149,10 @@ class Shell {
   virtual Status set_position(PointI physical) = 0;
   virtual Status set_size(SizeU physical) = 0;
   virtual Result<double> window_scale_factor() = 0;
-  virtual Status start_move_drag() = 0;
+  // Hands the window to the window manager's move, which keeps `grabbed`
+  // (physical screen pixels: where the press was) under the pointer; without
+  // it, the point where the pointer is now.
+  virtual Status start_move_drag(std::optional<PointI> grabbed) = 0;
   // A move-drag has ended. The window manager took the button's release, so
   // the page would think the button still down and hear no next press: it
   // gets a release of its own where the pointer now is.
@@ -158,6 +163,11 @@ class Shell {
   // Cuts the window to these rectangles (physical pixels of the client
   // area); none shows the whole window again. The cut outlives hiding.
   virtual Status set_window_shape(const std::optional<std::vector<RectI>>& rects) = 0;
+  // Where the window still takes the pointer while it lets it through
+  // (set_ignore_cursor_events(true)): physical pixels of the client area. A
+  // press there reaches the page at once, before any poll has switched the
+  // window over; none lets it through everywhere.
+  virtual Status set_catch_rects(const std::vector<RectI>& rects) = 0;
 
   // --- monitors and pointer ---
   virtual Result<std::vector<PlatformMonitor>> monitors() = 0;

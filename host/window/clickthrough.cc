@@ -63,12 +63,14 @@ bool ClickthroughPoller::pass() {
     // Nothing on a hidden window can be clicked until it shows again.
     period_ms_ = kClickthroughRestPeriodMs;
     hidden_ = true;
+    pointer_.report(app_, PagePointer{});
     return true;
   }
   auto cursor = shell.cursor_position();
   if (!cursor) return true;
   const PointI& inner = view->inner_position;
   pace(*cursor, *view);
+  pointer_.report(app_, page_pointer(*cursor, *view));
 
   bool hit;
   {

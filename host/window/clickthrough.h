@@ -1,6 +1,6 @@
 // The hit mask and the "clickthrough" thread: every 60 ms it settles a
-// finished drag and lets the mouse through the strip window everywhere but
-// over the page's hit rectangles. While the pointer rests away from the
+// finished drag, lets the mouse through the strip window everywhere but
+// over the page's hit rectangles, and tells the page where the pointer is. While the pointer rests away from the
 // window, or the window is hidden, it looks less often: nothing there can
 // change until the pointer moves, and the first pass that sees it move is
 // back at the full rate. Where the shell can wake it when the pointer moves
@@ -13,6 +13,7 @@
 
 #include "base/app.h"
 #include "base/window_types.h"
+#include "window/pointer_report.h"
 
 namespace sorvane {
 
@@ -47,6 +48,7 @@ class ClickthroughPoller {
   uint32_t still_passes_ = 0;
   int64_t period_ms_ = kClickthroughPeriodMs;
   bool hidden_ = false;  // the last pass found the window hidden
+  PointerReporter pointer_;
 
   // Counts the passes the pointer stayed put and picks the next period.
   void pace(PointF cursor, const WindowView& view);

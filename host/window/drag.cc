@@ -49,7 +49,23 @@ int64_t snap_distance(double scale_factor) {
   return static_cast<int64_t>(v);
 }
 
-Result<bool> start_drag(App& app) {
+namespace {
+
+// The screen point (physical pixels) of a point in the page's pixels; none
+// when the window cannot be read or the point is not a place.
+std::optional<PointI> screen_point(Shell& shell, MaskPoint page) {
+  auto view = shell.window_view();
+  if (!view) return std::nullopt;
+  double x = static_cast<double>(view->inner_position.x) + page.x * view->scale_factor;
+  double y = static_cast<double>(view->inner_position.y) + page.y * view->scale_factor;
+  constexpr double kFar = 1e7;  // NaN fails too
+  if (!(std::abs(x) < kFar && std::abs(y) < kFar)) return std::nullopt;
+  return PointI{static_cast<int64_t>(std::floor(x)), static_cast<int64_t>(std::floor(y))};
+}
+
+}  // namespace
+
+Result<bool> start_drag(App& app, std::optional<MaskPoint> pressed) {
   auto& st = app.state();
   {
     MutexLock lock(st.layout_mu);
@@ -62,7 +78,8 @@ Result<bool> start_drag(App& app) {
     MutexLock last(st.last_drag_move_mu);
     st.drag_released.reset();
   }
-  if (auto s = app.shell().start_move_drag(); !s) return fail(s.error());
+  std::optional<PointI> grabbed = pressed ? screen_point(app.shell(), *pressed) : std::nullopt;
+  if (auto s = app.shell().start_move_drag(grabbed); !s) return fail(s.error());
   return true;
 }
 

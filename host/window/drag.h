@@ -2,6 +2,7 @@
 // window's moves while a drag is pending, settling and edge snapping.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "base/app.h"
@@ -22,8 +23,10 @@ Snap snap_to_edges(const RectI& rect, const RectI& area, int64_t distance);
 int64_t snap_distance(double scale_factor);
 
 // The "start_drag" command: the system move-drag, when the left button is
-// down and the layout is not locked; false when no drag began.
-Result<bool> start_drag(App& app);
+// down and the layout is not locked; false when no drag began. `pressed` is
+// where the press was, in the page's pixels of the client area: that point
+// stays under the pointer.
+Result<bool> start_drag(App& app, std::optional<MaskPoint> pressed = std::nullopt);
 // The shell's events for the strip window (moves, scale, close).
 void on_overlay_window_event(App& app, std::string_view label, const WindowEvent& event);
 void on_window_moved(App& app, int64_t x, int64_t y);

@@ -18,9 +18,12 @@ namespace sorvane {
 // The mask's drawn rectangles in whole physical pixels of the client area, grown
 // outward to cover every partly covered pixel; empty and broken ones dropped.
 std::vector<RectI> shape_rects(const HitMask& mask);
+// The mask's hit rectangles the same way: where the window takes the pointer.
+std::vector<RectI> catch_rects(const HitMask& mask);
 
 // Cuts the window to the hit mask, and shows it whole while the page has sent
-// no rectangle yet (a page that never draws leaves a window, not nothing).
+// no rectangle yet (a page that never draws leaves a window, not nothing);
+// hands the shell where the window takes the pointer.
 void update_window_shape(App& app);
 
 }  // namespace sorvane

@@ -99,7 +99,11 @@ Result<double> FakeShell::window_scale_factor() {
   return scale;
 }
 
-Status FakeShell::start_move_drag() { return step("start_move_drag"); }
+Status FakeShell::start_move_drag(std::optional<PointI> grabbed) {
+  if (auto s = step("start_move_drag"); !s) return s;
+  drags_grabbed.push_back(grabbed);
+  return {};
+}
 
 Status FakeShell::end_move_drag() { return step("end_move_drag"); }
 
@@ -111,6 +115,12 @@ Result<bool> FakeShell::compositing() {
 Status FakeShell::set_window_shape(const std::optional<std::vector<RectI>>& rects) {
   if (auto s = step("set_window_shape"); !s) return s;
   shape = rects;
+  return {};
+}
+
+Status FakeShell::set_catch_rects(const std::vector<RectI>& rects) {
+  if (auto it = failures.find("set_catch_rects"); it != failures.end()) return fail(it->second);
+  catch_rects = rects;
   return {};
 }
 

@@ -27,6 +27,7 @@ class FakeShell : public Shell {
   bool on_top = false;  // an X11 window manager drops it when the window hides
   bool composited = true;
   std::optional<std::vector<RectI>> shape;  // the window's cut, none when whole
+  std::vector<RectI> catch_rects;           // where it takes the pointer while letting it through
   bool ignore_cursor = false;
   bool focused = false;
   PointI outer_pos{0, 0};
@@ -56,6 +57,7 @@ class FakeShell : public Shell {
   // Record.
   std::vector<std::string> calls;
   std::vector<PointI> moves;
+  std::vector<std::optional<PointI>> drags_grabbed;  // start_move_drag's grabbed points
   std::vector<SizeU> resizes;
   std::vector<Emitted> emitted;
   std::vector<TrayItem> tray_items;
@@ -89,10 +91,11 @@ class FakeShell : public Shell {
   Status set_position(PointI physical) override;
   Status set_size(SizeU physical) override;
   Result<double> window_scale_factor() override;
-  Status start_move_drag() override;
+  Status start_move_drag(std::optional<PointI> grabbed) override;
   Status end_move_drag() override;      // logged as "end_move_drag"
   Result<bool> compositing() override;  // logged as "compositing"
   Status set_window_shape(const std::optional<std::vector<RectI>>& rects) override;
+  Status set_catch_rects(const std::vector<RectI>& rects) override;
   Result<std::vector<PlatformMonitor>> monitors() override;
   Result<PointF> cursor_position() override;
   bool left_button_down() override;

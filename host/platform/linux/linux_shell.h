@@ -50,10 +50,11 @@ class LinuxShell : public Shell {
   Status set_position(PointI physical) override;
   Status set_size(SizeU physical) override;
   Result<double> window_scale_factor() override;
-  Status start_move_drag() override;
+  Status start_move_drag(std::optional<PointI> grabbed) override;
   Status end_move_drag() override;
   Result<bool> compositing() override;
   Status set_window_shape(const std::optional<std::vector<RectI>>& rects) override;
+  Status set_catch_rects(const std::vector<RectI>& rects) override;
 
   Result<std::vector<PlatformMonitor>> monitors() override;
   Result<PointF> cursor_position() override;

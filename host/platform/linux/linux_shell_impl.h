@@ -132,6 +132,7 @@ struct LinuxShell::Impl {
   int logical_height = 0;
   std::optional<bool> ignoring_cursor;
   std::optional<std::vector<RectI>> shape;  // the window's cut, physical pixels
+  std::vector<RectI> catch_rects;           // the input shape while ignoring the cursor
   std::optional<std::pair<int, int>> last_position;
   int last_scale = 1;
   int crashes = 0;

@@ -180,14 +180,39 @@ void LinuxShell::Impl::watch_monitors() {
   gdk_window_add_filter(root, on_root_event, this);
 }
 
+namespace {
+
+// Rectangles as a region, in the pixels they come in.
+cairo_region_t* region_of(const std::vector<RectI>& rects) {
+  cairo_region_t* region = cairo_region_create();
+  for (const RectI& r : rects) {
+    cairo_rectangle_int_t box{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
+                              static_cast<int>(r.h)};
+    cairo_region_union_rectangle(region, &box);
+  }
+  return region;
+}
+
+}  // namespace
+
 void LinuxShell::Impl::apply_input_shape() {
   if (!ignoring_cursor) return;
-  // An empty input shape lets every click through to the window below;
-  // no shape at all catches them over the whole window.
+  // Letting the pointer through, the window still takes it over the page's
+  // hit rectangles, so a press that lands there the moment the pointer
+  // arrives is the page's, not the desktop's. No shape at all catches it
+  // over the whole window. GTK takes the region in its own pixels.
   if (*ignoring_cursor) {
-    cairo_region_t* empty = cairo_region_create();
-    gtk_widget_input_shape_combine_region(window, empty);
-    cairo_region_destroy(empty);
+    int s = scale();
+    std::vector<RectI> logical;
+    logical.reserve(catch_rects.size());
+    for (const RectI& r : catch_rects) {
+      int64_t left = logical_position(r.x, s), top = logical_position(r.y, s);
+      int64_t right = logical_position(r.x + r.w - 1, s) + 1, bottom = logical_position(r.y + r.h - 1, s) + 1;
+      logical.push_back(RectI{left, top, right - left, bottom - top});
+    }
+    cairo_region_t* region = region_of(logical);
+    gtk_widget_input_shape_combine_region(window, region);
+    cairo_region_destroy(region);
   } else {
     gtk_widget_input_shape_combine_region(window, nullptr);
   }
@@ -217,17 +242,6 @@ void LinuxShell::Impl::apply_shape() {
 }
 
 namespace {
-
-// A cut's rectangles as a region, in the same (physical) pixels.
-cairo_region_t* region_of(const std::vector<RectI>& rects) {
-  cairo_region_t* region = cairo_region_create();
-  for (const RectI& r : rects) {
-    cairo_rectangle_int_t box{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
-                              static_cast<int>(r.h)};
-    cairo_region_union_rectangle(region, &box);
-  }
-  return region;
-}
 
 // What a grown cut takes in was never painted when a compositor keeps the
 // window's pixels (X sends no expose for it then), so the window is drawn
@@ -334,6 +348,16 @@ Status LinuxShell::set_ignore_cursor_events(bool ignore) {
   return {};
 }
 
+Status LinuxShell::set_catch_rects(const std::vector<RectI>& rects) {
+  run_on_main([&] {
+    Impl& m = *impl_;
+    if (m.catch_rects == rects) return;
+    m.catch_rects = rects;
+    m.apply_input_shape();
+  });
+  return {};
+}
+
 Result<bool> LinuxShell::compositing() {
   bool composited = false;
   run_on_main([&] { composited = gdk_screen_is_composited(gtk_widget_get_screen(impl_->window)); });
@@ -378,6 +402,7 @@ LinuxShell::Impl::Geometry LinuxShell::Impl::geometry_now() const {
   Geometry g;
   int s = scale();
   g.view.visible = gtk_widget_get_visible(window);
+  g.view.scale_factor = s;
   int x = 0, y = 0;
   gtk_window_get_position(GTK_WINDOW(window), &x, &y);
   g.outer_position = PointI{int64_t{x} * s, int64_t{y} * s};
@@ -454,14 +479,18 @@ Result<double> LinuxShell::window_scale_factor() {
   return static_cast<double>(s);
 }
 
-Status LinuxShell::start_move_drag() {
+// The window manager moves the window by how far the pointer is from the
+// point it is given: the press's point keeps the grabbed spot under the hand
+// however far the pointer went before the page's request arrived.
+Status LinuxShell::start_move_drag(std::optional<PointI> grabbed) {
   auto pointer = x11::query_pointer();
   if (!pointer) return fail(pointer.error());
   if (!pointer->left_down) return fail("the left mouse button is not down");
+  PointI from = grabbed.value_or(PointI{pointer->x, pointer->y});
   run_on_main([&] {
     int s = impl_->scale();
-    gtk_window_begin_move_drag(GTK_WINDOW(impl_->window), 1, static_cast<int>(pointer->x / s),
-                               static_cast<int>(pointer->y / s), GDK_CURRENT_TIME);
+    gtk_window_begin_move_drag(GTK_WINDOW(impl_->window), 1, static_cast<int>(from.x / s), static_cast<int>(from.y / s),
+                               GDK_CURRENT_TIME);
   });
   return {};
 }

@@ -219,6 +219,47 @@ TEST_F(PollerTest, AShellThatWakesOnChangesRestsUntilThenAndNeverAtFullRate) {
   EXPECT_EQ(poller.period_ms(), kClickthroughPeriodMs);
 }
 
+// The page hears where the pointer is from the poll, in its own pixels, and
+// only when that changed: moves outside the window and a pointer at rest
+// send nothing.
+TEST_F(PollerTest, TellsThePageWhereThePointerIsWhenItChanges) {
+  shell.scale = 2;
+  auto reports = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : shell.emitted) {
+      if (e.event == kPointerEvent) out.push_back(e.payload.dump());
+    }
+    shell.emitted.clear();
+    return out;
+  };
+  cursor_out();
+  poller.pass();
+  EXPECT_TRUE(reports().empty()) << "the page assumes outside until told";
+  shell.cursor = {300, 250};  // over the window's clear part
+  poller.pass();
+  poller.pass();
+  EXPECT_EQ(reports(), std::vector<std::string>{R"({"inside":true,"x":100.0,"y":25.0})"});
+  cursor_in();
+  poller.pass();
+  EXPECT_EQ(reports(), std::vector<std::string>{R"({"inside":true,"x":10.0,"y":15.0})"});
+  cursor_out();
+  poller.pass();
+  shell.cursor = {600, 600};
+  poller.pass();
+  EXPECT_EQ(reports(), std::vector<std::string>{R"({"inside":false,"x":200.0,"y":150.0})"});
+  // Hidden under the pointer: it is no longer in the window; a failed send is sent again.
+  cursor_in();
+  poller.pass();
+  reports();
+  shell.visible = false;
+  shell.failures["emit"] = "no page";
+  poller.pass();
+  shell.failures.clear();
+  poller.pass();
+  poller.pass();
+  EXPECT_EQ(reports(), std::vector<std::string>{R"({"inside":false,"x":0.0,"y":0.0})"});
+}
+
 TEST(MaskReaderTest, RectsAndOrigin) {
   auto same = [](const char* text) {
     auto r = mask_rects_from_json(Json::parse(text));

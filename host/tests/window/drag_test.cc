@@ -115,6 +115,30 @@ TEST_F(DragTest, PressWithoutMoveEndsQuietly) {
   EXPECT_EQ(shell.calls.back(), "end_move_drag");
 }
 
+// The page names where the press was; the window manager is handed that
+// point, on the screen, however far the pointer has gone since.
+TEST_F(DragTest, TheWindowManagerIsHandedThePressPoint) {
+  shell.inner_offset = {0, 20};
+  struct Case {
+    const char* name;
+    double scale;
+    std::optional<MaskPoint> pressed;
+    std::optional<PointI> grabbed;
+  };
+  const Case cases[] = {
+      {"no press point: where the pointer is", 1, std::nullopt, std::nullopt},
+      {"page pixels at scale 1", 1, MaskPoint{100, 700.5}, PointI{1408, 892}},
+      {"page pixels at scale 2", 2, MaskPoint{100, 300.25}, PointI{1508, 792}},
+      {"not a number: where the pointer is", 1, MaskPoint{NAN, 3}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell.scale = c.scale;
+    ASSERT_TRUE(*start_drag(app, c.pressed));
+    EXPECT_EQ(shell.drags_grabbed.back(), c.grabbed);
+  }
+}
+
 TEST_F(DragTest, LockedLayoutRefusesTheDrag) {
   WindowLayout l;
   l.locked = true;

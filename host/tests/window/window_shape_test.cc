@@ -69,6 +69,8 @@ TEST_F(WindowShapeTest, TheCutFollowsWhatThePageDrawsNotTheHitMargin) {
   mask.shape = std::vector<MaskRect>{{100, 50, 200, 100}, {0, 300, 612, 568}};
   set_hit_mask(app, mask);
   EXPECT_EQ(shell.shape, (std::vector<RectI>{{100, 50, 200, 100}, {0, 300, 612, 568}}));
+  // The window takes the pointer over the margin too, before any poll switches it.
+  EXPECT_EQ(shell.catch_rects, (std::vector<RectI>{{94, 44, 212, 112}, {0, 300, 612, 568}}));
   // An empty drawn shape is a page that drew nothing yet: whole, not invisible.
   mask.shape = std::vector<MaskRect>{};
   set_hit_mask(app, mask);

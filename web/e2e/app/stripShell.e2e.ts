@@ -105,7 +105,7 @@ describe('strip page in Chromium', () => {
     await page.close();
   });
 
-  it('subscribes to the nine events it acts on, never to the lock or open-room tray items', async () => {
+  it('subscribes to the ten events it acts on, never to the lock or open-room tray items', async () => {
     const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 });
     const events = [...new Set(await page.evaluate(() => window.__listens))].sort();
     expect(events).toEqual(
@@ -118,6 +118,7 @@ describe('strip page in Chromium', () => {
         'updater://ready',
         'updater://status',
         'window://drag-settled',
+        'window://pointer',
         'window://scale-changed',
       ].sort(),
     );

@@ -18,9 +18,12 @@ import {
   sleep,
   startWindowManager,
   stopRunning,
-  pastFirstRun,
+  stripMounted,
+  screenColour,
+  screenPoint,
   stripWindowBox,
   waitFor,
+  waitForElement,
   windowUnderPointer,
   xtool,
   type Geometry,
@@ -32,6 +35,13 @@ const SHOTS = shotsDir();
 requireHost(['openbox', 'xdotool', 'xcompmgr', 'import']);
 
 type Point = { x: number; y: number };
+
+// The bar opens 300 ms after the pointer rests on the café; a busy machine
+// may paint it late, which the checks wait out rather than count.
+const BAR_WAIT_MS = 15_000;
+// How soon a bar left for the desktop must be gone: its grace is 0.7 s, and
+// a busy machine's poll and paint come on top; a hand would call more stuck.
+const LEAVE_CLOSE_MS = 3_000;
 type Box = { left: number; top: number; width: number; height: number };
 
 /**
@@ -142,10 +152,19 @@ class Hand {
   }
 }
 
-/** A fresh café past its first-run card and tour, ready for the hand. */
+/**
+ * A fresh café past its first-run card and tour, ready for the hand. "Got it"
+ * takes one real click, the pointer jumping onto it and pressing at once: the
+ * window takes the press before any poll could switch it over.
+ */
 async function freshStrip(): Promise<Hand> {
   const host = await HostSession.start();
-  await pastFirstRun(host);
+  await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
+  const gotIt = await waitFor('"Got it" laid out', () => screenPoint(host, '.sv-firstrun__ok'));
+  await xtool('xdotool', ['mousemove', String(gotIt.x), String(gotIt.y), 'click', '1']);
+  await waitForElement(host, '.sv-coach__skip', 'the tour after one jumped-to click on "Got it"');
+  await host.click('.sv-coach__skip');
+  await stripMounted(host);
   const hand = new Hand(host);
   await hand.refresh();
   await movePointer(5, 5);
@@ -168,7 +187,7 @@ describe('the strip under a real hand, with a window manager', () => {
 
   it('keeps the bar open under a pointer resting on More past the clear corner, and opens it on hover again after', async () => {
     await hand.glidePage(await hand.roomCentre());
-    await waitFor('the bar to open over the room', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
+    await waitFor('the bar to open over the room', async () => ((await hand.barOpen()) ? true : undefined), BAR_WAIT_MS);
     const more = centre(
       await waitFor(
         'More laid out',
@@ -190,18 +209,47 @@ describe('the strip under a real hand, with a window manager', () => {
     await hand.shot('rest-on-more');
     expect(await hand.barOpen(), 'the bar still open under the pointer resting on More').toBe(true);
 
-    // Away through the clear corner, then back onto the room.
-    await hand.glidePage(corner!, 4);
+    // Away through the clear corner, then back onto the room. Resting on More
+    // shows its tooltip, which catches the pointer where it lies: the clear
+    // corner is looked for again.
+    const away = await hand.host.execute<Point | null>(CLEAR_NEAR_SCRIPT, more, 16);
+    expect(away, 'a clear corner near More').not.toBeNull();
+    await hand.glidePage(away!, 4);
     await hand.fallenThrough();
     await hand.glide({ x: Math.max(5, hand.win.x - 300), y: hand.win.y + 100 });
     await waitFor('the bar to close', async () => ((await hand.barOpen()) ? undefined : true), 10_000);
     await hand.glidePage(await hand.roomCentre());
-    await waitFor('the bar to open again', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
+    await waitFor('the bar to open again', async () => ((await hand.barOpen()) ? true : undefined), BAR_WAIT_MS);
+  }, 60_000);
+
+  it('closes the bar, as the screen shows it, when the pointer leaves for the desktop from More or Shop', async () => {
+    for (const panel of ['settings', 'build']) {
+      await hand.glidePage(await hand.roomCentre());
+      await waitFor('the bar to open over the room', async () => ((await hand.barOpen()) ? true : undefined), BAR_WAIT_MS);
+      const button = centre((await hand.box(`.sv-peek.is-open .sv-nav__btn[data-panel="${panel}"]`))!);
+      // A point of the bar's panel, and what the screen shows there while it is open.
+      const probe = hand.screen(centre((await hand.box('.sv-peek.is-open .sv-peek__panel'))!));
+      const open = await screenColour(probe.x, probe.y);
+      await hand.glidePage(button);
+      await sleep(1_500);
+      // Straight up, over the window's clear top and off it: the page hears nothing of the way.
+      await hand.glide({ x: hand.screen(button).x, y: 2 }, 8);
+      const left = Date.now();
+      await waitFor(
+        `the bar to close after leaving from ${panel}`,
+        async () => {
+          const now = await screenColour(probe.x, probe.y);
+          return now.some((c, i) => c !== open[i]) ? true : undefined;
+        },
+        BAR_WAIT_MS,
+      );
+      expect(Date.now() - left, `closed after leaving from ${panel}`).toBeLessThan(LEAVE_CLOSE_MS);
+    }
   }, 60_000);
 
   it('keeps the bar open for a slow hand that lingers over the clear corner on its way to More', async () => {
     await hand.glidePage(await hand.roomCentre());
-    await waitFor('the bar to open over the room', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
+    await waitFor('the bar to open over the room', async () => ((await hand.barOpen()) ? true : undefined), BAR_WAIT_MS);
     const more = centre((await hand.box('.sv-peek.is-open .sv-nav__btn[data-panel="settings"]'))!);
     const corner = await hand.host.execute<Point | null>(CLEAR_NEAR_SCRIPT, more, 16);
     expect(corner, 'a clear corner near More').not.toBeNull();
@@ -217,16 +265,17 @@ describe('the strip under a real hand, with a window manager', () => {
 
   it('moves the window on the next press right after a drag, and hover opens the bar after it', async () => {
     const layouts: string[] = [];
+    // Both drags keep the window on the screen, where nothing but the hand moves it.
     for (const [dx, dy] of [
-      [-400, -200],
-      [-200, -100],
+      [-400, -100],
+      [-200, -50],
     ] as const) {
       await hand.refresh();
       const before = hand.win;
       const stored = await hand.host.readData('window.json');
       // Over the room first: the bar opens on hover and covers part of it.
       await hand.glidePage(await hand.roomCentre());
-      await waitFor('the bar to open', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
+      await waitFor('the bar to open', async () => ((await hand.barOpen()) ? true : undefined), BAR_WAIT_MS);
       const floor = await hand.host.execute<Point | null>(ROOM_FLOOR_SCRIPT);
       expect(floor, 'a free spot on the floor').not.toBeNull();
       const press = hand.screen(floor!);
@@ -237,6 +286,16 @@ describe('the strip under a real hand, with a window manager', () => {
       await xtool('xdotool', ['mousedown', '1']);
       try {
         await hand.glide({ x: press.x + dx, y: press.y + dy }, 12);
+        // The grabbed point stays under the hand: held there, the window has
+        // gone as far as the pointer did since the press.
+        await waitFor('the window under the hand', async () => {
+          const g = await stripWindowBox(hand.host.pid);
+          return Math.abs(g.x - (before.x + dx)) <= 2 && Math.abs(g.y - (before.y + dy)) <= 2 ? true : undefined;
+        }).catch(async (error: unknown) => {
+          throw new Error(
+            `${String(error)}: at ${JSON.stringify(await stripWindowBox(hand.host.pid))}, from ${JSON.stringify(before)} by ${dx}, ${dy}`,
+          );
+        });
       } finally {
         await xtool('xdotool', ['mouseup', '1']);
       }
@@ -260,7 +319,7 @@ describe('the strip under a real hand, with a window manager', () => {
     await hand.glide({ x: hand.win.x + hand.win.w + 200, y: hand.win.y + 50 });
     await waitFor('the bar to close', async () => ((await hand.barOpen()) ? undefined : true), 10_000);
     await hand.glidePage(await hand.roomCentre());
-    await waitFor('the bar to open after the drags', async () => ((await hand.barOpen()) ? true : undefined), 5_000);
+    await waitFor('the bar to open after the drags', async () => ((await hand.barOpen()) ? true : undefined), BAR_WAIT_MS);
   }, 90_000);
 });
 

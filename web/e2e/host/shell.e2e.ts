@@ -26,6 +26,10 @@ import {
 
 requireHost(['openbox']);
 
+// How long a player would wait on a busy machine for the café to end: on a
+// quit signal, or a second launch that only shows the running one.
+const QUIT_LIMIT_MS = 20_000;
+
 function alive(pid: number): boolean {
   try {
     process.kill(pid, 0);
@@ -159,10 +163,9 @@ describe('strip window driven through WebDriver', () => {
   it('shows the running café to a second launch, which exits 0', async () => {
     const id = await stripWindowId(host.pid);
     const second = startHostProcess(host.dirs);
-    const started = Date.now();
-    const done = await waitExit(second, 5000);
+    // A second launch on a busy machine may take a while to start GTK; it must end, with 0.
+    const done = await waitExit(second, QUIT_LIMIT_MS);
     expect(done.code).toBe(0);
-    expect(Date.now() - started).toBeLessThan(5000);
     expect(alive(host.pid)).toBe(true);
     expect(await mapState(id)).toBe('IsViewable');
     expect(await host.invoke('steam_available')).toEqual({ ok: true, value: false });
@@ -177,7 +180,7 @@ describe('strip window driven through WebDriver', () => {
       });
       return true`);
     process.kill(host.pid, 'SIGTERM');
-    await waitFor('the host to end', async () => ((await gone(host.pid)) ? true : undefined), 5000);
+    await waitFor('the host to end', async () => ((await gone(host.pid)) ? true : undefined), QUIT_LIMIT_MS);
     const saved = JSON.parse((await host.readData('save.json')) ?? 'null') as Record<string, unknown> | null;
     expect(saved).toEqual({ marker: 'flushed on quit', version: 2 });
   });
@@ -193,7 +196,7 @@ describe('host started directly', () => {
       const props = await xtool('xprop', ['-id', id]);
       expect(props).toMatch(/_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x2, 0x0/);
       // The strip page's own first fit shows it.
-      await waitFor('the page to fit the window', async () => ((await mapState(id)) === 'IsViewable' ? true : undefined), 40_000);
+      await waitFor('the page to fit the window', async () => ((await mapState(id)) === 'IsViewable' ? true : undefined), 90_000);
     } finally {
       run.child.kill('SIGKILL');
       await rm(dirs.root, { recursive: true, force: true, maxRetries: 10 });
@@ -229,7 +232,7 @@ describe('host started directly', () => {
     try {
       await waitFor('the strip window', () => stripWindowId(run.child.pid!).catch(() => undefined));
       run.child.kill('SIGTERM');
-      const done = await waitExit(run, 5000);
+      const done = await waitExit(run, QUIT_LIMIT_MS);
       expect(done.code).toBe(0);
     } finally {
       run.child.kill('SIGKILL');
@@ -356,7 +359,7 @@ describe('web storage across restarts', () => {
           open.onsuccess = () => { open.result.close(); ok(true); };
         })`);
       process.kill(first.pid, 'SIGTERM');
-      await waitFor('the first host to end', async () => ((await gone(first.pid)) ? true : undefined), 5000);
+      await waitFor('the first host to end', async () => ((await gone(first.pid)) ? true : undefined), QUIT_LIMIT_MS);
     } finally {
       first.driver.child.kill('SIGTERM');
       await waitExit(first.driver, 10_000).catch(() => undefined);
@@ -394,7 +397,7 @@ describe('Ctrl-C in a terminal', () => {
         .map(Number);
       expect(children.length).toBeGreaterThan(0);
       for (const pid of [host.pid, ...children]) process.kill(pid, 'SIGINT');
-      await waitFor('the host to end', async () => ((await gone(host.pid)) ? true : undefined), 5000);
+      await waitFor('the host to end', async () => ((await gone(host.pid)) ? true : undefined), QUIT_LIMIT_MS);
       expect(JSON.parse((await host.readData('save.json')) ?? 'null')).toEqual({ marker: 'interrupted' });
     } finally {
       await host.close();

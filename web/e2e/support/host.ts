@@ -189,6 +189,14 @@ export async function windowUnderPointer(): Promise<number> {
   return Number(/WINDOW=(\d+)/.exec(await xtool('xdotool', ['getmouselocation', '--shell']))?.[1]);
 }
 
+/** The colour the screen shows at (x, y), as red, green and blue. */
+export async function screenColour(x: number, y: number): Promise<[number, number, number]> {
+  const text = await xtool('import', ['-window', 'root', '-crop', `1x1+${x}+${y}`, '-depth', '8', 'txt:-']);
+  const [r, g, b] = (/\((\d+),(\d+),(\d+)/.exec(text) ?? []).slice(1).map(Number);
+  if (r === undefined || g === undefined || b === undefined) throw new Error(`no colour read at ${x}, ${y}: ${text}`);
+  return [r, g, b];
+}
+
 /** The root window's id. */
 export async function rootWindow(): Promise<number> {
   return Number(/Window id: (0x[0-9a-f]+)/.exec(await xtool('xwininfo', ['-root']))?.[1]);

@@ -46,7 +46,7 @@ export function catCanvasBounds(
 export function wireCounterDrag(
   stage: Stage,
   handle: Pick<GameHandle, 'room' | 'actors'>,
-  drag: () => unknown = startDrag,
+  drag: (at: { x: number; y: number }) => unknown = startDrag,
 ): void {
   stage.canvas.addEventListener('pointerdown', (e) => {
     if (e.button !== 0 || !e.isPrimary) return;
@@ -63,6 +63,8 @@ export function wireCounterDrag(
     }
     if (classifyPress(x, y, handle.room, cats, scale) !== 'counter') return;
     e.preventDefault();
-    void drag();
+    // The window may move only once the press is far behind the pointer:
+    // the press's own point is what the hand grabbed.
+    void drag({ x: e.clientX, y: e.clientY });
   });
 }

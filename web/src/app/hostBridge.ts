@@ -8,6 +8,7 @@ import { desktopShell } from '../core/desktopShell';
 export const hostEvents = Object.freeze({
   fullscreen: 'system://fullscreen',
   scaleChanged: 'window://scale-changed',
+  pointer: 'window://pointer',
   lock: 'tray://lock',
   pauseTracking: 'tray://pause-tracking',
   openRoom: 'tray://open-room',
@@ -81,8 +82,9 @@ export function fitWindow(width: number, height: number, scale: number): Promise
   return invokeHost('fit_window', { width, height, scale });
 }
 
-export function startDrag(): Promise<boolean> {
-  return invokeHost('start_drag', undefined, false);
+/** Starts the window's move; `at`, where the press was in page pixels, stays under the pointer. */
+export function startDrag(at?: { x: number; y: number }): Promise<boolean> {
+  return invokeHost('start_drag', at ? { at: { x: at.x, y: at.y } } : undefined, false);
 }
 
 /**

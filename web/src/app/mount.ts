@@ -256,6 +256,7 @@ function wirePanels(
     onHud: options.onHud,
     desktopNav: options.desktopNav,
     catchesPointer: options.catchesPointer,
+    pointer: options.pointer,
     peekPinned: options.peekPinned,
     phone: options.phoneCopy,
     copy: firstRunCopy(options),

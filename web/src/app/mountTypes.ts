@@ -1,4 +1,5 @@
 // What a page gives `mountGame` and gets back, and the record its stages share.
+import type { PointerTruth } from '../core/pointerTruth';
 import type { SimulatedActivitySource, ActivitySource } from '../core/activity';
 import type { StorageBackend } from '../storage/backends';
 import type { SaveScheduler } from '../storage/scheduler';
@@ -35,6 +36,8 @@ export interface MountOptions {
   desktopNav?: boolean;
   /** Whether the window catches the pointer at a page point (the strip's click-through lets it go elsewhere). */
   catchesPointer?: (x: number, y: number) => boolean;
+  /** Where the pointer really is, when the page has someone who sees it whole (the strip's host). */
+  pointer?: PointerTruth;
   /** The procedural music and its button (the strip has none). */
   music?: boolean;
   musicButtonParent?: HTMLElement;

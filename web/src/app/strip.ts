@@ -4,6 +4,7 @@
 // follows the host's window, tray, fullscreen and updater events and starts
 // the game. Each stage of that start is a function below or a module of its own.
 import { initLocale, installPageText, translate } from '../core/i18n';
+import { PointerTruth } from '../core/pointerTruth';
 import { Stage } from '../stage/stage';
 import { wireCounterDrag } from './counterDrag';
 import { maskCatches, type HitMaskSender } from './hitMask';
@@ -45,6 +46,9 @@ export async function startStrip(): Promise<void> {
     const stage = await createStripStage(strip);
     debug.stage = stage;
     const win = new StripWindow(stage, layoutChanged);
+    // Told before the first fit shows the window, so no report is missed.
+    const pointer = new PointerTruth();
+    await listenHost(hostEvents.pointer, (p) => pointer.report(p));
     stage.setScaleOverride(stripScaleOverride(pageDpr()));
     await win.refreshWorkArea();
 
@@ -55,6 +59,7 @@ export async function startStrip(): Promise<void> {
       streamMode: true,
       desktopNav: true,
       catchesPointer: (x, y) => maskCatches(debug.sender?.current ?? null, x * pageDpr(), y * pageDpr()),
+      pointer,
       onCatsChanged: layoutChanged,
       onUiChanged: layoutChanged,
       onRoomChanged: layoutChanged,

@@ -2,6 +2,7 @@
 // the "Got it" that turns counting on), the three-step tour after it, and the
 // helper that keeps a pop-up opening upwards from the strip inside the window.
 import { translate } from '../core/i18n';
+import type { PointerTruth } from '../core/pointerTruth';
 import { ensureStyle, focusQuietly, make, makeButton, NOTCH_2, setAttr, setHidden, setText } from './dom';
 import { setPixelNumbers } from './pixelText';
 
@@ -155,8 +156,11 @@ interface Box {
 /**
  * Where a tour bubble of `size` goes next to its `target` in a window of
  * `view`: above it (the strip's free headroom) when it fits, else below it,
- * else wherever it overlaps least; centred on the target and kept `margin`
- * inside the window's edges.
+ * centred on the target and kept `margin` inside the window's edges; null
+ * when neither fits, and the bubble keeps its place at the bottom rather
+ * than cover what it points at. A side it stood on before (`keep`) wins
+ * while it still fits, so a target that shifts a little does not send the
+ * bubble across it.
  */
 export function coachBubblePlace(
   target: Box,
@@ -164,16 +168,16 @@ export function coachBubblePlace(
   view: { width: number; height: number },
   margin = FLOAT_MARGIN,
   gap = 10,
-): { left: number; top: number } {
+  keep?: 'above' | 'below',
+): { left: number; top: number; side: 'above' | 'below' } | null {
   const clamp = (v: number, lo: number, hi: number): number => Math.max(lo, Math.min(v, Math.max(lo, hi)));
   const left = clamp(target.left + target.width / 2 - size.width / 2, margin, view.width - margin - size.width);
   const above = target.top - gap - size.height;
   const below = target.top + target.height + gap;
-  let top: number;
-  if (above >= margin) top = above;
-  else if (below + size.height <= view.height - margin) top = below;
-  else top = clamp(above, margin, view.height - margin - size.height);
-  return { left: Math.round(left), top: Math.round(top) };
+  const fits = { above: above >= margin, below: below + size.height <= view.height - margin };
+  const side = keep && fits[keep] ? keep : fits.above ? 'above' : fits.below ? 'below' : null;
+  if (!side) return null;
+  return { left: Math.round(left), top: Math.round(side === 'above' ? above : below), side };
 }
 
 /** How long the pointer rests before the coach bubble follows a target that moved. */
@@ -185,6 +189,7 @@ export function startCoachMarks(
   parent: HTMLElement,
   steps: readonly CoachStep[],
   onDone: () => void,
+  pointer?: PointerTruth,
 ): { el: HTMLElement; skip: () => void } {
   const doc = parent.ownerDocument;
   ensureStyle(doc, 'sv-coach-style', COACH_CSS);
@@ -205,6 +210,8 @@ export function startCoachMarks(
 
   let index = 0;
   let target: Element | null = null;
+  // The side of its target the bubble stands on in this step.
+  let side: 'above' | 'below' | undefined;
   let finished = false;
   // The target moves when the panel round it grows or shrinks (a new line in
   // the peek bar lifts the pill): the bubble follows, never covering it.
@@ -217,7 +224,18 @@ export function startCoachMarks(
   const onMove = (): void => {
     lastMove = Date.now();
   };
+  // Where the host tells where the pointer is, its moves count, and a hand
+  // away from the window cannot be reaching for the bubble.
+  const offTold = pointer?.onChange((p) => {
+    if (p.inside) onMove();
+  });
+  const handAway = (): boolean => pointer?.current()?.inside === false;
   const overBubble = (): boolean => {
+    const told = pointer?.current();
+    if (told) {
+      const under = told.inside ? doc.elementFromPoint(told.x, told.y) : null;
+      return under !== null && wrap.contains(under);
+    }
     try {
       return wrap.matches(':hover');
     } catch {
@@ -236,7 +254,8 @@ export function startCoachMarks(
     if (!wrap.classList.contains('is-anchored')) return place();
     const now = Date.now();
     movedSince ??= now;
-    const wait = Math.max(lastMove + POINTER_STILL_MS, movedSince + POINTER_TRIP_MS) - now;
+    const trip = pointer?.current() ? 0 : POINTER_TRIP_MS;
+    const wait = handAway() ? 0 : Math.max(lastMove + POINTER_STILL_MS, movedSince + trip) - now;
     if (wait > 0 || overBubble()) deferred = setTimeout(followTarget, Math.max(wait, POINTER_STILL_MS / 2));
     else place();
   };
@@ -246,6 +265,7 @@ export function startCoachMarks(
     if (finished) return;
     finished = true;
     follow?.disconnect();
+    offTold?.();
     doc.removeEventListener('pointermove', onMove, true);
     if (deferred) clearTimeout(deferred);
     deferred = null;
@@ -267,6 +287,7 @@ export function startCoachMarks(
     target = step.target?.() ?? null;
     target?.classList.add('sv-coach-target');
     setAttr(wrap, 'data-step', String(i + 1));
+    side = undefined;
     follow?.disconnect();
     for (let a = target; a && a !== parent; a = a.parentElement) follow?.observe(a);
     place();
@@ -283,7 +304,9 @@ export function startCoachMarks(
     const t = target.getBoundingClientRect();
     const b = wrap.getBoundingClientRect();
     if (!(t.width > 0 && b.width > 0)) return;
-    const at = coachBubblePlace(t, b, { width: win.innerWidth, height: win.innerHeight });
+    const at = coachBubblePlace(t, b, { width: win.innerWidth, height: win.innerHeight }, FLOAT_MARGIN, 10, side);
+    if (!at) return;
+    side = at.side;
     wrap.classList.add('is-anchored');
     wrap.style.setProperty('left', `${at.left}px`);
     wrap.style.setProperty('top', `${at.top}px`);

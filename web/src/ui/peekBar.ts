@@ -3,6 +3,7 @@
 // the mount pins it. The bottom navigation, when the page has one, lives in
 // the same element under the panel.
 import { translate } from '../core/i18n';
+import type { PointerTruth } from '../core/pointerTruth';
 import { currentLocale } from '../core/i18n/locale';
 import { PAGE_KEYS, readPageText, writePageText } from '../core/pageStorage';
 import type { HudState } from './hud';
@@ -29,6 +30,8 @@ export interface PeekBarOptions {
   onFocusAction?: () => void;
   /** Whether the window catches the pointer at a page point; the strip lets it through elsewhere. */
   catchesPointer?: (x: number, y: number) => boolean;
+  /** Where the pointer really is; hover follows it once it has reported. */
+  pointer?: PointerTruth;
 }
 
 export interface PeekBar {
@@ -101,7 +104,15 @@ export function createPeekBar(options: PeekBarOptions): PeekBar {
   const doc = host.ownerDocument;
   const win = doc.defaultView;
   const view = buildPeekView(doc, options);
-  const core: PeekCore = { host, doc, win, view, state: newPeekState(readCompact()), catchesPointer: options.catchesPointer };
+  const core: PeekCore = {
+    host,
+    doc,
+    win,
+    view,
+    state: newPeekState(readCompact()),
+    catchesPointer: options.catchesPointer,
+    pointer: options.pointer,
+  };
   const { state } = core;
 
   wireTipOpeners(core);

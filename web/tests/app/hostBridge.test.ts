@@ -33,6 +33,9 @@ describe('host bridge', () => {
     const shell = install({ invoke: vi.fn(async () => true) });
     expect(await startDrag()).toBe(true);
     expect(shell.invoke).toHaveBeenCalledWith('start_drag', {});
+    // The press's point goes along, for the window to keep it under the hand.
+    await startDrag({ x: 120.5, y: 300 });
+    expect(shell.invoke).toHaveBeenLastCalledWith('start_drag', { at: { x: 120.5, y: 300 } });
   });
 
   it('a refused command logs one line naming it and answers the fallback', async () => {

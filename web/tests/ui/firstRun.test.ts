@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { PointerTruth } from '../../src/core/pointerTruth';
 import { coachBubblePlace, keepInViewport, showFirstRun, splitEmphasis, startCoachMarks } from '../../src/ui/firstRun';
 
 describe('first-run dialog', () => {
@@ -62,23 +63,30 @@ describe('coach marks', () => {
     expect(tour.el.isConnected).toBe(false);
   });
 
-  it('the bubble follows its target when the panel round it changes size', () => {
-    const observed: Element[] = [];
-    let resized = (): void => {};
+  /** A ResizeObserver the test drives: `resized` calls it back, `observed` is what it watches. */
+  const stubResizeObserver = () => {
+    const watch = { observed: [] as Element[], resized: (): void => {} };
     vi.stubGlobal(
       'ResizeObserver',
       class {
         constructor(cb: () => void) {
-          resized = cb;
+          watch.resized = cb;
         }
         observe(el: Element) {
-          observed.push(el);
+          watch.observed.push(el);
         }
         disconnect() {
-          observed.length = 0;
+          watch.observed.length = 0;
         }
       },
     );
+    return watch;
+  };
+
+  it('the bubble follows its target when the panel round it changes size', () => {
+    const watch = stubResizeObserver();
+    const { observed } = watch;
+    const resized = () => watch.resized();
     const parent = document.getElementById('p')!;
     const a = document.getElementById('a')!;
     let targetTop = 200;
@@ -114,6 +122,36 @@ describe('coach marks', () => {
     vi.useRealTimers();
     tour.skip();
     expect(observed).toEqual([]);
+    vi.unstubAllGlobals();
+  });
+
+  it('with the pointer told, the bubble keeps still under a hand in the window and follows once it is away', () => {
+    const watch = stubResizeObserver();
+    const resized = () => watch.resized();
+    const pointer = new PointerTruth();
+    const a = document.getElementById('a')!;
+    let targetTop = 200;
+    a.getBoundingClientRect = () => new DOMRect(310, targetTop, 90, 20);
+    const tour = startCoachMarks(document.getElementById('p')!, [{ text: 'one', target: () => a }], () => {}, pointer);
+    tour.el.getBoundingClientRect = () => new DOMRect(0, 0, 300, 110);
+    resized();
+    const top = () => Number.parseFloat(tour.el.style.top);
+    vi.useFakeTimers();
+    // The status flips as the hand heads for "Next": the bubble stays while the hand moves in the window.
+    const before = top();
+    pointer.report({ inside: true, x: 5, y: 5 });
+    targetTop = 180;
+    resized();
+    vi.advanceTimersByTime(900);
+    pointer.report({ inside: true, x: 6, y: 6 });
+    vi.advanceTimersByTime(900);
+    expect(top(), 'a hand on its way').toBe(before);
+    // Gone from the window: the bubble rises with its target at the next look.
+    pointer.report({ inside: false, x: 900, y: 6 });
+    vi.advanceTimersByTime(500);
+    expect(top() + 110).toBeLessThanOrEqual(180);
+    vi.useRealTimers();
+    tour.skip();
     vi.unstubAllGlobals();
   });
 
@@ -169,17 +207,28 @@ describe('coach bubble placement', () => {
   const tall = { width: 612, height: 868 };
   const size = { width: 300, height: 100 };
   it.each([
-    ['above a pill with headroom over it', { left: 320, top: 300, width: 90, height: 24 }, tall, { left: 215, top: 190 }],
-    ['below a target at the top edge', { left: 320, top: 20, width: 90, height: 24 }, tall, { left: 215, top: 54 }],
-    ['8 px from the right edge', { left: 560, top: 300, width: 40, height: 24 }, tall, { left: 304, top: 190 }],
-    ['8 px from the left edge', { left: 0, top: 300, width: 20, height: 24 }, tall, { left: 8, top: 190 }],
     [
-      'inside a window too low for either side',
-      { left: 100, top: 40, width: 40, height: 40 },
-      { width: 612, height: 150 },
-      { left: 8, top: 8 },
+      'above a pill with headroom over it',
+      { left: 320, top: 300, width: 90, height: 24 },
+      tall,
+      { left: 215, top: 190, side: 'above' },
     ],
+    [
+      'below a target at the top edge',
+      { left: 320, top: 20, width: 90, height: 24 },
+      tall,
+      { left: 215, top: 54, side: 'below' },
+    ],
+    ['8 px from the right edge', { left: 560, top: 300, width: 40, height: 24 }, tall, { left: 304, top: 190, side: 'above' }],
+    ['8 px from the left edge', { left: 0, top: 300, width: 20, height: 24 }, tall, { left: 8, top: 190, side: 'above' }],
+    ['inside a window too low for either side', { left: 100, top: 40, width: 40, height: 40 }, { width: 612, height: 150 }, null],
   ])('%s', (_name, target, view, want) => {
     expect(coachBubblePlace(target, size, view)).toEqual(want);
+  });
+  it('keeps the side it stood on while that still fits, so a shifting target is not crossed', () => {
+    const pill = { left: 320, top: 130, width: 90, height: 24 };
+    expect(coachBubblePlace(pill, size, tall, 8, 10, 'below')).toEqual({ left: 215, top: 164, side: 'below' });
+    expect(coachBubblePlace(pill, size, tall)?.side).toBe('above');
+    expect(coachBubblePlace({ ...pill, top: 40 }, size, tall, 8, 10, 'above')?.side).toBe('below');
   });
 });

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PAGE_KEYS } from '../../src/core/pageStorage';
+import { PointerTruth } from '../../src/core/pointerTruth';
 import { createPeekBar } from '../../src/ui/peekBar';
 import { createNavBar } from '../../src/ui/nav';
 import { FOCUS_RETURN_EVENT } from '../../src/ui/modalStack';
@@ -284,6 +285,62 @@ describe('peek bar', () => {
     moveOver('café');
     vi.advanceTimersByTime(5_000);
     expect(isOpen(), 'resting on the bar').toBe(true);
+  });
+
+  /**
+   * A bar whose host tells where the pointer is: `tell` reports it over the
+   * café (caught), over the window's clear area, or out of the window.
+   */
+  const toldBar = () => {
+    let caught = true;
+    const pointer = new PointerTruth();
+    const bar = make({ pointer, catchesPointer: () => caught });
+    vi.spyOn(document, 'elementFromPoint').mockImplementation(() => host);
+    return {
+      isOpen: () => bar.el.classList.contains('is-open'),
+      tell: (where: 'café' | 'clear area' | 'desktop') => {
+        caught = where === 'café';
+        pointer.report({ inside: where !== 'desktop', x: 10, y: 10 });
+      },
+    };
+  };
+
+  it('follows the told pointer, whatever pointer events the page heard', () => {
+    const { isOpen, tell } = toldBar();
+    tell('café');
+    vi.advanceTimersByTime(299);
+    expect(isOpen(), 'before the hover delay').toBe(false);
+    vi.advanceTimersByTime(1);
+    expect(isOpen(), 'resting on the café').toBe(true);
+
+    // The web view's leave (or its stale hover) says nothing once the host tells.
+    host.dispatchEvent(new Event('pointerleave'));
+    vi.advanceTimersByTime(5_000);
+    expect(isOpen(), 'a page leave while told on the café').toBe(true);
+
+    // Out over the clear corner and back onto the bar within a slow hand's time.
+    tell('clear area');
+    vi.advanceTimersByTime(1_500);
+    expect(isOpen(), 'over the clear corner').toBe(true);
+    tell('café');
+    vi.advanceTimersByTime(30_000);
+    expect(isOpen(), 'resting on the bar after the corner').toBe(true);
+
+    // Off over the clear part to the desktop: the usual grace counts from leaving the window.
+    tell('clear area');
+    vi.advanceTimersByTime(1_000);
+    tell('desktop');
+    vi.advanceTimersByTime(699);
+    expect(isOpen(), 'within the grace').toBe(true);
+    vi.advanceTimersByTime(1);
+    expect(isOpen(), 'gone to the desktop').toBe(false);
+
+    // Back onto the café, and off it before the delay: it stays shut.
+    tell('café');
+    vi.advanceTimersByTime(200);
+    tell('desktop');
+    vi.advanceTimersByTime(5_000);
+    expect(isOpen(), 'passed over the café').toBe(false);
   });
 });
 

@@ -5,6 +5,7 @@
 // (`celebrations.ts`) each wired by a module of its own.
 // Every panel opens and closes through `Panels` (`panels.ts`); the modules
 // that build them hand it their builders, and one left out simply does not open.
+import type { PointerTruth } from '../../core/pointerTruth';
 import type { GameEngine } from '../../game/rules/engine';
 import { modalStack as pageModalStack } from '../../ui/modalStack';
 import {
@@ -47,6 +48,7 @@ export interface InterfaceOptions extends HudSources {
   onHud?: (state: HudState) => void;
   desktopNav?: boolean;
   catchesPointer?: (x: number, y: number) => boolean;
+  pointer?: PointerTruth;
   copy?: FirstRunCopy;
   coachParent?: HTMLElement;
   coachTargets?: { beans?: () => Element | null; edit?: () => Element | null; cats?: () => Element | null };
@@ -172,6 +174,7 @@ function mountHud(w: Wired): void {
     onEdit: () => w.navigation.togglePanel('build'),
     onHistory: () => w.navigation.select('history'),
     catchesPointer: o.catchesPointer,
+    pointer: o.pointer,
   });
 }
 
@@ -227,6 +230,7 @@ function mountPanels(w: Wired): void {
     copy: o.copy,
     coachParent: o.coachParent,
     coachTargets: o.coachTargets,
+    pointer: o.pointer,
     peekPinned: o.peekPinned,
     cheer: w.celebrations.cheer,
     isSuspended: o.isSuspended,

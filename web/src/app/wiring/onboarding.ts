@@ -3,6 +3,7 @@
 // gift's toast once nothing else is on screen. Also who pins the peek bar
 // open: the tour, or the page's wish while no dialog is up.
 import { translate } from '../../core/i18n';
+import type { PointerTruth } from '../../core/pointerTruth';
 import { foundingToast, foundingUnseen, markFoundingSeen } from '../../game/rules/achievements';
 import type { GameEngine } from '../../game/rules/engine';
 import { isCoarsePointer } from '../../ui/modalStack';
@@ -26,6 +27,8 @@ export interface OnboardingOptions {
   nav: NavBar | null;
   copy?: FirstRunCopy;
   coachParent?: HTMLElement;
+  /** Where the pointer really is, for the tour bubble to keep still under a hand. */
+  pointer?: PointerTruth;
   coachTargets?: { beans?: () => Element | null; edit?: () => Element | null; cats?: () => Element | null };
   peekPinned?: boolean;
   cheer: Celebrations['cheer'];
@@ -107,7 +110,7 @@ export function wireOnboarding(o: OnboardingOptions): Onboarding {
     return [beans, edit, cats];
   }
   panels.provide('coach', ({ onClose }) => {
-    const tour = startCoachMarks(o.coachParent ?? o.host, coachSteps(), onClose);
+    const tour = startCoachMarks(o.coachParent ?? o.host, coachSteps(), onClose, o.pointer);
     return { close: () => tour.skip() };
   });
   function startCoach(): void {

@@ -1,5 +1,6 @@
 // The one record the peek bar's parts share: its elements, where it lives,
 // and what it currently knows about pointer, focus, pins and the tip.
+import type { PointerTruth } from '../../core/pointerTruth';
 import type { PeekView } from './view';
 
 export interface PeekState {
@@ -15,6 +16,8 @@ export interface PeekState {
   lastKeyAt: number;
   /** Where the pointer last moved in the page, or null before it has. */
   pointerAt: { x: number; y: number } | null;
+  /** The told pointer went off the café, and the bar's grace for that runs. */
+  toldLeaving: boolean;
   prevBeans: number | null;
   /** The language and record the rows were last written from. */
   renderedKey: string | null;
@@ -35,6 +38,8 @@ export interface PeekCore {
   state: PeekState;
   /** Whether the window catches the pointer at a page point (everywhere when absent). */
   catchesPointer?: (x: number, y: number) => boolean;
+  /** Where the pointer really is, when someone sees it whole. */
+  pointer?: PointerTruth;
 }
 
 export function newPeekState(compactChosen: boolean): PeekState {
@@ -47,6 +52,7 @@ export function newPeekState(compactChosen: boolean): PeekState {
     keyboardLast: false,
     lastKeyAt: 0,
     pointerAt: null,
+    toldLeaving: false,
     prevBeans: null,
     renderedKey: null,
     feedReason: null,

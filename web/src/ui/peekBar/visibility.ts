@@ -4,6 +4,7 @@ import { translate } from '../../core/i18n';
 import { FOCUS_RETURN_EVENT } from '../modalStack';
 import { setAttr, setClass, setText } from '../dom';
 import { snapToDevicePixels } from '../pixelText';
+import type { PointerReport } from '../../core/pointerTruth';
 import type { PeekCore } from './state';
 import { closeTip, closeTipOnPressOutside } from './tip';
 
@@ -25,7 +26,16 @@ const OUTSIDE = { x: Number.NaN, y: Number.NaN };
  * stays where the pointer last moved: a pointer last seen there has left.
  */
 export function hovered(core: PeekCore): boolean {
+  const told = core.pointer?.current();
+  if (told) return told.inside && onCafe(core, told.x, told.y);
   return hoveredAt(core, core.state.pointerAt);
+}
+
+/** Whether a page point lies on the café or the bar where the window takes the pointer. */
+function onCafe(core: PeekCore, x: number, y: number): boolean {
+  if (core.catchesPointer && !core.catchesPointer(x, y)) return false;
+  const under = core.doc.elementFromPoint(x, y);
+  return under !== null && core.host.contains(under);
 }
 
 /** `hovered` as it was with the pointer last seen at `at`. */
@@ -162,11 +172,39 @@ function wireFocus(core: PeekCore): void {
   });
 }
 
+/**
+ * Follows the told pointer: onto the café opens the bar after the delay;
+ * off it, the bar closes after the grace. Over the window's clear parts (a
+ * slow hand crossing the corner between the café and the bar) the grace is
+ * longer; out of the window, the usual one counts from there.
+ */
+function followTold(core: PeekCore, told: PointerReport): void {
+  const { state } = core;
+  if (hovered(core)) {
+    state.toldLeaving = false;
+    openAfterDelay(core);
+    return;
+  }
+  if (state.openTimer) clearTimeout(state.openTimer);
+  state.openTimer = null;
+  if (!state.shown) return;
+  // The open bar's own recurring check is replaced; a grace already running is kept.
+  if (!told.inside) scheduleClose(core);
+  else if (!state.toldLeaving) scheduleClose(core, UNSEEN_GRACE_MS);
+  state.toldLeaving = true;
+}
+
 /** Hooks hover, focus and keys to the state; returns the unhooking. */
 export function wireVisibility(core: PeekCore, storeCompact: (on: boolean) => void): () => void {
   const { host, doc, state, view } = core;
-  const onEnter = (): void => openAfterDelay(core);
+  // Once the pointer is told, the page's own pointer events say nothing more.
+  const told = (): boolean => !!core.pointer?.current();
+  const offTold = core.pointer?.onChange((p) => followTold(core, p)) ?? (() => {});
+  const onEnter = (): void => {
+    if (!told()) openAfterDelay(core);
+  };
   const onLeave = (): void => {
+    if (told()) return;
     // Gone from the café: the last move seen there no longer says where the pointer is.
     state.pointerAt = OUTSIDE;
     scheduleClose(core);
@@ -192,6 +230,7 @@ export function wireVisibility(core: PeekCore, storeCompact: (on: boolean) => vo
   };
   doc.addEventListener('pointerdown', onDocPointer, true);
   const onDocMove = (e: PointerEvent): void => {
+    if (told()) return;
     const before = state.pointerAt;
     state.pointerAt = { x: e.clientX, y: e.clientY };
     if (state.shown) {
@@ -215,6 +254,7 @@ export function wireVisibility(core: PeekCore, storeCompact: (on: boolean) => vo
   });
 
   return () => {
+    offTold();
     doc.removeEventListener('keydown', onDocKey);
     doc.removeEventListener('pointerdown', onDocPointer, true);
     doc.removeEventListener('pointermove', onDocMove, true);
