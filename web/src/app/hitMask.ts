@@ -15,8 +15,12 @@ export const HIT_MIN_INTERVAL_MS = 100;
 /** How often a stage tick looks at the whole mask when the stage's own part of it did not change. */
 export const HIT_RECHECK_MS = 1000;
 
-/** What marks a solid interface element; the peek bar counts only while open. */
-const SOLID = '[data-hit-solid]';
+/**
+ * What marks a solid interface element; the peek bar counts only while open.
+ * A cat's name plate takes no clicks but is drawn, so it stays in the cut
+ * where it reaches past the room.
+ */
+const SOLID = '[data-hit-solid], .sv-tooltip';
 const POPUP_SELECTOR = '.sv-music__pop, .sv-peek__tip, [role="menu"]';
 
 export interface CanvasInfo {
