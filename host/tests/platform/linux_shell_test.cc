@@ -125,10 +125,13 @@ std::string read_text(const std::filesystem::path& path) {
 
 // The started program reports on itself: its session, its blocked signals,
 // its standard input and whether a descriptor of ours (opened without
-// close-on-exec) reached it.
+// close-on-exec) reached it. The shell reads its own status with a builtin:
+// while it forks a command it blocks every signal for a moment, and a command
+// reading the shell's status then could see that moment.
 TEST(LinuxShell, StartDetachedGivesTheProgramNothingOfOurs) {
   LinuxShell shell(LinuxShellOptions{});  // blocks the quit signals, as at start
   auto dir = std::filesystem::temp_directory_path() / ("sorvane-detached-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);  // a report left by an earlier run under the same pid is not this one's
   std::filesystem::create_directories(dir);
   int ours = open("/dev/null", O_RDONLY);
   ASSERT_GE(ours, 3);
@@ -136,7 +139,8 @@ TEST(LinuxShell, StartDetachedGivesTheProgramNothingOfOurs) {
   std::ofstream(probe) << "#!/bin/sh\n"
                        << "p=/proc/$$\n"
                        << "{ echo \"session $(cut -d' ' -f6 $p/stat) of $$\"\n"
-                       << "  grep '^SigBlk' $p/status\n"
+                       << "  while read -r key value; do [ \"$key\" = SigBlk: ] && printf 'SigBlk:\\t%s\\n' "
+                          "\"$value\"; done < $p/status\n"
                        << "  echo \"stdin $(readlink $p/fd/0)\"\n"
                        << "  if [ -e $p/fd/" << ours << " ]; then echo ours open; else echo ours closed; fi\n"
                        << "} > " << (dir / "report.tmp") << "\n"
