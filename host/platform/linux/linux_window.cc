@@ -2,6 +2,7 @@
 // the pointer. Positions and sizes cross the Shell in physical pixels: GDK's
 // application pixels times the window's scale.
 #include <X11/Xlib-xcb.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <xcb/shape.h>
@@ -59,8 +60,28 @@ void on_scale_changed(GObject*, gpointer /*property*/, gpointer data) {
   }
 }
 
+// A compositor that draws shadows (xcompmgr -c) may give a window one when the
+// window is moved or sized before its first map, before the compositor has read
+// the window's visual: the clear strip then shows a dark rectangle until it is
+// mapped again. A change of the window's opacity makes it read the visual
+// again and drop the shadow. Drawing means the window (and the frame a window
+// manager put round it) is on screen, so the compositor is watching it.
+void tell_opacity(GtkWidget* window) {
+  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  Display* display = GDK_WINDOW_XDISPLAY(gdk_window);
+  unsigned long opaque = 0xffffffffUL;  // Xlib passes 32-bit items as longs
+  XChangeProperty(display, GDK_WINDOW_XID(gdk_window), XInternAtom(display, "_NET_WM_WINDOW_OPACITY", False),
+                  XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&opaque), 1);
+  XFlush(display);
+}
+
 // Without a compositor the clear shows black; with one the strip floats.
-gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer) {
+gboolean on_draw(GtkWidget* window, cairo_t* cr, gpointer data) {
+  auto* impl = impl_of(data);
+  if (!impl->opacity_told) {
+    impl->opacity_told = true;
+    tell_opacity(window);
+  }
   cairo_save(cr);
   cairo_set_source_rgba(cr, 0, 0, 0, 0);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
