@@ -1,8 +1,8 @@
 // The strip window: building it, its geometry and scale, the monitors and
 // the pointer. Positions and sizes cross the Shell in physical pixels: GDK's
 // application pixels times the window's scale.
-#include <X11/Xlib-xcb.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <xcb/shape.h>
