@@ -135,6 +135,7 @@ struct LinuxShell::Impl {
   std::vector<RectI> catch_rects;           // the input shape while ignoring the cursor
   std::optional<std::pair<int, int>> last_position;
   int last_scale = 1;
+  bool opacity_due = false;  // the window was mapped and has not told its opacity since
   int crashes = 0;
 
   AppIndicator* indicator = nullptr;

@@ -1,6 +1,7 @@
 // The strip window: building it, its geometry and scale, the monitors and
 // the pointer. Positions and sizes cross the Shell in physical pixels: GDK's
 // application pixels times the window's scale.
+#include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
@@ -59,8 +60,38 @@ void on_scale_changed(GObject*, gpointer /*property*/, gpointer data) {
   }
 }
 
+// A compositor that draws shadows (xcompmgr -c) may give a window one when the
+// window is moved or sized after the compositor first hears of it and before
+// its map, when it has not yet read the window's visual: the clear strip then
+// shows as a dark rectangle until it is mapped again. Any change of the
+// window's opacity makes it read the visual again and drop the shadow, but
+// only once it has seen the map (the window manager's frame's, under one).
+// The first drawing after a map comes after that in most starts; a second
+// telling a moment later covers a compositor that had not caught up.
+constexpr guint kOpacityRetellMs = 1000;
+
+void tell_opacity(GtkWidget* window) {
+  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  if (gdk_window == nullptr || !gtk_widget_get_mapped(window)) return;
+  Display* display = GDK_WINDOW_XDISPLAY(gdk_window);
+  unsigned long opaque = 0xffffffffUL;  // Xlib passes 32-bit items as longs
+  XChangeProperty(display, GDK_WINDOW_XID(gdk_window), XInternAtom(display, "_NET_WM_WINDOW_OPACITY", False),
+                  XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&opaque), 1);
+  XFlush(display);
+}
+
+gboolean retell_opacity(gpointer data) {
+  tell_opacity(impl_of(data)->window);
+  return G_SOURCE_REMOVE;
+}
+
 // Without a compositor the clear shows black; with one the strip floats.
-gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer) {
+gboolean on_draw(GtkWidget* window, cairo_t* cr, gpointer data) {
+  auto* impl = impl_of(data);
+  if (impl->opacity_due) {
+    impl->opacity_due = false;
+    tell_opacity(window);
+  }
   cairo_save(cr);
   cairo_set_source_rgba(cr, 0, 0, 0, 0);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -83,6 +114,10 @@ gboolean on_map(GtkWidget*, GdkEvent*, gpointer data) {
   impl->view_changed();
   impl->apply_input_shape();
   impl->apply_shape();
+  if (impl->context.window.transparent) {
+    impl->opacity_due = true;
+    g_timeout_add(kOpacityRetellMs, retell_opacity, impl);
+  }
   return FALSE;
 }
 

@@ -1,7 +1,8 @@
 // The real strip under a compositor (xcompmgr). The window is cut to what the
 // page draws under every compositor: one that honours alpha shows the clear
 // parts anyway, and one that composites without it (`-a`, the X server's own
-// automatic compositing) would show them black. Whatever the page stops
+// automatic compositing) would show them black; one that draws shadows
+// (`-c`) must not shade them. Whatever the page stops
 // drawing there must give way to the desktop again, not linger as a ghost (a
 // bubble that moved, a panel that shrank), and whatever the page starts
 // drawing there shows, even when the page paints it before the window's cut
@@ -38,9 +39,12 @@ const MARK_X = 330; // a mark that appears as the box goes
 
 requireHost(['xcompmgr', 'xsetroot', 'import']);
 
+// `-c` draws shadows: one running before the strip starts once laid a dark
+// rectangle the size of the window under its clear parts.
 const COMPOSITORS = [
   { name: 'xcompmgr', args: [] },
   { name: 'xcompmgr -a', args: ['-a'] },
+  { name: 'xcompmgr -c', args: ['-c'] },
 ];
 
 describe.each(COMPOSITORS)('the strip under $name', ({ args }) => {
