@@ -1,10 +1,11 @@
 // A cat's name plate at the strip window's left, right and top edges: it
 // stays inside the window with its text whole, and inside the shape the
-// window is cut to, so no part of it is cut away.
+// window is cut to, so no part of it is cut away. A toast over a grown café,
+// wider and taller than the window, shows whole at both strip sizes.
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { installSaveShell, useStaticSiteAndBrowser } from '../support/browser';
-import { cafeSeenNow } from '../support/saves';
+import { cafeSeenNow, grownCafe } from '../support/saves';
 
 interface Box {
   x: number;
@@ -44,7 +45,7 @@ function covered(box: Box, rects: Box[]): boolean {
   return true;
 }
 
-describe('the cat name plate at the strip window edges', () => {
+describe('name plates and toasts at the strip window edges', () => {
   const site = useStaticSiteAndBrowser();
 
   it('stays whole inside the window and its cut at the left, right and top', async () => {
@@ -78,6 +79,28 @@ describe('the cat name plate at the strip window edges', () => {
         )
         .toEqual({ inside: true, whole: true, inCut: true });
     }
+    await page.close();
+  });
+
+  it.each([
+    [408, 682],
+    [612, 868],
+  ])('a toast over a 16 × 16 café lies wholly inside the %i × %i window', async (width, height) => {
+    // No receipt in the way: the founding toast shows as soon as the café is up.
+    const save = grownCafe();
+    delete save.pendingReceipt;
+    const page: Page = await site.browser.newPage({ viewport: { width, height }, deviceScaleFactor: 1 });
+    await page.addInitScript(installSaveShell, JSON.parse(JSON.stringify(save)));
+    await page.goto(`${site.server.url}/overlay.html`);
+    const toast = page.locator('.sv-toasts > .sv-grow--cheer');
+    await toast.waitFor({ state: 'visible', timeout: 30_000 });
+    const box = (await toast.boundingBox())!;
+    expect({ left: box.x, top: box.y, right: box.x + box.width, bottom: box.y + box.height }).toEqual({
+      left: expect.toSatisfy((v: number) => v >= 0),
+      top: expect.toSatisfy((v: number) => v >= 0),
+      right: expect.toSatisfy((v: number) => v <= width),
+      bottom: expect.toSatisfy((v: number) => v <= height),
+    });
     await page.close();
   });
 });
