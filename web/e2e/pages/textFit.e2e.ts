@@ -1,6 +1,6 @@
 // Every word and number of every panel readable whole, in all eight
 // languages: on a phone's pocket view at 360 × 800, on the browser play page
-// at 1280 × 800 and on the desktop strip page (612 px, Larger text), each
+// at 1280 × 800 and on the desktop strip page (612 and 408 px, Larger text), each
 // panel, tab and card kind of a grown café is opened in turn and no text may
 // be cut by its box or an ancestor's clipping, and no pixel-font number may
 // reach the edge of its chip. One browser, one tab per page, reloaded in each
@@ -32,6 +32,13 @@ const PAGES: PageCase[] = [
     name: 'strip page 612 × 868 with Larger text',
     path: '/overlay.html',
     options: { viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 },
+    strip: true,
+    largeText: true,
+  },
+  {
+    name: 'strip page 408 × 682 with Larger text',
+    path: '/overlay.html',
+    options: { viewport: { width: 408, height: 682 }, deviceScaleFactor: 1 },
     strip: true,
     largeText: true,
   },
@@ -162,6 +169,11 @@ describe('every word whole, in every language', () => {
         await closeAll(tab);
       }
       const nav = await tab.evaluate(textFaults, '.sv-nav');
+      // Labels kept whole must not push the menu past the window's edge.
+      const row = await tab.locator('.sv-nav__row').boundingBox();
+      if (row && (row.x < 0 || row.x + row.width > pageCase.options.viewport!.width)) {
+        nav.push(`menu row ${Math.round(row.x)}…${Math.round(row.x + row.width)} outside the window`);
+      }
       if (nav.length > 0) found[`${lang} navigation`] = nav;
     }
     expect(found).toEqual({});

@@ -152,8 +152,10 @@ const NAV_CSS = `
 :root.sv-calm .sv-nav__btn:active { transform: none; }
 @media (prefers-reduced-motion: reduce) { .sv-nav__btn:active { transform: none; } }
 :root.sv-large-text .sv-nav__row { zoom: var(--sv-text-scale, 1); max-width: calc((100vw - 16px) / var(--sv-text-scale, 1)); }
-/* Zoomed, five buttons at their plain width would run past the row (and a narrow window's edge); their labels shorten instead. */
-:root.sv-large-text .sv-nav__row { grid-auto-columns: minmax(0, 1fr); }
+/* Zoomed, five buttons at their plain width would run past the row (and a narrow window's edge): they share it alike
+   where their words allow, and a longer word keeps its whole width while the others narrow. */
+:root.sv-large-text .sv-nav__row { grid-auto-columns: minmax(min-content, 1fr); }
+:root.sv-large-text .sv-nav__label { max-width: none; }
 `;
 
 export function createNavBar(onSelect: (panel: NavPanel) => void, doc: Document = document): NavBar {
