@@ -71,7 +71,8 @@ const DRAWER_CSS = `
 @media (pointer: coarse) { .sv-build-wrap { --sv-tap: 44px; } }
 @media (pointer: fine) { .sv-build-wrap.is-compact { --sv-tap: 22px; } }
 /* Long labels (French, German) wrap the header's last buttons onto a second row rather than push Done out of the drawer. */
-.sv-build__head { display: flex; flex-wrap: wrap; align-items: center; gap: 4px 6px; min-height: var(--sv-tap); user-select: none; }
+/* A wrapped header keeps its second row: in the drawer's fixed height it must not shrink under the tab row below it. */
+.sv-build__head { display: flex; flex-wrap: wrap; align-items: center; gap: 4px 6px; min-height: var(--sv-tap); user-select: none; flex: none; }
 .sv-build__title { margin: 0; font: 600 18px/1 var(--font-pixel); }
 .sv-build__beans { padding: 1px 6px; background: var(--bean); color: var(--on-bean); font: 500 14px/1.2 var(--font-pixel); font-variant-numeric: tabular-nums; }
 .sv-build__beans.is-dip { animation: sv-build-dip 360ms steps(4); }

@@ -35,7 +35,7 @@ export class BuildMenuLayout {
   private frame = 0;
   private readonly offs: (() => void)[] = [];
 
-  /** Lays out again when the window or (as a sheet) the panel changes size. */
+  /** Lays out again when the window, (as a sheet) the panel or (as a drawer) its rows change size. */
   constructor(private readonly p: BuildMenuLayoutParts) {
     const { win } = p;
     const onResize = () => {
@@ -50,6 +50,9 @@ export class BuildMenuLayout {
     const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(() => this.soon()) : null;
     observer?.observe(p.host);
     if (p.sheet) observer?.observe(p.panel);
+    // The body gets what the other rows leave: lay out again when one of them
+    // changes height (a header that wraps, a footer that appears, a late font).
+    else for (const part of p.panel.children) if (part !== p.body) observer?.observe(part);
     this.offs.push(() => observer?.disconnect());
   }
 
