@@ -208,7 +208,13 @@ const WARDROBE_CSS = `
 .sv-build-wrap:not(.is-sheet) .sv-wd__top { grid-row: 1 / 3; flex-direction: column; align-items: center; min-height: 0; overflow-y: auto;
   overscroll-behavior: contain; scrollbar-width: thin; }
 .sv-build-wrap:not(.is-sheet) .sv-wd__detail { align-self: stretch; }
-.sv-build-wrap:not(.is-sheet) .sv-wd__action { margin-top: 0; padding: 4px; }
+/* The action stays in sight at the foot of the scrolling column, over the blurb and swatches scrolled under it. */
+.sv-build-wrap:not(.is-sheet) .sv-wd__action { margin-top: 0; padding: 4px; position: sticky; bottom: 0; z-index: 1; }
+/* In the narrow column a long name takes the row and the tag wraps under it whole, rather than either being cut. */
+.sv-build-wrap:not(.is-sheet) .sv-wd__pickRow { flex-wrap: wrap; row-gap: 0; }
+.sv-build-wrap:not(.is-sheet) .sv-wd__tag { white-space: nowrap; }
+.sv-build-wrap:not(.is-sheet) .sv-wd__pickName { min-width: 0; overflow-wrap: break-word; hyphens: auto; }
+.sv-build-wrap:not(.is-sheet) .sv-wd__top { overflow-x: hidden; }
 .sv-build-wrap:not(.is-sheet) .sv-wd__bar { flex-wrap: wrap; }
 .sv-build-wrap:not(.is-sheet) .sv-wd__grid { min-height: 0; }
 @media (max-width: 400px) { .sv-wd__grid { grid-template-columns: repeat(auto-fill, minmax(68px, 1fr)); } }
