@@ -227,20 +227,27 @@ export function fitSheetChips(grid: HTMLElement): void {
   }
 }
 
+/** The width of the fade the overflow cue draws at a side of the tab row that hides more. */
+const TAB_CUE = 24;
+
 /**
- * Scrolls the tab row, and only the row, until the tab shows whole, stopping
- * where the first tab shown starts too: scrolled just far enough, the row
- * would open on the last letters of a word ("r cats").
+ * Scrolls the tab row, and only the row, until the tab shows whole and clear
+ * of the fades at its sides. The row stops where a tab starts just past the
+ * left fade, with the end of the tab before it in the fade: scrolled just far
+ * enough, it would open on the last letters of a word ("r cats").
  */
 export function scrollTabIntoView(row: HTMLElement, tab: HTMLElement | undefined): void {
   const tabs = [...row.children] as HTMLElement[];
-  if (!tab || tabs.length === 0 || row.scrollWidth <= row.clientWidth) return;
+  const max = row.scrollWidth - row.clientWidth;
+  if (!tab || tabs.length === 0 || max <= 0) return;
   const origin = tabs[0]!.offsetLeft;
   const start = tab.offsetLeft - origin;
   const end = start + tab.offsetWidth;
-  const stops = tabs.map((t) => t.offsetLeft - origin).filter((s) => s <= start && s + row.clientWidth >= end);
+  const stopAt = (t: HTMLElement) => Math.max(0, Math.min(max, t.offsetLeft - origin - TAB_CUE));
+  const clear = (s: number) => s + (s > 0 ? TAB_CUE : 0) <= start && end <= s + row.clientWidth - (s < max ? TAB_CUE : 0);
+  const stops = tabs.map(stopAt).filter(clear);
   const nearest = (a: number, b: number) => (Math.abs(a - row.scrollLeft) <= Math.abs(b - row.scrollLeft) ? a : b);
-  row.scrollLeft = stops.length > 0 ? stops.reduce(nearest) : start;
+  row.scrollLeft = stops.length > 0 ? stops.reduce(nearest) : stopAt(tab);
 }
 
 /** The wardrobe's left column without its blurb and swatches: the preview, the cat, the pick's name and its action. */
