@@ -2,8 +2,8 @@
 // ones the other checks cover: with a grown café the café fills the window
 // both ways at 1440 × 900 and the sizes near it, and every panel must still
 // open wholly inside the window, its controls reachable, the wardrobe with
-// two rows of outfits; the Shop's header keeps Done clear of its tab row in
-// the longer languages.
+// two rows of outfits, the bean history with its ledger; the Shop's header
+// keeps Done clear of its tab row in the longer languages.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
@@ -113,6 +113,17 @@ describe('panels on laptop screens with a grown café', () => {
         if (SHOTS) await tab.screenshot({ path: join(SHOTS, `laptop-${width}-${panel}.png`) });
         await closeAll(tab);
       }
+      // The bean history opens from More; it is the tallest panel, and its ledger keeps its rows.
+      await tab.evaluate(() => (window.__sorvane!.game as { togglePanel(p: string): void }).togglePanel('history'));
+      await tab.locator('.sv-hist__list').waitFor({ state: 'visible' });
+      await twoFrames(tab);
+      await twoFrames(tab);
+      const faults = await tab.evaluate(panelFaults, '.sv-hist-wrap');
+      const list = await tab.locator('.sv-hist__list').evaluate((l) => l.clientHeight);
+      if (list < 120) faults.push(`the ledger shows ${list} px`);
+      if (faults.length > 0) found[`history at ${width} × ${height}`] = faults;
+      await tab.keyboard.press('Escape');
+      await expect.poll(() => tab.locator('.sv-hist-wrap').count()).toBe(0);
     }
     expect(found).toEqual({});
     await tab.context().close();

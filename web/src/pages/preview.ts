@@ -89,7 +89,7 @@ export function panelPlace({ pageW, cafe, controlsTop, textScale, mobile }: Pane
   const side = Math.floor(pageW - cafe.right - 16);
   if (side >= SIDE_PANEL_MIN_W * textScale) return { at: 'beside', width: side };
   if (controlsTop - 12 >= ABOVE_PANEL_MIN_H * textScale) return { at: 'above' };
-  return { at: 'over', edge: Math.max(0, Math.floor(pageW - cafe.right - 8)), width: Math.floor(pageW - 16) };
+  return { at: 'over', ...overSpot(pageW, cafe.right) };
 }
 
 /**
@@ -174,17 +174,50 @@ function placePanels(doc: Document, strip: HTMLElement, mobile: () => boolean): 
     last = key;
     strip.classList.toggle('pv-panels-beside', spot?.at === 'beside');
     strip.classList.toggle('pv-panels-over', spot?.at === 'over');
+    // The side column is kept in the above place too, for a panel too tall there (see liftTallPanel).
+    const over = spot && spot.at !== 'beside' ? overSpot(doc.documentElement.clientWidth, cafe.right) : null;
     strip.style.removeProperty('--pv-side-w');
     strip.style.removeProperty('--pv-edge');
-    if (spot && spot.at !== 'above') strip.style.setProperty('--pv-side-w', `${spot.width}px`);
-    if (spot?.at === 'over') strip.style.setProperty('--pv-edge', `${spot.edge}px`);
+    if (spot) strip.style.setProperty('--pv-side-w', `${spot.at === 'beside' ? spot.width : over!.width}px`);
+    if (over) strip.style.setProperty('--pv-edge', `${over.edge}px`);
+    for (const wrap of strip.querySelectorAll('.pv-panel-over')) wrap.classList.remove('pv-panel-over');
     dispatchEvent(new Event('resize'));
   };
   addEventListener('resize', place);
   if (typeof ResizeObserver === 'function') new ResizeObserver(place).observe(strip);
   new MutationObserver(place).observe(doc.documentElement, { attributes: true, attributeFilter: ['class', 'style'] });
+  new MutationObserver((changes) => {
+    for (const change of changes)
+      for (const node of change.addedNodes)
+        if (node instanceof HTMLElement) requestAnimationFrame(() => liftTallPanel(strip, node));
+  }).observe(strip, { childList: true });
   place();
 }
+
+/** Where a panel opens over the café's side: 8 px inside the page's right edge, at most the page's width less 16 px. */
+function overSpot(pageW: number, cafeRight: number): { edge: number; width: number } {
+  return { edge: Math.max(0, Math.floor(pageW - cafeRight - 8)), width: Math.floor(pageW - 16) };
+}
+
+/**
+ * Above the menu a panel taller than the room there (the bean history, with
+ * its chart and ledger) would shrink its list to a few rows and still slide
+ * over the menu: it opens over the café's side instead, as tall as the café.
+ */
+function liftTallPanel(strip: HTMLElement, wrap: HTMLElement): void {
+  if (!wrap.isConnected || !wrap.matches(PANEL_WRAPS) || !strip.style.getPropertyValue('--pv-edge')) return;
+  if (strip.classList.contains('pv-panels-over')) return;
+  const nudge = wrap.style.getPropertyValue('translate');
+  wrap.style.removeProperty('translate');
+  const top = wrap.getBoundingClientRect().top;
+  if (nudge) wrap.style.setProperty('translate', nudge);
+  if (!(top < 4)) return;
+  wrap.classList.add('pv-panel-over');
+  dispatchEvent(new Event('resize'));
+}
+
+/** The panels that open above the café, beside it or over its side. */
+const PANEL_WRAPS = '.sv-build-wrap, .sv-codex-wrap, .sv-hist-wrap, .sv-help-wrap, .sv-style-wrap';
 
 export async function startPreview(root: HTMLElement): Promise<void> {
   const doc = root.ownerDocument;
