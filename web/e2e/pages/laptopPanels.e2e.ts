@@ -17,7 +17,7 @@ const SHOTS = process.env.SORVANE_SHOTS ?? '';
 /** The grown café without its welcome-back receipt, which would open over the panels. */
 function grownSave(): string {
   const save = grownCafe();
-  save.pendingReceipt = null;
+  delete save.pendingReceipt;
   return JSON.stringify(save);
 }
 
