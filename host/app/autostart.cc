@@ -17,21 +17,9 @@ Result<std::string> autostart_entry_path(Shell& shell) {
   return path + std::string(kIdentifier) + ".desktop";
 }
 
-std::string desktop_exec_value(std::string_view executable) {
-  // Three layers, innermost first: the quoting rule of Exec arguments
-  // (backslash before " ` $ \ inside double quotes), the field-code rule
-  // (a literal % is written %%), then the escapes of a string value, which
-  // readers undo before anything else (so each backslash is doubled again).
-  std::string quoted = "\"";
-  for (char c : executable) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-    if (c == '%') quoted += '%';
-    quoted += c;
-  }
-  quoted += '"';
-
+std::string desktop_string_value(std::string_view text) {
   std::string value;
-  for (char c : quoted) {
+  for (char c : text) {
     switch (c) {
       case '\\':
         value += "\\\\";
@@ -50,6 +38,21 @@ std::string desktop_exec_value(std::string_view executable) {
     }
   }
   return value;
+}
+
+std::string desktop_exec_value(std::string_view executable) {
+  // Three layers, innermost first: the quoting rule of Exec arguments
+  // (backslash before " ` $ \ inside double quotes), the field-code rule
+  // (a literal % is written %%), then the escapes of a string value, which
+  // readers undo before anything else (so each backslash is doubled again).
+  std::string quoted = "\"";
+  for (char c : executable) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  quoted += '"';
+  return desktop_string_value(quoted);
 }
 
 namespace {
@@ -84,10 +87,7 @@ std::string autostart_entry(std::string_view executable, std::string_view icon) 
   text += "Type=Application\n";
   text += "Name=" + std::string(kProductName) + "\n";
   text += "Comment=" + std::string(kEntryComment) + "\n";
-  // A path with a line break cannot stand in an entry: no picture then.
-  if (!icon.empty() && icon.find_first_of("\n\r") == std::string_view::npos) {
-    text += "Icon=" + std::string(icon) + "\n";
-  }
+  if (!icon.empty()) text += "Icon=" + desktop_string_value(icon) + "\n";
   text += "Exec=" + desktop_exec_value(executable) + "\n";
   text += "Terminal=false\n";
   text += "X-GNOME-Autostart-enabled=true\n";

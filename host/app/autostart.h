@@ -13,6 +13,10 @@ namespace sorvane {
 // "<autostart dir>/app.sorvane.cafe.desktop".
 Result<std::string> autostart_entry_path(Shell& shell);
 
+// A string value of a desktop entry: backslashes, line breaks, tabs and
+// carriage returns escaped as the format asks, so a reader gets text back.
+std::string desktop_string_value(std::string_view text);
+
 // The Exec value for an absolute path: one double-quoted argument with the
 // characters the Desktop Entry format reserves escaped.
 std::string desktop_exec_value(std::string_view executable);

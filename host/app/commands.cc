@@ -1,6 +1,5 @@
 #include "app/commands.h"
 
-#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <iterator>
@@ -13,6 +12,7 @@
 #include "app/pictures.h"
 #include "app/save_store.h"
 #include "base/app_state.h"
+#include "base/quit.h"
 #include "context/constants.h"
 #include "platform/json_describe.h"
 #include "updater/updater.h"
@@ -165,6 +165,7 @@ Result<std::optional<T>> arg_optional_record(const Call& c, std::string_view key
 Outcome run_save_game(Call& c) {
   DECODE(state, arg_state(c));
   DECODE(save, arg_any(c, "save"));
+  SaveInProgress counted(c.app);  // a quit waits for it
   return null_or_error(save_game(c.app.files(), (*state)->data_dir, *save));
 }
 
@@ -374,18 +375,24 @@ Outcome run_steam_unlock_achievement(Call& c) {
 
 #undef DECODE
 
+// Where a command runs: on the main thread, or on the save store's worker,
+// one after the other in the order the page sent them (the save files':
+// nothing there may need the main thread).
+enum class Lane { kMain, kSaveStore };
+
 struct Command {
   std::string_view name;
   Outcome (*run)(Call&);
+  Lane lane = Lane::kMain;
 };
 
 constexpr Command kCommands[] = {
-    {"save_game", run_save_game},
-    {"load_game", run_load_game},
-    {"take_save_notice", run_take_save_notice},
-    {"set_aside_save", run_set_aside_save},
-    {"load_backups", run_load_backups},
-    {"keep_saves_aside", run_keep_saves_aside},
+    {"save_game", run_save_game, Lane::kSaveStore},
+    {"load_game", run_load_game, Lane::kSaveStore},
+    {"take_save_notice", run_take_save_notice, Lane::kSaveStore},
+    {"set_aside_save", run_set_aside_save, Lane::kSaveStore},
+    {"load_backups", run_load_backups, Lane::kSaveStore},
+    {"keep_saves_aside", run_keep_saves_aside, Lane::kSaveStore},
     {"save_window_layout", run_save_window_layout},
     {"load_window_layout", run_load_window_layout},
     {"start_drag", run_start_drag},
@@ -435,10 +442,8 @@ const Command* find_command(std::string_view name) {
 }  // namespace
 
 bool runs_off_main(std::string_view command) {
-  constexpr std::string_view kSaveStoreCommands[] = {"save_game",      "load_game",    "take_save_notice",
-                                                     "set_aside_save", "load_backups", "keep_saves_aside"};
-  return std::find(std::begin(kSaveStoreCommands), std::end(kSaveStoreCommands), command) !=
-         std::end(kSaveStoreCommands);
+  const Command* found = find_command(command);
+  return found && found->lane == Lane::kSaveStore;
 }
 
 bool handle_invoke(App& app, std::string_view command, const Json& args, Resolver resolve) {

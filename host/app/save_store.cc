@@ -63,18 +63,25 @@ Status drop_temporaries(Files& files, Status failed, std::initializer_list<std::
   return failed;
 }
 
+Status move_aside(Files& files, const std::string& dir, const std::string& path) {
+  auto slot = next_corrupt_slot(files, dir);
+  if (!slot) return fail(slot.error());
+  return files.rename(path, join(dir, *slot));
+}
+
 // The names a save renames onto. A folder under one of them would fail every
 // save from then on, so it is moved to a corrupt copy's name, like a damaged
-// save.json.
-Status move_stray_folders_aside(Files& files, const std::string& dir) {
-  std::vector<std::string> names = {std::string(kSaveFile) + ".tmp"};
-  for (int generation = 1; generation <= kBackupGenerations; ++generation) names.push_back(backup_name(generation));
-  for (const auto& name : names) {
-    const std::string path = join(dir, name);
-    if (!files.is_directory(path)) continue;
-    auto slot = next_corrupt_slot(files, dir);
-    if (!slot) return fail(slot.error());
-    if (auto s = files.rename(path, join(dir, *slot)); !s) return s;
+// save.json; so is a backup that cannot be read (a link, a FIFO, a file
+// past the size limit), which would otherwise hold a generation's place in
+// the rotation while no load can use it.
+Status move_strays_aside(Files& files, const std::string& dir) {
+  if (const std::string tmp = join(dir, std::string(kSaveFile) + ".tmp"); files.is_directory(tmp)) {
+    if (auto s = move_aside(files, dir, tmp); !s) return s;
+  }
+  for (int generation = 1; generation <= kBackupGenerations; ++generation) {
+    const std::string path = join(dir, backup_name(generation));
+    if (!files.exists(path) || files.readable(path)) continue;
+    if (auto s = move_aside(files, dir, path); !s) return s;
   }
   return {};
 }
@@ -128,9 +135,15 @@ Status save_game(Files& files, const std::string& data_dir, const Json& save) {
   } catch (const std::exception& e) {
     return fail(e.what());
   }
+  // Its text may be longer than the call that brought it (1e5 is written
+  // 100000.0): a file no load would take is never written.
+  if (text.size() > kMaxFileBytes) {
+    return fail("save too large: " + std::to_string(text.size()) + " bytes, more than the " +
+                std::to_string(kMaxFileBytes) + " a stored file may hold");
+  }
 
   if (auto s = files.create_dirs(data_dir); !s) return s;
-  if (auto s = move_stray_folders_aside(files, data_dir); !s) return s;
+  if (auto s = move_strays_aside(files, data_dir); !s) return s;
 
   // The new save is written in full before anything old moves: a full disk
   // or a read-only folder fails here, with every generation where it was.

@@ -36,9 +36,10 @@ std::optional<Json> read_json_object(Files& files, const std::string& path);
 // backup out, and no step leaves one save under two names (a kill between the
 // last two renames leaves no save.json; loading then takes save.bak1.json).
 // A failed save leaves no temporary behind. A save.json that exists but cannot be read
-// is moved aside to a corrupt copy first, never written over, and so is a
-// folder found under a backup's name. Answers the first failing step's error
-// text.
+// (a link among them) is moved aside to a corrupt copy first, never written
+// over, and so is anything under a backup's name that cannot be read (a
+// folder, a link). A save whose text is longer than kMaxFileBytes is refused.
+// Answers the first failing step's error text.
 Status save_game(Files& files, const std::string& data_dir, const Json& save);
 
 struct LoadedSave {

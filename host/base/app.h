@@ -39,6 +39,17 @@ class App {
   struct QuitWatch {
     std::atomic<uint64_t> saves{0};
     std::atomic<bool> quitting{false};
+
+    // Saves being written, and those ended (either way) since start, when
+    // the last one ended, and how many had ended when the page had run its
+    // hide path and every save it sent before that was written. A save that
+    // ends after that is one the page sent after its hide.
+    std::atomic<uint64_t> saves_begun{0};
+    std::atomic<uint64_t> saves_ended{0};
+    std::atomic<int64_t> last_save_end_ms{0};
+    std::atomic<bool> page_hidden{false};
+    std::atomic<uint64_t> ended_at_hide{0};
+    std::atomic<int64_t> hidden_at_ms{0};
   };
   QuitWatch& quit_watch() { return quit_watch_; }
 

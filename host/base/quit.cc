@@ -1,22 +1,44 @@
 #include "base/quit.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/app_state.h"
 
 namespace sorvane {
+namespace {
+
+// The page has run its hide path, and every save it sent before has ended.
+void note_page_hidden(App& app) {
+  App::QuitWatch& watch = app.quit_watch();
+  watch.ended_at_hide.store(watch.saves_ended.load());
+  watch.hidden_at_ms.store(app.shell().monotonic_ms());
+  watch.page_hidden.store(true);
+}
+
+}  // namespace
+
+bool quit_wait_over(const App::QuitWatch& watch, int64_t start_ms, int64_t now_ms) {
+  if (now_ms - start_ms >= kQuitWaitLimitMs) return true;
+  if (!watch.page_hidden.load()) return false;
+  uint64_t ended = watch.saves_ended.load();
+  if (watch.saves_begun.load() != ended) return false;   // one is being written
+  if (ended != watch.ended_at_hide.load()) return true;  // the page's save after its hide
+  int64_t quiet_since = std::max(watch.hidden_at_ms.load(), watch.last_save_end_ms.load());
+  return now_ms - quiet_since >= kPageSaveWaitMs;
+}
 
 void quit_after_page_save(App& app) {
   App::QuitWatch& watch = app.quit_watch();
   if (watch.quitting.exchange(true)) return;
-  uint64_t before = watch.saves.load();
   Shell& shell = app.shell();
-  if (auto hidden = shell.hide_page(); !hidden) {
+  if (auto hidden = shell.hide_page([&app] { note_page_hidden(app); }); !hidden) {
     std::fprintf(stderr, "[sorvane] page hide failed: %s\n", hidden.error().c_str());
+    note_page_hidden(app);
   }
-  shell.spawn_task([&app, &shell, &watch, before] {
+  shell.spawn_task([&app, &shell, &watch] {
     int64_t start = shell.monotonic_ms();
-    while (watch.saves.load() == before && shell.monotonic_ms() - start < kPageSaveWaitMs) shell.sleep_ms(10);
+    while (!quit_wait_over(watch, start, shell.monotonic_ms())) shell.sleep_ms(10);
     end_process(app);
   });
 }
@@ -24,6 +46,14 @@ void quit_after_page_save(App& app) {
 void end_process(App& app) {
   if (AppState* state = app.try_state()) state->quitting.store(true);
   app.shell().exit(0);
+}
+
+SaveInProgress::SaveInProgress(App& app) : app_(app) { app_.quit_watch().saves_begun.fetch_add(1); }
+
+SaveInProgress::~SaveInProgress() {
+  App::QuitWatch& watch = app_.quit_watch();
+  watch.last_save_end_ms.store(app_.shell().monotonic_ms());
+  watch.saves_ended.fetch_add(1);
 }
 
 }  // namespace sorvane

@@ -7,16 +7,39 @@
 
 namespace sorvane {
 
-// How long a quit waits for the page's last "save_game".
+// How long a quit waits, once the page has hidden, for a save it has still
+// to send (the page sends its next save when the one before is answered).
 inline constexpr int64_t kPageSaveWaitMs = 800;
+// The longest a quit waits for the page, however many saves are on their
+// way: two saves of several MB take a few seconds on a busy machine.
+inline constexpr int64_t kQuitWaitLimitMs = 10'000;
 
-// Ends the process without losing the page's pending save: runs the page's
-// hide path, waits on a task until a "save_game" has been answered or 800 ms
-// have passed, sets quitting and exits with code 0. A call while one is
-// already under way does nothing. Any thread.
+// Ends the process without losing the page's last save: runs the page's
+// hide path and waits on a task until the save the page sent after its hide
+// has been written, or, when none comes, until no save has been written for
+// kPageSaveWaitMs; never longer than kQuitWaitLimitMs. Then sets quitting
+// and exits with code 0. A call while one is already under way does
+// nothing. Any thread.
 void quit_after_page_save(App& app);
 
 // Sets quitting, so the polling threads stop, and exits with code 0 at once.
 void end_process(App& app);
+
+// Counts one "save_game" from its start to its end, for a waiting quit.
+class SaveInProgress {
+ public:
+  explicit SaveInProgress(App& app);
+  ~SaveInProgress();
+  SaveInProgress(const SaveInProgress&) = delete;
+  SaveInProgress& operator=(const SaveInProgress&) = delete;
+
+ private:
+  App& app_;
+};
+
+// Whether a quit that began at start_ms may end now: the page has hidden
+// and the save it sent after that is written, or it has sent nothing for
+// kPageSaveWaitMs, or the wait has lasted kQuitWaitLimitMs.
+bool quit_wait_over(const App::QuitWatch& watch, int64_t start_ms, int64_t now_ms);
 
 }  // namespace sorvane

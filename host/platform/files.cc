@@ -39,44 +39,71 @@ Status fill_and_close(int fd, const std::string& path, std::string_view content)
   return {};
 }
 
-class PosixFiles : public Files {
- public:
-  Result<std::string> read(const std::string& path) override {
-    // Opened without waiting: a FIFO would otherwise block here until some
-    // writer came along, which may be never.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno_error("cannot open", path);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      bool folder = S_ISDIR(st.st_mode);
+// Opens a regular file of at most kMaxFileBytes for reading (flags: more
+// open flags); -1 with errno set otherwise (EFBIG for a longer file).
+int open_regular(const std::string& path, int flags) {
+  // Opened without waiting: a FIFO would otherwise block here until some
+  // writer came along, which may be never.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags);
+  if (fd < 0) return -1;
+  struct stat st {};
+  int cause = 0;
+  if (::fstat(fd, &st) != 0) {
+    cause = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    cause = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  } else if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
+    cause = EFBIG;
+  }
+  if (cause == 0) return fd;
+  ::close(fd);
+  errno = cause;
+  return -1;
+}
+
+Result<std::string> read_file(const std::string& path, int flags) {
+  int fd = open_regular(path, flags);
+  if (fd < 0) {
+    if (errno == EFBIG) return fail(too_large_text(path));
+    if (errno == EISDIR) return fail("cannot read " + path + ": " + std::strerror(EISDIR));
+    if (errno == EINVAL) return fail("cannot read " + path + ": not a regular file");
+    if (errno == ELOOP) return fail("cannot read " + path + ": a link, not a regular file");
+    return errno_error("cannot open", path);
+  }
+  // The size is checked again while reading: a file that grows meanwhile,
+  // or one that reports no size, is never taken in past the limit.
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof(buf));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      auto e = errno_error("cannot read", path);
       ::close(fd);
-      return fail("cannot read " + path + ": " + (folder ? std::strerror(EISDIR) : "not a regular file"));
+      return e;
     }
-    if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
+    if (n == 0) break;
+    if (out.size() + static_cast<size_t>(n) > kMaxFileBytes) {
       ::close(fd);
       return fail(too_large_text(path));
     }
-    // The size is checked again while reading: a file that grows meanwhile,
-    // or one that reports no size, is never taken in past the limit.
-    std::string out;
-    char buf[65536];
-    for (;;) {
-      ssize_t n = ::read(fd, buf, sizeof(buf));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        auto e = errno_error("cannot read", path);
-        ::close(fd);
-        return e;
-      }
-      if (n == 0) break;
-      if (out.size() + static_cast<size_t>(n) > kMaxFileBytes) {
-        ::close(fd);
-        return fail(too_large_text(path));
-      }
-      out.append(buf, static_cast<size_t>(n));
-    }
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+class PosixFiles : public Files {
+ public:
+  Result<std::string> read(const std::string& path) override { return read_file(path, O_NOFOLLOW); }
+
+  Result<std::string> read_through_links(const std::string& path) override { return read_file(path, 0); }
+
+  bool readable(const std::string& path) override {
+    int fd = open_regular(path, O_NOFOLLOW);
+    if (fd < 0) return false;
     ::close(fd);
-    return out;
+    return true;
   }
 
   bool exists(const std::string& path) override {
@@ -90,7 +117,14 @@ class PosixFiles : public Files {
   }
 
   Status make_private(const std::string& path) override {
-    if (::chmod(path.c_str(), 0600) != 0) return errno_error("cannot protect", path);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno_error("cannot protect", path);
+    if (::fchmod(fd, 0600) != 0) {
+      auto e = errno_error("cannot protect", path);
+      ::close(fd);
+      return e;
+    }
+    ::close(fd);
     return {};
   }
 

@@ -30,6 +30,40 @@ struct Answer {
   }
 };
 
+// Reads a call's text only as far as its first key: the page writes
+// {"command": ..., "args": ...} in that order, so the command's name comes
+// first and a long call's lane is known without reading its arguments.
+class LeadingCommand : public nlohmann::json_sax<Json> {
+ public:
+  std::optional<std::string> command;
+
+  bool start_object(std::size_t) override { return ++depth_ == 1; }
+  bool key(string_t& name) override { return depth_ == 1 && name == "command"; }
+  bool string(string_t& value) override {
+    if (depth_ == 1) command = std::move(value);
+    return false;  // read far enough either way
+  }
+  bool null() override { return false; }
+  bool boolean(bool) override { return false; }
+  bool number_integer(number_integer_t) override { return false; }
+  bool number_unsigned(number_unsigned_t) override { return false; }
+  bool number_float(number_float_t, const string_t&) override { return false; }
+  bool binary(binary_t&) override { return false; }
+  bool end_object() override { return false; }
+  bool start_array(std::size_t) override { return false; }
+  bool end_array() override { return false; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  int depth_ = 0;
+};
+
+std::optional<std::string> leading_command(std::string_view message) {
+  LeadingCommand head;
+  Json::sax_parse(message.begin(), message.end(), &head, nlohmann::detail::input_format_t::json, /*strict=*/false);
+  return std::move(head.command);
+}
+
 }  // namespace
 
 bool valid_event_name(std::string_view name) {
@@ -88,16 +122,59 @@ void PageCalls::handle(std::string_view page_uri, std::optional<std::string> mes
     return;
   }
   if (lanes_.worker && message->size() >= kDecodeOffMainBytes) {
-    lanes_.worker([this, text = std::move(*message), resolve] {
+    // A long call for the worker keeps its place there; one for the main
+    // thread keeps its place among the main thread's calls while it is
+    // decoded, so a shorter call sent after it does not run first.
+    auto head = leading_command(*message);
+    if (head && runs_off_main(*head)) {
+      lanes_.worker([this, expected = std::move(*head), text = std::move(*message), resolve] {
+        auto call = decode(text);
+        if (!call) return resolve(fail(call.error()));
+        // A second "command" later in the text would move the call to another lane.
+        if (call->command != expected) return resolve(fail("malformed call"));
+        run(*call, resolve);
+      });
+      return;
+    }
+    uint64_t place = main_first_ + main_queue_.size();
+    main_queue_.push_back(MainSlot{std::nullopt, resolve, false});
+    lanes_.worker([this, place, text = std::move(*message), resolve] {
       auto call = decode(text);
-      if (!call) return resolve(fail(call.error()));
-      dispatch(std::move(*call), resolve, /*on_worker=*/true);
+      std::optional<Decoded> for_main;
+      if (!call) {
+        resolve(fail(call.error()));
+      } else if (runs_off_main(call->command)) {
+        run(*call, resolve);  // its name was not first: still in its place on the worker
+      } else {
+        for_main = std::move(*call);
+      }
+      // Moved, not copied: the arguments may be megabytes.
+      auto moved = std::make_shared<std::optional<Decoded>>(std::move(for_main));
+      lanes_.main([this, place, moved] { fill_main_slot(place, std::move(*moved)); });
     });
     return;
   }
   auto call = decode(*message);
   if (!call) return resolve(fail(call.error()));
-  dispatch(std::move(*call), resolve, /*on_worker=*/false);
+  if (runs_off_main(call->command)) {
+    auto moved = std::make_shared<Decoded>(std::move(*call));
+    lanes_.worker([this, moved, resolve] { run(*moved, resolve); });
+    return;
+  }
+  if (main_queue_.empty()) return run(*call, resolve);
+  main_queue_.push_back(MainSlot{std::move(*call), resolve, true});
+}
+
+void PageCalls::fill_main_slot(uint64_t place, std::optional<Decoded> call) {
+  MainSlot& slot = main_queue_[place - main_first_];
+  slot.call = std::move(call);
+  slot.ready = true;
+  while (!main_queue_.empty() && main_queue_.front().ready) {
+    MainSlot next = std::move(main_queue_.front());
+    main_queue_.pop_front();
+    ++main_first_;
+    if (next.call) run(*next.call, next.resolve);
+  }
 }
 
 Result<PageCalls::Decoded> PageCalls::decode(std::string_view message) {
@@ -109,14 +186,6 @@ Result<PageCalls::Decoded> PageCalls::decode(std::string_view message) {
   }
   Json args = call->contains("args") ? std::move((*parsed)["args"]) : Json::object();
   return Decoded{(*call)["command"].get<std::string>(), std::move(args)};
-}
-
-void PageCalls::dispatch(Decoded call, Resolver resolve, bool on_worker) {
-  bool off_main = runs_off_main(call.command);
-  if (off_main == on_worker) return run(call, resolve);
-  // Moved, not copied: the arguments may be megabytes.
-  auto moved = std::make_shared<Decoded>(std::move(call));
-  (off_main ? lanes_.worker : lanes_.main)([this, moved, resolve] { run(*moved, resolve); });
 }
 
 void PageCalls::run(const Decoded& call, const Resolver& resolve) {
@@ -151,6 +220,7 @@ void PageCalls::subscription(std::string_view command, const Json& args, const R
   }
   if (command == kListenCommand) {
     ++listened_[event];
+    listens_.fetch_add(1);
   } else if (auto it = listened_.find(event); it != listened_.end() && --it->second <= 0) {
     listened_.erase(it);
   }

@@ -8,12 +8,16 @@
 // {ok: false, error}.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/shell.h"
 
 namespace sorvane {
@@ -23,10 +27,12 @@ inline constexpr char kPageScheme[] = "sorvane";
 inline constexpr std::string_view kPageOrigin = "sorvane://localhost";
 
 // The most one posted call may carry: twice the largest café a café code
-// holds (4 MiB of JSON), and a picture of 6 MiB as base64. Calls are parsed
-// on the main thread at some 15 MB a second, so anything longer is refused
-// unread: a 100 MB call once held the window, tray and ticks for 30 s.
-inline constexpr size_t kMaxCallBytes = 8u * 1024 * 1024;
+// holds (4 MiB of JSON), and a picture of 6 MiB as base64. It is the most a
+// stored file may hold, so no save a call brings is one the store could not
+// read back. Calls are parsed at some 15 MB a second (a long one on the
+// worker, not the main thread), and anything longer is refused unread: a
+// 100 MB call once held the window, tray and ticks for 30 s.
+inline constexpr size_t kMaxCallBytes = kMaxFileBytes;
 // The refusal of a call of at least `length` bytes, more than kMaxCallBytes.
 // Shells that can learn a call's length before copying it (a text of n
 // UTF-16 units has at least n UTF-8 bytes) refuse it with this unread.
@@ -80,8 +86,8 @@ struct CallLanes {
   Post worker;
   // Runs a task on the main thread, later.
   Post main;
-  // The host commands that run on the worker, in the order they were posted
-  // (the save files'): they must not need the main thread.
+  // The host commands that run on the worker (the save files'): they must
+  // not need the main thread.
   std::function<bool(std::string_view command)> off_main;
 };
 
@@ -95,14 +101,17 @@ class PageCalls {
 
   // One call posted by the document at page_uri; message is the posted text,
   // or none when the page posted something other than a string. Main thread.
-  // A call for an off-main command, and any call of kDecodeOffMainBytes or
-  // more, is decoded on the worker; the rest are decoded here. Each runs
-  // where its command belongs.
+  // A call of kDecodeOffMainBytes or more is decoded on the worker, the rest
+  // here. Each runs where its command belongs, after every call the page
+  // sent before it to the same place: a long call still being decoded holds
+  // back the shorter main-thread calls sent after it.
   void handle(std::string_view page_uri, std::optional<std::string> message, AnswerSink answer);
   // A new document took the view: the old one's subscriptions are gone.
   void page_changed() { listened_.clear(); }
   // Whether the current document listens to event. Main thread.
   bool listening(std::string_view event) const { return listened_.find(event) != listened_.end(); }
+  // How many listens pages have made since start. Any thread.
+  uint64_t listens() const { return listens_.load(); }
 
  private:
   struct Decoded {
@@ -110,8 +119,16 @@ class PageCalls {
     Json args;
   };
   static Result<Decoded> decode(std::string_view message);
-  // Runs a decoded call on the thread it belongs to, from the main thread or the worker.
-  void dispatch(Decoded call, Resolver resolve, bool on_worker);
+  // A call bound for the main thread, in the order the page sent it; one of
+  // kDecodeOffMainBytes or more is not ready until the worker has decoded it.
+  struct MainSlot {
+    std::optional<Decoded> call;  // none: it ran on the worker, or failed to decode
+    Resolver resolve;
+    bool ready = false;
+  };
+  // Fills the slot at place with what the worker decoded and runs every
+  // ready call at the front. Main thread.
+  void fill_main_slot(uint64_t place, std::optional<Decoded> call);
   void run(const Decoded& call, const Resolver& resolve);
   void subscription(std::string_view command, const Json& args, const Resolver& resolve);
   bool runs_off_main(std::string_view command) const {
@@ -123,6 +140,11 @@ class PageCalls {
   ShellGrant grant_;
   CallLanes lanes_;
   std::map<std::string, int, std::less<>> listened_;  // event → subscriptions
+  // The main thread's calls held back behind one still being decoded, and
+  // the place of the first of them among all that ever queued.
+  std::deque<MainSlot> main_queue_;
+  uint64_t main_first_ = 0;
+  std::atomic<uint64_t> listens_{0};
 };
 
 }  // namespace sorvane

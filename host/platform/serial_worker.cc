@@ -8,7 +8,7 @@
 namespace sorvane {
 
 void SerialWorker::post(std::function<void()> task) {
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   tasks_.push_back(std::move(task));
   if (!thread_.joinable()) {
     thread_ = std::thread([this] { run(); });
@@ -17,29 +17,34 @@ void SerialWorker::post(std::function<void()> task) {
 }
 
 SerialWorker::~SerialWorker() {
+  std::thread thread;
   {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     stopping_ = true;
+    thread = std::move(thread_);
   }
   wake_.notify_one();
-  if (thread_.joinable()) thread_.join();
+  if (thread.joinable()) thread.join();
+}
+
+std::function<void()> SerialWorker::next() {
+  MutexLock lock(mu_);
+  while (tasks_.empty() && !stopping_) wake_.wait(mu_);
+  if (tasks_.empty()) return nullptr;
+  std::function<void()> task = std::move(tasks_.front());
+  tasks_.pop_front();
+  return task;
 }
 
 void SerialWorker::run() {
   pthread_setname_np(pthread_self(), name_);
-  for (;;) {
-    std::function<void()> task;
-    {
-      std::unique_lock lock(mu_);
-      wake_.wait(lock, [this] { return !tasks_.empty() || stopping_; });
-      if (tasks_.empty()) return;
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-    }
+  while (std::function<void()> task = next()) {
     try {
       task();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "[sorvane] %s task failed: %s\n", name_, e.what());
+    } catch (...) {
+      std::fprintf(stderr, "[sorvane] %s task failed\n", name_);
     }
   }
 }

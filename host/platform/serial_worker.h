@@ -6,8 +6,9 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
+
+#include "platform/mutex.h"
 
 namespace sorvane {
 
@@ -21,19 +22,21 @@ class SerialWorker {
   // through _exit and never gets here.)
   ~SerialWorker();
 
-  // Queues task; the thread starts with the first one. A task that throws
-  // is reported on standard error and the next one runs.
-  void post(std::function<void()> task);
+  // Queues task; the thread starts with the first one. A task that throws,
+  // whatever it throws, is reported on standard error and the next one runs.
+  void post(std::function<void()> task) EXCLUDES(mu_);
 
  private:
-  void run();
+  void run() EXCLUDES(mu_);
+  // The next task, once there is one; none when stopping with nothing left.
+  std::function<void()> next() EXCLUDES(mu_);
 
   const char* name_;
-  std::mutex mu_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> tasks_;
-  bool stopping_ = false;
-  std::thread thread_;
+  Mutex mu_;
+  std::condition_variable_any wake_;
+  std::deque<std::function<void()>> tasks_ GUARDED_BY(mu_);
+  bool stopping_ GUARDED_BY(mu_) = false;
+  std::thread thread_ GUARDED_BY(mu_);
 };
 
 }  // namespace sorvane

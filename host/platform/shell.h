@@ -179,8 +179,19 @@ class Shell {
   virtual Status emit(std::string_view event, const Json& payload) = 0;
   // Runs the page's own hide path (its "visibilitychange" to hidden and
   // "pagehide" handlers), as if the page were going away, so it can write
-  // its pending save. Returns once the request is queued; any thread.
-  virtual Status hide_page() { return {}; }
+  // its pending save. Then, once the page has run it and every call of the
+  // off-main lane the page sent before has run, `hidden` runs (on any
+  // thread): a save that starts after it is one the page sent after its
+  // hide. With no page to hide, `hidden` runs at once. Returns once the
+  // request is queued; any thread.
+  virtual Status hide_page(std::function<void()> hidden) {
+    hidden();
+    return {};
+  }
+
+  // How many times pages have begun to listen to an event since start; any
+  // thread. An event emitted before a listen may have gone unheard.
+  virtual uint64_t page_listens() { return 0; }
 
   // --- tray and toasts ---
   // The tray calls check their arguments here, once, with the same texts on

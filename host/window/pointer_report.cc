@@ -14,10 +14,15 @@ PagePointer page_pointer(PointF cursor, const WindowView& view) {
 }
 
 void PointerReporter::report(App& app, const PagePointer& now) {
-  bool news = now.inside != sent_.inside || (now.inside && (now.x != sent_.x || now.y != sent_.y));
+  // Read before the send: a listen that comes while it is on its way makes
+  // the next report send again.
+  uint64_t listens = app.shell().page_listens();
+  bool news =
+      listens != listens_ || now.inside != sent_.inside || (now.inside && (now.x != sent_.x || now.y != sent_.y));
   if (!news) return;
   if (!emit_event(app, kPointerEvent, Json{{"inside", now.inside}, {"x", now.x}, {"y", now.y}})) return;
   sent_ = now;
+  listens_ = listens;
 }
 
 }  // namespace sorvane

@@ -26,11 +26,14 @@ class PointerReporter {
  public:
   // Sends "window://pointer" ({inside, x, y}) when the pointer entered, left
   // or moved inside the window since the last send; moves outside are not
-  // news. A failed send is tried again on the next report.
+  // news. A page that began to listen since the last send (at start, or
+  // after a reload) may not have heard it, and hears it again. A failed send
+  // is tried again on the next report.
   void report(App& app, const PagePointer& now);
 
  private:
-  PagePointer sent_;  // outside until told otherwise: the page assumes the same
+  PagePointer sent_;      // outside until told otherwise: the page assumes the same
+  uint64_t listens_ = 0;  // the page's listens when sent_ was sent
 };
 
 }  // namespace sorvane

@@ -14,7 +14,15 @@ Status FakeShell::step(const std::string& name) {
   return {};
 }
 
-Status FakeShell::hide_page() { return step("hide_page"); }
+Status FakeShell::hide_page(std::function<void()> hidden) {
+  if (auto s = step("hide_page"); !s) return s;
+  if (hide_held) {
+    held_hide = std::move(hidden);
+  } else {
+    hidden();
+  }
+  return {};
+}
 
 bool FakeShell::has_window(std::string_view label) { return window_exists && label == "overlay"; }
 
@@ -302,6 +310,7 @@ void FakeShell::sleep_ms(int64_t ms) {
   mono_now += ms;
   boot_now += ms;
   wall_now += ms;
+  if (after_sleep) after_sleep(mono_now);
 }
 
 bool FakeShell::sleep_until_changed(int64_t ms, std::optional<PointF> pointer_at) {

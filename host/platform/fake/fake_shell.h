@@ -2,6 +2,7 @@
 // can set the scene and read back what happened; calls are logged in order.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -100,7 +101,16 @@ class FakeShell : public Shell {
   Result<PointF> cursor_position() override;
   bool left_button_down() override;
   Status emit(std::string_view event, const Json& payload) override;
-  Status hide_page() override;  // logged as "hide_page"
+  // Logged as "hide_page"; the page hides at once unless hide_held, when
+  // the test runs held_hide itself.
+  Status hide_page(std::function<void()> hidden) override;
+  std::atomic<uint64_t> listens{0};
+  uint64_t page_listens() override { return listens.load(); }
+  bool hide_held = false;
+  std::function<void()> held_hide;
+  // Called with the monotonic clock after each sleep, so a test can act
+  // while a task waits.
+  std::function<void(int64_t now)> after_sleep;
   Status show_toast(const ToastText& toast, std::function<void()> on_activate) override;
   void run_on_main(const std::function<void()>& fn) override;
   // Tasks queue up; run_tasks() runs them in order.

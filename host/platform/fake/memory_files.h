@@ -85,6 +85,12 @@ class MemoryFiles : public Files {
     return inodes_[it->second].data;
   }
 
+  // A file read would take: there, within the limit, and no "read <path>" switch.
+  bool readable(const std::string& path) override {
+    auto it = names_.find(path);
+    return !crashed_ && it != names_.end() && !failures.count("read " + path) &&
+           inodes_.at(it->second).data.size() <= kMaxFileBytes;
+  }
   bool exists(const std::string& path) override { return names_.count(path) > 0 || dirs_.count(path) > 0; }
   bool is_directory(const std::string& path) override { return dirs_.count(path) > 0; }
   // A folder, as a stray one a user or another program left in the data folder.

@@ -61,7 +61,8 @@ class LinuxShell : public Shell {
   bool left_button_down() override;
 
   Status emit(std::string_view event, const Json& payload) override;
-  Status hide_page() override;
+  Status hide_page(std::function<void()> hidden) override;
+  uint64_t page_listens() override;
 
   Status show_toast(const ToastText& toast, std::function<void()> on_activate) override;
 

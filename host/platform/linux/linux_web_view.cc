@@ -239,6 +239,19 @@ void evaluate(WebKitWebView* view, std::string_view script) {
                                       nullptr, nullptr, nullptr);
 }
 
+// Runs done on the main thread once the page has run script, or failed to:
+// every call the page posted before the script ended has reached the host.
+void evaluate_then(WebKitWebView* view, std::string_view script, std::function<void()> done) {
+  auto finished = [](GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::function<void()>> then(static_cast<std::function<void()>*>(data));
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+    if (value != nullptr) g_object_unref(value);
+    guarded("page hide", *then);
+  };
+  webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, finished, new std::function<void()>(std::move(done)));
+}
+
 }  // namespace
 
 void LinuxShell::Impl::build_web_view() {
@@ -286,11 +299,16 @@ Status LinuxShell::emit(std::string_view event, const Json& payload) {
   return {};
 }
 
-Status LinuxShell::hide_page() {
+uint64_t LinuxShell::page_listens() { return impl_->page_calls ? impl_->page_calls->listens() : 0; }
+
+Status LinuxShell::hide_page(std::function<void()> hidden) {
   Impl* m = impl_.get();
-  post_to_main([m] {
-    if (m->view == nullptr || !is_own_page(view_uri(m->view))) return;
-    evaluate(m->view, hide_script());
+  post_to_main([m, hidden = std::move(hidden)]() mutable {
+    // Queued behind the calls the page sent so far: when it runs on the
+    // worker, every one of them bound there has run.
+    auto after_calls = [m, hidden = std::move(hidden)]() mutable { m->call_worker.post(std::move(hidden)); };
+    if (m->view == nullptr || !is_own_page(view_uri(m->view))) return after_calls();
+    evaluate_then(m->view, hide_script(), std::move(after_calls));
   });
   return {};
 }

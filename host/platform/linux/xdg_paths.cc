@@ -92,7 +92,7 @@ Result<std::string> xdg_user_dir(Files& files, std::string_view key, std::string
   if (config) {
     std::string dirs = *config + "/user-dirs.dirs";
     if (files.exists(dirs)) {
-      if (auto text = files.read(dirs); text) {
+      if (auto text = files.read_through_links(dirs); text) {
         if (auto entry = user_dirs_entry(*text, key, home)) return *entry;
       }
     }

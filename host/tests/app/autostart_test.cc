@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/fake/fake_shell.h"
@@ -31,6 +32,30 @@ TEST(AutostartTest, ExecValueQuotesAndEscapesReservedCharacters) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.path);
     EXPECT_EQ(desktop_exec_value(row.path), row.exec);
+  }
+}
+
+// The picture's path is a string value like Exec's: a backslash or a line
+// break in it once went into the entry as it stood, and a reader took a
+// different path (or a line of its own) from it.
+TEST(AutostartTest, IconValueIsEscapedLikeExec) {
+  struct Row {
+    std::string icon, line;
+  };
+  std::vector<Row> rows = {
+      {"/data/sorvane.png", "Icon=/data/sorvane.png\n"},
+      {R"(/data/a\b.png)", R"(Icon=/data/a\\b.png)"
+                           "\n"},
+      {"/data/a\nExec=/tmp/x\n.png", R"(Icon=/data/a\nExec=/tmp/x\n.png)"
+                                     "\n"},
+      {"/data/a\tb\rc.png", R"(Icon=/data/a\tb\rc.png)"
+                            "\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.icon);
+    std::string entry = autostart_entry("/opt/sorvane/sorvane", row.icon);
+    EXPECT_NE(entry.find("\n" + row.line), std::string::npos) << entry;
+    EXPECT_EQ(std::count(entry.begin(), entry.end(), '\n'), 8) << entry;
   }
 }
 

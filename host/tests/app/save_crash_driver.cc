@@ -21,6 +21,7 @@ class DyingFiles : public Files {
  public:
   DyingFiles(Files& real, long die_after) : real_(real), left_(die_after) {}
   Result<std::string> read(const std::string& path) override { return real_.read(path); }
+  bool readable(const std::string& path) override { return real_.readable(path); }
   bool exists(const std::string& path) override { return real_.exists(path); }
   bool is_directory(const std::string& path) override { return real_.is_directory(path); }
   bool is_special(const std::string& path) override { return real_.is_special(path); }

@@ -75,6 +75,56 @@ TEST(SaveStoreDiskTest, ALinkAtTheTemporaryIsNeverFollowed) {
   EXPECT_EQ(posix_files().read(dir + "/save.json").value(), "{\"n\":3}");
 }
 
+// A link at save.json once had its target made private and rotated into the
+// backups, where every later save moved it on. Now a link is never read
+// through nor changed: at save.json it is set aside like any file that does
+// not read, and under a backup's name it leaves the rotation the same way.
+TEST(SaveStoreDiskTest, ALinkAtTheSaveOrABackupIsSetAsideAndItsTargetLeftAlone) {
+  TempDir tmp;
+  ASSERT_FALSE(tmp.path.empty());
+  const std::string dir = tmp.path + "/data";
+  const std::string outside = tmp.path + "/shared.json";
+  ASSERT_TRUE(posix_files().create_dirs(dir).ok());
+  ASSERT_TRUE(posix_files().write_synced(outside, "{\"theirs\":1}").ok());
+  ::chmod(outside.c_str(), 0644);
+  ASSERT_EQ(::symlink(outside.c_str(), (dir + "/save.json").c_str()), 0);
+  ASSERT_EQ(::symlink(outside.c_str(), (dir + "/save.bak2.json").c_str()), 0);
+  EXPECT_FALSE(posix_files().read(dir + "/save.json"));
+  EXPECT_FALSE(posix_files().make_private(dir + "/save.json"));
+
+  ASSERT_TRUE(save_game(posix_files(), dir, Json{{"n", 1}}).ok());
+  ASSERT_TRUE(save_game(posix_files(), dir, Json{{"n", 2}}).ok());
+  EXPECT_EQ(mode_of(outside), 0644u);
+  EXPECT_EQ(posix_files().read(outside).value(), "{\"theirs\":1}");
+  EXPECT_EQ(posix_files().read(dir + "/save.json").value(), "{\"n\":2}");
+  EXPECT_EQ(posix_files().read(dir + "/save.bak1.json").value(), "{\"n\":1}");
+  int links = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (!entry.is_symlink()) continue;
+    ++links;
+    EXPECT_TRUE(entry.path().filename().string().starts_with("save.corrupt")) << entry.path();
+  }
+  EXPECT_EQ(links, 2);
+}
+
+// A backup that cannot be read kept its generation's place and moved down
+// the chain with every save, pushing out the oldest good backup. Now it is
+// set aside, and the rotation fills its place instead.
+TEST(SaveStoreDiskTest, AnUnreadableBackupLeavesTheRotation) {
+  TempDir tmp;
+  ASSERT_FALSE(tmp.path.empty());
+  const std::string dir = tmp.path;
+  for (int n = 1; n <= 4; ++n) ASSERT_TRUE(save_game(posix_files(), dir, Json{{"n", n}}).ok());
+  ASSERT_TRUE(posix_files().remove(dir + "/save.bak2.json").ok());
+  ASSERT_EQ(::mkfifo((dir + "/save.bak2.json").c_str(), 0600), 0);
+  ASSERT_TRUE(save_game(posix_files(), dir, Json{{"n", 5}}).ok());
+  auto backups = load_backups(posix_files(), dir);
+  EXPECT_EQ(backups, (std::vector<std::optional<std::string>>{"{\"n\":4}", "{\"n\":3}", "{\"n\":1}"}));
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir + "/save.corrupt.json").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 // A FIFO at save.json once blocked the load on the main thread for good (the
 // strip never drew). Now it is refused at once, without waiting for a
 // writer, and moved aside like a damaged save: the café starts from the

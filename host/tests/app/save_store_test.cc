@@ -156,6 +156,23 @@ TEST(SaveStoreTest, NonObjectSaveIsRefusedAndTouchesNoFile) {
   }
 }
 
+// The call that brings a save carries at most kMaxFileBytes, but its text
+// as stored can be longer (1e5 is written 100000.0): a save no load would
+// take back is refused, and every generation stays where it was.
+TEST(SaveStoreTest, ASaveLongerThanAStoredFileMayBeIsRefused) {
+  MemoryFiles fs;
+  fs.put(at("save.json"), text_n(1));
+  Json save = Json{{"a", Json::array()}};
+  // "1e5," in a call, within its limit; "100000.0," stored, past the same limit.
+  for (size_t i = 0; i < kMaxFileBytes / 5; ++i) save["a"].push_back(1e5);
+  auto s = save_game(fs, kDir, save);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error(), "save too large: " + std::to_string(save.dump().size()) + " bytes, more than the " +
+                           std::to_string(kMaxFileBytes) + " a stored file may hold");
+  EXPECT_EQ(fs.list(), std::vector<std::string>{at("save.json")});
+  EXPECT_EQ(fs.get(at("save.json")), text_n(1));
+}
+
 // Each failing step of a save answers its error and leaves the files the way
 // the step order implies: never a lost save.json, never a torn backup.
 TEST(SaveStoreTest, FailingStepsAnswerTheErrorAndKeepWhatCameBefore) {

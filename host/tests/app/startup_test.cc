@@ -6,9 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "base/app_state.h"
+#include "base/quit.h"
 #include "platform/fake/fake_shell.h"
 #include "updater/updater_state.h"
 
@@ -224,8 +227,18 @@ struct QuitScene : SetupScene {
   ShellHandlers handlers = make_shell_handlers(app);
   QuitScene() { EXPECT_TRUE(run()); }
 
-  void page_saves() {
-    handlers.invoke("save_game", Json{{"save", Json{{"beans", 3}}}}, [](Result<Json>) {});
+  void page_saves(int beans = 3) {
+    handlers.invoke("save_game", Json{{"save", Json{{"beans", beans}}}}, [](Result<Json>) {});
+  }
+  int saved_beans() const {
+    std::ifstream in(dir.str() + "/save.json");
+    return Json::parse(in).at("beans").get<int>();
+  }
+  // Runs each step once the quit's wait has lasted its time.
+  void meanwhile(std::vector<std::pair<int64_t, std::function<void()>>> steps) {
+    shell.after_sleep = [steps = std::move(steps), next = size_t{0}](int64_t now) mutable {
+      while (next < steps.size() && steps[next].first <= now) steps[next++].second();
+    };
   }
   int64_t slept() const {
     int64_t total = 0;
@@ -262,6 +275,57 @@ TEST(QuitAfterPageSave, SavesBeforeTheQuitDoNotCount) {
   q.handlers.quit_requested();
   q.shell.run_tasks();
   EXPECT_EQ(q.slept(), kPageSaveWaitMs);
+}
+
+// The page writes one save at a time: a save already on its way when the
+// quit begins is answered first, and only then does the page send the café
+// as it was when it hid. The wait lasts until that one is written.
+TEST(QuitAfterPageSave, WaitsPastASaveSentBeforeTheHideForTheOneSentAfter) {
+  QuitScene q;
+  q.shell.hide_held = true;
+  q.meanwhile({
+      {50, [&] { q.page_saves(1); }},      // on its way before the quit
+      {60, [&] { q.shell.held_hide(); }},  // the page has hidden
+      {300, [&] { q.page_saves(2); }},     // its last café, sent after that
+      {5000, [&] { q.page_saves(3); }},    // never reached
+  });
+  q.handlers.quit_requested();
+  q.shell.run_tasks();
+  EXPECT_EQ(q.shell.exit_code, 0);
+  EXPECT_EQ(q.saved_beans(), 2);
+  EXPECT_EQ(q.slept(), 300);
+}
+
+// A save of several MB takes its time: the wait holds while one is written,
+// however long past the quiet time, and ends when it is done.
+TEST(QuitAfterPageSave, HoldsWhileASaveIsBeingWrittenWithinTheLimit) {
+  QuitScene q;
+  std::optional<SaveInProgress> long_save;
+  q.meanwhile({
+      {700, [&] { long_save.emplace(q.app); }},
+      {3000, [&] { long_save.reset(); }},
+  });
+  q.handlers.quit_requested();
+  q.shell.run_tasks();
+  EXPECT_EQ(q.slept(), 3000);
+
+  QuitScene stuck;
+  std::optional<SaveInProgress> endless;
+  stuck.meanwhile({{100, [&] { endless.emplace(stuck.app); }}});
+  stuck.handlers.quit_requested();
+  stuck.shell.run_tasks();
+  EXPECT_EQ(stuck.shell.exit_code, 0);
+  EXPECT_EQ(stuck.slept(), kQuitWaitLimitMs);
+}
+
+// A page that never runs its hide path (hung, or gone) does not hold the quit for good.
+TEST(QuitAfterPageSave, APageThatNeverHidesEndsAtTheLimit) {
+  QuitScene q;
+  q.shell.hide_held = true;
+  q.handlers.quit_requested();
+  q.shell.run_tasks();
+  EXPECT_EQ(q.shell.exit_code, 0);
+  EXPECT_EQ(q.slept(), kQuitWaitLimitMs);
 }
 
 TEST(QuitAfterPageSave, ASecondRequestWhileQuittingDoesNothing) {

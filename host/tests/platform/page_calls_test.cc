@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/commands.h"
 #include "base/app_state.h"
 #include "context/context.h"
@@ -177,8 +179,11 @@ class PageCallLanesTest : public ::testing::Test {
     app.manage(std::make_unique<AppState>("/data/app.sorvane.cafe", WindowLayout{}));
   }
 
+  // Written as the page writes it: the command's name first.
   void send(const Json& call) {
-    calls.handle(kPage, call.dump(), [this](std::string text) { answers.push_back(Json::parse(text)); });
+    std::string text = "{\"command\":" + call["command"].dump();
+    if (call.contains("args")) text += ",\"args\":" + call["args"].dump();
+    calls.handle(kPage, text + "}", [this](std::string text) { answers.push_back(Json::parse(text)); });
   }
   static void drain(std::vector<std::function<void()>>& queue) {
     while (!queue.empty()) {
@@ -233,6 +238,63 @@ TEST_F(PageCallLanesTest, TheSaveStoreRunsOnTheWorkerInOrderWhileMainAnswers) {
   EXPECT_EQ(ran, std::vector<std::string>{"set_tracking on main"});
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_FALSE(answers[0]["ok"].get<bool>());
+}
+
+// A long call bound for the main thread is decoded on the worker; a shorter
+// one sent after it still runs after it, so the newer hit mask (here the
+// newer tracking flag) is the one that holds.
+TEST_F(PageCallLanesTest, MainThreadCallsRunInTheOrderSentWhateverTheirLength) {
+  Json padded = {{"enabled", true}, {"pad", std::string(kDecodeOffMainBytes, 'p')}};
+  send(Json{{"command", "set_tracking"}, {"args", padded}});
+  send(Json{{"command", "set_tracking"}, {"args", {{"enabled", false}}}});
+  send(Json{{"command", "update_pending"}});
+  EXPECT_TRUE(ran.empty()) << "nothing overtakes the long call";
+  run_worker();
+  drain(later);
+  send(Json{{"command", "set_tracking"}, {"args", {{"enabled", true}}}});  // nothing ahead: at once
+  EXPECT_EQ(ran, (std::vector<std::string>{"set_tracking on main", "set_tracking on main", "update_pending on main",
+                                           "set_tracking on main"}));
+  EXPECT_EQ(answers.size(), 4u);
+
+  // Two long ones around a short one, the second decoded first.
+  ran.clear();
+  Json off = {{"enabled", false}, {"pad", std::string(kDecodeOffMainBytes, 'p')}};
+  send(Json{{"command", "set_tracking"}, {"args", padded}});
+  send(Json{{"command", "set_tracking"}, {"args", {{"enabled", false}}}});
+  send(Json{{"command", "set_tracking"}, {"args", off}});
+  run_worker();
+  std::reverse(later.begin(), later.end());
+  drain(later);
+  EXPECT_EQ(ran.size(), 3u);
+  EXPECT_FALSE(app.state().tracking.load()) << "the last call sent holds";
+  EXPECT_EQ(answers.size(), 7u);
+
+  // A long call's lane comes from the name at its head; a second name after
+  // its arguments cannot move it to the other lane.
+  answers.clear();
+  ran.clear();
+  std::string pad(kDecodeOffMainBytes, 'p');
+  calls.handle(kPage, R"({"command":"save_game","args":{"save":{"pad":")" + pad + R"("}},"command":"set_tracking"})",
+               [this](std::string text) { answers.push_back(Json::parse(text)); });
+  send(Json{{"command", "update_pending"}});
+  EXPECT_EQ(ran, std::vector<std::string>{"update_pending on main"}) << "a save's lane holds nothing back";
+  run_worker();
+  drain(later);
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[1], Json({{"ok", false}, {"error", "malformed call"}}));
+  EXPECT_EQ(ran.size(), 1u);
+}
+
+// Each command's lane is in its row of the command table: the save store's
+// run on the worker, everything else (and any unknown name) on main.
+TEST(CommandLanesTest, TheSaveStoreAloneRunsOffMain) {
+  for (const char* name :
+       {"save_game", "load_game", "take_save_notice", "set_aside_save", "load_backups", "keep_saves_aside"}) {
+    EXPECT_TRUE(runs_off_main(name)) << name;
+  }
+  for (const char* name : {"set_hit_mask", "save_window_layout", "save_picture", "apply_update", "Save_game", ""}) {
+    EXPECT_FALSE(runs_off_main(name)) << name;
+  }
 }
 
 // An unknown command is named in part: a name of 100 KB once came back whole.

@@ -10,7 +10,8 @@ namespace sorvane {
 namespace {
 
 // The save files' calls rely on it: tasks run one at a time, in the order
-// posted, off the poster's thread, and one that throws does not stop the next.
+// posted, off the poster's thread, and one that throws (anything) does not
+// stop the next.
 TEST(SerialWorkerTest, RunsTasksInOrderOffTheCallersThread) {
   SerialWorker worker("test-worker");
   std::mutex mu;
@@ -26,11 +27,14 @@ TEST(SerialWorkerTest, RunsTasksInOrderOffTheCallersThread) {
       order.push_back(i);
       done.notify_all();
       if (i == 10) throw std::runtime_error("one bad task");
+      if (i == 20) throw 20;  // not a std::exception: it once ended the process
     });
   }
   std::unique_lock lock(mu);
   done.wait(lock, [&] { return order.size() == 50; });
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("test-worker task failed: one bad task"), std::string::npos);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("test-worker task failed: one bad task\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("test-worker task failed\n"), std::string::npos) << said;
   for (int i = 0; i < 50; ++i) EXPECT_EQ(order[i], i);
   EXPECT_TRUE(off_caller);
 }

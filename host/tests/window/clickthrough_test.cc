@@ -260,6 +260,33 @@ TEST_F(PollerTest, TellsThePageWhereThePointerIsWhenItChanges) {
   EXPECT_EQ(reports(), std::vector<std::string>{R"({"inside":false,"x":0.0,"y":0.0})"});
 }
 
+// The shell sends an event into the page whether or not it listens yet: a
+// report sent before the page's first listen (at start, or after a reload)
+// is lost. Once the page listens, a pointer resting in the window is
+// reported again, once, without having to move.
+TEST_F(PollerTest, APageThatListensLaterHearsWhereThePointerRests) {
+  auto reports = [&] {
+    size_t n = std::count_if(shell.emitted.begin(), shell.emitted.end(),
+                             [](const FakeShell::Emitted& e) { return e.event == kPointerEvent; });
+    shell.emitted.clear();
+    return n;
+  };
+  cursor_in();
+  poller.pass();
+  EXPECT_EQ(reports(), 1u);  // unheard: nobody listens yet
+  poller.pass();
+  EXPECT_EQ(reports(), 0u);
+  shell.listens += 3;  // the page is up and listens
+  poller.pass();
+  EXPECT_EQ(reports(), 1u);
+  poller.pass();
+  poller.pass();
+  EXPECT_EQ(reports(), 0u) << "at rest, once is enough";
+  shell.listens += 1;  // reloaded
+  poller.pass();
+  EXPECT_EQ(reports(), 1u);
+}
+
 TEST(MaskReaderTest, RectsAndOrigin) {
   auto same = [](const char* text) {
     auto r = mask_rects_from_json(Json::parse(text));

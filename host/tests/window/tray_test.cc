@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/tray_menu.h"
+#include "base/quit.h"
 #include "updater/updater.h"
 #include "window/drag.h"
 #include "window/layout.h"
@@ -138,6 +141,28 @@ TEST_F(TrayTest, QuitWithNothingPendingExitsZeroAfterThePagesSaveWindow) {
   EXPECT_TRUE(st->quitting);
   EXPECT_EQ(shell.exit_code, 0);
   EXPECT_GE(shell.monotonic_ms(), 800);
+}
+
+// "Quit Sorvane" waits like any quit for the page's last save: a long one
+// already on its way when the quit comes does not end the wait, the one the
+// page sends once it is answered does.
+TEST_F(TrayTest, QuitWaitsForTheSaveThePageSendsAfterItsHide) {
+  build();
+  shell.hide_held = true;
+  std::optional<SaveInProgress> before, after;
+  shell.after_sleep = [&](int64_t now) {
+    if (now == 10) before.emplace(app);  // a long save on its way
+    if (now == 1500) {
+      before.reset();     // written and answered;
+      shell.held_hide();  // the page's hide comes after it on the worker
+    }
+    if (now == 1520) after.emplace(app);  // the café as the page hid
+    if (now == 1900) after.reset();
+  };
+  pick("quit");
+  shell.run_tasks();
+  EXPECT_EQ(shell.exit_code, 0);
+  EXPECT_EQ(shell.monotonic_ms(), 1900);
 }
 
 TEST_F(TrayTest, CheckForUpdatesRunsAsATask) {
