@@ -218,6 +218,8 @@ export function startCoachMarks(
   // But while the player's pointer is on its way (the player's own movement
   // turns the bar from Idle to Brewing and moves the target), or rests on
   // the bubble, it stays put and follows once the pointer has been still.
+  // Where the host tells the pointer, a hand anywhere in the window keeps
+  // it put, moving or resting: the bubble follows once the hand has left.
   const win = doc.defaultView;
   let lastMove = Number.NEGATIVE_INFINITY;
   let deferred: ReturnType<typeof setTimeout> | null = null;
@@ -230,6 +232,8 @@ export function startCoachMarks(
     if (p.inside) onMove();
   });
   const handAway = (): boolean => pointer?.current()?.inside === false;
+  // A hand resting in the window may be about to click where the bubble is.
+  const handIn = (): boolean => pointer?.current()?.inside === true;
   const overBubble = (): boolean => {
     const told = pointer?.current();
     if (told) {
@@ -256,7 +260,7 @@ export function startCoachMarks(
     movedSince ??= now;
     const trip = pointer?.current() ? 0 : POINTER_TRIP_MS;
     const wait = handAway() ? 0 : Math.max(lastMove + POINTER_STILL_MS, movedSince + trip) - now;
-    if (wait > 0 || overBubble()) deferred = setTimeout(followTarget, Math.max(wait, POINTER_STILL_MS / 2));
+    if (wait > 0 || handIn() || overBubble()) deferred = setTimeout(followTarget, Math.max(wait, POINTER_STILL_MS / 2));
     else place();
   };
   const follow = win && typeof win.ResizeObserver === 'function' ? new win.ResizeObserver(followTarget) : null;
