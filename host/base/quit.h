@@ -16,7 +16,8 @@ inline constexpr int64_t kPageSaveWaitMs = 800;
 // already under way does nothing. Any thread.
 void quit_after_page_save(App& app);
 
-// Sets quitting, so the polling threads stop, and exits with code 0 at once.
+// Sets quitting, so the polling threads stop, runs the app's clean-exit
+// step and exits with code 0.
 void end_process(App& app);
 
 }  // namespace sorvane
