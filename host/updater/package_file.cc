@@ -140,17 +140,26 @@ std::vector<pid_t> processes_running(const std::string& path) {
   return found;
 }
 
+// Whether process pid has ended: gone, or a zombie (its program's link
+// goes first, so that alone is no sign).
+bool ended(pid_t pid) {
+  std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  return close == std::string::npos || text.compare(close, 3, ") Z") == 0;
+}
+
 // Stops whatever runs the new program of a trial cut short (it may hold the
-// single-instance lock while it hangs), and waits until the system has
-// taken its files and locks back.
+// single-instance lock while it hangs), and waits until it has ended. Its
+// locks may outlive that by a moment, until its last thread is gone.
 void stop_running(const std::string& path) {
   constexpr int kStepMs = 10;
   constexpr int kSteps = 500;
   auto left = processes_running(path);
   for (pid_t pid : left) ::kill(pid, SIGKILL);
   for (int i = 0; i < kSteps && !left.empty(); ++i) {
-    ::usleep(kStepMs * 1000);
-    left = processes_running(path);
+    std::erase_if(left, ended);
+    if (!left.empty()) ::usleep(kStepMs * 1000);
   }
 }
 
@@ -162,6 +171,20 @@ bool lock_named(int fd, const std::string& marker, int how) {
   }, named{};
   return ::fstat(fd, &locked) == 0 && ::stat(marker.c_str(), &named) == 0 && locked.st_ino == named.st_ino &&
          locked.st_dev == named.st_dev;
+}
+
+// How long a stopped program may take to let go of its locks: its threads
+// end one by one, and its files close with the last.
+constexpr int kLetGoMs = 5'000;
+
+// lock_named(LOCK_EX), tried for up to wait_ms.
+bool lock_within(int fd, const std::string& marker, int wait_ms) {
+  constexpr int kStepMs = 10;
+  for (int waited = 0;; waited += kStepMs) {
+    if (lock_named(fd, marker, LOCK_EX)) return true;
+    if (waited >= wait_ms) return false;
+    ::usleep(kStepMs * 1000);
+  }
 }
 
 // What a marker says: the version, then, for a trial that a clean end
@@ -450,8 +473,9 @@ std::string stop_hung_trial(const std::string& running) {
   InstallHold mine(fd);
   const std::string version = read_marker(fd).version;
   stop_running(next);
-  // Its hold went with it; anyone else holding the marker still installs.
-  if (!lock_named(fd, marker, LOCK_EX)) return "";
+  // Its hold goes once its last thread has ended; anyone else holding the
+  // marker by then still installs.
+  if (!lock_within(fd, marker, kLetGoMs)) return "";
   ::unlink(next.c_str());
   ::unlink(marker.c_str());
   (void)sync_folder(split(target).dir);

@@ -114,6 +114,19 @@ bool knock(const std::string& path) {
   return true;
 }
 
+// How long a stopped holder may take to let go of the lock.
+constexpr int kHolderLetGoMs = 5'000;
+
+// flock(LOCK_EX), tried for up to wait_ms.
+bool lock_within(int fd, int wait_ms) {
+  constexpr int kStepMs = 10;
+  for (int waited = 0;; waited += kStepMs) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (waited >= wait_ms) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+  }
+}
+
 }  // namespace
 
 InstanceGuard::~InstanceGuard() {
@@ -161,9 +174,8 @@ Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, 
     if (knock(guard->socket_path_) || !on_silent_holder || !on_silent_holder()) {
       return std::unique_ptr<InstanceGuard>();
     }
-    // The holder was stopped: its lock is free once the system has taken
-    // its files back, which stopping it waited for.
-    if (flock(guard->lock_fd_, LOCK_EX | LOCK_NB) != 0) return std::unique_ptr<InstanceGuard>();
+    // The holder was stopped: its lock goes once its last thread has ended.
+    if (!lock_within(guard->lock_fd_, kHolderLetGoMs)) return std::unique_ptr<InstanceGuard>();
   }
   // We hold the lock, so a socket file left here belongs to a dead instance.
   auto fd = listen_private(guard->socket_path_, 8);

@@ -338,8 +338,15 @@ describe('signed background update', () => {
     try {
       const { exe, bin, nextPath, host } = await installItself('bin-nosave');
       const pid = await onTrial(host, bin, nextPath);
-      await outputHas(host, "the update's saves fail; it is not put in place");
+      // Twice its trial passes, or (once saves counted however they went) it takes the old one's place.
+      const put = "the update's saves fail; it is not put in place";
+      await waitFor(
+        'the trial to end',
+        async () => (host.output().includes(put) || (await readdir(bin)).length === 1 ? true : undefined),
+        90_000,
+      );
       expect((await readFile(exe)).equals(await readFile(TEST_BUILD))).toBe(true);
+      expect(host.output()).toContain(put);
       expect((await readdir(bin)).sort()).toEqual(['.sorvane.next', '.sorvane.unproven', 'sorvane']);
       await terminate(pid); // a clean end keeps no release that cannot save
       expect(host.output()).toContain("the update's saves failed; the next start runs the program before it");
