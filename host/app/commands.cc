@@ -16,6 +16,7 @@
 #include "context/constants.h"
 #include "platform/json_describe.h"
 #include "updater/updater.h"
+#include "updater/updater_flow.h"
 #include "window/clickthrough.h"
 #include "window/drag.h"
 #include "window/fullscreen.h"
@@ -165,8 +166,10 @@ Result<std::optional<T>> arg_optional_record(const Call& c, std::string_view key
 Outcome run_save_game(Call& c) {
   DECODE(state, arg_state(c));
   DECODE(save, arg_any(c, "save"));
-  SaveInProgress counted(c.app);  // a quit waits for it
-  return null_or_error(save_game(c.app.files(), (*state)->data_dir, *save));
+  SaveInProgress counted(c.app);  // a quit waits for it, and for the note below
+  Status saved = save_game(c.app.files(), (*state)->data_dir, *save);
+  note_page_saved(c.app, saved.ok());
+  return null_or_error(std::move(saved));
 }
 
 Outcome run_load_game(Call& c) {

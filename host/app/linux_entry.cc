@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,29 +37,44 @@ int linux_entry(int argc, char** argv, SetupStarters starters) {
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--automation") options.automation = true;
   }
-  LinuxShell shell(options);
   // An install whose trial was cut short leaves the untried program beside
   // this one: it is stopped and dropped, and said once (here and through the
   // update status). The untried program itself, started by nobody waiting
-  // for it, runs the program at the install's target in its place.
+  // for it, runs the program at the install's target in its place. A trial
+  // that a clean end paused goes on: its new program runs again.
   InstallHold install;
   std::string dropped = take_dropped_note();
-  if (auto exe = shell.executable_path(); exe) {
+  std::optional<PausedTrial> resumed;
+  std::optional<std::string> exe;
+  // The café holding the lock is hung (it took our knock and never
+  // answered): when it is a new program on trial, it is stopped, and the
+  // program before it runs here.
+  options.on_silent_instance = [&exe, &dropped] {
+    if (!exe) return false;
+    std::string stopped = stop_hung_trial(*exe);
+    if (!stopped.empty()) dropped = stopped;
+    return !stopped.empty();
+  };
+  LinuxShell shell(options);
+  if (auto path = shell.executable_path(); path) {
+    exe = *path;
     StartCheck found = settle_install(*exe, shell.taking_over(), install);
     if (!found.dropped.empty()) dropped = found.dropped;
-    if (found.run_target) {
-      std::string target = install_target(*exe);
+    resumed = found.resumed;
+    if (found.run_target || found.run_next) {
+      std::string program = found.run_next ? next_path(*exe) : install_target(*exe);
       if (!dropped.empty()) setenv(kDroppedVariable, dropped.c_str(), 1);
-      execv(target.c_str(), argv);
-      std::fprintf(stderr, "[sorvane] cannot start %s: %s\n", target.c_str(), std::strerror(errno));
+      execv(program.c_str(), argv);
+      std::fprintf(stderr, "[sorvane] cannot start %s: %s\n", program.c_str(), std::strerror(errno));
     }
   }
-  if (!dropped.empty()) {
-    starters.updater = [start = std::move(starters.updater), dropped](App& app) {
-      start(app);
-      report_dropped_update(app, dropped);
-    };
-  }
+  // Read once set-up starts the updater, after the shell's build has taken
+  // the lock (and perhaps stopped a hung trial for it).
+  starters.updater = [start = std::move(starters.updater), &dropped, resumed](App& app) {
+    start(app);
+    if (resumed) watch_resumed_trial(app, *resumed);
+    if (!dropped.empty()) report_dropped_update(app, dropped);
+  };
   ShellRunner runner{
       [&shell](const AppContext& context, ShellHandlers handlers) { return shell.build(context, std::move(handlers)); },
       [&shell] { return shell.run(); },

@@ -24,4 +24,18 @@ UpdaterState& App::manage(std::shared_ptr<UpdaterState> updater) {
   return *updater_;
 }
 
+void App::at_clean_exit(std::function<void()> step) {
+  MutexLock lock(clean_exit_mu_);
+  clean_exit_ = std::move(step);
+}
+
+void App::run_clean_exit() {
+  std::function<void()> step;
+  {
+    MutexLock lock(clean_exit_mu_);
+    step.swap(clean_exit_);
+  }
+  if (step) step();
+}
+
 }  // namespace sorvane

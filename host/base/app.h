@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "platform/mutex.h"
 #include "platform/shell.h"
 
 namespace sorvane {
@@ -57,6 +59,12 @@ class App {
   // café once it is, so the launch is not lost.
   std::atomic<bool>& launch_waiting() { return launch_waiting_; }
 
+  // What must happen before a clean end (a quit, a logout, a shutdown) lets
+  // the process go; a crash skips it. One step, replaced by a later call.
+  void at_clean_exit(std::function<void()> step);
+  // Runs that step once (end_process does, just before it exits). Any thread.
+  void run_clean_exit();
+
  private:
   Shell& shell_;
   Files& files_;
@@ -64,6 +72,8 @@ class App {
   std::shared_ptr<UpdaterState> updater_;
   QuitWatch quit_watch_;
   std::atomic<bool> launch_waiting_{false};
+  Mutex clean_exit_mu_;
+  std::function<void()> clean_exit_ GUARDED_BY(clean_exit_mu_);
 };
 
 }  // namespace sorvane

@@ -45,6 +45,7 @@ void quit_after_page_save(App& app) {
 
 void end_process(App& app) {
   if (AppState* state = app.try_state()) state->quitting.store(true);
+  app.run_clean_exit();
   app.shell().exit(0);
 }
 

@@ -22,7 +22,8 @@ inline constexpr int64_t kQuitWaitLimitMs = 10'000;
 // nothing. Any thread.
 void quit_after_page_save(App& app);
 
-// Sets quitting, so the polling threads stop, and exits with code 0 at once.
+// Sets quitting, so the polling threads stop, runs the app's clean-exit
+// step and exits with code 0.
 void end_process(App& app);
 
 // Counts one "save_game" from its start to its end, for a waiting quit.

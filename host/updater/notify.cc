@@ -1,6 +1,6 @@
 // The update-ready toast and what clicking it does. A ready update is told
-// of once, when it is ready or, if the page has not yet said whether it
-// wants to be told, as soon as it says so.
+// of once, when it is ready with the setting on or, if the page has not
+// yet said whether it wants to be told, as soon as it first says yes.
 #include <cstdio>
 
 #include "context/constants.h"
@@ -69,6 +69,9 @@ void notify_update_ready(App& app, std::string_view version) {
   if (!up) return;
   {
     MutexLock lock(up->notify_mu);
+    // Told when the setting is on as the download finishes; the page's
+    // first setting may still be on its way (a page slow to come up).
+    if (up->notify_known && !up->notify.enabled) return;
     up->unannounced = std::string(version);
   }
   announce_waiting_update(app, *up);
@@ -77,12 +80,17 @@ void notify_update_ready(App& app, std::string_view version) {
 void set_notify_settings(App& app, bool enabled, std::optional<std::string> title, std::optional<std::string> body) {
   UpdaterState* up = app.try_updater();
   if (!up) return;
+  bool first;
   {
     MutexLock lock(up->notify_mu);
     up->notify = NotifySettings{enabled, std::move(title).value_or(""), std::move(body).value_or("")};
+    first = !up->notify_known;
     up->notify_known = true;
   }
-  announce_waiting_update(app, *up);
+  // Only the first setting settles an update that waited for it: one
+  // turned on later (the ready card's heads-up question, answered yes)
+  // is for the next update, not the one the player is looking at.
+  if (first) announce_waiting_update(app, *up);
 }
 
 void on_toast_activated(App& app) {

@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <vector>
 
 namespace sorvane {
@@ -95,8 +98,30 @@ Result<std::string> write_beside(const std::string& target, std::string_view byt
   return path;
 }
 
+// Whether process pid runs the file at path.
+bool runs_file(pid_t pid, const std::string& path) {
+  struct stat file {
+  }, exe{};
+  std::string link = "/proc/" + std::to_string(pid) + "/exe";
+  return pid > 0 && ::stat(path.c_str(), &file) == 0 && ::stat(link.c_str(), &exe) == 0 && exe.st_ino == file.st_ino &&
+         exe.st_dev == file.st_dev;
+}
+
+// The parent of process pid, 0 when unknown.
+pid_t parent_of(pid_t pid) {
+  std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+  // "pid (name) state ppid ...": the name may hold anything but ends at the last ')'.
+  size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  char state = 0;
+  int ppid = 0;
+  if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &ppid) != 2) return 0;
+  return ppid;
+}
+
 // The processes whose program is the file at path (this one aside).
-std::vector<pid_t> running(const std::string& path) {
+std::vector<pid_t> processes_running(const std::string& path) {
   std::vector<pid_t> found;
   struct stat file {};
   if (::stat(path.c_str(), &file) != 0) return found;
@@ -115,17 +140,26 @@ std::vector<pid_t> running(const std::string& path) {
   return found;
 }
 
+// Whether process pid has ended: gone, or a zombie (its program's link
+// goes first, so that alone is no sign).
+bool ended(pid_t pid) {
+  std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  return close == std::string::npos || text.compare(close, 3, ") Z") == 0;
+}
+
 // Stops whatever runs the new program of a trial cut short (it may hold the
-// single-instance lock while it hangs), and waits until the system has
-// taken its files and locks back.
+// single-instance lock while it hangs), and waits until it has ended. Its
+// locks may outlive that by a moment, until its last thread is gone.
 void stop_running(const std::string& path) {
   constexpr int kStepMs = 10;
   constexpr int kSteps = 500;
-  auto left = running(path);
+  auto left = processes_running(path);
   for (pid_t pid : left) ::kill(pid, SIGKILL);
   for (int i = 0; i < kSteps && !left.empty(); ++i) {
-    ::usleep(kStepMs * 1000);
-    left = running(path);
+    std::erase_if(left, ended);
+    if (!left.empty()) ::usleep(kStepMs * 1000);
   }
 }
 
@@ -139,11 +173,75 @@ bool lock_named(int fd, const std::string& marker, int how) {
          locked.st_dev == named.st_dev;
 }
 
-std::string read_version(int fd) {
-  char version[80] = {};
-  ssize_t n = ::pread(fd, version, sizeof(version) - 1, 0);
-  std::string_view text(version, n > 0 ? static_cast<size_t>(n) : 0);
-  return std::string(text.substr(0, text.find('\n')));
+// How long a stopped program may take to let go of its locks: its threads
+// end one by one, and its files close with the last.
+constexpr int kLetGoMs = 5'000;
+
+// lock_named(LOCK_EX), tried for up to wait_ms.
+bool lock_within(int fd, const std::string& marker, int wait_ms) {
+  constexpr int kStepMs = 10;
+  for (int waited = 0;; waited += kStepMs) {
+    if (lock_named(fd, marker, LOCK_EX)) return true;
+    if (waited >= wait_ms) return false;
+    ::usleep(kStepMs * 1000);
+  }
+}
+
+// What a marker says: the version, then, for a trial that a clean end
+// paused, "paused <ms>" with the time its trial had run, and " saved" when
+// the page's last save had been written.
+struct MarkerText {
+  std::string version;
+  std::optional<PausedTrial> paused;
+};
+
+MarkerText read_marker(int fd) {
+  char buf[160] = {};
+  ssize_t n = ::pread(fd, buf, sizeof(buf) - 1, 0);
+  std::string_view text(buf, n > 0 ? static_cast<size_t>(n) : 0);
+  size_t end = text.find('\n');
+  MarkerText marker{std::string(text.substr(0, end)), std::nullopt};
+  if (end == std::string_view::npos) return marker;
+  std::string_view rest = text.substr(end + 1);
+  constexpr std::string_view kPaused = "paused ";
+  if (!rest.starts_with(kPaused)) return marker;
+  rest.remove_prefix(kPaused.size());
+  int64_t ms = 0;
+  auto [at, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), ms);
+  if (ec != std::errc() || at == rest.data() || ms < 0) return marker;
+  std::string_view after(at, static_cast<size_t>(rest.data() + rest.size() - at));
+  marker.paused = PausedTrial{ms, after.starts_with(" saved")};
+  return marker;
+}
+
+std::string marker_text(std::string_view version, std::optional<PausedTrial> paused) {
+  std::string text = std::string(version) + "\n";
+  if (paused) text += "paused " + std::to_string(paused->ran_ms) + (paused->saved ? " saved" : "") + "\n";
+  return text;
+}
+
+// Writes the marker (synced, by rename) and holds it: a hold taken before
+// it has its name, so no start ever finds it unheld.
+Result<InstallHold> write_marker(const std::string& target, const std::string& text) {
+  auto file = create_beside(target, "unproven");
+  if (!file) return fail(file.error());
+  const int fd = file->fd;
+  const std::string path = file->path;
+  InstallHold hold(fd);
+  auto abandon = [&](Error e) {
+    ::unlink(path.c_str());
+    return e;
+  };
+  if (::flock(fd, LOCK_SH) != 0) return abandon(os_error("cannot lock", path));
+  if (auto written = write_all(fd, text, path); !written) return abandon(fail(written.error()));
+  if (::fsync(fd) != 0) return abandon(os_error("cannot sync", path));
+  std::string marker = marker_path(target);
+  if (::rename(path.c_str(), marker.c_str()) != 0) return abandon(os_error("cannot write", marker));
+  if (auto synced = sync_folder(split(target).dir); !synced) {
+    ::unlink(marker.c_str());
+    return fail(synced.error());
+  }
+  return hold;
 }
 
 // An earlier release's install cut short: it put its unproven program at
@@ -233,26 +331,16 @@ std::string marker_path(const std::string& target) {
 }
 
 Result<InstallHold> mark_unproven(const std::string& target, std::string_view version) {
-  auto file = create_beside(target, "unproven");
-  if (!file) return fail(file.error());
-  const int fd = file->fd;
-  const std::string path = file->path;
-  // Locked before it has its name, so no start ever finds it unheld.
-  InstallHold hold(fd);
-  auto abandon = [&](Error e) {
-    ::unlink(path.c_str());
-    return e;
-  };
-  if (::flock(fd, LOCK_SH) != 0) return abandon(os_error("cannot lock", path));
-  if (auto written = write_all(fd, std::string(version) + "\n", path); !written) return abandon(fail(written.error()));
-  if (::fsync(fd) != 0) return abandon(os_error("cannot sync", path));
-  std::string marker = marker_path(target);
-  if (::rename(path.c_str(), marker.c_str()) != 0) return abandon(os_error("cannot write", marker));
-  if (auto synced = sync_folder(split(target).dir); !synced) {
-    ::unlink(marker.c_str());
-    return fail(synced.error());
-  }
-  return hold;
+  return write_marker(target, marker_text(version, std::nullopt));
+}
+
+Result<InstallHold> pause_trial(const std::string& target, PausedTrial paused) {
+  const std::string marker = marker_path(target);
+  int fd = ::open(marker.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return os_error("cannot open", marker);
+  InstallHold held(fd);
+  if (::access(next_path(target).c_str(), F_OK) != 0) return fail("the update is no longer beside " + target);
+  return write_marker(target, marker_text(read_marker(fd).version, paused));
 }
 
 Result<InstallHold> hold_install(const std::string& target) {
@@ -286,6 +374,37 @@ void finish_install(const std::string& target) {
   (void)sync_folder(split(target).dir);
 }
 
+namespace {
+
+StartCheck plain(bool run_target, std::string dropped = "") {
+  StartCheck check;
+  check.run_target = run_target;
+  check.dropped = std::move(dropped);
+  return check;
+}
+
+void say_dropped(const std::string& version) {
+  std::fprintf(stderr, "[sorvane] the update to %s did not finish its trial; the program before it runs\n",
+               version.c_str());
+}
+
+// This start is the new program of a trial a clean end paused: it takes the
+// trial on, holding the marker (now without the pause, so a crash from
+// here on is a trial cut short) for as long as it runs.
+StartCheck resume_trial(const std::string& target, const MarkerText& found, InstallHold& hold) {
+  auto resumed = write_marker(target, marker_text(found.version, std::nullopt));
+  if (!resumed) {
+    std::fprintf(stderr, "[sorvane] cannot go on with the update's trial: %s\n", resumed.error().c_str());
+    return {};
+  }
+  hold = std::move(*resumed);
+  StartCheck check;
+  check.resumed = found.paused;
+  return check;
+}
+
+}  // namespace
+
 StartCheck settle_install(const std::string& running, bool taking_over, InstallHold& hold) {
   const std::string target = install_target(running);
   const bool on_trial = target != running;
@@ -299,7 +418,7 @@ StartCheck settle_install(const std::string& running, bool taking_over, InstallH
       ::unlink(next.c_str());
       ::unlink(kept_path(target).c_str());
     }
-    return {on_trial, ""};
+    return plain(on_trial);
   }
   InstallHold mine(fd);
   if (taking_over) {
@@ -310,20 +429,58 @@ StartCheck settle_install(const std::string& running, bool taking_over, InstallH
     return {};
   }
   // Held: an install runs, or a new program is on trial and has shown itself.
-  if (!lock_named(fd, marker, LOCK_EX)) return {on_trial, ""};
-  std::string version = read_version(fd);
+  if (!lock_named(fd, marker, LOCK_EX)) return plain(on_trial);
+  const MarkerText found = read_marker(fd);
+  const bool next_there = ::access(next.c_str(), F_OK) == 0;
+  if (found.paused && next_there) {
+    // A clean end paused the trial: the new program runs again and goes on.
+    if (on_trial) return resume_trial(target, found, hold);
+    StartCheck check;
+    check.run_next = true;
+    return check;
+  }
   bool restored = false;
-  if (::access(next.c_str(), F_OK) == 0) {
+  bool cut_short = next_there;
+  if (next_there) {
     stop_running(next);
     ::unlink(next.c_str());
   } else {
+    // No new program beside the target: it was put in place (a finished
+    // install whose marker outlived it), or an earlier release's install.
+    cut_short = ::access(kept_path(target).c_str(), F_OK) == 0;
     restored = restore_kept(target);
   }
   ::unlink(marker.c_str());
   (void)sync_folder(split(target).dir);
-  std::fprintf(stderr, "[sorvane] the update to %s did not finish its trial; the program before it runs\n",
-               version.c_str());
-  return {on_trial || restored, version};
+  if (!cut_short) return plain(on_trial);
+  say_dropped(found.version);
+  return plain(on_trial || restored, found.version);
+}
+
+std::string stop_hung_trial(const std::string& running) {
+  const std::string target = install_target(running);
+  const std::string next = next_path(target);
+  const std::string marker = marker_path(target);
+  // Only a new program on its own: one whose old program still waits for
+  // it (its parent) is within its take-over time, which that one limits.
+  auto found = processes_running(next);
+  if (found.empty()) return "";
+  for (pid_t pid : found) {
+    if (runs_file(parent_of(pid), target)) return "";
+  }
+  int fd = ::open(marker.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return "";
+  InstallHold mine(fd);
+  const std::string version = read_marker(fd).version;
+  stop_running(next);
+  // Its hold goes once its last thread has ended; anyone else holding the
+  // marker by then still installs.
+  if (!lock_within(fd, marker, kLetGoMs)) return "";
+  ::unlink(next.c_str());
+  ::unlink(marker.c_str());
+  (void)sync_folder(split(target).dir);
+  say_dropped(version);
+  return version;
 }
 
 }  // namespace sorvane

@@ -9,9 +9,14 @@
 // from the moment it has shown its page until the end of its trial. A start
 // that finds the marker and can take it exclusively knows that the trial
 // was cut short (the new program died, hung before it showed itself, or
-// never started), stops whatever still runs the new file, and drops it.
+// never started), stops whatever still runs the new file, and drops it;
+// unless a clean end of the new program (a quit, a logout) paused the
+// trial: then the new program runs again and goes on with it. A marker
+// with no new program beside it is an install that finished.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +67,19 @@ Result<InstallHold> mark_unproven(const std::string& target, std::string_view ve
 // install meanwhile) or a start is dropping it now.
 Result<InstallHold> hold_install(const std::string& target);
 
+// How far a trial had come when a clean end paused it: how long it had
+// run, and whether the page's last save then had been written.
+struct PausedTrial {
+  int64_t ran_ms = 0;
+  bool saved = false;
+  bool operator==(const PausedTrial&) const = default;
+};
+
+// A clean end of the new program during its trial: the marker notes how
+// far the trial came, so the next start runs the new program again and it
+// goes on with its trial. Held until the process ends.
+Result<InstallHold> pause_trial(const std::string& target, PausedTrial paused);
+
 // Undoes an install whose new program did not take over: drops the new
 // program, then the marker. The target was never touched.
 void drop_install(const std::string& target);
@@ -86,6 +104,11 @@ struct StartCheck {
   // The version of an install whose trial was cut short and is dropped now
   // (said on standard error here); empty when none.
   std::string dropped;
+  // A paused trial's new program must run in this process's place.
+  bool run_next = false;
+  // This process is that new program: it goes on with the trial from
+  // there, and `hold` holds the install for it.
+  std::optional<PausedTrial> resumed;
 };
 // Run at every start, before the single-instance lock; `running` is this
 // program's path. `taking_over`: this process was started by an install to
@@ -93,7 +116,15 @@ struct StartCheck {
 // trial of ours is held once the page shows, hold_install). Otherwise an
 // install nobody holds is undone: whatever still runs its new program is
 // stopped and the new program dropped (or, from an earlier release's
-// install, the kept old program goes back over the target).
+// install, the kept old program goes back over the target); one whose
+// trial a clean end paused goes on instead, and one with no new program
+// beside it had finished (its marker goes, and nothing is said).
 StartCheck settle_install(const std::string& running, bool taking_over, InstallHold& hold);
+
+// A start whose knock went unanswered: when the café that holds the lock is
+// an install's new program on trial (no program waits on its take-over),
+// it is hung. It is stopped and dropped with the marker, said once as a
+// trial cut short; the version, or empty when nothing was stopped.
+std::string stop_hung_trial(const std::string& running);
 
 }  // namespace sorvane

@@ -2,6 +2,9 @@
 // that started it, runs its trial and then takes the old one's place on disk.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "base/quit.h"
 #include "updater/package_file.h"
@@ -15,14 +18,15 @@ namespace {
 constexpr int64_t kPageWaitStepMs = 100;
 constexpr int64_t kTrialStepMs = 1'000;
 
-// Waits for the page's start, then for kProofMs more of life; the time the
-// page loaded. None when the page never came within the take-over time (the
-// old program stops us by then, or a start drops us once it is gone).
-std::optional<int64_t> shown_itself(App& app, UpdaterState& up) {
+// Waits for the page's start (at most `limit` when given), then for
+// kProofMs more of life; the time the page loaded. None when the page did
+// not come in time (the old program stops us by then, or a start drops us
+// once it is gone).
+std::optional<int64_t> shown_itself(App& app, UpdaterState& up, std::optional<int64_t> limit) {
   Shell& shell = app.shell();
   int64_t start = shell.monotonic_ms();
   while (!up.page_loaded.load()) {
-    if (shell.monotonic_ms() - start >= kTakeOverTimeoutMs) return std::nullopt;
+    if (limit && shell.monotonic_ms() - start >= *limit) return std::nullopt;
     shell.sleep_ms(kPageWaitStepMs);
   }
   int64_t loaded = shell.monotonic_ms();
@@ -31,27 +35,72 @@ std::optional<int64_t> shown_itself(App& app, UpdaterState& up) {
   return loaded;
 }
 
-// The trial: the café has run trial_ms since its page loaded and the page
-// has saved (a page with nothing new to save, say while nobody is at the
-// computer, counts once twice that time has passed), with the main loop
-// answering at the end. A release that dies or hangs before then never
-// gets here.
-void run_trial(App& app, UpdaterState& up, int64_t loaded) {
+// Whichever comes first ends the trial: its end (the new program takes
+// the old one's place) or a clean end of the process (it pauses).
+struct TrialEnd {
+  Mutex mu;
+  bool settled GUARDED_BY(mu) = false;
+};
+
+// A quit, a logout or a shutdown during the trial is no failure: the next
+// start runs this program again and it goes on with its trial. Unless the
+// page's last save failed: a release that cannot save is not kept, and the
+// next start drops it.
+void pause_at_clean_end(App& app, UpdaterState& up, const std::string& target, int64_t since) {
+  if (up.last_save.load() == PageSave::kFailed) {
+    std::fprintf(stderr, "[sorvane] the update's saves failed; the next start runs the program before it\n");
+    return;
+  }
+  PausedTrial trial{app.shell().monotonic_ms() - since, up.last_save.load() == PageSave::kOk};
+  auto paused = pause_trial(target, trial);
+  if (!paused) {
+    std::fprintf(stderr, "[sorvane] cannot keep the update on trial: %s\n", paused.error().c_str());
+    return;
+  }
+  paused->keep_until_exit();
+}
+
+// The trial: the café has run trial_ms since `since` (its page's load, less
+// the time a paused trial had run) and its page's last save went well (a
+// page with nothing new to save, say while nobody is at the computer,
+// counts once twice that time has passed), with the main loop answering at
+// the end. A release that dies or hangs before then never gets here; one
+// whose saves fail is not put in place.
+void run_trial(App& app, UpdaterState& up, const std::string& target, int64_t since) {
   Shell& shell = app.shell();
+  auto end = std::make_shared<TrialEnd>();
+  app.at_clean_exit([&app, &up, end, target, since] {
+    MutexLock lock(end->mu);
+    if (end->settled) return;
+    end->settled = true;
+    pause_at_clean_end(app, up, target, since);
+  });
   const int64_t trial = up.client.trial_ms();
   for (;;) {
-    int64_t ran = shell.monotonic_ms() - loaded;
-    bool saved = app.quit_watch().saves.load() > 0;
-    if (ran >= 2 * trial || (saved && ran >= trial)) break;
-    shell.sleep_ms(std::clamp<int64_t>((saved ? trial : 2 * trial) - ran, kPageWaitStepMs, kTrialStepMs));
+    int64_t ran = shell.monotonic_ms() - since;
+    PageSave save = up.last_save.load();
+    if (save == PageSave::kOk && ran >= trial) break;
+    if (save == PageSave::kNone && ran >= 2 * trial) break;
+    if (save == PageSave::kFailed && ran >= 2 * trial) {
+      std::fprintf(stderr, "[sorvane] the update's saves fail; it is not put in place\n");
+      return;
+    }
+    int64_t due = save == PageSave::kOk ? trial : 2 * trial;
+    shell.sleep_ms(std::clamp<int64_t>(due - ran, kPageWaitStepMs, kTrialStepMs));
   }
   shell.run_on_main([] {});
+  MutexLock lock(end->mu);
+  if (end->settled) return;  // the process is ending cleanly
+  end->settled = true;
+  if (auto confirmed = confirm_install(target); !confirmed) {
+    std::fprintf(stderr, "[sorvane] cannot finish the update: %s\n", confirmed.error().c_str());
+  }
 }
 
 void take_over(App& app) {
   UpdaterState* up = app.try_updater();
   if (!up) return;
-  auto loaded = shown_itself(app, *up);
+  auto loaded = shown_itself(app, *up, kTakeOverTimeoutMs);
   if (!loaded) {
     std::fprintf(stderr, "[sorvane] the page did not load; the update is not taken over\n");
     return;
@@ -85,12 +134,10 @@ void take_over(App& app) {
     finish_install(target);
     return;
   }
-  run_trial(app, *up, *loaded);
-  if (auto confirmed = confirm_install(target); !confirmed) {
-    std::fprintf(stderr, "[sorvane] cannot finish the update: %s\n", confirmed.error().c_str());
-    // Still held while this program runs, so no start stops it.
-    hold.keep_until_exit();
-  }
+  // Still held while this program runs, so no start stops it; its trial
+  // ends in place or paused.
+  hold.keep_until_exit();
+  run_trial(app, *up, target, *loaded);
 }
 
 }  // namespace
@@ -100,8 +147,30 @@ void watch_take_over(App& app) {
   app.shell().spawn_task([&app] { take_over(app); });
 }
 
+void watch_resumed_trial(App& app, PausedTrial paused) {
+  app.shell().spawn_task([&app, paused] {
+    UpdaterState* up = app.try_updater();
+    if (!up) return;
+    // The save before the pause counts, until this run's page saves.
+    if (paused.saved) {
+      PageSave none = PageSave::kNone;
+      up->last_save.compare_exchange_strong(none, PageSave::kOk);
+    }
+    // No limit: nobody waits on this start, and a page slow to come (a busy
+    // login) is no failure. A hang is stopped by the next launch.
+    auto loaded = shown_itself(app, *up, std::nullopt);
+    auto exe = app.shell().executable_path();
+    if (!loaded || !exe) return;
+    run_trial(app, *up, install_target(*exe), *loaded - paused.ran_ms);
+  });
+}
+
 void note_page_loaded(App& app) {
   if (UpdaterState* up = app.try_updater()) up->page_loaded.store(true);
+}
+
+void note_page_saved(App& app, bool ok) {
+  if (UpdaterState* up = app.try_updater()) up->last_save.store(ok ? PageSave::kOk : PageSave::kFailed);
 }
 
 void report_dropped_update(App& app, const std::string& version) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/app.h"
+#include "updater/package_file.h"
 #include "updater/update_status.h"
 
 namespace sorvane {
@@ -67,14 +68,23 @@ Status install_update(App& app, const PendingUpdate& update);
 // task until the page has loaded (note_page_loaded) and the café has run
 // kProofMs more with its main loop answering; then holds the install and
 // announces itself to the program that started it. Unless that program
-// still runs and refused, the trial follows: once the page has saved and
-// trial_ms have passed since it loaded, with the main loop still
-// answering, the new program replaces the executable (confirm_install).
+// still runs and refused, the trial follows: once the page's last save
+// went well and trial_ms have passed since it loaded, with the main loop
+// still answering, the new program replaces the executable
+// (confirm_install). A clean end before then pauses the trial for the next
+// start (pause_trial), unless the page's last save failed.
 // A program that an earlier release installed at the executable's path
 // finishes that install instead (finish_install) once it has announced.
 void watch_take_over(App& app);
+// A new program whose trial a clean end paused and a start resumed: once
+// its page has loaded and it has run kProofMs more, the trial goes on from
+// where it was paused and ends as the take-over's would.
+void watch_resumed_trial(App& app, PausedTrial paused);
 // The page asked for its save: its start has come this far.
 void note_page_loaded(App& app);
+// A "save_game" was answered, written (ok) or failed: only a written one
+// counts for a new program's trial.
+void note_page_saved(App& app, bool ok);
 // A start dropped the install of `version` (its trial was cut short): says
 // so through the status, and offers that version no more in this run.
 void report_dropped_update(App& app, const std::string& version);

@@ -15,6 +15,9 @@
 
 namespace sorvane {
 
+// How the page's last "save_game" went: a new program's trial needs it well.
+enum class PageSave { kNone, kOk, kFailed };
+
 struct UpdaterState {
   UpdaterState(std::string running, UpdaterConfig config)
       : current(std::move(running)), client(std::move(config)), status{"idle", current} {}
@@ -53,6 +56,7 @@ struct UpdaterState {
   std::atomic<bool> installing{false};
   // The page has asked for its save (the proof a new program waits for).
   std::atomic<bool> page_loaded{false};
+  std::atomic<PageSave> last_save{PageSave::kNone};
 };
 
 }  // namespace sorvane

@@ -62,7 +62,7 @@ Status LinuxShell::build(const AppContext& context, ShellHandlers handlers) {
   // Without any folder for the lock the set-up hook fails right after.
   m.guard_dir = guard_dir;
   if (!guard_dir.empty()) {
-    auto guard = acquire_instance(guard_dir, context.identifier);
+    auto guard = acquire_instance(guard_dir, context.identifier, m.options.on_silent_instance);
     if (!guard) {
       std::fprintf(stderr, "[sorvane] single-instance guard unavailable: %s\n", guard.error().c_str());
     } else if (!*guard) {

@@ -15,6 +15,9 @@ namespace sorvane {
 struct LinuxShellOptions {
   // Lets WebKitWebDriver drive the strip window (end-to-end tests).
   bool automation = false;
+  // The café holding the single-instance lock took this launch's knock and
+  // never answered: may stop it (true when it did), so this launch runs.
+  std::function<bool()> on_silent_instance;
 };
 
 class LinuxShell : public Shell {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -80,30 +81,50 @@ Result<int> listen_private(const std::string& path, int backlog) {
   return fd;
 }
 
-// Tells the running instance of this launch and waits briefly for its answer.
-void knock(const std::string& path) {
+// Tells the running instance of this launch and waits briefly for its
+// answer; whether it answered. A café that is stopped or deadlocked never
+// does (its socket still takes the connection).
+bool knock(const std::string& path) {
   auto addr = socket_address(path);
   if (!addr) {
     std::fprintf(stderr, "[sorvane] cannot reach the running instance: %s\n", addr.error().c_str());
-    return;
+    return true;  // nothing to be learnt of its holder here
   }
   // The first instance binds its socket right after taking the lock; give it
   // a moment when we raced it.
   for (int attempt = 0; attempt < 40; ++attempt) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) break;
+    // Before connecting: a holder that takes no knocks fills its queue,
+    // and a connect to a full queue would wait without end.
+    set_timeouts(fd, 2000);
     if (connect(fd, reinterpret_cast<sockaddr*>(&*addr), sizeof(*addr)) == 0) {
-      set_timeouts(fd, 2000);
-      (void)!write(fd, kKnock, sizeof(kKnock) - 1);
-      char buf[16];
-      (void)!read(fd, buf, sizeof(buf));
+      char buf[16] = {};
+      bool answered = write(fd, kKnock, sizeof(kKnock) - 1) == static_cast<ssize_t>(sizeof(kKnock) - 1) &&
+                      read(fd, buf, sizeof(buf) - 1) > 0;
       close(fd);
-      return;
+      return answered;
     }
+    bool busy = errno == EAGAIN;
     close(fd);
+    if (busy) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   std::fprintf(stderr, "[sorvane] cannot reach the running instance at %s\n", path.c_str());
+  return true;
+}
+
+// How long a stopped holder may take to let go of the lock.
+constexpr int kHolderLetGoMs = 5'000;
+
+// flock(LOCK_EX), tried for up to wait_ms.
+bool lock_within(int fd, int wait_ms) {
+  constexpr int kStepMs = 10;
+  for (int waited = 0;; waited += kStepMs) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (waited >= wait_ms) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+  }
 }
 
 }  // namespace
@@ -139,7 +160,8 @@ bool instance_socket_present(const std::string& dir, std::string_view identifier
   return lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, std::string_view identifier) {
+Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, std::string_view identifier,
+                                                        const std::function<bool()>& on_silent_holder) {
   if (auto made = make_dirs(dir); !made) return fail(made.error());
   std::string base = dir + "/" + std::string(identifier);
   std::unique_ptr<InstanceGuard> guard(new InstanceGuard());
@@ -149,8 +171,11 @@ Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, 
   if (guard->lock_fd_ < 0) return fail(os_error("cannot open " + lock_path));
   if (flock(guard->lock_fd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) return fail(os_error("cannot lock " + lock_path));
-    knock(guard->socket_path_);
-    return std::unique_ptr<InstanceGuard>();
+    if (knock(guard->socket_path_) || !on_silent_holder || !on_silent_holder()) {
+      return std::unique_ptr<InstanceGuard>();
+    }
+    // The holder was stopped: its lock goes once its last thread has ended.
+    if (!lock_within(guard->lock_fd_, kHolderLetGoMs)) return std::unique_ptr<InstanceGuard>();
   }
   // We hold the lock, so a socket file left here belongs to a dead instance.
   auto fd = listen_private(guard->socket_path_, 8);

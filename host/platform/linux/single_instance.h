@@ -3,6 +3,7 @@
 // session bus is needed.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +23,8 @@ class InstanceGuard {
   bool take_knock();
 
  private:
-  friend Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string&, std::string_view);
+  friend Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string&, std::string_view,
+                                                                 const std::function<bool()>&);
   int lock_fd_ = -1;
   int listen_fd_ = -1;
   std::string socket_path_;
@@ -31,8 +33,11 @@ class InstanceGuard {
 // Takes the lock "<identifier>.lock" in dir (created when missing). Null
 // guard: another instance holds it; it has been told of this launch (or
 // could not be reached within a few seconds, which the error-free null also
-// covers) and this process should end with 0.
-Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, std::string_view identifier);
+// covers) and this process should end with 0. When the holder takes the
+// knock but never answers, on_silent_holder may stop it (true when it did)
+// and the lock is taken after all.
+Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, std::string_view identifier,
+                                                        const std::function<bool()>& on_silent_holder = {});
 
 // Whether an instance holds the lock in dir and listens for knocks: its
 // socket is there. Asks nothing of it (no knock).

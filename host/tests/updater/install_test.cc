@@ -1,10 +1,12 @@
 // The toast, the install thread and the tray's update actions.
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <numeric>
 
 #include "app/tray_menu.h"
+#include "base/quit.h"
 #include "updater/package_file.h"
 #include "updater/updater_flow.h"
 #include "updater_fixture.h"
@@ -44,6 +46,16 @@ class InstallTest : public UpdaterFixture {
     std::string path = feed.write_file("pending-package", bytes);
     MutexLock lock(up->pending_mu);
     up->pending = PendingUpdate{UpdateDescriptor{kNext, feed.url("/pkg"), feed.sign(path, kNext)}, bytes};
+  }
+  // This process ends as far as the install's marker is concerned: the
+  // holds a program keeps until it exits go.
+  void drop_marker_holds() const {
+    const std::string marker = marker_path(exe_dir + "/sorvane");
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      std::string aim = std::filesystem::read_symlink(fd.path(), error);
+      if (!error && aim.starts_with(marker)) ::close(std::stoi(fd.path().filename()));
+    }
   }
   // Runs an install the user asked for; the line it writes.
   std::string install_from_tray() {
@@ -180,7 +192,7 @@ TEST_F(InstallTest, AReportedFailureIsShownInTheTrayAndTheStatus) {
   EXPECT_EQ(shell.tray_item("update"), nullptr);
   EXPECT_EQ(shell.tray_items.front().id, "toggle");  // the separator went too
   EXPECT_EQ(shell.tray_title, "Sorvane");
-  EXPECT_EQ(shell.tray_item("check_update")->text, "Couldn\u2019t check for updates \u00b7 try again");
+  EXPECT_EQ(shell.tray_item("check_update")->text, "The update couldn\u2019t start \u00b7 try again");
   EXPECT_EQ(invoke("update_pending"), "null");
 }
 
@@ -257,7 +269,7 @@ TEST_F(InstallTest, ANewProgramReplacesTheOldOneAfterItsTrial) {
   const std::string target = shell.exe_path;
   shell.exe_path = next_path(target);
   shell.is_taking_over = true;
-  app.quit_watch().saves.store(1);
+  note_page_saved(app, true);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     std::ofstream(target) << kOldProgram;
@@ -284,7 +296,7 @@ TEST_F(InstallTest, ANewProgramReplacesTheOldOneAfterItsTrial) {
     }
   }
   // A page with nothing to save: the trial runs twice as long.
-  app.quit_watch().saves.store(0);
+  up->last_save.store(PageSave::kNone);
   std::ofstream(next_path(target)) << "new";
   std::ofstream(marker_path(target)) << kNext << "\n";
   shell.take_over_answer = Answer::kAcknowledged;
@@ -298,6 +310,119 @@ TEST_F(InstallTest, ANewProgramReplacesTheOldOneAfterItsTrial) {
   shell.is_taking_over = false;
   watch_take_over(app);  // a plain start watches nothing
   EXPECT_TRUE(shell.tasks.empty());
+}
+
+// A quit, a logout or a shutdown 20 s into the trial ends the new program
+// cleanly (end_process): its trial pauses, so the next start runs it again
+// and it goes on from there, and nothing says it failed. Only a page whose
+// last save failed is not kept: the next start drops it.
+TEST_F(InstallTest, ACleanEndPausesTheTrialAndTheNextStartGoesOnWithIt) {
+  struct Row {
+    const char* name;
+    std::optional<bool> saved;  // the page's last save: written, failed, or none yet
+    bool kept;
+  } rows[] = {
+      {"after a save", true, true},
+      {"with nothing saved yet", std::nullopt, true},
+      {"after a failed save", false, false},
+  };
+  UpdaterConfig config = feed.config();
+  config.trial_ms = 120'000;
+  up = &manage_updater(app, config);
+  const std::string target = shell.exe_path;
+  const std::string next = next_path(target);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::ofstream(target) << kOldProgram;
+    std::ofstream(next) << "new";
+    std::ofstream(marker_path(target)) << kNext << "\n";
+    shell.exe_path = next;
+    shell.is_taking_over = true;
+    up->page_loaded.store(false);
+    up->last_save.store(PageSave::kNone);
+    if (row.saved) note_page_saved(app, *row.saved);
+    watch_take_over(app);
+    note_page_loaded(app);
+    const int64_t loaded = shell.mono_now;
+    shell.after_sleep = [&] {
+      if (shell.mono_now - loaded < 20'000) return;
+      shell.after_sleep = nullptr;
+      end_process(app);  // SIGTERM, the tray's quit, a logout
+    };
+    ::testing::internal::CaptureStderr();
+    shell.run_tasks();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    drop_marker_holds();
+    EXPECT_EQ(testing::read_file(target), kOldProgram);  // not put in place
+    EXPECT_THAT(files_in_exe_dir(), ElementsAre(".sorvane.next", ".sorvane.unproven", "sorvane"));
+
+    // The next start: the old program at the path.
+    shell.exe_path = target;
+    shell.is_taking_over = false;
+    ::testing::internal::CaptureStderr();
+    InstallHold hold;
+    StartCheck found = settle_install(target, false, hold);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    if (!row.kept) {
+      EXPECT_THAT(err, HasSubstr("[sorvane] the update's saves failed; the next start runs the program before it\n"));
+      EXPECT_EQ(found.dropped, kNext);
+      EXPECT_FALSE(found.run_next);
+      EXPECT_THAT(files_in_exe_dir(), ElementsAre("sorvane"));
+      continue;
+    }
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(said, "");
+    EXPECT_TRUE(found.dropped.empty());
+    EXPECT_TRUE(found.run_next);  // it runs the new program in its place
+
+    // The new program again: it holds the install and goes on with its trial.
+    StartCheck resumed = settle_install(next, false, hold);
+    ASSERT_TRUE(resumed.resumed);
+    const int64_t ran = resumed.resumed->ran_ms;
+    EXPECT_GE(ran, 20'000);
+    EXPECT_LT(ran, 20'000 + kProofMs);
+    EXPECT_EQ(resumed.resumed->saved, row.saved.has_value());
+    EXPECT_TRUE(hold.held());
+    InstallHold second;
+    EXPECT_FALSE(settle_install(target, false, second).run_next);  // a launch meanwhile changes nothing
+    shell.exe_path = next;
+    up->page_loaded.store(false);
+    up->last_save.store(PageSave::kNone);  // a new process: its page has not saved yet
+    shell.sleeps.clear();
+    watch_resumed_trial(app, *resumed.resumed);
+    note_page_loaded(app);
+    shell.run_tasks();
+    // The 20 s before the quit count, and so does the save before it.
+    const int64_t slept = std::accumulate(shell.sleeps.begin(), shell.sleeps.end(), int64_t{0});
+    const int64_t due = (row.saved ? 1 : 2) * config.trial_ms - ran;
+    EXPECT_GE(slept, due);
+    EXPECT_LT(slept, due + kProofMs + 1'000);
+    EXPECT_THAT(files_in_exe_dir(), ElementsAre("sorvane"));
+    EXPECT_EQ(testing::read_file(target), "new");
+  }
+}
+
+// Only a save that was written is proof: a release whose saves fail is
+// not put in place, however long it runs.
+TEST_F(InstallTest, FailedSavesAreNoProof) {
+  UpdaterConfig config = feed.config();
+  config.trial_ms = 120'000;
+  up = &manage_updater(app, config);
+  const std::string target = shell.exe_path;
+  std::ofstream(next_path(target)) << "new";
+  std::ofstream(marker_path(target)) << kNext << "\n";
+  shell.exe_path = next_path(target);
+  shell.is_taking_over = true;
+  note_page_saved(app, false);
+  watch_take_over(app);
+  note_page_loaded(app);
+  ::testing::internal::CaptureStderr();
+  shell.run_tasks();
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              HasSubstr("[sorvane] the update's saves fail; it is not put in place\n"));
+  EXPECT_GE(shell.mono_now, 2 * config.trial_ms);
+  EXPECT_EQ(testing::read_file(target), kOldProgram);
+  EXPECT_THAT(files_in_exe_dir(), ElementsAre(".sorvane.next", ".sorvane.unproven", "sorvane"));
 }
 
 // Started at the path by an earlier release's install, which kept the old
@@ -354,17 +479,36 @@ TEST_F(InstallTest, TheToastTakesThePagesTextsAndItsClickInstallsOrShowsTheCafe)
 // wants to be told (at login the page comes up late): the toast once waited
 // for nobody and was lost. Whichever comes first, the user is told once;
 // the page saying it again (a reload) tells nobody twice, and an update an
-// install took meanwhile is not told of.
+// install took meanwhile is not told of. A setting turned on after the
+// update was ready (the ready card's heads-up question, answered yes) is
+// for the next update: the player is looking at this one.
 TEST_F(InstallTest, AReadyUpdateIsToldOnceWhicheverOfItAndTheSettingComesFirst) {
   const Json on = Json{{"enabled", true}};
-  EXPECT_EQ(invoke("set_update_notify", Json{{"enabled", false}}), "null");
-  download_next(package);
-  EXPECT_TRUE(shell.toasts.empty());  // the page said no: nothing yet
   EXPECT_EQ(invoke("set_update_notify", on), "null");
-  ASSERT_EQ(shell.toasts.size(), 1u);  // the user turned it on: told now
+  download_next(package);
+  ASSERT_EQ(shell.toasts.size(), 1u);  // on as it finished: told now
   EXPECT_EQ(shell.toasts[0].text.title, "Sorvane " + kNext + " is ready");
   EXPECT_EQ(invoke("set_update_notify", on), "null");
   EXPECT_EQ(shell.toasts.size(), 1u);
+}
+
+TEST_F(InstallTest, TurningTheSettingOnLaterToastsNothingForTheUpdateShown) {
+  EXPECT_EQ(invoke("set_update_notify", Json{{"enabled", false}}), "null");
+  download_next(package);
+  EXPECT_TRUE(shell.toasts.empty());                                        // the page said no
+  EXPECT_EQ(invoke("set_update_notify", Json{{"enabled", true}}), "null");  // "Yes" on the ready card
+  EXPECT_TRUE(shell.toasts.empty());
+  EXPECT_EQ(invoke("update_pending"), "\"" + kNext + "\"");
+
+  // The next ready update is told of.
+  ASSERT_TRUE(apply_pending_update(app, true));
+  shell.tasks.clear();
+  up->installing.store(false);
+  offer(kAfterNext, testing::elf_program(kAfterNext));
+  check_for_update(app);
+  shell.run_tasks();
+  ASSERT_EQ(shell.toasts.size(), 1u);
+  EXPECT_EQ(shell.toasts[0].text.title, "Sorvane " + kAfterNext + " is ready");
 }
 
 TEST_F(InstallTest, AnUpdateReadyBeforeThePagesSettingIsToldWhenItArrives) {

@@ -1,8 +1,10 @@
 #include "updater/package_file.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +38,17 @@ class ProgramFolder : public ::testing::Test {
   }
   std::string dir, exe;
 };
+
+// Waits (up to 30 s) until process pid runs the program at path.
+void wait_running(pid_t pid, const std::string& path) {
+  const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+  for (int waited_ms = 0; waited_ms < 30'000; waited_ms += 1) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(link, error) == path) return;
+    usleep(1000);
+  }
+  ADD_FAILURE() << "process " << pid << " never ran " << path;
+}
 
 TEST_F(ProgramFolder, TheNewProgramWaitsBesideUntilItsTrialEnds) {
   auto hold = mark_unproven(exe, "0.1.28");
@@ -80,8 +93,7 @@ TEST_F(ProgramFolder, AStartDropsAnInstallNobodyHolds) {
       execl(next_path(exe).c_str(), "sleep", "600", nullptr);
       _exit(127);
     }
-    std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    while (std::filesystem::read_symlink(link) != next_path(exe)) usleep(1000);
+    wait_running(pid, next_path(exe));
     return pid;
   };
   struct Row {
@@ -121,6 +133,107 @@ TEST_F(ProgramFolder, AStartDropsAnInstallNobodyHolds) {
     EXPECT_TRUE(settle_install(exe, false, hold).dropped.empty());  // said once
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   }
+}
+
+// Killed after its final rename, before the marker went: the new program
+// is in place and runs. The next start says nothing and drops the marker.
+TEST_F(ProgramFolder, AMarkerWithNoNewProgramBesideItIsAFinishedInstall) {
+  for (const char* running : {"the program at the path", "a trial that a quit paused"}) {
+    SCOPED_TRACE(running);
+    {
+      auto hold = mark_unproven(exe, "0.1.28");
+      ASSERT_TRUE(hold);
+      if (std::string_view(running) != "the program at the path") {
+        ASSERT_TRUE(stage_next(exe, "new"));
+        ASSERT_TRUE(pause_trial(exe, PausedTrial{1'000, true}));
+        ASSERT_EQ(::rename(next_path(exe).c_str(), exe.c_str()), 0);
+      }
+    }
+    ::testing::internal::CaptureStderr();
+    InstallHold hold;
+    StartCheck found = settle_install(exe, false, hold);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(found.dropped.empty());
+    EXPECT_FALSE(found.run_target || found.run_next || found.resumed);
+    EXPECT_THAT(names(), ElementsAre("sorvane"));
+  }
+}
+
+// A quit, a logout or a shutdown of the new program during its trial: the
+// marker notes how long it ran, and the next start runs the new program
+// again (nothing is said), which holds the install from its start and
+// goes on with its trial. Dying after that is a trial cut short again.
+TEST_F(ProgramFolder, APausedTrialGoesOnAtTheNextStart) {
+  {
+    auto installing = mark_unproven(exe, "0.1.28");
+    ASSERT_TRUE(installing);
+    ASSERT_TRUE(stage_next(exe, "new"));
+    auto paused = pause_trial(exe, PausedTrial{20'000, true});
+    ASSERT_TRUE(paused) << paused.error();
+    EXPECT_THAT(names(), ElementsAre(".sorvane.next", ".sorvane.unproven", "sorvane"));
+    InstallHold second;
+    EXPECT_FALSE(settle_install(exe, false, second).run_next);  // held until the process ends
+  }
+  ::testing::internal::CaptureStderr();
+  InstallHold hold;
+  StartCheck at_path = settle_install(exe, false, hold);
+  EXPECT_TRUE(at_path.run_next);
+  EXPECT_FALSE(at_path.run_target);
+  EXPECT_TRUE(at_path.dropped.empty());
+  EXPECT_FALSE(hold.held());
+  StartCheck again = settle_install(next_path(exe), false, hold);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(again.resumed, (PausedTrial{20'000, true}));
+  EXPECT_TRUE(hold.held());
+  EXPECT_EQ(testing::read_file(marker_path(exe)), "0.1.28\n");
+  EXPECT_EQ(testing::read_file(exe), "old");
+
+  InstallHold second;
+  EXPECT_FALSE(settle_install(exe, false, second).run_next);  // a launch while it runs
+  EXPECT_THAT(names(), ElementsAre(".sorvane.next", ".sorvane.unproven", "sorvane"));
+
+  hold = InstallHold();  // it dies
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(settle_install(exe, false, second).dropped, "0.1.28");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[sorvane] the update to 0.1.28 did not finish its trial; the program before it runs\n");
+  EXPECT_THAT(names(), ElementsAre("sorvane"));
+}
+
+// The new program on trial holds the lock and the marker, and is stopped
+// (SIGSTOP) or deadlocked: a launch's knock goes unanswered. That launch
+// stops it and drops the install, said once; a program nobody runs from
+// beside the target is left alone.
+TEST_F(ProgramFolder, AStartStopsANewProgramThatHangsOnTrial) {
+  EXPECT_EQ(stop_hung_trial(exe), "");  // nothing installed
+  auto installing = mark_unproven(exe, "0.1.28");
+  ASSERT_TRUE(installing);
+  std::filesystem::copy_file("/bin/sleep", next_path(exe));
+  EXPECT_EQ(stop_hung_trial(exe), "");  // nothing runs the new program
+  pid_t pid = fork();
+  if (pid == 0) {
+    // Holds the marker as the new program on trial does, into the program.
+    int fd = ::open(marker_path(exe).c_str(), O_RDONLY);
+    if (fd < 0 || ::flock(fd, LOCK_SH) != 0) _exit(126);
+    execl(next_path(exe).c_str(), "sleep", "600", nullptr);
+    _exit(127);
+  }
+  wait_running(pid, next_path(exe));
+  installing = InstallHold();  // the old program has ended
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(stop_hung_trial(exe), "0.1.28");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[sorvane] the update to 0.1.28 did not finish its trial; the program before it runs\n");
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_THAT(names(), ElementsAre("sorvane"));
+  EXPECT_EQ(testing::read_file(exe), "old");
+  InstallHold hold;
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(settle_install(exe, false, hold).dropped.empty());  // said once
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(ProgramFolder, AStartUndoesAnEarlierReleasesInstall) {

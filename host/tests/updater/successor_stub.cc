@@ -7,7 +7,8 @@
 // with to $SORVANE_TEST_REPORT: its process id, then the descriptors it
 // inherited beyond its ticket. $SORVANE_TEST_STUB picks a faulty release
 // instead: "die" ends with code 1 two seconds after taking the lock; "mute"
-// never announces; "hang" stops for good right after taking the lock.
+// never announces; "hang" stops for good right after taking the lock (and
+// answers no knock). Otherwise it answers a later launch's knock.
 // $SORVANE_TEST_STUB_DIE_MS ends it with code 1 that long after its start
 // (the page's load, for a stub), announced or not.
 // $SORVANE_TEST_STUB_PROOF_MS is how long it takes to show itself (1000 by
@@ -15,6 +16,7 @@
 // start (2000), $SORVANE_TEST_STUB_LOCK_MS how long it waits before it
 // takes the lock (0). Ends after 60 s or on SIGTERM.
 #include <dirent.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <climits>
@@ -90,6 +92,15 @@ int main(int, char** argv) {
   if (mode == "hang") {
     for (;;) pause();
   }
+  // A later launch knocks: answered as the café's main loop does, so one
+  // that goes unanswered means this program hangs (or is stopped).
+  // The guard lives as long as the process, which the thread outlives.
+  std::thread([held = guard->release()] {
+    for (;;) {
+      pollfd knock{held->listen_fd(), POLLIN, 0};
+      if (poll(&knock, 1, -1) == 1) (void)held->take_knock();
+    }
+  }).detach();
   if (mode == "die") {
     sleep(2);
     return 1;

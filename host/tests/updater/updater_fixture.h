@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ inline std::string status_text(std::string state, std::optional<std::string> ver
 class TrayLoggingShell : public FakeShell {
  public:
   std::vector<std::string> check_item;  // "text" then "enabled"/"disabled", in order
+  // Runs after each sleep: a test's moment in the middle of a wait.
+  std::function<void()> after_sleep;
+  void sleep_ms(int64_t ms) override {
+    FakeShell::sleep_ms(ms);
+    if (after_sleep) after_sleep();
+  }
 
  protected:
   Status set_tray_item_text_impl(size_t index, std::string_view text) override {

@@ -22,6 +22,7 @@ import {
   hostEnv,
   makeDirs,
   runCollected,
+  sleep,
   waitExit,
   waitFor,
   type HostDirs,
@@ -261,6 +262,100 @@ describe('signed background update', () => {
     await expectLockHeld(exe);
   }, 180_000);
 
+  /** Offers the test build itself as the next release; its folder, its new program's path and the old café. */
+  async function installItself(
+    name: string,
+    extra: Record<string, string> = {},
+  ): Promise<{ exe: string; bin: string; nextPath: string; next: Buffer; host: Running }> {
+    const packagePath = join(dirs.root, `${name}-package`);
+    const next = Buffer.concat([await readFile(TEST_BUILD), Buffer.from(`\nthe next release (${name})\n`)]);
+    await writeFile(packagePath, next);
+    await feed.offer(NEXT, packagePath);
+    const { exe, bin, host } = await startInstalled(name, extra);
+    const nextPath = join(bin, '.sorvane.next');
+    await waitFor('the new program beside', async () => (existsSync(nextPath) ? true : undefined), 60_000);
+    await feed.nothingNew(); // the new program checks too
+    return { exe, bin, nextPath, next, host };
+  }
+
+  /** The new café once it has taken over (the old one ended) and holds the install for its trial. */
+  async function onTrial(host: Running, bin: string, nextPath: string): Promise<number> {
+    const done = await waitExit(host, 90_000);
+    expect(done.code, done.output).toBe(0);
+    const [pid] = await waitFor('the new café on trial', async () => {
+      const pids = await runningFrom(nextPath);
+      return pids.length === 1 && (await lockHeld(join(bin, '.sorvane.unproven'))) ? pids : undefined;
+    });
+    started.push(pid!);
+    return pid!;
+  }
+
+  /** Ends a process as a logout or a shutdown does and waits until it is gone. */
+  async function terminate(pid: number): Promise<void> {
+    process.kill(pid, 'SIGTERM');
+    await waitFor('the process to end', async () => ((await gone(pid)) ? true : undefined), 30_000);
+  }
+
+  it('a good release quit 20 s into its trial: the next start runs it and it goes on with its trial', async () => {
+    const trialMs = 30_000;
+    const { exe, bin, nextPath, next, host } = await installItself('bin-quit', {
+      SORVANE_TEST_TRIAL_MS: String(trialMs),
+    });
+    const pid = await onTrial(host, bin, nextPath);
+    await sleep(20_000); // into its trial, as a player quits or logs out
+    await terminate(pid);
+    // Still on trial, kept with how far it came.
+    expect((await readFile(exe)).equals(await readFile(TEST_BUILD))).toBe(true);
+    const marker = await readFile(join(bin, '.sorvane.unproven'), 'utf8');
+    const ran = Number(/^paused (\d+)/m.exec(marker)?.[1]);
+    expect(marker.startsWith(`${NEXT}\n`), marker).toBe(true);
+    expect(ran).toBeGreaterThanOrEqual(15_000);
+    expect(ran).toBeLessThan(trialMs);
+    expect(host.output()).not.toContain('did not finish its trial');
+    expect(host.output()).not.toContain('update install failed');
+    expect(host.output()).not.toContain("the update's saves fail");
+
+    // The desktop starts the old program at the path: it runs the new one, which says nothing.
+    const cafe = track(runCollected(exe, [], hostEnv(dirs, { SORVANE_TEST_TRIAL_MS: String(trialMs) })));
+    const [again] = await waitFor('the new café again', async () => {
+      const pids = await runningFrom(nextPath);
+      return pids.length === 1 && (await lockHeld(join(bin, '.sorvane.unproven'))) ? pids : undefined;
+    });
+    expect(again).toBe(cafe.child.pid);
+    await expectLockHeld(exe);
+    // It goes on with its trial and takes the old program's place.
+    await waitFor('the trial to end', async () => ((await readdir(bin)).length === 1 ? true : undefined), 90_000);
+    expect((await readFile(exe)).equals(next)).toBe(true);
+    expect(cafe.child.exitCode, cafe.output()).toBeNull();
+    expect(cafe.output()).not.toContain('did not finish its trial');
+    expect(cafe.output()).not.toContain('update install failed');
+  }, 240_000);
+
+  it('a release whose saves fail is not put in place, and the next start runs the old program', async () => {
+    // Every save fails: the café's data folder is a file.
+    await rm(dirs.appData, { recursive: true, force: true });
+    await writeFile(dirs.appData, 'not a folder');
+    try {
+      const { exe, bin, nextPath, host } = await installItself('bin-nosave');
+      const pid = await onTrial(host, bin, nextPath);
+      // Twice its trial passes, or (once saves counted however they went) it takes the old one's place.
+      const put = "the update's saves fail; it is not put in place";
+      await waitFor(
+        'the trial to end',
+        async () => (host.output().includes(put) || (await readdir(bin)).length === 1 ? true : undefined),
+        90_000,
+      );
+      expect((await readFile(exe)).equals(await readFile(TEST_BUILD))).toBe(true);
+      expect(host.output()).toContain(put);
+      expect((await readdir(bin)).sort()).toEqual(['.sorvane.next', '.sorvane.unproven', 'sorvane']);
+      await terminate(pid); // a clean end keeps no release that cannot save
+      expect(host.output()).toContain("the update's saves failed; the next start runs the program before it");
+    } finally {
+      await rm(dirs.appData, { force: true });
+    }
+    await expectDroppedOnce(join(dirs.root, 'bin-nosave', 'sorvane'), join(dirs.root, 'bin-nosave'));
+  }, 180_000);
+
   // A package that is no program for this computer is refused as it arrives, so it is never
   // announced as ready; one that is, but ends at once, fails at the install.
   it.each([
@@ -366,6 +461,33 @@ describe('signed background update', () => {
     await kill(host.child.pid!);
     await expectDroppedOnce(exe, bin);
     expect(await gone(pid)).toBe(true);
+  });
+
+  it('a release stopped during its trial: the next launch stops it and runs the old café, within 45 s', async () => {
+    await offerSuccessor();
+    const { exe, bin, report, host } = await startInstalled('bin-stopped', { SORVANE_TEST_STUB_TRIAL_MS: '60000' });
+    const done = await waitExit(host, 60_000);
+    expect(done.code, done.output).toBe(0);
+    const pid = await stubPid(report);
+    started.push(pid);
+    await waitFor('its trial', async () => ((await lockHeld(join(bin, '.sorvane.unproven'))) ? true : undefined));
+    process.kill(pid, 'SIGSTOP'); // it holds the lock and the install, and answers nothing
+    const since = Date.now();
+    await expectDroppedOnce(exe, bin);
+    expect(Date.now() - since).toBeLessThan(45_000);
+    expect(await gone(pid)).toBe(true);
+  });
+
+  it('a marker with no new program beside it is a finished install: the start says nothing', async () => {
+    const bin = join(dirs.root, 'bin-finished');
+    await mkdir(bin);
+    const exe = join(bin, 'sorvane');
+    await copyFile(TEST_BUILD, exe);
+    await chmod(exe, 0o755);
+    // Killed after its last rename: the new program is in place, its marker still beside it.
+    await writeFile(join(bin, '.sorvane.unproven'), `${NEXT}\n`);
+    const cafe = await expectStartsACafe(exe, bin, 'old');
+    expect(cafe.output()).not.toContain('did not finish its trial');
   });
 
   it('a release that cannot start at all (a library it needs is missing): the café keeps running', async () => {
