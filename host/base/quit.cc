@@ -43,6 +43,15 @@ void quit_after_page_save(App& app) {
   });
 }
 
+void wait_for_saves_in_flight(App& app) {
+  const App::QuitWatch& watch = app.quit_watch();
+  Shell& shell = app.shell();
+  int64_t start = shell.monotonic_ms();
+  while (watch.saves_begun.load() != watch.saves_ended.load() && shell.monotonic_ms() - start < kQuitWaitLimitMs) {
+    shell.sleep_ms(10);
+  }
+}
+
 void end_process(App& app) {
   if (AppState* state = app.try_state()) state->quitting.store(true);
   app.run_clean_exit();

@@ -26,6 +26,11 @@ void quit_after_page_save(App& app);
 // step and exits with code 0.
 void end_process(App& app);
 
+// Waits, up to kQuitWaitLimitMs, until no "save_game" is being written, so
+// a program that hands the café over never writes its save after the next
+// one has read it. Any thread but the save worker.
+void wait_for_saves_in_flight(App& app);
+
 // Counts one "save_game" from its start to its end, for a waiting quit.
 class SaveInProgress {
  public:

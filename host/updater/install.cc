@@ -114,6 +114,8 @@ void run_update_install(App& app, PendingUpdate update, bool report_failure) {
   // The page takes this as its hide: it writes its pending save now.
   (void)emit_unit(app, "updater://installing");
   app.shell().sleep_ms(kInstallDelayMs);
+  // A long save still on its way would land after the new program read the café.
+  wait_for_saves_in_flight(app);
   auto installed = install_update(app, update);
   if (installed) return;
   if (UpdaterState* up = app.try_updater()) up->installing.store(false);

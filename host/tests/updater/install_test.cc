@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <numeric>
 
 #include "app/tray_menu.h"
@@ -99,6 +100,35 @@ TEST_F(InstallTest, TheNewProgramStartsFromBesideTheOldOne) {
   EXPECT_EQ(shell.exit_code, 0);
   EXPECT_TRUE(app.state().quitting);
   EXPECT_EQ(invoke("update_pending"), "null");
+}
+
+// A long save still being written when the install starts is written
+// before the new program starts and reads the café.
+TEST_F(InstallTest, TheNewProgramStartsAfterTheSaveOnItsWay) {
+  download_next(package);
+  auto save = std::make_unique<SaveInProgress>(app);
+  int64_t ends_at = shell.mono_now + 3'000;
+  bool ended_before_start = false;
+  shell.after_sleep = [&] {
+    if (save && shell.mono_now >= ends_at) {
+      save.reset();
+      ended_before_start = shell.started.empty();
+    }
+  };
+  EXPECT_EQ(invoke("apply_update"), "true");
+  shell.after_sleep = nullptr;
+  EXPECT_TRUE(ended_before_start);
+  EXPECT_THAT(shell.started, ElementsAre(next_path(shell.exe_path)));
+}
+
+// A save that never ends holds the install back only so long.
+TEST_F(InstallTest, ASaveThatNeverEndsHoldsTheInstallOnlySoLong) {
+  download_next(package);
+  SaveInProgress stuck(app);
+  int64_t begun = shell.mono_now;
+  EXPECT_EQ(invoke("apply_update"), "true");
+  EXPECT_THAT(shell.started, ElementsAre(next_path(shell.exe_path)));
+  EXPECT_LE(shell.mono_now - begun, kInstallDelayMs + kQuitWaitLimitMs + 100);
 }
 
 TEST_F(InstallTest, TwoQuickAppliesStartOneInstall) {
