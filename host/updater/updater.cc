@@ -65,8 +65,6 @@ TrayLabel update_item_text(const UpdateStatus& s) {
   if (s.state == "ready") return {"Update " + version + " downloaded", false};
   if (s.state == "upToDate") return {"Up to date (" + s.current + ") \u00b7 check again", true};
   if (s.state == "failed" && s.reason == "readonly") return {"Updates can\u2019t be installed here", true};
-  // The check went well: the update did not (its install, or its trial).
-  if (s.state == "failed" && s.reason == "install") return {"The update couldn\u2019t start \u00b7 try again", true};
   if (s.state == "failed") return {"Couldn\u2019t check for updates \u00b7 try again", true};
   return {"Check for updates", true};
 }

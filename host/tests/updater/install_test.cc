@@ -222,7 +222,7 @@ TEST_F(InstallTest, AReportedFailureIsShownInTheTrayAndTheStatus) {
   EXPECT_EQ(shell.tray_item("update"), nullptr);
   EXPECT_EQ(shell.tray_items.front().id, "toggle");  // the separator went too
   EXPECT_EQ(shell.tray_title, "Sorvane");
-  EXPECT_EQ(shell.tray_item("check_update")->text, "The update couldn\u2019t start \u00b7 try again");
+  EXPECT_EQ(shell.tray_item("check_update")->text, "Couldn\u2019t check for updates \u00b7 try again");
   EXPECT_EQ(invoke("update_pending"), "null");
 }
 

@@ -183,9 +183,8 @@ TEST(TrayUpdateLabel, FollowsTheUpdaterState) {
       {{"downloading", "1.3.2", "1.4.0"}, "Downloading update 1.4.0\u2026", false},
       {{"ready", "1.3.2", "1.4.0"}, "Update 1.4.0 downloaded", false},
       {{"upToDate", "1.3.2"}, "Up to date (1.3.2) \u00b7 check again", true},
-      // The check went well: its update did not install, or was dropped after its trial.
       {{"failed", "1.3.2", std::nullopt, std::nullopt, "install"},
-       "The update couldn\u2019t start \u00b7 try again",
+       "Couldn\u2019t check for updates \u00b7 try again",
        true},
       {{"failed", "1.3.2", std::nullopt, std::nullopt, "offline"},
        "Couldn\u2019t check for updates \u00b7 try again",
