@@ -10,10 +10,11 @@ FUZZ_SECONDS ?= 60
 export PATH := $(CURDIR)/$(BUILD)/node/bin:$(PATH)
 FUZZERS  := window_layout_fuzzer save_load_fuzzer command_args_fuzzer external_link_fuzzer asset_serving_fuzzer
 
-.PHONY: run test bench clean bootstrap web web-site host host-asan test-host test-asan test-fuzz fuzz test-web test-e2e lint format \
-  run-fuzzers run-e2e
+.PHONY: run test bench clean bootstrap bootstrap-run web web-site host host-app host-asan test-host test-asan test-fuzz fuzz \
+  test-web test-e2e lint format run-fuzzers run-e2e
 
-run: bootstrap web host
+# Only what building and running the café needs: no test tools, no tests built.
+run: bootstrap-run web host-app
 	GDK_BACKEND=x11 ./$(HOST_OUT)/sorvane
 
 # The fuzzers' 15 s run alongside the browser stage, which mostly waits on
@@ -30,7 +31,10 @@ test-host: host
 test-e2e: web host
 
 bootstrap:
-	@scripts/bootstrap
+	@scripts/bootstrap test
+
+bootstrap-run:
+	@scripts/bootstrap run
 
 web:
 	cd web && npm run --silent build
@@ -40,13 +44,21 @@ web:
 web-site:
 	cd web && npm run --silent build:web
 
-$(HOST_OUT)/build.ninja: host/CMakeLists.txt
-	cmake -S host -B $(HOST_OUT) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSORVANE_WEB_DIST=$(CURDIR)/web/dist
+HOST_CONFIGURE = cmake -S host -B $(HOST_OUT) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSORVANE_WEB_DIST=$(CURDIR)/web/dist
 
 # The host embeds web/dist: it is built only after a finished web build.
-host: web $(HOST_OUT)/build.ninja
+# Everything, the tests included (a tree `make run` made without them is
+# configured again with them).
+host: web
+	@grep -qx 'SORVANE_TESTS:BOOL=ON' $(HOST_OUT)/CMakeCache.txt 2>/dev/null && [ -f $(HOST_OUT)/build.ninja ] \
+	  || $(HOST_CONFIGURE) -DSORVANE_TESTS=ON
 	ninja -C $(HOST_OUT) -j $(JOBS)
+
+# The executable alone; a new tree leaves the tests out, as GoogleTest may be absent.
+host-app: web
+	@[ -f $(HOST_OUT)/build.ninja ] || $(HOST_CONFIGURE) -DSORVANE_TESTS=OFF
+	ninja -C $(HOST_OUT) -j $(JOBS) sorvane
 
 # A second tree with AddressSanitizer, UndefinedBehaviorSanitizer and the
 # libFuzzer targets; the Linux shell's own tests stay in the plain tree
@@ -84,8 +96,12 @@ run-fuzzers:
 	if [ $$status != 0 ]; then grep -l -E 'ERROR|SUMMARY' $(ASAN_OUT)/fuzz/*.log | xargs -r tail -n 40; fi; \
 	exit $$status
 
+# FILES narrows a client or browser run to some test files or folders
+# (paths under web/): `make test-e2e FILES=e2e/ui`.
+FILES ?=
+
 test-web: lint
-	cd web && npx vitest run
+	cd web && npx vitest run $(FILES)
 
 # Type checks, ESLint with the layer boundaries, the Prettier check and knip;
 # the art tools and the benchmarks under the client's ESLint and Prettier
@@ -122,7 +138,7 @@ test-e2e:
 	@$(MAKE) --no-print-directory run-e2e
 
 run-e2e:
-	cd web && NO_AT_BRIDGE=1 npx vitest run -c vitest.e2e.config.ts
+	cd web && NO_AT_BRIDGE=1 npx vitest run -c vitest.e2e.config.ts $(FILES)
 
 bench: bootstrap web host
 	bench/run
