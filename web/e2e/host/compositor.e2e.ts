@@ -65,12 +65,20 @@ describe.each(COMPOSITORS)('the strip under $name', ({ args }) => {
     };
     return { old: at(OLD_X), new: at(NEW_X), mark: at(MARK_X) };
   };
-  /** The first picture on screen in which `ready` holds. */
-  const firstShot = (name: string, ready: (shot: Awaited<ReturnType<typeof screen>>) => boolean) =>
-    waitFor(name, async () => {
+  /** The first picture on screen in which `ready` holds; failing, says what the last one showed, and where the window was. */
+  const firstShot = async (name: string, ready: (shot: Awaited<ReturnType<typeof screen>>) => boolean) => {
+    let last: unknown;
+    return waitFor(name, async () => {
       const shot = await screen(name);
+      last = shot;
       return ready(shot) ? shot : undefined;
+    }).catch(async (error: unknown) => {
+      const now = await stripWindowBox(host!.pid);
+      throw new Error(
+        `${String(error)}; last seen ${JSON.stringify(last)} in ${JSON.stringify(win)}, window now at ${JSON.stringify(now)}`,
+      );
     });
+  };
   /** A plain block in the page, fixed in the clear band; a null left removes it. */
   const place = (id: string, color: string, left: number | null) =>
     host!.execute(
