@@ -8,6 +8,9 @@ JOBS     ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 # Where scripts/bootstrap puts Node.js when the machine's is too old.
 export PATH := $(CURDIR)/$(BUILD)/node/bin:$(PATH)
+# npm keeps no log files and looks for no update of itself in the user's home.
+export npm_config_logs_max := 0
+export npm_config_update_notifier := false
 FUZZERS  := window_layout_fuzzer save_load_fuzzer command_args_fuzzer external_link_fuzzer asset_serving_fuzzer
 
 .PHONY: run test bench clean bootstrap bootstrap-run web web-site host host-app host-asan test-host test-asan test-fuzz fuzz \
@@ -71,12 +74,13 @@ $(ASAN_OUT)/build.ninja: host/CMakeLists.txt
 host-asan: web $(ASAN_OUT)/build.ninja
 	ninja -C $(ASAN_OUT) -j $(JOBS) host_tests $(FUZZERS)
 
+# The host's tests run in a home and temporary folder of their own (scripts/in-scratch).
 test-host:
-	ctest --test-dir $(HOST_OUT) --output-on-failure --no-tests=error -j $(JOBS)
+	scripts/in-scratch ctest --test-dir $(HOST_OUT) --output-on-failure --no-tests=error -j $(JOBS)
 
 test-asan: host-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_OUT) --output-on-failure --no-tests=error -j $(JOBS)
+	  scripts/in-scratch ctest --test-dir $(ASAN_OUT) --output-on-failure --no-tests=error -j $(JOBS)
 
 # Each fuzzer from its seed corpus for FUZZ_SECONDS, all at once; new inputs
 # go to the build tree, a crash fails the run and leaves its input there.
