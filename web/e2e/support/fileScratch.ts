@@ -49,7 +49,7 @@ function keptDir(file: File): string {
 /** A picture of the whole screen of the file's X server, as it is now; a failure to shoot is noted in the folder. */
 function shootScreen(name: string): void {
   const path = join(shotsDir(), `${name.replace(/[^\w.-]+/g, '_').slice(0, 80)}.png`);
-  const shot = spawnSync('import', ['-window', 'root', path], { timeout: 15_000, encoding: 'utf8' });
+  const shot = spawnSync('import', ['-window', 'root', path], { timeout: 60_000, encoding: 'utf8' });
   if (shot.status !== 0) console.error(`no picture of the failing screen: ${shot.error ?? shot.stderr}`);
 }
 
