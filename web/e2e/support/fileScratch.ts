@@ -7,7 +7,7 @@
 // When a test of the file fails, the screen is shot and the file's pictures
 // are kept under build/e2e-failed/, named in the failure's message.
 import { spawnSync } from 'node:child_process';
-import { cpSync, mkdirSync, rmSync } from 'node:fs';
+import { cpSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join, relative, resolve } from 'node:path';
 import type { RunnerTask as Task, RunnerTestFile as File } from 'vitest';
 import { afterAll, afterEach } from 'vitest';
@@ -79,11 +79,17 @@ afterAll(({}, suite) => {
     shootScreen('failed-at-the-end');
     const dir = keptDir(file);
     if (dir !== shotsDir()) cpSync(shotsDir(), dir, { recursive: true });
+    // Beside the pictures, what failed and how.
+    const report: string[] = [];
     const noteAll = (task: Task): void => {
-      if (task.result?.state === 'fail') notePictures(task, dir);
+      if (task.result?.state === 'fail') {
+        report.push(`${task.name}:\n${(task.result.errors ?? []).map((e) => e.message).join('\n')}\n`);
+        notePictures(task, dir);
+      }
       if (task.type === 'suite') task.tasks.forEach(noteAll);
     };
     noteAll(file);
+    writeFileSync(join(dir, 'failures.txt'), report.join('\n'));
     console.error(`${file.name}: the screen and the file's pictures are kept in ${dir}`);
   }
   rmSync(scratch, { recursive: true, force: true, maxRetries: 10 });
