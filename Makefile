@@ -8,12 +8,16 @@ JOBS     ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 # Where scripts/bootstrap puts Node.js when the machine's is too old.
 export PATH := $(CURDIR)/$(BUILD)/node/bin:$(PATH)
+# npm keeps no log files and looks for no update of itself in the user's home.
+export npm_config_logs_max := 0
+export npm_config_update_notifier := false
 FUZZERS  := window_layout_fuzzer save_load_fuzzer command_args_fuzzer external_link_fuzzer asset_serving_fuzzer
 
-.PHONY: run test bench clean bootstrap web web-site host host-asan test-host test-asan test-fuzz fuzz test-web test-e2e lint format \
-  run-fuzzers run-e2e
+.PHONY: run test bench clean bootstrap bootstrap-run web web-site host host-app host-asan test-host test-asan test-fuzz fuzz \
+  test-web test-e2e lint format run-fuzzers run-e2e
 
-run: bootstrap web host
+# Only what building and running the café needs: no test tools, no tests built.
+run: bootstrap-run web host-app
 	GDK_BACKEND=x11 ./$(HOST_OUT)/sorvane
 
 # The fuzzers' 15 s run alongside the browser stage, which mostly waits on
@@ -30,7 +34,10 @@ test-host: host
 test-e2e: web host
 
 bootstrap:
-	@scripts/bootstrap
+	@scripts/bootstrap test
+
+bootstrap-run:
+	@scripts/bootstrap run
 
 web:
 	cd web && npm run --silent build
@@ -40,13 +47,21 @@ web:
 web-site:
 	cd web && npm run --silent build:web
 
-$(HOST_OUT)/build.ninja: host/CMakeLists.txt
-	cmake -S host -B $(HOST_OUT) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSORVANE_WEB_DIST=$(CURDIR)/web/dist
+HOST_CONFIGURE = cmake -S host -B $(HOST_OUT) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSORVANE_WEB_DIST=$(CURDIR)/web/dist
 
 # The host embeds web/dist: it is built only after a finished web build.
-host: web $(HOST_OUT)/build.ninja
+# Everything, the tests included (a tree `make run` made without them is
+# configured again with them).
+host: web
+	@grep -qx 'SORVANE_TESTS:BOOL=ON' $(HOST_OUT)/CMakeCache.txt 2>/dev/null && [ -f $(HOST_OUT)/build.ninja ] \
+	  || $(HOST_CONFIGURE) -DSORVANE_TESTS=ON
 	ninja -C $(HOST_OUT) -j $(JOBS)
+
+# The executable alone; a new tree leaves the tests out, as GoogleTest may be absent.
+host-app: web
+	@[ -f $(HOST_OUT)/build.ninja ] || $(HOST_CONFIGURE) -DSORVANE_TESTS=OFF
+	ninja -C $(HOST_OUT) -j $(JOBS) sorvane
 
 # A second tree with AddressSanitizer, UndefinedBehaviorSanitizer and the
 # libFuzzer targets; the Linux shell's own tests stay in the plain tree
@@ -59,12 +74,13 @@ $(ASAN_OUT)/build.ninja: host/CMakeLists.txt
 host-asan: web $(ASAN_OUT)/build.ninja
 	ninja -C $(ASAN_OUT) -j $(JOBS) host_tests $(FUZZERS)
 
+# The host's tests run in a home and temporary folder of their own (scripts/in-scratch).
 test-host:
-	ctest --test-dir $(HOST_OUT) --output-on-failure --no-tests=error -j $(JOBS)
+	scripts/in-scratch ctest --test-dir $(HOST_OUT) --output-on-failure --no-tests=error -j $(JOBS)
 
 test-asan: host-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_OUT) --output-on-failure --no-tests=error -j $(JOBS)
+	  scripts/in-scratch ctest --test-dir $(ASAN_OUT) --output-on-failure --no-tests=error -j $(JOBS)
 
 # Each fuzzer from its seed corpus for FUZZ_SECONDS, all at once; new inputs
 # go to the build tree, a crash fails the run and leaves its input there.
@@ -84,8 +100,12 @@ run-fuzzers:
 	if [ $$status != 0 ]; then grep -l -E 'ERROR|SUMMARY' $(ASAN_OUT)/fuzz/*.log | xargs -r tail -n 40; fi; \
 	exit $$status
 
+# FILES narrows a client or browser run to some test files or folders
+# (paths under web/): `make test-e2e FILES=e2e/ui`.
+FILES ?=
+
 test-web: lint
-	cd web && npx vitest run
+	cd web && npx vitest run $(FILES)
 
 # Type checks, ESLint with the layer boundaries, the Prettier check and knip;
 # the art tools and the benchmarks under the client's ESLint and Prettier
@@ -122,7 +142,7 @@ test-e2e:
 	@$(MAKE) --no-print-directory run-e2e
 
 run-e2e:
-	cd web && NO_AT_BRIDGE=1 npx vitest run -c vitest.e2e.config.ts
+	cd web && NO_AT_BRIDGE=1 npx vitest run -c vitest.e2e.config.ts $(FILES)
 
 bench: bootstrap web host
 	bench/run

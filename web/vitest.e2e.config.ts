@@ -18,8 +18,11 @@ export default defineConfig({
     maxWorkers: workers,
     // A missing X server, browser or desktop tool fails the run at once; a
     // file that runs the real host fails when the host cannot run (requireHost).
-    globalSetup: ['e2e/support/prerequisites.ts'],
-    setupFiles: ['e2e/support/fileDisplay.ts'],
+    // Everything temporary goes into the run's folder, removed at its end.
+    globalSetup: ['e2e/support/prerequisites.ts', 'e2e/support/runScratch.ts'],
+    // Each file: its own X server, then its own home and temporary folder
+    // (whose clean-up, running first, still sees the screen of a failure).
+    setupFiles: ['e2e/support/fileDisplay.ts', 'e2e/support/fileScratch.ts'],
     // Bounds, not budgets: files run side by side on a shared machine, where
     // starting the host twice in one test can take a minute.
     testTimeout: 120_000,

@@ -9,6 +9,7 @@
 #include "context/icons.h"
 #include "platform/linux/linux_shell_impl.h"
 #include "platform/linux/menu_label.h"
+#include "platform/linux/x11_queries.h"
 #include "platform/linux/xdg_paths.h"
 
 namespace sorvane {
@@ -82,6 +83,23 @@ Result<std::string> write_icon(const IconImage& icon, std::string_view identifie
     return fail(why);
   }
   return dir;
+}
+
+// How long after start a tray host may still come up (a desktop session
+// starts its panel beside its programs) before its absence is told.
+constexpr unsigned kTrayHostWaitSeconds = 5;
+
+// Without a StatusNotifier host (the indicator never connected) or a system
+// tray, nothing shows the tray icon and its menu: said once, on standard error.
+gboolean tell_missing_tray_host(gpointer data) {
+  gboolean connected = FALSE;
+  g_object_get(data, "connected", &connected, nullptr);
+  if (!connected && !x11::system_tray_present()) {
+    std::fprintf(stderr,
+                 "[sorvane] no tray host runs (a StatusNotifier/AppIndicator host or a system tray): "
+                 "the tray icon and its menu are not shown\n");
+  }
+  return G_SOURCE_REMOVE;
 }
 
 void on_tray_activate(GtkMenuItem* item, gpointer data) {
@@ -162,6 +180,8 @@ Status LinuxShell::create_tray_impl(const std::vector<TrayItem>& items, std::str
   // An indicator has no tooltip; its title is what hosts show instead.
   app_indicator_set_title(m.indicator, std::string(title).c_str());
   app_indicator_set_status(m.indicator, APP_INDICATOR_STATUS_ACTIVE);
+  g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, kTrayHostWaitSeconds, tell_missing_tray_host,
+                             g_object_ref(m.indicator), g_object_unref);
   return {};
 }
 

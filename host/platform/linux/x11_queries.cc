@@ -37,6 +37,7 @@ enum Atom { kActive, kType, kTypeDesktop, kTypeDock, kState, kHidden, kMaxVert, 
 struct Connection {
   xcb_connection_t* c = nullptr;
   xcb_window_t root = 0;
+  int screen = 0;
   xcb_atom_t atoms[kAtomCount] = {};
 
   ~Connection() {
@@ -65,6 +66,7 @@ Connection* connection() {
   for (int i = 0; i < screen_number && it.rem; ++i) xcb_screen_next(&it);
   if (!it.rem) return nullptr;
   fresh->root = it.data->root;
+  fresh->screen = screen_number;
   xcb_intern_atom_cookie_t cookies[kAtomCount];
   for (int i = 0; i < kAtomCount; ++i) {
     cookies[i] = xcb_intern_atom(fresh->c, 0, std::strlen(kAtomNames[i]), kAtomNames[i]);
@@ -253,6 +255,16 @@ std::optional<ForegroundWindow> foreground(uint32_t own_window) {
   fg.rect =
       RectI{origin->dst_x - left, origin->dst_y - top, geometry->width + left + right, geometry->height + top + bottom};
   return fg;
+}
+
+bool system_tray_present() {
+  Connection* x = connection();
+  if (x == nullptr) return false;
+  std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(x->screen);
+  auto atom = own(xcb_intern_atom_reply(x->c, xcb_intern_atom(x->c, 0, name.size(), name.c_str()), nullptr));
+  if (!atom) return false;
+  auto owner = own(xcb_get_selection_owner_reply(x->c, xcb_get_selection_owner(x->c, atom->atom), nullptr));
+  return owner && owner->owner != XCB_NONE;
 }
 
 }  // namespace sorvane::x11

@@ -39,4 +39,7 @@ Result<uint64_t> idle_ms();
 // cannot be reached. own is our window.
 std::optional<ForegroundWindow> foreground(uint32_t own);
 
+// Whether an XEmbed system tray runs on the screen (its selection has an owner).
+bool system_tray_present();
+
 }  // namespace sorvane::x11

@@ -14,9 +14,11 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   HostSession,
+  mapState,
   requireHost,
   startCompositor,
   stripWindowBox,
+  stripWindowId,
   waitFor,
   waitExit,
   waitForElement,
@@ -55,6 +57,8 @@ describe.each(COMPOSITORS)('the strip under $name', ({ args }) => {
 
   /** What the X screen shows at the probe points: a colour, or "desktop" (as just left of the window). */
   const screen = async (name: string) => {
+    // Where the window is now: the page's fits may still move or size it.
+    win = await stripWindowBox(host!.pid);
     const path = join(SHOTS, `host-compositor${args.join('')}-${name}.png`);
     await xtool('import', ['-window', 'root', '-crop', `${win.w + 8}x${win.h}+${win.x - 8}+${win.y}`, `PNG24:${path}`]);
     const img = decodePng(readFileSync(path));
@@ -65,12 +69,21 @@ describe.each(COMPOSITORS)('the strip under $name', ({ args }) => {
     };
     return { old: at(OLD_X), new: at(NEW_X), mark: at(MARK_X) };
   };
-  /** The first picture on screen in which `ready` holds. */
-  const firstShot = (name: string, ready: (shot: Awaited<ReturnType<typeof screen>>) => boolean) =>
-    waitFor(name, async () => {
+  /** The first picture on screen in which `ready` holds; failing, says what the last one showed, and where the window was. */
+  const firstShot = async (name: string, ready: (shot: Awaited<ReturnType<typeof screen>>) => boolean) => {
+    let last: unknown;
+    return waitFor(name, async () => {
       const shot = await screen(name);
+      last = shot;
       return ready(shot) ? shot : undefined;
+    }).catch(async (error: unknown) => {
+      // The top-level windows, mapped or not: a compositor draws a shadow for each it takes as opaque.
+      const windows = await xtool('xwininfo', ['-root', '-children']).catch(String);
+      throw new Error(
+        `${String(error)}; last seen ${JSON.stringify(last)} with the window at ${JSON.stringify(win)}\n${windows}`,
+      );
     });
+  };
   /** A plain block in the page, fixed in the clear band; a null left removes it. */
   const place = (id: string, color: string, left: number | null) =>
     host!.execute(
@@ -99,6 +112,9 @@ describe.each(COMPOSITORS)('the strip under $name', ({ args }) => {
     compositor = await startCompositor(undefined, args);
     host = await HostSession.start();
     await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
+    // Shown once the page has drawn and fitted it: before that its place is not yet its own.
+    const id = await stripWindowId(host.pid);
+    await waitFor('the strip window shown', async () => ((await mapState(id)) === 'IsViewable' ? true : undefined), 60_000);
     win = await stripWindowBox(host.pid);
     dpr = await host.execute<number>('return window.devicePixelRatio || 1');
   }, 90_000);

@@ -226,12 +226,22 @@ describe('the strip under a real hand, with a window manager', () => {
     for (const panel of ['settings', 'build']) {
       await hand.glidePage(await hand.roomCentre());
       await waitFor('the bar to open over the room', async () => ((await hand.barOpen()) ? true : undefined), BAR_WAIT_MS);
-      const button = centre((await hand.box(`.sv-peek.is-open .sv-nav__btn[data-panel="${panel}"]`))!);
+      const selector = `.sv-peek.is-open .sv-nav__btn[data-panel="${panel}"]`;
+      const button = centre((await hand.box(selector))!);
       // A point of the bar's panel, and what the screen shows there while it is open.
       const probe = hand.screen(centre((await hand.box('.sv-peek.is-open .sv-peek__panel'))!));
       const open = await screenColour(probe.x, probe.y);
       await hand.glidePage(button);
-      await sleep(1_500);
+      // Leaving from the button: the window has the pointer and the page sees it over the button.
+      await waitFor(
+        `the pointer on ${panel}`,
+        async () =>
+          (await windowUnderPointer()) !== (await rootWindow()) &&
+          (await hand.host.execute<boolean>('return !!document.querySelector(arguments[0])?.matches(":hover")', selector))
+            ? true
+            : undefined,
+        10_000,
+      );
       // Straight up, over the window's clear top and off it: the page hears nothing of the way.
       await hand.glide({ x: hand.screen(button).x, y: 2 }, 8);
       const left = Date.now();
@@ -353,7 +363,7 @@ const SHOP_DONE = '.sv-build-wrap .sv-build__head .sv-done';
 const CODEX_DONE = '.sv-codex-wrap .sv-codex__head .sv-done';
 
 /** Larger text, then the Shop drawer open, set up through the page; the Done click is the hand's. */
-async function shopWithLargerText(hand: Hand): Promise<Point> {
+async function shopWithLargerText(hand: Hand): Promise<void> {
   await hand.host.execute('document.querySelector(\'.sv-nav__btn[data-panel="settings"]\').click(); return true');
   await waitFor(
     'the More panel',
@@ -368,23 +378,69 @@ async function shopWithLargerText(hand: Hand): Promise<Point> {
       (await hand.host.execute<boolean>('return document.documentElement.classList.contains("sv-large-text")')) || undefined,
   );
   await hand.host.execute('document.querySelector(\'.sv-nav__btn[data-panel="build"]\').click(); return true');
-  return centre(await settledBox(hand, SHOP_DONE));
+  await settledBox(hand, SHOP_DONE);
 }
 
-/** The box of a control in a panel sliding in: it counts once two reads agree. */
+/**
+ * Page script: answers true once no animation moves the element matching
+ * arguments[0] (none runs on it or on a box around it) and the page has drawn
+ * two frames since. A page that stalls draws no frames, so a box read before
+ * and after this cannot agree by standing still with the page.
+ */
+const AT_REST_SCRIPT = `
+const el = document.querySelector(arguments[0]);
+if (!el) return false;
+const moving = document.getAnimations().filter((a) => a.playState === 'running' && a.effect?.target?.contains(el));
+const frame = () => new Promise((ok) => requestAnimationFrame(ok));
+return Promise.all(moving.map((a) => a.finished.catch(() => null))).then(frame).then(frame).then(() => true);
+`;
+
+/** The box of a control in a panel sliding in, once no animation moves it and it stayed put over two drawn frames. */
 async function settledBox(hand: Hand, selector: string): Promise<Box> {
-  let last = '';
   return waitFor(
     `${selector} to settle`,
     async () => {
-      const box = await hand.box(selector);
-      const seen = JSON.stringify(box);
-      const settled = box && seen === last;
-      last = seen;
-      return settled ? box : undefined;
+      const before = await hand.box(selector);
+      if (!before || !(await hand.host.execute<boolean>(AT_REST_SCRIPT, selector))) return undefined;
+      const after = await hand.box(selector);
+      return JSON.stringify(after) === JSON.stringify(before) ? after! : undefined;
     },
-    10_000,
+    30_000,
   );
+}
+
+const samePoint = (a: Point, b: Point) => Math.abs(a.x - b.x) < 1 && Math.abs(a.y - b.y) < 1;
+
+/**
+ * The hand onto a control at rest until the window catches the pointer there.
+ * A control the page moves meanwhile (Larger text may grow the window as a
+ * panel opens, and the page lays out again once the host has resized it) is
+ * aimed at again; one that stays put and is not caught is a fault.
+ */
+async function restOnCaught(hand: Hand, selector: string): Promise<Point> {
+  const end = Date.now() + 60_000;
+  for (;;) {
+    const at = centre(await settledBox(hand, selector));
+    await hand.refresh();
+    await hand.glidePage(at);
+    const caught = await waitFor(
+      'the window to catch the pointer',
+      async () => ((await windowUnderPointer()) !== (await rootWindow()) ? true : undefined),
+      10_000,
+    ).catch(() => false);
+    const now = await hand.box(selector);
+    if (now && samePoint(centre(now), at)) {
+      if (caught) return at;
+      // The panels' part of the mask: the rectangles above the room.
+      const panels = await hand.host.execute<unknown>(
+        'const m = window.__sorvaneStrip.sender.current; return { rects: m.rects.filter((r) => r.y < 300), shape: (m.shape ?? []).filter((r) => r.y < 300) }',
+      );
+      throw new Error(
+        `the window did not catch the pointer on ${selector} at ${JSON.stringify(at)} (page px), panel mask ${JSON.stringify(panels)}`,
+      );
+    }
+    if (Date.now() > end) throw new Error(`${selector} kept moving: last at ${JSON.stringify(now)}`);
+  }
 }
 
 for (const compositor of [false, true]) {
@@ -408,34 +464,23 @@ for (const compositor of [false, true]) {
     });
 
     it('closes the Shop drawer on a real click on its Done', async () => {
-      const done = await shopWithLargerText(hand);
+      await shopWithLargerText(hand);
       await hand.refresh();
       await hand.shot(`larger-text-shop-${compositor ? 'composited' : 'plain'}`);
-      await hand.glidePage(done);
-      await waitFor(
-        'the window to catch the pointer on Done',
-        async () => ((await windowUnderPointer()) !== (await rootWindow()) ? true : undefined),
-        3_000,
-      ).catch(async (error: unknown) => {
-        // The panels' part of the mask: the rectangles above the room.
-        const panels = await hand.host.execute<unknown>(
-          'const m = window.__sorvaneStrip.sender.current; return { rects: m.rects.filter((r) => r.y < 300), shape: (m.shape ?? []).filter((r) => r.y < 300) }',
-        );
-        throw new Error(`${String(error)}; Done at ${JSON.stringify(done)} (page px), panel mask ${JSON.stringify(panels)}`);
-      });
+      await restOnCaught(hand, SHOP_DONE);
       await xtool('xdotool', ['click', '1']);
       await waitFor('the drawer to close', async () => ((await hand.box(SHOP_DONE)) ? undefined : true), 5_000);
-    }, 60_000);
+    }, 90_000);
 
     it('keeps the Cats panel whole inside the window and closes it on a real click on its Done', async () => {
       await hand.host.execute('document.querySelector(\'.sv-nav__btn[data-panel="codex"]\').click(); return true');
-      const done = await settledBox(hand, CODEX_DONE);
+      await settledBox(hand, CODEX_DONE);
       const head = (await hand.box('.sv-codex-wrap .sv-codex__head'))!;
       await hand.shot(`larger-text-codex-${compositor ? 'composited' : 'plain'}`);
       expect(head.top, 'the panel head below the top of the window').toBeGreaterThanOrEqual(0);
-      await hand.glidePage(centre(done));
+      await restOnCaught(hand, CODEX_DONE);
       await xtool('xdotool', ['click', '1']);
       await waitFor('the panel to close', async () => ((await hand.box(CODEX_DONE)) ? undefined : true), 5_000);
-    }, 60_000);
+    }, 90_000);
   });
 }

@@ -226,6 +226,22 @@ describe('host started directly', () => {
     }
   });
 
+  // Under a bare X server nothing shows the tray icon and its menu, where the
+  // first-run card says the café can be paused: the café says so, once.
+  it('tells on standard error, once, that no tray host runs', async () => {
+    const dirs = await makeDirs();
+    const run = startHostProcess(dirs);
+    const told = () => run.output().split('[sorvane] no tray host runs').length - 1;
+    try {
+      await waitFor('the word on the missing tray host', async () => (told() > 0 ? true : undefined), 60_000);
+      expect(run.output()).toContain('the tray icon and its menu are not shown');
+      expect(told()).toBe(1);
+    } finally {
+      run.child.kill('SIGKILL');
+      await rm(dirs.root, { recursive: true, force: true, maxRetries: 10 });
+    }
+  });
+
   it('ends with code 0 on SIGTERM', async () => {
     const dirs = await makeDirs();
     const run = startHostProcess(dirs);

@@ -1,22 +1,27 @@
 // Files a test writes go under a temporary folder of its own test file, so
 // two runs (or two files running side by side) never meet on a fixed path.
-import { mkdtempSync, rmSync } from 'node:fs';
+// fileScratch.ts makes it before the file's tests and removes it after them;
+// it lies in the run's folder (runScratch.ts), removed when the run ends
+// whatever became of its files.
+import { mkdirSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterAll } from 'vitest';
 
 let scratch: string | undefined;
 
-/** This test file's temporary folder, made on first use and removed after its tests. */
+/** This test file's temporary folder. */
 export function scratchDir(): string {
-  if (scratch) return scratch;
-  const dir = mkdtempSync(join(tmpdir(), 'sorvane-e2e-'));
-  afterAll(() => rmSync(dir, { recursive: true, force: true, maxRetries: 10 }));
-  scratch = dir;
-  return dir;
+  scratch ??= mkdtempSync(join(tmpdir(), 'f-'));
+  return scratch;
 }
 
-/** Where screenshots go: SORVANE_SHOTS when set (kept there to look at), else the file's temporary folder. */
+/**
+ * Where screenshots go: SORVANE_SHOTS when set (kept there to look at), else
+ * a folder in the file's temporary folder, kept under build/ when a test of
+ * the file fails (see fileScratch.ts).
+ */
 export function shotsDir(): string {
-  return process.env.SORVANE_SHOTS || scratchDir();
+  const dir = process.env.SORVANE_SHOTS || join(scratchDir(), 'shots');
+  mkdirSync(dir, { recursive: true });
+  return dir;
 }

@@ -14,9 +14,14 @@ export function startXvfb(width = 1920, height = 1080): Promise<{ server: ChildP
   // -displayfd: the server takes the first free number and writes it to fd 3 once it listens.
   if (!onPath(XVFB)) return Promise.reject(new Error(`${XVFB} is not on PATH: the tests need an X server of their own.`));
   const screen = `${width}x${height}x24`;
-  const server = spawn(XVFB, ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp', '-noreset'], {
-    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
-  });
+  // setpriv (util-linux) asks the kernel to end the server with the test
+  // process, however that ends: a file whose set-up failed is ended with
+  // SIGTERM, before any afterAll could stop it.
+  const server = spawn(
+    'setpriv',
+    ['--pdeathsig', 'SIGTERM', '--', XVFB, '-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp', '-noreset'],
+    { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] },
+  );
   let log = '';
   server.stderr?.on('data', (chunk: Buffer) => (log += chunk.toString()));
   return new Promise((ok, no) => {
