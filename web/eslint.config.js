@@ -131,6 +131,19 @@ export default tseslint.config(
     },
   },
   { files: ['**/*.d.ts'], rules: { 'no-var': 'off' } },
+  // Promises nobody waits for, or handed where nothing waits: a failure in
+  // one would go unseen. These read the types, through the one program that
+  // holds every checked file.
+  {
+    files: ['**/*.ts'],
+    ignores: ['types/**'],
+    languageOptions: { parserOptions: { project: ['./tsconfig.node.json'], tsconfigRootDir: import.meta.dirname } },
+    rules: {
+      '@typescript-eslint/no-floating-promises': 'error',
+      '@typescript-eslint/no-misused-promises': 'error',
+      '@typescript-eslint/await-thenable': 'error',
+    },
+  },
   // These patterns exist to find control characters: to refuse them in a
   // link, to strip them from a player's cat name.
   { files: ['src/app/external.ts', 'src/game/content/coats.ts'], rules: { 'no-control-regex': 'off' } },
