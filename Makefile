@@ -128,6 +128,14 @@ lint:
 	@scripts/check-host-includes
 	@scripts/lint-scripts
 
+# clang-tidy over the host's compile database (its checks in .clang-tidy), one
+# file per core. Not yet part of `lint`: its first full run still has findings
+# to mend.
+tidy: $(HOST_OUT)/build.ninja
+	@echo "clang-tidy -p $(HOST_OUT) (.clang-tidy)"
+	@run-clang-tidy -p $(HOST_OUT) -j $(JOBS) -quiet > $(HOST_OUT)/clang-tidy.log 2>&1 || \
+	  { grep -E -A3 '(warning|error): ' $(HOST_OUT)/clang-tidy.log; exit 1; }
+
 format:
 	cd web && npx prettier --write .
 	cd web && npx eslint --fix .

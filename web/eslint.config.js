@@ -99,6 +99,11 @@ const pageStorageRules = {
 
 export default tseslint.config(
   { ignores: ['dist/**', 'dist-web/**', 'node_modules/**'] },
+  // No comment turns a rule off or changes it: the layer and save rules are
+  // guards, and a guard that a comment can open is none. A comment that tries
+  // is reported (and fails the lint, which allows no warnings); a rule that
+  // must bend for a file says so below, with its reason.
+  { linterOptions: { noInlineConfig: true } },
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {
@@ -126,6 +131,22 @@ export default tseslint.config(
     },
   },
   { files: ['**/*.d.ts'], rules: { 'no-var': 'off' } },
+  // Promises nobody waits for, or handed where nothing waits: a failure in
+  // one would go unseen. These read the types, through the one program that
+  // holds every checked file.
+  {
+    files: ['**/*.ts'],
+    ignores: ['types/**'],
+    languageOptions: { parserOptions: { project: ['./tsconfig.node.json'], tsconfigRootDir: import.meta.dirname } },
+    rules: {
+      '@typescript-eslint/no-floating-promises': 'error',
+      '@typescript-eslint/no-misused-promises': 'error',
+      '@typescript-eslint/await-thenable': 'error',
+    },
+  },
+  // These patterns exist to find control characters: to refuse them in a
+  // link, to strip them from a player's cat name.
+  { files: ['src/app/external.ts', 'src/game/content/coats.ts'], rules: { 'no-control-regex': 'off' } },
   // Before the game's block, whose own list (storage included) replaces this one there.
   { files: ['src/**/*.ts'], ignores: pageStorageDoors, rules: pageStorageRules },
   {

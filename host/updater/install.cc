@@ -72,9 +72,8 @@ bool apply_pending_update(App& app, bool report_failure) {
   up->installing.store(true);
   // The shell gives each task a thread of its own: the install never waits
   // behind a download or a check.
-  app.shell().spawn_task([&app, update = std::move(*taken), report_failure]() mutable {
-    run_update_install(app, std::move(update), report_failure);
-  });
+  app.shell().spawn_task(
+      [&app, update = std::move(*taken), report_failure]() { run_update_install(app, update, report_failure); });
   return true;
 }
 
@@ -110,7 +109,7 @@ Status install_update(App& app, const PendingUpdate& update) {
   return {};
 }
 
-void run_update_install(App& app, PendingUpdate update, bool report_failure) {
+void run_update_install(App& app, const PendingUpdate& update, bool report_failure) {
   // The page takes this as its hide: it writes its pending save now.
   (void)emit_unit(app, "updater://installing");
   app.shell().sleep_ms(kInstallDelayMs);

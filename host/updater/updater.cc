@@ -45,7 +45,7 @@ std::optional<std::string> pending_version(App& app) {
   return up->pending->descriptor.version;
 }
 
-void set_update_status(App& app, UpdateStatus status) {
+void set_update_status(App& app, const UpdateStatus& status) {
   if (UpdaterState* up = app.try_updater()) {
     MutexLock lock(up->status_mu);
     up->status = status;

@@ -37,7 +37,7 @@ std::optional<std::string> pending_version(App& app);
 void set_notify_settings(App& app, bool enabled, std::optional<std::string> title, std::optional<std::string> body);
 // The one way the status changes: stores it, relabels the tray's check
 // item and emits "updater://status".
-void set_update_status(App& app, UpdateStatus status);
+void set_update_status(App& app, const UpdateStatus& status);
 // The tray's "check_update" item for a status.
 TrayLabel update_item_text(const UpdateStatus& status);
 // A status as a command answers it, key order kept.

@@ -49,7 +49,7 @@ inline constexpr int64_t kInstallDelayMs = 800;
 inline constexpr int64_t kTakeOverTimeoutMs = 30'000;
 inline constexpr int64_t kProofMs = 3'000;
 
-void run_update_install(App& app, PendingUpdate update, bool report_failure);
+void run_update_install(App& app, const PendingUpdate& update, bool report_failure);
 // Verifies the package again and checks that it is a program for this
 // computer; marks the install unproven and writes the package beside the
 // executable (next_path), leaving the executable as it is; lets go of the

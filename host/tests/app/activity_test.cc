@@ -33,7 +33,7 @@ class ActivityTest : public ::testing::Test {
 };
 
 TEST_F(ActivityTest, SamplerTable) {
-  const int64_t two_hours = 2 * 3600 * 1000;
+  const int64_t two_hours = int64_t{2} * 3600 * 1000;
   std::vector<Row> rows = {
       {"60 s rule", {{59'999}, {60'000}}, {"tick 1", "tick 0"}},
       {"first pass never resumes", {{700'000}}, {"tick 0"}},
@@ -54,7 +54,7 @@ TEST_F(ActivityTest, SamplerTable) {
       {"woken without input, then input",
        {{30'000}, {31'000, true, two_hours}, {500}},
        {"tick 1", "tick 0", "tick 1 resume 7231"}},
-      {"a short sleep stays under ten minutes", {{1'000}, {200, true, 5 * 60 * 1000}}, {"tick 1", "tick 1"}},
+      {"a short sleep stays under ten minutes", {{1'000}, {200, true, int64_t{5} * 60 * 1000}}, {"tick 1", "tick 1"}},
       {"sleep across a failed read still counts",
        {{30'000}, {0, true, two_hours, true}, {500}},
        {"tick 1", "-", "tick 1 resume 7230"}},

@@ -313,7 +313,7 @@ TEST_F(CommandsTest, StateAndWindowMustExist) {
   MemoryFiles bare_files;
   App bare(bare_shell, bare_files);  // before set-up registered AppState
   std::optional<Result<Json>> got;
-  EXPECT_TRUE(handle_invoke(bare, "set_tracking", Json{{"enabled", "x"}}, [&](Result<Json> r) { got = r; }));
+  EXPECT_TRUE(handle_invoke(bare, "set_tracking", Json{{"enabled", "x"}}, [&](const Result<Json>& r) { got = r; }));
   ASSERT_TRUE(got && !got->ok());
   // The state comes first in the table, so the bad "enabled" is never read.
   EXPECT_EQ(got->error(),
@@ -321,7 +321,7 @@ TEST_F(CommandsTest, StateAndWindowMustExist) {
             "set-up");
   // Commands without state still work.
   got.reset();
-  EXPECT_TRUE(handle_invoke(bare, "steam_available", Json::object(), [&](Result<Json> r) { got = r; }));
+  EXPECT_TRUE(handle_invoke(bare, "steam_available", Json::object(), [&](const Result<Json>& r) { got = r; }));
   EXPECT_EQ(got->value(), Json(false));
 
   shell.window_exists = false;

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "app/save_store.h"
@@ -54,10 +55,12 @@ class DyingFiles : public Files {
 
 // The save for n: its pad is derived from n, so a torn or mixed file shows.
 sorvane::Json crash_save(long n) {
-  return sorvane::Json{{"n", n}, {"pad", std::string(16 * 1024, static_cast<char>('a' + n % 26))}};
+  return sorvane::Json{{"n", n}, {"pad", std::string(size_t{16} * 1024, static_cast<char>('a' + n % 26))}};
 }
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s DIR [DIE_AFTER]\n", argv[0]);
     return 2;
@@ -75,5 +78,18 @@ int main(int argc, char** argv) {
     }
     std::string line = std::to_string(n) + "\n";
     if (::write(STDOUT_FILENO, line.data(), line.size()) < 0) return 1;
+  }
+}
+
+}  // namespace
+
+// A save that cannot be read or written ends the run with its reason, as a
+// failed save does.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "save_crash_driver: %s\n", e.what());
+    return 1;
   }
 }

@@ -20,7 +20,7 @@ namespace sorvane {
 namespace {
 
 // Must match the driver: the pad is derived from n.
-std::string pad_for(long n) { return std::string(16 * 1024, static_cast<char>('a' + n % 26)); }
+std::string pad_for(long n) { return std::string(size_t{16} * 1024, static_cast<char>('a' + n % 26)); }
 
 struct DriverRun {
   std::vector<long> acknowledged;

@@ -48,7 +48,7 @@ struct SetupScene {
   SetupScene() { shell.data_directory = dir.str(); }
 
   SetupStarters starters() {
-    auto record = [this](const char* name) { return [this, name](App&) { started.push_back(name); }; };
+    auto record = [this](const char* name) { return [this, name](App&) { started.emplace_back(name); }; };
     return SetupStarters{record("clickthrough"), record("fullscreen"), record("activity"), record("updater")};
   }
   Status run() { return setup_app(app, starters()); }
@@ -183,7 +183,7 @@ TEST(BuildContext, AFailureWhileBuildingIsOneLine) {
 TEST(RunApp, BuildFailureIsFatalWithItsText) {
   FakeShell shell;
   bool ran = false;
-  ShellRunner runner{[](const AppContext&, ShellHandlers) -> Status { return fail("no display"); },
+  ShellRunner runner{[](const AppContext&, const ShellHandlers&) -> Status { return fail("no display"); },
                      [&] {
                        ran = true;
                        return 0;
@@ -212,7 +212,7 @@ TEST(RunApp, HandsTheShellTheContextAndTheCommandHandler) {
                        EXPECT_TRUE(handlers.invoke("steam_available", Json::object(),
                                                    [&](Result<Json> r) { answer = r.ok() ? *r : Json("error"); }));
                        EXPECT_EQ(answer, Json(false));
-                       EXPECT_FALSE(handlers.invoke("no_such_command", Json::object(), [](Result<Json>) {}));
+                       EXPECT_FALSE(handlers.invoke("no_such_command", Json::object(), [](const Result<Json>&) {}));
                        return 7;
                      }};
   EXPECT_EQ(run_app(shell, posix_files(), runner), 7);
@@ -228,7 +228,7 @@ struct QuitScene : SetupScene {
   QuitScene() { EXPECT_TRUE(run()); }
 
   void page_saves(int beans = 3) {
-    handlers.invoke("save_game", Json{{"save", Json{{"beans", beans}}}}, [](Result<Json>) {});
+    handlers.invoke("save_game", Json{{"save", Json{{"beans", beans}}}}, [](const Result<Json>&) {});
   }
   int saved_beans() const {
     std::ifstream in(dir.str() + "/save.json");

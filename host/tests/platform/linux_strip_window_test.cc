@@ -39,6 +39,7 @@ class Child {
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
       std::vector<char*> args;
+      args.reserve(argv.size() + 1);
       for (auto& a : argv) args.push_back(a.data());
       args.push_back(nullptr);
       execvp(args[0], args.data());

@@ -1,6 +1,8 @@
 // The check flow and the background download against the loopback feed.
 #include <gmock/gmock.h>
 
+#include <utility>
+
 #include "app/tray_menu.h"
 #include "updater/elf_check.h"
 #include "updater/updater_flow.h"
@@ -34,7 +36,7 @@ class CheckTest : public UpdaterFixture {
   void offer_signed_as(const std::string& signed_version, std::optional<std::string> comment = std::nullopt) {
     std::string path = feed.write_file("package-signed-as", testing::elf_program("old release"));
     feed.route("/pkg", Json{{"body_file", path}});
-    std::string sig = feed.sign(path, signed_version, {.comment = comment});
+    std::string sig = feed.sign(path, signed_version, {.comment = std::move(comment)});
     feed.route("/feed", Json{{"body", feed.release(kNext, sig).dump()}});
   }
 };
@@ -143,7 +145,7 @@ TEST_F(CheckTest, AProgramWeCannotReplaceIsToldOnceAndNeverDownloads) {
 TEST_F(CheckTest, FeedAnswersThatAreNotANewerReleaseOfOurs) {
   std::string path = feed.write_file("feed-pkg", "bytes");
   std::string sig = feed.sign(path, kNext);
-  auto with = [&](Json record) { return Json{{"body", record.dump()}}; };
+  auto with = [&](const Json& record) { return Json{{"body", record.dump()}}; };
   Json good = feed.release(kNext, sig);
   Json other_platform = good;
   other_platform["platforms"] = {{"windows-x86_64", good["platforms"]["linux-x86_64"]}};
@@ -200,7 +202,7 @@ TEST_F(CheckTest, PackageKeysTheFeedMayUse) {
 }
 
 TEST_F(CheckTest, ASignedUpdateDownloadsAnnouncesAndWaits) {
-  std::string package = "#!/bin/sh\n" + std::string(64 * 1024, '#') + "\n";
+  std::string package = "#!/bin/sh\n" + std::string(size_t{64} * 1024, '#') + "\n";
   offer(kNext, package, Json{{"chunk", 8 * 1024}});
   EXPECT_EQ(invoke("check_update"), kDownloading);  // answered before the download ends
   ASSERT_EQ(shell.tasks.size(), 0u);                // invoke ran the command's task and the download's

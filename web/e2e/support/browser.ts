@@ -1,6 +1,6 @@
 // Debian's Chromium driven by playwright-core, and a static server for the
 // built client. Never lets a tool fetch a browser of its own.
-import { createServer, type Server } from 'node:http';
+import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
@@ -88,7 +88,7 @@ export interface StaticServer {
 // function as `root` is asked at every request (one site after another); its
 // null drops the connection, as a network that is down would.
 export async function serveStatic(root: string | (() => string | null) = DIST): Promise<StaticServer> {
-  const server: Server = createServer(async (req, res) => {
+  const answer = async (req: IncomingMessage, res: ServerResponse): Promise<void> => {
     const path = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
     const rel = normalize(path === '/' ? '/index.html' : path);
     const dir = typeof root === 'function' ? root() : root;
@@ -108,7 +108,8 @@ export async function serveStatic(root: string | (() => string | null) = DIST): 
     } catch {
       res.writeHead(404).end();
     }
-  });
+  };
+  const server: Server = createServer((req, res) => void answer(req, res));
   await new Promise<void>((ok) => server.listen(0, '127.0.0.1', ok));
   const { port } = server.address() as AddressInfo;
   return {

@@ -11,7 +11,6 @@ import { hostKind, inDesktopShell, invokeHost } from './hostBridge';
 export const COMMUNITY_INVITE_URL = 'https://discord.gg/sorvaneCat';
 export const COMMUNITY_HOST = 'discord.gg';
 
-// eslint-disable-next-line no-control-regex
 const WHITESPACE_OR_CONTROL = /[\s\u0000-\u001f\u007f]/;
 
 /** The normalised https address when it may be opened on the desktop or phone, else null. */

@@ -3,6 +3,7 @@
 // card on the strip, the Updates block of the settings panel, the one-time
 // heads-up question and its switch, and the notification texts handed to the
 // host (or to the phone host, which raises its own app-update notification).
+import { listenAsync } from '../core/errorBoundary';
 import { keepAboveBottomPanels } from '../core/bottomPanels';
 import { translate } from '../core/i18n';
 import { ensureStyle, make, makeButton, setAttr, setHidden, setText } from '../ui/dom';
@@ -264,7 +265,7 @@ export function updatesSettingsRow(doc: Document = document): HTMLElement | null
     const status = answer ?? last;
     if (status && live()) render(status);
   };
-  button.addEventListener('click', async () => {
+  listenAsync(button, 'click', async () => {
     button.disabled = true;
     if (action === 'restart') {
       if (!(await applyUpdate())) settle(null);
@@ -354,7 +355,7 @@ export async function showUpdateBanner(options: UpdateBannerOptions): Promise<vo
       dismissed = version;
       remove();
     });
-    go.addEventListener('click', async () => {
+    listenAsync(go, 'click', async () => {
       later.disabled = go.disabled = true;
       if (!(await applyUpdate()) && shown === card) remove();
     });

@@ -117,3 +117,16 @@ export function installErrorBoundary(options: ErrorBoundaryOptions = {}): () => 
     target.removeEventListener('unhandledrejection', onRejection);
   };
 }
+
+/**
+ * Listens for `type` on `target` (when there is one) with async work. The
+ * page drops what a listener returns, so a failure the work does not handle
+ * itself goes on as an unhandled rejection, to the boundary above: logged,
+ * and the café's notice shown. Work that can fail in a way the player should read about
+ * catches it itself and says so in its own words.
+ */
+export function listenAsync(target: EventTarget | null | undefined, type: string, run: (event: Event) => Promise<unknown>): void {
+  target?.addEventListener(type, (event) => {
+    void run(event);
+  });
+}

@@ -2,6 +2,7 @@
 // it is kept untouched while the player plays on unsaved, and "Start fresh"
 // first has the back end keep it aside, then turns saving back on. It also
 // tells the player, once, that a damaged save was kept aside at load.
+import { listenAsync } from '../core/errorBoundary';
 import { translate } from '../core/i18n';
 import type { KeptAside, ProtectingBackend, ProtectReason, SaveOutcome } from '../game/persistence/protection';
 import type { SaveLoadStatus } from '../game/save';
@@ -103,7 +104,7 @@ export function showSaveNotice(opts: SaveNoticeOptions): SaveNotice | null {
     const row = make(doc, 'div', 'sv-savenote-row');
     row.append(later, fresh);
     later.addEventListener('click', () => notice.remove());
-    fresh.addEventListener('click', async () => {
+    listenAsync(fresh, 'click', async () => {
       later.disabled = true;
       fresh.disabled = true;
       status.classList.remove('is-error');

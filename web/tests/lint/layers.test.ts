@@ -90,6 +90,52 @@ describe('layer boundaries', () => {
   });
 
   it.each([
+    ['a folder by its name', 'src/ui/hud.ts', "'../app/*.ts'"],
+    ['a folder by its name, deeper', 'src/ui/dialogs/x.ts', "'../../app/wiring/**/*.ts'"],
+    ['from the root', 'src/ui/hud.ts', "'/src/app/**/*.ts'"],
+    ['one of a list', 'src/ui/hud.ts', "['../core/*.ts', '../app/mount.ts']"],
+    ['with options', 'src/room/room.ts', "'../ui/*.ts', { eager: true }"],
+  ])('bars a glob naming %s', async (_name, filePath, args) => {
+    expect(await boundaryMessages(filePath, `export const m = import.meta.glob(${args});\n`)).toHaveLength(1);
+  });
+
+  it.each([
+    ['a folder left open', 'src/ui/hud.ts', "'../*/mount.ts'"],
+    ['every folder', 'src/ui/hud.ts', "'../**/*.ts'"],
+    ['a folder left open from the root', 'src/ui/hud.ts', "'/src/*/mount.ts'"],
+    ['a climb after a wildcard', 'src/ui/hud.ts', "'./*/../../app/mount.ts'"],
+    ['a module worked out at run time', 'src/ui/hud.ts', 'name'],
+  ])('refuses a glob with %s', async (_name, filePath, args) => {
+    const text = `declare const name: string;\nexport const m = import.meta.glob(${args});\n`;
+    expect(await boundaryMessages(filePath, text)).toHaveLength(1);
+  });
+
+  it.each([
+    ['ui on the ground', 'src/ui/hud.ts', "'../core/i18n/tables/*.ts'"],
+    ['within its own folder', 'src/ui/hud.ts', "'./**/*.ts'"],
+    ['leaving a barred folder out', 'src/ui/hud.ts', "['../core/*.ts', '!../app/*.ts']"],
+    ['pages on app', 'src/pages/index.ts', "'../app/*.ts'"],
+  ])('lets a glob of %s through', async (_name, filePath, args) => {
+    expect(await boundaryMessages(filePath, `export const m = import.meta.glob(${args});\n`)).toEqual([]);
+  });
+
+  // A comment cannot open a guard: the barred import is still reported, and
+  // the comment is too.
+  it.each([
+    ['the next line', '// eslint-disable-next-line sorvane/restricted-imports\n'],
+    ['the file', '/* eslint-disable sorvane/restricted-imports */\n'],
+    ['every rule', '/* eslint-disable */\n'],
+    ['turning it off', '/* eslint sorvane/restricted-imports: off */\n'],
+  ])('keeps the boundary when a comment disables %s', async (_name, comment) => {
+    const [result] = await eslint.lintText(`${comment}import { x } from '../app/mount';\nexport const y = x;\n`, {
+      filePath: 'src/ui/hud.ts',
+    });
+    const messages = result!.messages;
+    expect(messages.filter((m) => m.ruleId === RULE)).toHaveLength(1);
+    expect(messages.filter((m) => m.line === 1 && m.message.includes('has no effect'))).toHaveLength(1);
+  });
+
+  it.each([
     ['core within itself', 'src/core/i18n/locale.ts', '../pageStorage'],
     ['ui on the ground', 'src/ui/peekBar.ts', '../core/pageStorage'],
     ['ui on the room', 'src/ui/shop/stylePanel.ts', '../../room/styleSwatch'],

@@ -16,7 +16,8 @@ import {
   souvenirShelfEntries,
   type ErrandReceiptRow,
 } from '../../game/rules/errands';
-import type { ErrandOut, ErrandReturn, ReadonlySave } from '../../game/save';
+import type { EngineEvents } from '../../game/rules/engineEvents';
+import type { ErrandReturn, ReadonlySave } from '../../game/save';
 import { souvenirShelfId, souvenirShelfSprite } from '../../room/sprites';
 import { souvenirIcon } from '../../room/textures';
 import type { PixelBuffer } from '../../stage/pixelBuffer';
@@ -34,7 +35,7 @@ export const CHEER_LAND_LIMIT_MS = 8000;
 export interface ErrandsEngine {
   readonly save: ReadonlySave;
   seeArrivals(filter?: (r: ErrandReturn) => boolean): ErrandReturn[];
-  on(name: 'errand', handler: (e: { departed: ErrandOut[]; returned: ErrandReturn[]; live: boolean }) => void): () => void;
+  on(name: 'errand', handler: (e: EngineEvents['errand']) => void): () => void;
   on(name: 'change' | 'reset', handler: (save: ReadonlySave) => void): () => void;
 }
 

@@ -314,7 +314,6 @@ export function isOwnCatId(id: string): boolean {
 }
 
 // Control characters are exactly what this strips from player-written names.
-// eslint-disable-next-line no-control-regex
 const HIDDEN_CHARS = /[\u0000-\u001F\u007F-\u009F\u200B-\u200F\u202A-\u202E\u2060-\u2069\uFEFF]/g;
 
 export const catNameMaxCodePoints = 16;

@@ -146,8 +146,9 @@ export class GameEngine {
     return this.on('achievement', handler);
   }
 
+  /** Announces an event; its payload may hold live records of the save, so listeners get it behind the save's view. */
   private deliver<K extends EngineEventName>(name: K, payload: EngineEvents[K]): void {
-    this.bus.deliver(name, payload);
+    this.bus.deliver(name, saveView(payload) as EngineEvents[K]);
   }
 
   private checkAchievements(): void {
@@ -407,7 +408,7 @@ export class GameEngine {
     save.progress.ledger = emptyLedger();
     save.lastSeenAt = isoOf(end);
     for (const v of visits) this.deliver('visit', v);
-    this.deliver('receipt', saveView(receipt));
+    this.deliver('receipt', receipt);
     this.changed();
     return saveView(receipt);
   }
@@ -417,7 +418,7 @@ export class GameEngine {
     if (this.grow() || rolled) this.changed();
     const stored = this.live.pendingReceipt;
     if (stored) {
-      this.deliver('receipt', saveView(stored));
+      this.deliver('receipt', stored);
       return saveView(stored);
     }
     const lastSeen = parseTime(this.live.lastSeenAt);
@@ -438,7 +439,7 @@ export class GameEngine {
     }
     delete this.live.pendingReceipt;
     this.offlineVisitors = [];
-    this.deliver('collect', saveView(receipt));
+    this.deliver('collect', receipt);
     this.changed();
   }
 
@@ -636,7 +637,7 @@ export class GameEngine {
 
   updateSettings(patch: Partial<Settings>): boolean {
     if (!applySettingsPatch(this.live, patch)) return false;
-    this.deliver('settings', saveView(this.live.settings));
+    this.deliver('settings', this.live.settings);
     this.changed();
     return true;
   }

@@ -18,7 +18,8 @@ import type {
   Settings,
 } from './types';
 
-export interface EngineEvents {
+/** What each event carries, as the engine has it. */
+interface EventPayloads {
   change: ReadonlySave;
   achievement: string;
   brew: BrewPayload;
@@ -28,15 +29,18 @@ export interface EngineEvents {
   nudge: null;
   /** The day's intention was met (and recorded) just now. */
   intention: { minutes: number };
-  settings: DeepReadonly<Settings>;
-  receipt: DeepReadonly<PendingReceipt>;
-  collect: DeepReadonly<PendingReceipt>;
+  settings: Settings;
+  receipt: PendingReceipt;
+  collect: PendingReceipt;
   purchase: { kind: 'furniture' | 'outfit' | 'theme'; id: string };
   outfit: { catId: string };
   theme: CafeStyle;
   expand: number;
   reset: ReadonlySave;
 }
+
+/** The events as listeners get them: each payload read-only all the way down (it may hold the live save's records). */
+export type EngineEvents = { [K in keyof EventPayloads]: DeepReadonly<EventPayloads[K]> };
 
 export type EngineEventName = keyof EngineEvents;
 

@@ -2,8 +2,9 @@
 // only holds where nobody widens it: a helper taking `Settings` accepts the
 // read-only settings and writes them, and so does `Object.assign` on an alias
 // or `Reflect.set`. In tests and development builds the engine therefore hands
-// out a guarded view of the live save: it reads what the rules wrote last, and
-// any write through it throws at once. Production builds hand out the save
+// out a guarded view of the live save (and of whatever its events carry): it
+// reads what the rules wrote last, and any write through it, a property's
+// descriptor included, throws at once. Production builds hand out the save
 // itself.
 
 import type { DeepReadonly } from './saveData';
@@ -32,6 +33,13 @@ function guardedView(): View {
       // A proxy must hand out a fixed property's own value.
       if (own && !own.configurable && !own.writable) return value;
       return view(value);
+    },
+    // A descriptor hands out the value as a read does, so that a write
+    // through `Object.getOwnPropertyDescriptor(save, key).value` is refused too.
+    getOwnPropertyDescriptor(target, key) {
+      const own = Reflect.getOwnPropertyDescriptor(target, key);
+      if (!own || !('value' in own) || (!own.configurable && !own.writable)) return own;
+      return { ...own, value: view(own.value) };
     },
     set: refused('a write'),
     defineProperty: refused('a write'),

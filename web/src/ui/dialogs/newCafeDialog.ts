@@ -1,5 +1,6 @@
 // The new-café dialog: what would be lost, a chance to save a code first,
 // a second check, and one undo afterwards.
+import { listenAsync } from '../../core/errorBoundary';
 import { translate } from '../../core/i18n';
 import { cafeSummary } from '../../game/persistence/cafeCode';
 import { button, el, ensureStyle } from '../dom';
@@ -86,7 +87,7 @@ export function openNewCafeDialog(options: NewCafeDialogOptions): NewCafeDialogH
       const status = frame.statusLine();
       const mine = seq;
       keep.addEventListener('click', () => close());
-      start.addEventListener('click', async () => {
+      listenAsync(start, 'click', async () => {
         busy = true;
         keep.disabled = true;
         start.disabled = true;
@@ -115,7 +116,7 @@ export function openNewCafeDialog(options: NewCafeDialogOptions): NewCafeDialogH
       const status = frame.statusLine();
       const mine = seq;
       done.addEventListener('click', () => close());
-      undo.addEventListener('click', async () => {
+      listenAsync(undo, 'click', async () => {
         busy = true;
         undo.disabled = true;
         done.disabled = true;

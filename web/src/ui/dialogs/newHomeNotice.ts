@@ -1,4 +1,5 @@
 // The card that offers to take the café from the older web address to the new one.
+import { listenAsync } from '../../core/errorBoundary';
 import { translate } from '../../core/i18n';
 import { button, el, ensureStyle, make } from '../dom';
 
@@ -36,7 +37,7 @@ export function showNewHomeNotice(opts: { parent: HTMLElement; onGo: () => Promi
     remove();
     opts.onLater();
   });
-  go.addEventListener('click', async () => {
+  listenAsync(go, 'click', async () => {
     later.disabled = true;
     go.disabled = true;
     try {

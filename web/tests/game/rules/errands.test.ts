@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { fnv1a32, mulberry32, weightedPick } from '../../../src/game/rules/random';
 import {
   errandCardLine,
@@ -100,6 +100,19 @@ describe('errand steps', () => {
     expect(errand.dueFocus - 5000).toBeLessThanOrEqual(3600);
     expect(Date.parse(errand.dueIso) - T0).toBe((errand.dueFocus - 5000) * 1000 + 1_800_000);
     expect(runs[0]!.events).toEqual(['errand']);
+  });
+
+  it("hands listeners the errand's live record read-only", () => {
+    const { engine } = makeEngine(dueSave(departingCreatedAt()), { presence: () => ['marmalade', 'smoke'] });
+    const failed = vi.spyOn(console, 'error').mockImplementation(() => {});
+    engine.on('errand', ({ departed }) => {
+      // @ts-expect-error the departure is the save's own record
+      departed[0]!.dueFocus = 0;
+    });
+    engine.runErrands(T0, true);
+    expect(failed).toHaveBeenCalledWith('[game] errand handler failed', expect.any(TypeError));
+    expect(engine.save.errands!.out[0]!.dueFocus).toBeGreaterThan(5000);
+    failed.mockRestore();
   });
 
   it('plans the next check 900 to 1800 focus seconds on, whether a cat left or not', () => {

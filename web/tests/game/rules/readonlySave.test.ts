@@ -1,12 +1,14 @@
 // Outside the rules the save is read-only by type: every write below, through
 // the engine's view, an alias, a nested record or an event payload, must fail
 // the type check (`make lint` type-checks the tests). The type has doors (a
-// helper that takes the mutable record, `Object.assign`, `Reflect`), so in
-// tests and development builds the view also refuses every write at run time.
+// helper that takes the mutable record, `Object.assign`, `Reflect`, a
+// property's descriptor), so in tests and development builds the view also
+// refuses every write at run time, and so do the events' payloads.
 // The engine's own operations are the way to change it.
 import { describe, expect, it, vi } from 'vitest';
 import { defaultCoat } from '../../../src/game/content/coats';
 import type { Settings } from '../../../src/game/save';
+import { liveSave } from '../../support/liveSave';
 import { makeEngine, names, T0 } from './fixtures';
 
 type Engine = ReturnType<typeof makeEngine>['engine'];
@@ -60,6 +62,17 @@ describe('the save outside the rules', () => {
     ['Reflect.set', (engine) => Reflect.set(engine.save, 'beans', 1)],
     ['Object.defineProperty', (engine) => Object.defineProperty(engine.save.lifetime, 'focusSeconds', { value: 9 })],
     ['freezing it', (engine) => Object.freeze(engine.save.cafe)],
+    [
+      "a property's descriptor",
+      (engine) => {
+        const settings = Object.getOwnPropertyDescriptor(engine.save, 'settings')!.value as Settings;
+        settings.musicOn = false;
+      },
+    ],
+    [
+      "a list's descriptor among all",
+      (engine) => (Object.getOwnPropertyDescriptors(engine.save.cafe).featured.value as string[]).push('mochi'),
+    ],
   ])('refuses a write through %s at once', (_name, write) => {
     const { engine } = makeEngine();
     const before = JSON.stringify(engine.save);
@@ -77,6 +90,21 @@ describe('the save outside the rules', () => {
     engine.touch();
     expect(failed).toHaveBeenCalledWith('[game] change handler failed', expect.any(TypeError));
     expect(engine.save.settings.trackingEnabled).toBe(true);
+    failed.mockRestore();
+  });
+
+  it("hands the café's live style to the theme event read-only", () => {
+    const { engine } = makeEngine();
+    liveSave(engine).beans = 100;
+    expect(engine.buyTheme('wall:sage')).toBe(true);
+    const failed = vi.spyOn(console, 'error').mockImplementation(() => {});
+    engine.on('theme', (style) => {
+      // @ts-expect-error the style is the café's own record
+      style.wallColor = 'cream';
+    });
+    expect(engine.applyTheme({ wallColor: 'sage' })).toBe(true);
+    expect(failed).toHaveBeenCalledWith('[game] theme handler failed', expect.any(TypeError));
+    expect(engine.save.cafe.theme?.wallColor).toBe('sage');
     failed.mockRestore();
   });
 

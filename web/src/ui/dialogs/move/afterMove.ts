@@ -1,5 +1,6 @@
 // The views after the work is done: moved (with undo when it can be undone),
 // undone, and arrived at a new home.
+import { listenAsync } from '../../../core/errorBoundary';
 import { translate } from '../../../core/i18n';
 import { button } from '../../dom';
 import { para, row, type MoveViewContext } from './view';
@@ -32,7 +33,7 @@ function wireUndo(
   const { flow } = ctx;
   const status = ctx.frame.statusLine();
   const mine = flow.current;
-  undoButton.addEventListener('click', async () => {
+  listenAsync(undoButton, 'click', async () => {
     flow.busy = true;
     undoButton.disabled = true;
     done.disabled = true;

@@ -1,4 +1,5 @@
 // Both cafés side by side before the one here is replaced.
+import { listenAsync } from '../../../core/errorBoundary';
 import { translate } from '../../../core/i18n';
 import { button, el } from '../../dom';
 import { para, row, summaryCard, type MoveViewContext } from './view';
@@ -26,7 +27,7 @@ export function renderConfirm(ctx: MoveViewContext): void {
     backButton.hidden = on;
   };
   cancel.addEventListener('click', () => ctx.show('import'));
-  replace.addEventListener('click', async () => {
+  listenAsync(replace, 'click', async () => {
     waiting(true);
     status.set(translate('moveCafe.moving'));
     try {

@@ -1,5 +1,6 @@
 // Bringing a café here: a code typed, pasted, fetched by short code or read
 // from a file is checked, and a good one leads to the confirm view.
+import { listenAsync } from '../../../core/errorBoundary';
 import { translate } from '../../../core/i18n';
 import { cafeSummary, extractCodeFromFile, type CafeCodeResult } from '../../../game/persistence/cafeCode';
 import { classifyCodeInput, transferErrorMessage } from '../../../game/persistence/shortCode';
@@ -138,7 +139,7 @@ function wireFilePicker(
   mine: number,
   runCheck: () => Promise<void>,
 ): void {
-  picker.addEventListener('change', async () => {
+  listenAsync(picker, 'change', async () => {
     const file = picker.files?.[0];
     picker.value = '';
     if (!file) return;

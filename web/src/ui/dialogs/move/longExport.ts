@@ -1,4 +1,5 @@
 // Taking the café away by the long code: show it, copy it or save it as a file.
+import { listenAsync } from '../../../core/errorBoundary';
 import { translate } from '../../../core/i18n';
 import { cafeCodeFileName, cafeCodeFileText } from '../../../game/persistence/cafeCode';
 import { button, el } from '../../dom';
@@ -44,7 +45,7 @@ export function renderLongExport(ctx: MoveViewContext): void {
       status.set(translate('moveCafe.encodeFailed'), 'error');
     },
   );
-  copy.addEventListener('click', async () => {
+  listenAsync(copy, 'click', async () => {
     if (code === null) return;
     const ok = await copyText(code, field);
     if (!flow.live(mine)) return;
@@ -56,19 +57,20 @@ export function renderLongExport(ctx: MoveViewContext): void {
       status.set(translate('moveCafe.copyFailed'), 'error');
     }
   });
-  save?.addEventListener('click', async () => {
-    try {
-      let text: string;
-      if (options.encodeFull) text = await options.encodeFull().catch(() => options.encode());
-      else text = await options.encode();
-      let name = cafeCodeFileName(new Date(ctx.now()));
-      const content = cafeCodeFileText(text);
-      if (options.saveFile) name = await options.saveFile(name, content);
-      else downloadText(name, content);
-      if (flow.live(mine)) status.set(translate('moveCafe.saved', { name }));
-    } catch (err) {
-      console.error('[move] save file failed', err);
-      if (flow.live(mine)) status.set(translate('moveCafe.saveFailed'), 'error');
-    }
-  });
+  if (save)
+    listenAsync(save, 'click', async () => {
+      try {
+        let text: string;
+        if (options.encodeFull) text = await options.encodeFull().catch(() => options.encode());
+        else text = await options.encode();
+        let name = cafeCodeFileName(new Date(ctx.now()));
+        const content = cafeCodeFileText(text);
+        if (options.saveFile) name = await options.saveFile(name, content);
+        else downloadText(name, content);
+        if (flow.live(mine)) status.set(translate('moveCafe.saved', { name }));
+      } catch (err) {
+        console.error('[move] save file failed', err);
+        if (flow.live(mine)) status.set(translate('moveCafe.saveFailed'), 'error');
+      }
+    });
 }

@@ -1,5 +1,6 @@
 // Taking the café away by short code: upload the café code, show the short
 // code with its countdown, copy it, get a new one when it runs out or fails.
+import { listenAsync } from '../../../core/errorBoundary';
 import { translate } from '../../../core/i18n';
 import { formatShortCode, transferErrorMessage } from '../../../game/persistence/shortCode';
 import { button, el } from '../../dom';
@@ -88,7 +89,7 @@ export function renderShortExport(ctx: MoveViewContext): void {
     else ready(formatShortCode(sent.code), sent.expiresIn);
   };
 
-  copy.addEventListener('click', async () => {
+  listenAsync(copy, 'click', async () => {
     if (current === null) return;
     const ok = await copyText(current);
     if (flow.live(mine)) status.set(translate(ok ? 'moveCafe.copied' : 'moveCafe.copyShortFailed'), ok ? 'plain' : 'error');
