@@ -147,6 +147,9 @@ export default tseslint.config(
   // These patterns exist to find control characters: to refuse them in a
   // link, to strip them from a player's cat name.
   { files: ['src/app/external.ts', 'src/game/content/coats.ts'], rules: { 'no-control-regex': 'off' } },
+  // Vitest hands a hook its fixtures first, read from a destructured parameter:
+  // a hook that needs the second argument names none with {}.
+  { files: ['e2e/support/*.ts'], rules: { 'no-empty-pattern': ['error', { allowObjectPatternsAsParameters: true }] } },
   // Before the game's block, whose own list (storage included) replaces this one there.
   { files: ['src/**/*.ts'], ignores: pageStorageDoors, rules: pageStorageRules },
   {

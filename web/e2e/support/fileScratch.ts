@@ -71,7 +71,6 @@ afterEach(({ task }) => {
 });
 
 // A suite hook's first argument is the fixtures, which these hooks use none of.
-// eslint-disable-next-line no-empty-pattern
 afterAll(({}, suite) => {
   const file = suite as File;
   if (failed(file)) {
