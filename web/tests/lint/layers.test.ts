@@ -4,14 +4,14 @@
 // a type named through `import()`).
 import { readdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { ESLint } from 'eslint';
 import { describe, expect, it } from 'vitest';
+import { projectLint } from './projectLint';
 
 const folders = readdirSync(fileURLToPath(new URL('../../src', import.meta.url)), { withFileTypes: true })
   .filter((entry) => entry.isDirectory())
   .map((entry) => entry.name);
 
-const eslint = new ESLint({ cwd: fileURLToPath(new URL('../..', import.meta.url)) });
+const eslint = projectLint();
 
 const RULE = 'sorvane/restricted-imports';
 

@@ -1,10 +1,9 @@
 // The lint rule that keeps direct writes into the save inside the game rules,
 // run through the project's own ESLint configuration.
-import { fileURLToPath } from 'node:url';
-import { ESLint } from 'eslint';
 import { describe, expect, it } from 'vitest';
+import { projectLint } from './projectLint';
 
-const eslint = new ESLint({ cwd: fileURLToPath(new URL('../..', import.meta.url)) });
+const eslint = projectLint();
 
 async function reported(code: string, filePath = 'src/ui/example.ts'): Promise<number> {
   const [result] = await eslint.lintText(code, { filePath });
