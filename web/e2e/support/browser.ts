@@ -159,7 +159,16 @@ export async function buildFixtureSite(pages: Record<string, string>, name = 'fi
     configFile: false,
     logLevel: 'warn',
     base: '/',
-    build: { outDir: dir, emptyOutDir: true, assetsInlineLimit: 0, target: 'es2022', rollupOptions: { input } },
+    build: {
+      outDir: dir,
+      emptyOutDir: true,
+      assetsInlineLimit: 0,
+      target: 'es2022',
+      rollupOptions: { input },
+      // A test page takes the renderer and the room in one file, and nobody
+      // downloads it: its size is no warning's business.
+      chunkSizeWarningLimit: 4096,
+    },
   });
   return serveBuilt(dir);
 }
