@@ -426,7 +426,13 @@ export async function mountGame(options: MountOptions): Promise<MountedGame> {
   const setHostSuspended = wireSuspension(m, cats, brews);
   if (options.widgetSnapshots) wireWidgetSnapshots(m);
   const music = options.music
-    ? wireMusic({ engine, sfx, parent: options.musicButtonParent, className: options.musicButtonClass })
+    ? wireMusic({
+        engine,
+        sfx,
+        parent: options.musicButtonParent,
+        className: options.musicButtonClass,
+        onSaved: (listener) => scheduler.onWrite(listener),
+      })
     : null;
   const parts: MountParts = {
     loaded,

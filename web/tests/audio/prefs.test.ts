@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { loadMusicPrefs, saveMusicPrefs } from '../../src/audio/prefs';
+import { forgetMusicPrefs, loadMusicPrefs } from '../../src/audio/prefs';
 import { PAGE_KEYS } from '../../src/core/pageStorage';
 import { MemoryStorage, refusingStorage } from '../game/persistence/support/fakes';
 
-const MUSIC_PREFS_KEY = PAGE_KEYS.music;
+const MUSIC_PREFS_KEY = PAGE_KEYS.legacyMusic;
 
 function memory(initial?: string): MemoryStorage {
   const storage = new MemoryStorage();
@@ -11,7 +11,7 @@ function memory(initial?: string): MemoryStorage {
   return storage;
 }
 
-describe('music prefs', () => {
+describe('music prefs of older builds', () => {
   it.each([
     ['absent', undefined, null],
     ['not JSON', '{on:', null],
@@ -26,13 +26,12 @@ describe('music prefs', () => {
     expect(loadMusicPrefs(memory(stored))).toEqual(expected);
   });
 
-  it('stores the choice with the volume to hundredths, and a failing storage is no error', () => {
-    const store = memory();
-    saveMusicPrefs({ on: false, volume: 0.456 }, store);
-    expect(store.data.get(MUSIC_PREFS_KEY)).toBe('{"on":false,"volume":0.46}');
-    expect(loadMusicPrefs(store)).toEqual({ on: false, volume: 0.46 });
+  it('forgets the old copy and ignores a failing storage', () => {
+    const store = memory('{"on":false,"volume":0.4}');
+    forgetMusicPrefs(store);
+    expect(store.data.has(MUSIC_PREFS_KEY)).toBe(false);
     const broken = refusingStorage();
-    expect(() => saveMusicPrefs({ on: true, volume: 0.5 }, broken)).not.toThrow();
+    expect(() => forgetMusicPrefs(broken)).not.toThrow();
     expect(loadMusicPrefs(broken)).toBeNull();
   });
 });
