@@ -21,7 +21,6 @@ import {
   type CardTab,
 } from '../rules';
 import { updateFooter } from './footer';
-import { scrollTabIntoView } from './layout';
 import { showMessage } from './hint';
 import { beginPlacing, buyAndPlace, countsOf } from './placing';
 import { setFilterOpen } from './sheet';
@@ -218,7 +217,7 @@ export function switchTab(d: BuildMenu, t: BuildTab, byPlayer: boolean): void {
   render(d);
   grid.scrollTop = 0;
   grid.scrollLeft = 0;
-  if (changed || byPlayer) scrollTabIntoView(d.ui.tabRowEl, tabButtons.get(t)?.btn);
+  if (changed || byPlayer) tabButtons.get(t)?.btn.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
 }
 
 export function setSearch(d: BuildMenu, text: string): void {
