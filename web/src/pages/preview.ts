@@ -57,13 +57,39 @@ export function playBox({ pageW, winH, controlsH, mobile = false }: PlayRoom): {
   return { w: Math.max(1, pageW - (mobile ? 16 : 32)), h: Math.max(1, winH - below - controlsH - 8) };
 }
 
-/** The narrowest room beside the café in which the panels open there rather than above it. */
+/** The narrowest room beside the café in which the panels open there. */
 export const SIDE_PANEL_MIN_W = 360;
 
-/** The width the panels get beside the café (between it and the page's edge less 8 px each side), or null when too narrow. */
-export function sideRoom(pageW: number, cafeRight: number, mobile: boolean): number | null {
-  const room = Math.floor(pageW - cafeRight - 16);
-  return !mobile && room >= SIDE_PANEL_MIN_W ? room : null;
+/** The least height above the menu in which the panels open there: a wardrobe with two rows of outfits, the codex with its cards. */
+export const ABOVE_PANEL_MIN_H = 280;
+
+/** Where the play page opens its panels, and how wide a column they get. */
+export type PanelPlace = { at: 'beside'; width: number } | { at: 'above' } | { at: 'over'; edge: number; width: number };
+
+export interface PanelRoom {
+  pageW: number;
+  /** The café's box on the page. */
+  cafe: { top: number; right: number };
+  /** The top of the controls above the café (the café's top when there are none). */
+  controlsTop: number;
+  /** Larger text's zoom of the panels: their least sizes count in their own pixels. */
+  textScale: number;
+  mobile: boolean;
+}
+
+/**
+ * Beside the café where the page has room for a panel's column there; else
+ * above the menu where that leaves a panel its rows; else, when a grown café
+ * fills the window both ways, over the café's side, held 8 px inside the
+ * page's right edge and as tall as the café. Every panel then starts inside
+ * the window, and each one's own fitting only shrinks what scrolls.
+ */
+export function panelPlace({ pageW, cafe, controlsTop, textScale, mobile }: PanelRoom): PanelPlace | null {
+  if (mobile) return null;
+  const side = Math.floor(pageW - cafe.right - 16);
+  if (side >= SIDE_PANEL_MIN_W * textScale) return { at: 'beside', width: side };
+  if (controlsTop - 12 >= ABOVE_PANEL_MIN_H * textScale) return { at: 'above' };
+  return { at: 'over', ...overSpot(pageW, cafe.right) };
 }
 
 /**
@@ -123,30 +149,75 @@ function fitPlayPage(doc: Document, stage: Stage, strip: HTMLElement, mobile: ()
   addEventListener('resize', fit);
   if (peek && typeof ResizeObserver === 'function') new ResizeObserver(fit).observe(peek);
   fit();
-  placePanelsBeside(doc, strip, mobile);
+  placePanels(doc, strip, mobile);
 }
 
 /**
- * A grown café fills the page's height, leaving only a strip above it, while
- * the page beside it stays empty: where that side is wide enough the panels
- * open there, as tall as the café, and the menu above the café stays free.
- * The panels' own sizing runs again on the window "resize" it hears.
+ * Opens the panels where `panelPlace` finds them room, again whenever the
+ * window, the café, the menu above it or the text size changes. The panels'
+ * own sizing runs again on the window "resize" this sends.
  */
-function placePanelsBeside(doc: Document, strip: HTMLElement, mobile: () => boolean): void {
-  let last: number | null = -1;
+function placePanels(doc: Document, strip: HTMLElement, mobile: () => boolean): void {
+  let last = '';
   const place = () => {
-    const room = sideRoom(doc.documentElement.clientWidth, strip.getBoundingClientRect().right, mobile());
-    if (room === last) return;
-    last = room;
-    strip.classList.toggle('pv-panels-beside', room !== null);
-    if (room === null) strip.style.removeProperty('--pv-side-w');
-    else strip.style.setProperty('--pv-side-w', `${room}px`);
+    const cafe = strip.getBoundingClientRect();
+    const nav = strip.querySelector<HTMLElement>('.sv-nav');
+    const spot = panelPlace({
+      pageW: doc.documentElement.clientWidth,
+      cafe,
+      controlsTop: Math.min(cafe.top, nav?.getBoundingClientRect().top ?? cafe.top),
+      textScale: Number.parseFloat(getComputedStyle(doc.documentElement).getPropertyValue('--sv-text-scale')) || 1,
+      mobile: mobile(),
+    });
+    const key = JSON.stringify(spot);
+    if (key === last) return;
+    last = key;
+    strip.classList.toggle('pv-panels-beside', spot?.at === 'beside');
+    strip.classList.toggle('pv-panels-over', spot?.at === 'over');
+    // The side column is kept in the above place too, for a panel too tall there (see liftTallPanel).
+    const over = spot && spot.at !== 'beside' ? overSpot(doc.documentElement.clientWidth, cafe.right) : null;
+    strip.style.removeProperty('--pv-side-w');
+    strip.style.removeProperty('--pv-edge');
+    if (spot) strip.style.setProperty('--pv-side-w', `${spot.at === 'beside' ? spot.width : over!.width}px`);
+    if (over) strip.style.setProperty('--pv-edge', `${over.edge}px`);
+    for (const wrap of strip.querySelectorAll('.pv-panel-over')) wrap.classList.remove('pv-panel-over');
     dispatchEvent(new Event('resize'));
   };
   addEventListener('resize', place);
   if (typeof ResizeObserver === 'function') new ResizeObserver(place).observe(strip);
+  new MutationObserver(place).observe(doc.documentElement, { attributes: true, attributeFilter: ['class', 'style'] });
+  new MutationObserver((changes) => {
+    for (const change of changes)
+      for (const node of change.addedNodes)
+        if (node instanceof HTMLElement) requestAnimationFrame(() => liftTallPanel(strip, node));
+  }).observe(strip, { childList: true });
   place();
 }
+
+/** Where a panel opens over the café's side: 8 px inside the page's right edge, at most the page's width less 16 px. */
+function overSpot(pageW: number, cafeRight: number): { edge: number; width: number } {
+  return { edge: Math.max(0, Math.floor(pageW - cafeRight - 8)), width: Math.floor(pageW - 16) };
+}
+
+/**
+ * Above the menu a panel taller than the room there (the bean history, with
+ * its chart and ledger) would shrink its list to a few rows and still slide
+ * over the menu: it opens over the café's side instead, as tall as the café.
+ */
+function liftTallPanel(strip: HTMLElement, wrap: HTMLElement): void {
+  if (!wrap.isConnected || !wrap.matches(PANEL_WRAPS) || !strip.style.getPropertyValue('--pv-edge')) return;
+  if (strip.classList.contains('pv-panels-over')) return;
+  const nudge = wrap.style.getPropertyValue('translate');
+  wrap.style.removeProperty('translate');
+  const top = wrap.getBoundingClientRect().top;
+  if (nudge) wrap.style.setProperty('translate', nudge);
+  if (!(top < 4)) return;
+  wrap.classList.add('pv-panel-over');
+  dispatchEvent(new Event('resize'));
+}
+
+/** The panels that open above the café, beside it or over its side. */
+const PANEL_WRAPS = '.sv-build-wrap, .sv-codex-wrap, .sv-hist-wrap, .sv-help-wrap, .sv-style-wrap';
 
 export async function startPreview(root: HTMLElement): Promise<void> {
   const doc = root.ownerDocument;

@@ -226,6 +226,7 @@ export function createCodex(o: CodexOptions): () => void {
   });
   panel.appendChild(filters);
   const grid = make(doc, 'ul', 'sv-codex__grid');
+  grid.addEventListener('click', (e) => revealActions(grid, e.target));
   panel.appendChild(grid);
 
   let pressedSelector: string | null = null;
@@ -278,4 +279,21 @@ export function createCodex(o: CodexOptions): () => void {
     o.onClose();
   });
   return close;
+}
+
+/**
+ * A click on a cat's card (not on one of its buttons) scrolls the grid until
+ * the card's actions show whole, or from their top when the grid is shorter
+ * than they are: in a short panel they lie below the fold, and the click
+ * would seem to do nothing.
+ */
+function revealActions(grid: HTMLElement, target: EventTarget | null): void {
+  if (!(target instanceof Element) || target.closest('button, a, input, select')) return;
+  const card = target.closest<HTMLElement>('.sv-codex__card');
+  const actions = card?.querySelector<HTMLElement>('.sv-codex__actions');
+  if (!card || !actions) return;
+  const [g, a] = [grid, actions].map((e) => e.getBoundingClientRect()) as [DOMRect, DOMRect];
+  const by = Math.min(a.bottom + 2 - g.bottom, a.top - g.top);
+  // The boxes may be in zoomed page pixels (Larger text); the scroll is in the grid's own.
+  if (by > 0 && g.height > 0) grid.scrollTop += (by * grid.clientHeight) / g.height;
 }

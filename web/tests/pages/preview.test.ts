@@ -9,7 +9,7 @@ vi.mock('pixi.js', () => ({ Graphics: class {} }));
 vi.mock('../../src/stage/stage', () => ({ Stage: class {} }));
 vi.mock('../../src/app/mount', () => ({ mountGame: async () => ({}) }));
 
-const { playBox, previewScale } = await import('../../src/pages/preview');
+const { panelPlace, playBox, previewScale } = await import('../../src/pages/preview');
 const { fitScaleLimit } = await import('../../src/pages/phoneProfile');
 
 describe('previewScale', () => {
@@ -39,6 +39,43 @@ describe('play page box', () => {
   it('keeps the café, the bar above it and the space below inside the window', () => {
     const box = playBox({ pageW: 1366, winH: 768, controlsH: 157 });
     expect(box).toEqual({ w: 1334, h: 768 - 61.44 - 157 - 8 });
+  });
+});
+
+describe('where the play page opens its panels', () => {
+  // The café boxes the play page draws a 16 × 16 café at, with the top of the menu above it.
+  const place = (pageW: number, cafe: { top: number; right: number }, controlsTop: number, textScale = 1) =>
+    panelPlace({ pageW, cafe, controlsTop, textScale, mobile: false });
+
+  it.each([
+    ['1280 × 800: a column beside the café', 1280, { top: 390, right: 902 }, 332, { at: 'beside', width: 362 }],
+    ['1024 × 768: above the menu', 1024, { top: 361, right: 774 }, 303, { at: 'above' }],
+    [
+      '1440 × 900, a 2× café: over its side, 8 px inside the page',
+      1440,
+      { top: 136, right: 1244 },
+      78,
+      { at: 'over', edge: 188, width: 1424 },
+    ],
+    ['1600 × 900: over its side', 1600, { top: 136, right: 1324 }, 78, { at: 'over', edge: 268, width: 1584 }],
+    [
+      'a café wider than the page keeps the panels inside it',
+      800,
+      { top: 20, right: 830 },
+      10,
+      { at: 'over', edge: 0, width: 784 },
+    ],
+  ] as const)('%s', (_name, pageW, cafe, controlsTop, spot) => {
+    expect(place(pageW, cafe, controlsTop)).toEqual(spot);
+  });
+
+  it('counts the least room in the panels’ own pixels, which Larger text zooms', () => {
+    expect(place(1280, { top: 390, right: 902 }, 332, 1.15)).toMatchObject({ at: 'over' });
+    expect(place(1024, { top: 361, right: 774 }, 303, 1.15)).toMatchObject({ at: 'over' });
+  });
+
+  it('leaves a phone’s page to its own layout', () => {
+    expect(panelPlace({ pageW: 390, cafe: { top: 300, right: 382 }, controlsTop: 200, textScale: 1, mobile: true })).toBeNull();
   });
 });
 

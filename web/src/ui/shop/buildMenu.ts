@@ -194,7 +194,7 @@ function menuActions(o: BuildMenuOptions, menu: () => BuildMenu): BuildMenuActio
 
 function start(d: BuildMenu): void {
   const { win, room, s } = d;
-  const { wrap, panel, head, done, tabButtons } = d.ui;
+  const { wrap, panel, head, done } = d.ui;
   d.o.host.appendChild(wrap);
   room.setEditMode(true);
   restoreHint(d);
@@ -212,8 +212,8 @@ function start(d: BuildMenu): void {
     });
   win.requestAnimationFrame(() => {
     if (s.destroyed) return;
+    // The first layout also shows the current tab in its row.
     d.layout.now();
-    tabButtons.get(s.tab)?.btn.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
   });
   focusQuietly(done);
 }

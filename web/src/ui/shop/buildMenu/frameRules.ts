@@ -20,8 +20,11 @@ export interface DesktopSizing {
  * Sizes the desktop drawer to the room above the host, letting it overlap the
  * host when that room is short. Every tab asks the same: a tab that asked for
  * more would slide the drawer down over the navigation bar under it, and the
- * utility tabs scroll as one column instead. `bottom` and `right` are the
- * drawer's edges without its drag offset; null means nothing needs doing.
+ * utility tabs scroll as one column instead. Only a drawer whose rows need
+ * more than that (`least`: its header, tabs and footer with two rows of
+ * cards, as Larger text in a narrow window makes them) reaches further.
+ * `bottom` and `right` are the drawer's edges without its drag offset; null
+ * means nothing needs doing.
  */
 export function desktopSizing(o: {
   bottom: number;
@@ -30,11 +33,12 @@ export function desktopSizing(o: {
   hasNav: boolean;
   hostH: number;
   pageW: number;
+  least?: number;
 }): DesktopSizing | null {
   const available = o.bottom - o.overlap;
   if (available - 8 <= 0 && o.overlap === 0) return null;
   const a = Math.floor(available - 8);
-  const want = o.hasNav ? 160 : 300;
+  const want = Math.min(420, Math.max(o.hasNav ? 160 : 300, Math.ceil(o.least ?? 0)));
   const overlap = Math.max(0, Math.min(want - a, Math.floor(o.hostH * 0.45)));
   const maxH = Math.min(420, Math.max(160, a + overlap));
   const maxW = Math.max(280, Math.floor(Math.min(o.pageW - 16, o.right - 8)));

@@ -32,10 +32,11 @@ export interface BuildMenuLayoutParts {
 export class BuildMenuLayout {
   private overlap = 0;
   private lastSheetHeight = -1;
+  private tabRowWidth = -1;
   private frame = 0;
   private readonly offs: (() => void)[] = [];
 
-  /** Lays out again when the window or (as a sheet) the panel changes size. */
+  /** Lays out again when the window, (as a sheet) the panel or (as a drawer) its rows change size. */
   constructor(private readonly p: BuildMenuLayoutParts) {
     const { win } = p;
     const onResize = () => {
@@ -50,6 +51,9 @@ export class BuildMenuLayout {
     const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(() => this.soon()) : null;
     observer?.observe(p.host);
     if (p.sheet) observer?.observe(p.panel);
+    // The body gets what the other rows leave: lay out again when one of them
+    // changes height (a header that wraps, a footer that appears, a late font).
+    else for (const part of p.panel.children) if (part !== p.body) observer?.observe(part);
     this.offs.push(() => observer?.disconnect());
   }
 
@@ -67,6 +71,12 @@ export class BuildMenuLayout {
       this.layoutSheet();
       fitSheetChips(this.p.grid);
     } else this.layoutDesktop();
+    // Compact mode and Larger text change the tabs' widths: the current one is shown again, from a whole tab.
+    const { tabRow } = this.p;
+    if (tabRow.scrollWidth !== this.tabRowWidth) {
+      this.tabRowWidth = tabRow.scrollWidth;
+      scrollTabIntoView(tabRow, tabRow.querySelector<HTMLElement>(`[data-tab="${this.p.tab()}"]`) ?? undefined);
+    }
     this.updateHasMore();
     this.p.afterLayout();
   }
@@ -106,6 +116,23 @@ export class BuildMenuLayout {
     return pad + parts.reduce((s, c) => s + c.offsetHeight, 0) + gap * parts.length;
   }
 
+  /**
+   * The body's least height on the desktop: two rows of the tab's cards (the
+   * wardrobe's under its slot bar), so a short drawer keeps a grid to choose
+   * from; More scrolls as one column and keeps 64 px.
+   */
+  private bodyFloor(): number {
+    const { win, body } = this.p;
+    const wardrobe = this.p.tab() === 'wardrobe';
+    const card = body.querySelector<HTMLElement>(wardrobe ? '.sv-wd__card' : '.sv-store__card');
+    if (!card?.parentElement || card.offsetParent === null) return 64;
+    const gap = (e: Element) => parseFloat(win.getComputedStyle(e).rowGap) || 0;
+    const rows = 2 * card.offsetHeight + gap(card.parentElement);
+    const bar = wardrobe ? body.querySelector<HTMLElement>('.sv-wd__bar') : null;
+    const above = bar?.parentElement ? bar.offsetHeight + gap(bar.parentElement) : 0;
+    return Math.max(64, Math.ceil(rows + above), wardrobe ? wardrobeColumn(body, gap) : 0);
+  }
+
   private layoutDesktop(): void {
     const { win, host, wrap, body } = this.p;
     const movable = this.p.movable();
@@ -115,6 +142,8 @@ export class BuildMenuLayout {
     const off = movable?.offset() ?? { x: 0, y: 0 };
     const hostH = win.getComputedStyle(wrap).position === 'absolute' ? host.getBoundingClientRect().height : 0;
     const nav = parseFloat(win.getComputedStyle(host).getPropertyValue('--sv-nav-h')) || 0;
+    const other = this.otherHeight();
+    const floor = this.bodyFloor();
     const size = desktopSizing({
       bottom: r.bottom / k - off.y,
       right: r.right / k - off.x,
@@ -122,6 +151,7 @@ export class BuildMenuLayout {
       hasNav: nav > 0,
       hostH: hostH / k,
       pageW: win.innerWidth / k,
+      least: other + floor,
     });
     if (!size) return;
     if (size.overlap !== this.overlap) {
@@ -133,7 +163,7 @@ export class BuildMenuLayout {
     wrap.style.setProperty('--sv-build-max-h', `${size.maxH}px`);
     wrap.style.maxWidth = `${size.maxW}px`;
     setClass(wrap, 'is-compact', size.compact);
-    body.style.maxHeight = `${Math.max(64, size.maxH - this.otherHeight())}px`;
+    body.style.maxHeight = `${Math.max(floor, size.maxH - this.otherHeight())}px`;
     this.besideNav();
     movable?.clamp();
   }
@@ -195,4 +225,37 @@ export function fitSheetChips(grid: HTMLElement): void {
     for (let i = chips.length - 1; i >= 0 && !fits(chips[i]!); i--) chips[i]!.hidden = true;
     meta.hidden = chips.every((c) => c.hidden);
   }
+}
+
+/** The width of the fade the overflow cue draws at a side of the tab row that hides more. */
+const TAB_CUE = 24;
+
+/**
+ * Scrolls the tab row, and only the row, until the tab shows whole and clear
+ * of the fades at its sides. The row stops where a tab starts just past the
+ * left fade, with the end of the tab before it in the fade: scrolled just far
+ * enough, it would open on the last letters of a word ("r cats").
+ */
+export function scrollTabIntoView(row: HTMLElement, tab: HTMLElement | undefined): void {
+  const tabs = [...row.children] as HTMLElement[];
+  const max = row.scrollWidth - row.clientWidth;
+  if (!tab || tabs.length === 0 || max <= 0) return;
+  const origin = tabs[0]!.offsetLeft;
+  const start = tab.offsetLeft - origin;
+  const end = start + tab.offsetWidth;
+  const stopAt = (t: HTMLElement) => Math.max(0, Math.min(max, t.offsetLeft - origin - TAB_CUE));
+  const clear = (s: number) => s + (s > 0 ? TAB_CUE : 0) <= start && end <= s + row.clientWidth - (s < max ? TAB_CUE : 0);
+  const stops = tabs.map(stopAt).filter(clear);
+  const nearest = (a: number, b: number) => (Math.abs(a - row.scrollLeft) <= Math.abs(b - row.scrollLeft) ? a : b);
+  row.scrollLeft = stops.length > 0 ? stops.reduce(nearest) : stopAt(tab);
+}
+
+/** The wardrobe's left column without its blurb and swatches: the preview, the cat, the pick's name and its action. */
+function wardrobeColumn(body: HTMLElement, gap: (e: Element) => number): number {
+  const part = (name: string) => body.querySelector<HTMLElement>(`.sv-wd__${name}`);
+  const [top, detail] = [part('top'), part('detail')];
+  if (!top || !detail) return 0;
+  const parts = ['cat', 'pickRow', 'action'].map(part);
+  const inDetail = parts.reduce((sum, p) => sum + (p?.offsetHeight ?? 0), 0) + gap(detail) * (parts.length - 1);
+  return Math.ceil((part('preview')?.offsetHeight ?? 0) + gap(top) + inDetail);
 }

@@ -21,6 +21,7 @@ import {
   type CardTab,
 } from '../rules';
 import { updateFooter } from './footer';
+import { scrollTabIntoView } from './layout';
 import { showMessage } from './hint';
 import { beginPlacing, buyAndPlace, countsOf } from './placing';
 import { setFilterOpen } from './sheet';
@@ -217,7 +218,7 @@ export function switchTab(d: BuildMenu, t: BuildTab, byPlayer: boolean): void {
   render(d);
   grid.scrollTop = 0;
   grid.scrollLeft = 0;
-  if (changed || byPlayer) tabButtons.get(t)?.btn.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
+  if (changed || byPlayer) scrollTabIntoView(d.ui.tabRowEl, tabButtons.get(t)?.btn);
 }
 
 export function setSearch(d: BuildMenu, text: string): void {

@@ -1,0 +1,140 @@
+// The panels a player opens from the menu on the laptop screens between the
+// ones the other checks cover: with a grown café the café fills the window
+// both ways at 1440 × 900 and the sizes near it, and every panel must still
+// open wholly inside the window, its controls reachable, the wardrobe with
+// two rows of outfits, the bean history with its ledger; the Shop's header
+// keeps Done clear of its tab row in the longer languages.
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { seedSave, twoFrames, useStaticSiteAndBrowser } from '../support/browser';
+import { panelFaults } from '../support/panelFaults';
+import { grownCafe } from '../support/saves';
+
+const SHOTS = process.env.SORVANE_SHOTS ?? '';
+
+/** The grown café without its welcome-back receipt, which would open over the panels. */
+function grownSave(): string {
+  const save = grownCafe();
+  delete save.pendingReceipt;
+  return JSON.stringify(save);
+}
+
+const PANELS = [
+  { panel: 'build', wrap: '.sv-build-wrap' },
+  { panel: 'style', wrap: '.sv-style-wrap' },
+  { panel: 'codex', wrap: '.sv-codex-wrap' },
+  { panel: 'wardrobe', wrap: '.sv-build-wrap' },
+] as const;
+
+/** Opens a panel with a click on its menu button, as a player does. */
+async function openFromMenu(tab: Page, panel: string, wrap: string): Promise<void> {
+  await tab.locator(`.sv-nav button[data-panel="${panel}"]`).click();
+  await tab.locator(wrap).first().waitFor({ state: 'visible' });
+  if (panel === 'wardrobe') await tab.locator('.sv-wd__card').first().waitFor({ state: 'visible' });
+  // The panel's own fitting and the page's placing run on the next frames.
+  await twoFrames(tab);
+  await twoFrames(tab);
+}
+
+async function closeAll(tab: Page): Promise<void> {
+  for (let i = 0; i < 3; i++) await tab.keyboard.press('Escape');
+  await expect.poll(() => tab.locator('.sv-build-wrap, .sv-codex-wrap, .sv-style-wrap').count()).toBe(0);
+}
+
+/** How many whole rows of outfit cards the wardrobe's grid shows at once. */
+const wardrobeRows = (tab: Page) =>
+  tab.evaluate(() => {
+    const grid = document.querySelector<HTMLElement>('.sv-wd__grid')!;
+    const card = grid.querySelector<HTMLElement>('.sv-wd__card')!;
+    const gap = Number.parseFloat(getComputedStyle(grid).rowGap) || 0;
+    return Math.round(((grid.clientHeight + gap) / (card.offsetHeight + gap)) * 10) / 10;
+  });
+
+/** A Shop header squeezed under its tab row: its Done below the tab row's top, or its rows taller than its box. */
+const headFaults = (tab: Page) =>
+  tab.evaluate(() => {
+    const head = document.querySelector<HTMLElement>('.sv-build__head')!;
+    const done = head.querySelector('.sv-done')!.getBoundingClientRect();
+    const tabs = document.querySelector('.sv-build__tabs')!.getBoundingClientRect();
+    const faults: string[] = [];
+    if (done.bottom > tabs.top + 0.5) faults.push(`Done ${done.top}–${done.bottom} runs under the tab row at ${tabs.top}`);
+    if (head.scrollHeight > head.clientHeight + 1)
+      faults.push(`header rows ${head.scrollHeight} px high in a ${head.clientHeight} px box`);
+    return faults;
+  });
+
+describe('panels on laptop screens with a grown café', () => {
+  const site = useStaticSiteAndBrowser();
+  if (SHOTS) mkdirSync(SHOTS, { recursive: true });
+
+  async function openPage(locale: string | null, width: number, height: number): Promise<Page> {
+    const ctx = await site.browser.newContext({ viewport: { width, height } });
+    const tab = await ctx.newPage();
+    await seedSave(tab, grownSave());
+    await tab.goto(`${site.server.url}/index.html${locale ? `?lang=${locale}` : ''}`);
+    await tab.waitForFunction(() => window.__sorvane?.game);
+    await tab.evaluate(() => document.fonts.ready);
+    await tab.locator('.sv-nav button[data-panel="build"]').waitFor({ state: 'visible' });
+    return tab;
+  }
+
+  it('Cats, Style, Shop and Wardrobe open inside the window at every size, the wardrobe with two rows', async () => {
+    const tab = await openPage(null, 1024, 768);
+    const found: Record<string, string[]> = {};
+    for (const [width, height] of [
+      [1024, 768],
+      [1280, 720],
+      [1440, 900],
+      [1536, 864],
+      [1600, 900],
+    ] as const) {
+      await tab.setViewportSize({ width, height });
+      // The café takes its new scale, and the page its new place for the panels.
+      await expect
+        .poll(() =>
+          tab.evaluate(() => {
+            const r = document.querySelector('.pv-strip canvas')!.getBoundingClientRect();
+            return r.bottom <= innerHeight && r.right <= innerWidth && r.width > 0;
+          }),
+        )
+        .toBe(true);
+      await twoFrames(tab);
+      for (const { panel, wrap } of PANELS) {
+        await openFromMenu(tab, panel, wrap);
+        const faults = await tab.evaluate(panelFaults, wrap);
+        if (panel === 'build') faults.push(...(await headFaults(tab)));
+        if (panel === 'wardrobe') {
+          const rows = await wardrobeRows(tab);
+          if (rows < 2) faults.push(`the wardrobe shows ${rows} rows`);
+        }
+        if (faults.length > 0) found[`${panel} at ${width} × ${height}`] = faults;
+        if (SHOTS) await tab.screenshot({ path: join(SHOTS, `laptop-${width}-${panel}.png`) });
+        await closeAll(tab);
+      }
+      // The bean history opens from More; it is the tallest panel, and its ledger keeps its rows.
+      await tab.evaluate(() => (window.__sorvane!.game as { togglePanel(p: string): void }).togglePanel('history'));
+      await tab.locator('.sv-hist__list').waitFor({ state: 'visible' });
+      await twoFrames(tab);
+      await twoFrames(tab);
+      const faults = await tab.evaluate(panelFaults, '.sv-hist-wrap');
+      const list = await tab.locator('.sv-hist__list').evaluate((l) => l.clientHeight);
+      if (list < 120) faults.push(`the ledger shows ${list} px`);
+      if (faults.length > 0) found[`history at ${width} × ${height}`] = faults;
+      await tab.keyboard.press('Escape');
+      await expect.poll(() => tab.locator('.sv-hist-wrap').count()).toBe(0);
+    }
+    expect(found).toEqual({});
+    await tab.context().close();
+  });
+
+  it.each(['fr', 'ja'])('%s at 1280 × 800: the Shop’s Done lies clear of its tab row, every control in reach', async (locale) => {
+    const tab = await openPage(locale, 1280, 800);
+    await openFromMenu(tab, 'build', '.sv-build-wrap');
+    const faults = [...(await tab.evaluate(panelFaults, '.sv-build-wrap')), ...(await headFaults(tab))];
+    if (SHOTS) await tab.screenshot({ path: join(SHOTS, `laptop-1280-shop-${locale}.png`) });
+    expect(faults).toEqual([]);
+    await tab.context().close();
+  });
+});
