@@ -1,13 +1,15 @@
 // The shop drawer with Larger text in the narrow strip a 1366 × 768 screen
 // gives a small café (408 px wide), in the real host: while placing and with
 // a placed piece selected every footer button lies whole inside the drawer
-// and is what a click at its centre reaches; the wardrobe and the Furniture
-// shelf show two rows of cards; in English and in French.
+// and is what a click at its centre reaches; the wardrobe shows two rows of
+// outfits and the Furniture shelf a whole row; the menu under the drawer
+// stays free throughout; in English and in French.
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { startDisplay } from '../support/display';
 import { HostSession, makeDirs, painted, requireHost, stripMounted, waitFor, waitForElement } from '../support/host';
+import { navFaults } from '../support/panelFaults';
 import { grownCafe } from '../support/saves';
 import { shotsDir } from '../support/scratch';
 
@@ -61,7 +63,7 @@ function rowsShown(selector: string): number {
 
 describe('the shop drawer with Larger text in a 408 px strip', () => {
   it.each(['en', 'fr'] as const)(
-    '%s: footer buttons whole while placing and with a piece selected, two rows of cards',
+    '%s: footer buttons whole while placing and with a piece selected, two rows of outfits, the menu free',
     async (locale) => {
       const display = await startDisplay(1366, 768);
       const dirs = await makeDirs();
@@ -84,7 +86,7 @@ describe('the shop drawer with Larger text in a 408 px strip', () => {
         const found: Record<string, unknown> = {};
         const check = async (what: string, extra: string[] = []) => {
           await painted(host);
-          const faults = [...(await page<string[]>(footFaults)), ...extra];
+          const faults = [...(await page<string[]>(footFaults)), ...(await page<string[]>(navFaults)), ...extra];
           if (faults.length > 0) found[what] = faults;
           await writeFile(
             join(shotsDir(), `strip-408-large-${locale}-${what.replace(/\W+/g, '-')}.png`),
@@ -110,7 +112,7 @@ describe('the shop drawer with Larger text in a 408 px strip', () => {
         );
         await waitForElement(host, '.sv-store__card', 'the furniture shelf', 10_000);
         const shelfRows = await page<number>(rowsShown, '.sv-store');
-        await check('furniture', shelfRows < 2 ? [`${shelfRows} rows of furniture`] : []);
+        await check('furniture', shelfRows < 1 ? [`${shelfRows} rows of furniture`] : []);
 
         await run(`document.querySelector('.sv-build__tab[data-tab="wardrobe"]').click(); return true;`);
         await waitForElement(host, '.sv-wd__card', 'the wardrobe', 10_000);

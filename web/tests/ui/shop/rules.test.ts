@@ -340,13 +340,14 @@ describe('drawer frame', () => {
     expect(desktopSizing({ ...drawer, bottom: 120, hostH: 60 })).toMatchObject({ overlap: 27, maxH: 160 });
   });
 
-  it('reaches over the host as far as rows that need more than 160 px ask, within its cap', () => {
-    const drawer = { right: 400, overlap: 0, hasNav: true, pageW: 400, bottom: 250, hostH: 560 };
-    // Larger text in a 408 px strip: header, tabs, tools and a three-line footer with two card rows.
+  it('reaches over the host as far as rows that need more ask where no navigation lies under it, within its cap', () => {
+    const drawer = { right: 400, overlap: 0, hasNav: false, pageW: 400, bottom: 250, hostH: 560 };
     expect(desktopSizing({ ...drawer, least: 331.2 })).toMatchObject({ overlap: 90, maxH: 332 });
-    expect(desktopSizing({ ...drawer, least: 200 })).toMatchObject({ overlap: 0, maxH: 242 });
+    expect(desktopSizing({ ...drawer, least: 200 })).toMatchObject({ overlap: 58, maxH: 300 });
     expect(desktopSizing({ ...drawer, least: 900 })).toMatchObject({ overlap: 178, maxH: 420 });
     expect(desktopSizing({ ...drawer, least: 900, hostH: 100 })).toMatchObject({ overlap: 45, maxH: 287 });
+    // Above the navigation the rows fit the room: the menu stays free.
+    expect(desktopSizing({ ...drawer, hasNav: true, least: 331.2 })).toMatchObject({ overlap: 0, maxH: 242 });
   });
 
   it('keeps a dragged drawer 4 px inside and pins it top-left on a page too small', () => {

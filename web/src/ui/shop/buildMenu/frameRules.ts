@@ -20,9 +20,10 @@ export interface DesktopSizing {
  * Sizes the desktop drawer to the room above the host, letting it overlap the
  * host when that room is short. Every tab asks the same: a tab that asked for
  * more would slide the drawer down over the navigation bar under it, and the
- * utility tabs scroll as one column instead. Only a drawer whose rows need
- * more than that (`least`: its header, tabs and footer with two rows of
- * cards, as Larger text in a narrow window makes them) reaches further.
+ * utility tabs scroll as one column instead. Where no navigation lies under
+ * it, a drawer whose rows need more than that (`least`: its header, tabs and
+ * footer with two rows of cards) reaches further over the host; above the
+ * navigation it never does, and fits its rows to the room instead.
  * `bottom` and `right` are the drawer's edges without its drag offset; null
  * means nothing needs doing.
  */
@@ -38,7 +39,7 @@ export function desktopSizing(o: {
   const available = o.bottom - o.overlap;
   if (available - 8 <= 0 && o.overlap === 0) return null;
   const a = Math.floor(available - 8);
-  const want = Math.min(420, Math.max(o.hasNav ? 160 : 300, Math.ceil(o.least ?? 0)));
+  const want = o.hasNav ? 160 : Math.min(420, Math.max(300, Math.ceil(o.least ?? 0)));
   const overlap = Math.max(0, Math.min(want - a, Math.floor(o.hostH * 0.45)));
   const maxH = Math.min(420, Math.max(160, a + overlap));
   const maxW = Math.max(280, Math.floor(Math.min(o.pageW - 16, o.right - 8)));

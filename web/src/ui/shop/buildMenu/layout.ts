@@ -119,7 +119,8 @@ export class BuildMenuLayout {
   /**
    * The body's least height on the desktop: two rows of the tab's cards (the
    * wardrobe's under its slot bar), so a short drawer keeps a grid to choose
-   * from; More scrolls as one column and keeps 64 px.
+   * from; More scrolls as one column and keeps 64 px. Without the
+   * preview column, which scrolls on its own.
    */
   private bodyFloor(): number {
     const { win, body } = this.p;
@@ -130,7 +131,25 @@ export class BuildMenuLayout {
     const rows = 2 * card.offsetHeight + gap(card.parentElement);
     const bar = wardrobe ? body.querySelector<HTMLElement>('.sv-wd__bar') : null;
     const above = bar?.parentElement ? bar.offsetHeight + gap(bar.parentElement) : 0;
-    return Math.max(64, Math.ceil(rows + above), wardrobe ? wardrobeColumn(body, gap) : 0);
+    return Math.max(64, Math.ceil(rows + above));
+  }
+
+  /** The wardrobe's preview column at its least, which the body also needs where it can grow. */
+  private columnFloor(): number {
+    const { win, body } = this.p;
+    const gap = (e: Element) => parseFloat(win.getComputedStyle(e).rowGap) || 0;
+    return this.p.tab() === 'wardrobe' ? wardrobeColumn(body, gap) : 0;
+  }
+
+  /**
+   * Above the navigation the drawer cannot grow, so where the room there
+   * holds less than the body needs (two rows of outfits in the wardrobe, the
+   * least card area elsewhere) it packs tighter: closer rows, the search tools
+   * put by while the footer needs their room, and the wardrobe's slot tabs
+   * beside its grid rather than above it.
+   */
+  private tightBelow(floor: number): number {
+    return this.p.tab() === 'wardrobe' ? floor : 64;
   }
 
   private layoutDesktop(): void {
@@ -142,6 +161,8 @@ export class BuildMenuLayout {
     const off = movable?.offset() ?? { x: 0, y: 0 };
     const hostH = win.getComputedStyle(wrap).position === 'absolute' ? host.getBoundingClientRect().height : 0;
     const nav = parseFloat(win.getComputedStyle(host).getPropertyValue('--sv-nav-h')) || 0;
+    // Measured in the drawer's plain layout: the tight one is chosen from it.
+    setClass(wrap, 'is-tight', false);
     const other = this.otherHeight();
     const floor = this.bodyFloor();
     const size = desktopSizing({
@@ -151,7 +172,7 @@ export class BuildMenuLayout {
       hasNav: nav > 0,
       hostH: hostH / k,
       pageW: win.innerWidth / k,
-      least: other + floor,
+      least: other + Math.max(floor, this.columnFloor()),
     });
     if (!size) return;
     if (size.overlap !== this.overlap) {
@@ -163,7 +184,8 @@ export class BuildMenuLayout {
     wrap.style.setProperty('--sv-build-max-h', `${size.maxH}px`);
     wrap.style.maxWidth = `${size.maxW}px`;
     setClass(wrap, 'is-compact', size.compact);
-    body.style.maxHeight = `${Math.max(floor, size.maxH - this.otherHeight())}px`;
+    setClass(wrap, 'is-tight', nav > 0 && size.maxH - other < this.tightBelow(floor) - 1);
+    body.style.maxHeight = `${Math.max(64, size.maxH - this.otherHeight())}px`;
     this.besideNav();
     movable?.clamp();
   }
