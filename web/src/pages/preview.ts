@@ -72,7 +72,7 @@ export interface PanelRoom {
   cafe: { top: number; right: number };
   /** The top of the controls above the café (the café's top when there are none). */
   controlsTop: number;
-  /** Larger text's zoom of the panels: their least sizes count in their own pixels. */
+  /** Larger text's zoom of the panels: the side column's least width counts in their own pixels. */
   textScale: number;
   mobile: boolean;
 }
@@ -88,7 +88,9 @@ export function panelPlace({ pageW, cafe, controlsTop, textScale, mobile }: Pane
   if (mobile) return null;
   const side = Math.floor(pageW - cafe.right - 16);
   if (side >= SIDE_PANEL_MIN_W * textScale) return { at: 'beside', width: side };
-  if (controlsTop - 12 >= ABOVE_PANEL_MIN_H * textScale) return { at: 'above' };
+  // Above the menu the panels fit their rows to the room themselves (a drawer packs tighter with Larger text):
+  // over the café they would hide the menu on a page this short.
+  if (controlsTop - 12 >= ABOVE_PANEL_MIN_H) return { at: 'above' };
   return { at: 'over', ...overSpot(pageW, cafe.right) };
 }
 

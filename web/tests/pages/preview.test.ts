@@ -69,9 +69,10 @@ describe('where the play page opens its panels', () => {
     expect(place(pageW, cafe, controlsTop)).toEqual(spot);
   });
 
-  it('counts the least room in the panels’ own pixels, which Larger text zooms', () => {
-    expect(place(1280, { top: 390, right: 902 }, 332, 1.15)).toMatchObject({ at: 'over' });
-    expect(place(1024, { top: 361, right: 774 }, 303, 1.15)).toMatchObject({ at: 'over' });
+  it('counts the side column in the panels’ own pixels, which Larger text zooms, and keeps them above a menu with room', () => {
+    expect(place(1280, { top: 390, right: 902 }, 332, 1.15)).toMatchObject({ at: 'above' });
+    expect(place(1024, { top: 361, right: 774 }, 303, 1.15)).toMatchObject({ at: 'above' });
+    expect(place(1440, { top: 136, right: 1244 }, 78, 1.15)).toMatchObject({ at: 'over' });
   });
 
   it('leaves a phone’s page to its own layout', () => {

@@ -220,11 +220,17 @@ const WARDROBE_CSS = `
 /* A tight drawer (short of room above the menu): closer rows; the search tools give their row to the footer; the wardrobe's
    slot tabs head the preview's column, and the outfit grid takes the body's whole height. */
 .sv-build-wrap.is-tight:not(.is-sheet) > .sv-build { padding: 4px 6px; gap: 4px; }
-.sv-build-wrap.is-tight:not(.is-sheet) .sv-build__tools { display: none; }
+.sv-build-wrap.is-tight:not(.is-sheet) .sv-build__tools, .sv-build-wrap.is-bare:not(.is-sheet) .sv-build__title { display: none; }
 .sv-build-wrap.is-tight:not(.is-sheet) .sv-build__utility > .sv-wd { row-gap: 4px; }
 .sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__bar { grid-column: 1; grid-row: 1; gap: 2px 6px; }
 .sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__slots { flex-wrap: wrap; }
 .sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__top { grid-column: 1; grid-row: 2; }
+/* The preview at the stage's own size (each of its pixels one page pixel) leaves the column room for the pick. */
+.sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__preview { width: 42px; height: 42px; }
+.sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__preview canvas { width: 42px !important; height: 42px !important; }
+/* The pick's detail joins the scrolling column, so its action keeps in sight at the column's foot. */
+.sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__detail { display: contents; }
+.sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__detail > * { align-self: stretch; flex: none; }
 .sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__grid { grid-column: 2; grid-row: 1 / 3; }
 @media (max-width: 400px) { .sv-wd__grid { grid-template-columns: repeat(auto-fill, minmax(68px, 1fr)); } }
 .sv-wd__card { display: flex; flex-direction: column; align-items: center; gap: 2px; min-height: 64px; padding: 4px 2px; border: 2px solid var(--outline);

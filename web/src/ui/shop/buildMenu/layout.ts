@@ -143,13 +143,15 @@ export class BuildMenuLayout {
 
   /**
    * Above the navigation the drawer cannot grow, so where the room there
-   * holds less than the body needs (two rows of outfits in the wardrobe, the
-   * least card area elsewhere) it packs tighter: closer rows, the search tools
+   * holds less than the body needs (two rows of outfits in the wardrobe, a
+   * whole row of cards elsewhere) it packs tighter: closer rows, the search tools
    * put by while the footer needs their room, and the wardrobe's slot tabs
    * beside its grid rather than above it.
    */
-  private tightBelow(floor: number): number {
-    return this.p.tab() === 'wardrobe' ? floor : 64;
+  private tightBelow(): number {
+    if (this.p.tab() === 'wardrobe') return this.bodyFloor();
+    const card = this.p.body.querySelector<HTMLElement>('.sv-store__card');
+    return Math.max(64, card?.offsetParent ? card.offsetHeight : 0);
   }
 
   private layoutDesktop(): void {
@@ -163,6 +165,7 @@ export class BuildMenuLayout {
     const nav = parseFloat(win.getComputedStyle(host).getPropertyValue('--sv-nav-h')) || 0;
     // Measured in the drawer's plain layout: the tight one is chosen from it.
     setClass(wrap, 'is-tight', false);
+    setClass(wrap, 'is-bare', false);
     const other = this.otherHeight();
     const floor = this.bodyFloor();
     const size = desktopSizing({
@@ -184,7 +187,10 @@ export class BuildMenuLayout {
     wrap.style.setProperty('--sv-build-max-h', `${size.maxH}px`);
     wrap.style.maxWidth = `${size.maxW}px`;
     setClass(wrap, 'is-compact', size.compact);
-    setClass(wrap, 'is-tight', nav > 0 && size.maxH - other < this.tightBelow(floor) - 1);
+    const tight = nav > 0 && size.maxH - other < this.tightBelow() - 1;
+    setClass(wrap, 'is-tight', tight);
+    // Long words (French, German) wrap the header onto a second row: a tight drawer keeps one row without its title.
+    setClass(wrap, 'is-bare', tight && headWraps(this.p.panel));
     body.style.maxHeight = `${Math.max(64, size.maxH - this.otherHeight())}px`;
     this.besideNav();
     movable?.clamp();
@@ -280,4 +286,11 @@ function wardrobeColumn(body: HTMLElement, gap: (e: Element) => number): number 
   const parts = ['cat', 'pickRow', 'action'].map(part);
   const inDetail = parts.reduce((sum, p) => sum + (p?.offsetHeight ?? 0), 0) + gap(detail) * (parts.length - 1);
   return Math.ceil((part('preview')?.offsetHeight ?? 0) + gap(top) + inDetail);
+}
+
+/** Whether the header's buttons run onto a second row below its title. */
+function headWraps(panel: HTMLElement): boolean {
+  const head = panel.querySelector<HTMLElement>('.sv-build__head');
+  const [first, done] = [head?.firstElementChild, head?.querySelector('.sv-done')] as (HTMLElement | null | undefined)[];
+  return !!first && !!done && done.offsetTop >= first.offsetTop + first.offsetHeight;
 }
