@@ -112,71 +112,76 @@ describe('every word whole, in every language', () => {
       .toBe(0);
   };
 
-  it.each(PAGES)('$name: no text cut in any panel, tab or card', async (pageCase) => {
-    const save = grownCafe();
-    save.settings.largeText = pageCase.largeText === true;
-    const ctx = await site.browser.newContext(pageCase.options);
-    const tab = await ctx.newPage();
-    if (pageCase.strip) await tab.addInitScript(installSaveShell, JSON.parse(JSON.stringify(save)));
-    else await tab.addInitScript((text) => localStorage.setItem('sorvane.save', text), JSON.stringify(save));
-    const found: Record<string, string[]> = {};
+  it.each(PAGES)(
+    '$name: no text cut in any panel, tab or card',
+    async (pageCase) => {
+      const save = grownCafe();
+      save.settings.largeText = pageCase.largeText === true;
+      const ctx = await site.browser.newContext(pageCase.options);
+      const tab = await ctx.newPage();
+      if (pageCase.strip) await tab.addInitScript(installSaveShell, JSON.parse(JSON.stringify(save)));
+      else await tab.addInitScript((text) => localStorage.setItem('sorvane.save', text), JSON.stringify(save));
+      const found: Record<string, string[]> = {};
 
-    for (const lang of supportedLocales) {
-      const check = async (what: string, wrap: string) => {
-        await twoFrames(tab);
-        const faults = await tab.evaluate(textFaults, wrap);
-        if (faults.length > 0) found[`${lang} ${what}`] = faults;
-        if (SHOTS)
-          await tab.screenshot({
-            path: join(SHOTS, `text-${pageCase.name.split(' ')[0]}-${lang}-${what.replace(/\W+/g, '-')}.png`),
-          });
-      };
-      await tab.goto(`${site.server.url}${pageCase.path}${pageCase.path.includes('?') ? '&' : '?'}lang=${lang}`);
-      await tab.locator('.sv-receipt-wrap').waitFor({ state: 'visible', timeout: 30_000 });
-      await tab.evaluate(() => document.fonts.ready);
-      await check('receipt', '.sv-receipt-wrap');
-      await closeAll(tab);
-
-      await openPanel(tab, 'togglePanel', 'build');
-      await tab.locator('.sv-build-wrap').waitFor({ state: 'visible' });
-      await eachTab(tab, '.sv-build__tab', (key) => check(`shop ${key}`, '.sv-build-wrap'));
-      await closeAll(tab);
-      await openPanel(tab, 'togglePanel', 'settings');
-      await tab.locator('.sv-build-wrap .sv-set').waitFor({ state: 'visible' });
-      await check('more', '.sv-build-wrap');
-      await closeAll(tab);
-      await openPanel(tab, 'togglePanel', 'wardrobe');
-      await tab.locator('.sv-wd__card').first().waitFor({ state: 'visible' });
-      await eachTab(tab, '.sv-wd__slot', async (slot) => {
-        // The first outfit on sale: its name, tag, blurb and colours in the detail column.
-        await tab
-          .locator('.sv-wd__card')
-          .nth(1)
-          .evaluate((e) => (e as HTMLElement).click());
-        await check(`wardrobe slot ${slot}`, '.sv-build-wrap');
-      });
-      await closeAll(tab);
-
-      await openPanel(tab, 'togglePanel', 'style');
-      await tab.locator('.sv-style-wrap').waitFor({ state: 'visible' });
-      await eachTab(tab, '.sv-style__tab', (key) => check(`style ${key}`, '.sv-style-wrap'));
-      await closeAll(tab);
-
-      for (const view of PANEL_VIEWS) {
-        await view.show(tab);
-        await tab.locator(view.wrap).first().waitFor({ state: 'visible' });
-        await check(view.name, view.wrap);
+      for (const lang of supportedLocales) {
+        const check = async (what: string, wrap: string) => {
+          await twoFrames(tab);
+          const faults = await tab.evaluate(textFaults, wrap);
+          if (faults.length > 0) found[`${lang} ${what}`] = faults;
+          if (SHOTS)
+            await tab.screenshot({
+              path: join(SHOTS, `text-${pageCase.name.split(' ')[0]}-${lang}-${what.replace(/\W+/g, '-')}.png`),
+            });
+        };
+        await tab.goto(`${site.server.url}${pageCase.path}${pageCase.path.includes('?') ? '&' : '?'}lang=${lang}`);
+        await tab.locator('.sv-receipt-wrap').waitFor({ state: 'visible', timeout: 30_000 });
+        await tab.evaluate(() => document.fonts.ready);
+        await check('receipt', '.sv-receipt-wrap');
         await closeAll(tab);
+
+        await openPanel(tab, 'togglePanel', 'build');
+        await tab.locator('.sv-build-wrap').waitFor({ state: 'visible' });
+        await eachTab(tab, '.sv-build__tab', (key) => check(`shop ${key}`, '.sv-build-wrap'));
+        await closeAll(tab);
+        await openPanel(tab, 'togglePanel', 'settings');
+        await tab.locator('.sv-build-wrap .sv-set').waitFor({ state: 'visible' });
+        await check('more', '.sv-build-wrap');
+        await closeAll(tab);
+        await openPanel(tab, 'togglePanel', 'wardrobe');
+        await tab.locator('.sv-wd__card').first().waitFor({ state: 'visible' });
+        await eachTab(tab, '.sv-wd__slot', async (slot) => {
+          // The first outfit on sale: its name, tag, blurb and colours in the detail column.
+          await tab
+            .locator('.sv-wd__card')
+            .nth(1)
+            .evaluate((e) => (e as HTMLElement).click());
+          await check(`wardrobe slot ${slot}`, '.sv-build-wrap');
+        });
+        await closeAll(tab);
+
+        await openPanel(tab, 'togglePanel', 'style');
+        await tab.locator('.sv-style-wrap').waitFor({ state: 'visible' });
+        await eachTab(tab, '.sv-style__tab', (key) => check(`style ${key}`, '.sv-style-wrap'));
+        await closeAll(tab);
+
+        for (const view of PANEL_VIEWS) {
+          await view.show(tab);
+          await tab.locator(view.wrap).first().waitFor({ state: 'visible' });
+          await check(view.name, view.wrap);
+          await closeAll(tab);
+        }
+        const nav = await tab.evaluate(textFaults, '.sv-nav');
+        // Labels kept whole must not push the menu past the window's edge.
+        const row = await tab.locator('.sv-nav__row').boundingBox();
+        if (row && (row.x < 0 || row.x + row.width > pageCase.options.viewport!.width)) {
+          nav.push(`menu row ${Math.round(row.x)}…${Math.round(row.x + row.width)} outside the window`);
+        }
+        if (nav.length > 0) found[`${lang} navigation`] = nav;
       }
-      const nav = await tab.evaluate(textFaults, '.sv-nav');
-      // Labels kept whole must not push the menu past the window's edge.
-      const row = await tab.locator('.sv-nav__row').boundingBox();
-      if (row && (row.x < 0 || row.x + row.width > pageCase.options.viewport!.width)) {
-        nav.push(`menu row ${Math.round(row.x)}…${Math.round(row.x + row.width)} outside the window`);
-      }
-      if (nav.length > 0) found[`${lang} navigation`] = nav;
-    }
-    expect(found).toEqual({});
-    await ctx.close();
-  });
+      expect(found).toEqual({});
+      await ctx.close();
+      // Eight languages of some thirty views each: a busy machine needs more than the usual time.
+    },
+    300_000,
+  );
 });

@@ -187,7 +187,7 @@ export class BuildMenuLayout {
     wrap.style.setProperty('--sv-build-max-h', `${size.maxH}px`);
     wrap.style.maxWidth = `${size.maxW}px`;
     setClass(wrap, 'is-compact', size.compact);
-    const tight = nav > 0 && size.maxH - other < this.tightBelow() - 1;
+    const tight = nav > 0 && size.maxH - other < this.tightBelow();
     setClass(wrap, 'is-tight', tight);
     // Long words (French, German) wrap the header onto a second row: a tight drawer keeps one row without its title.
     setClass(wrap, 'is-bare', tight && headWraps(this.p.panel));
