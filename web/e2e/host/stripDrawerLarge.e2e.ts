@@ -125,5 +125,7 @@ describe('the shop drawer with Larger text in a 408 px strip', () => {
         await display.stop();
       }
     },
+    // The host alone may take 90 s to start on a busy machine.
+    240_000,
   );
 });
