@@ -1,11 +1,12 @@
 // Numbers and short key labels in the app's own 5 × 7 pixel font, drawn as
-// crisp-edged SVG blocks in the text colour, each font pixel `unit` CSS
-// pixels (whole device pixels at whole device scales). The outline pixel face
+// crisp-edged SVG blocks in the text colour, each font pixel about `unit` CSS
+// pixels and always whole device pixels, at any zoom (`pixelArtFit`). The outline pixel face
 // smears at panel sizes, and its own 5 and 2 already look like S: drawn this
 // way 5/S, 8/3 and 0/O cannot be mistaken. The text itself stays in the
 // element (visually hidden) for screen readers and copying.
 import { drawPixelText, pixelFontText, pixelTextWidth } from '../stage/pixelFont';
 import { ensureStyle, make } from './dom';
+import { fitPixelArt, watchPixelArt } from './pixelArtFit';
 
 const PIXEL_TEXT_CSS = `
 .sv-pxt { display: inline-flex; align-items: center; vertical-align: middle; }
@@ -86,6 +87,8 @@ export function pixelSvg(
   if (unit !== undefined) {
     svg.setAttribute('width', String(cols * unit));
     svg.setAttribute('height', String(rows * unit));
+    Object.assign(svg.dataset, { pxUnit: String(unit), pxCols: String(cols), pxRows: String(rows) });
+    watchPixelArt(doc);
   }
   svg.setAttribute('shape-rendering', 'crispEdges');
   svg.setAttribute('aria-hidden', 'true');
@@ -124,6 +127,7 @@ export function setPixelText(el: HTMLElement, text: string, unit = 2): void {
   const art = pixelSvg(doc, pixelTextCells(drawn).width, ROWS, pixelTextRects(drawn), 'sv-pxt__art', unit);
   el.classList.add('sv-pxt');
   el.replaceChildren(make(doc, 'span', 'sv-pxt__text', text), art);
+  fitPixelArt(art);
 }
 
 /** A number inside running text: a sign, digits, and the marks that group or split them. */
