@@ -44,17 +44,59 @@ export function fitPixelArt(svg: SVGSVGElement): void {
   const size = (n: number) => String(zoomed ? Math.ceil(n * px * 64 + 0.5) / 64 : n * px);
   set('width', size(cols));
   set('height', size(rows));
-  svg.style.removeProperty('translate');
   if (!zoomed) {
     svg.style.removeProperty('zoom');
+    // Only its own nudge goes: a snap the piece's owner made (the pill's) stays.
+    if (svg.dataset.pxNudged) svg.style.removeProperty('translate');
+    delete svg.dataset.pxNudged;
     return;
   }
   svg.style.setProperty('zoom', String(1 / zoom));
   // Its corner on the device grid too, or every block smears across two pixels.
-  const box = svg.getBoundingClientRect();
-  const nudge = (v: number) => Math.round(v * dpr) / dpr - v;
-  const [dx, dy] = [nudge(box.left), nudge(box.top)];
-  if (Math.abs(dx) > 1e-3 || Math.abs(dy) > 1e-3) svg.style.setProperty('translate', `${dx.toFixed(3)}px ${dy.toFixed(3)}px`);
+  snapToDevicePixels(svg);
+  svg.dataset.pxNudged = '1';
+}
+
+/**
+ * Nudges an element by less than a device pixel so its top-left corner lands
+ * on the device grid (boxes sized by text end at fractions of a pixel), and
+ * its pixel art stays whole blocks. Measures, so call it after layout changes.
+ * Moves made by its ancestors' translations (a pulse, a slide-in) are left
+ * out of the measure: they pass, and the nudge must fit the box at rest.
+ */
+export function snapToDevicePixels(el: HTMLElement | SVGElement): void {
+  const win = el.ownerDocument.defaultView;
+  if (!win) return;
+  el.style.removeProperty('translate');
+  const box = el.getBoundingClientRect();
+  const moved = ancestorTranslation(el, win as Window & typeof globalThis);
+  const left = box.left - moved.x;
+  const top = box.top - moved.y;
+  const dpr = win.devicePixelRatio > 0 ? win.devicePixelRatio : 1;
+  const dx = Math.round(left * dpr) / dpr - left;
+  const dy = Math.round(top * dpr) / dpr - top;
+  if (![dx, dy].every(Number.isFinite) || (Math.abs(dx) < 1e-3 && Math.abs(dy) < 1e-3)) return;
+  el.style.setProperty('translate', `${dx.toFixed(3)}px ${dy.toFixed(3)}px`);
+}
+
+/** The sum of the translations the element's ancestors apply right now (the HUD only ever translates). */
+function ancestorTranslation(el: Element, win: Window & typeof globalThis): { x: number; y: number } {
+  let x = 0;
+  let y = 0;
+  for (let a = el.parentElement; a; a = a.parentElement) {
+    const style = win.getComputedStyle(a);
+    if (style.transform && style.transform !== 'none' && win.DOMMatrixReadOnly) {
+      const m = new win.DOMMatrixReadOnly(style.transform);
+      x += m.m41;
+      y += m.m42;
+    }
+    if (style.translate && style.translate !== 'none') {
+      const [tx = '0', ty = '0'] = style.translate.split(/\s+/);
+      x += parseFloat(tx) || 0;
+      y += parseFloat(ty) || 0;
+    }
+  }
+  return { x, y };
 }
 
 function fitAll(root: ParentNode): void {

@@ -3,7 +3,7 @@
 import { translate } from '../../core/i18n';
 import { FOCUS_RETURN_EVENT } from '../modalStack';
 import { setAttr, setClass, setText } from '../dom';
-import { snapToDevicePixels } from '../pixelText';
+import { snapToDevicePixels } from '../pixelArtFit';
 import type { PointerReport } from '../../core/pointerTruth';
 import type { PeekCore } from './state';
 import { closeTip, closeTipOnPressOutside } from './tip';
