@@ -311,6 +311,8 @@ describe('HUD in the real host at GDK scale 2', () => {
     expect(await host.execute<number>('return window.devicePixelRatio')).toBe(2);
     const win = await stripWindowBox(host.pid);
     await host.click('.sv-firstrun__ok');
+    // The tour follows once the café counts again: it is skipped before the count is read.
+    await waitForElement(host, '.sv-coach__skip', 'the tour', 30_000);
     await pillDigitsOnScreen(host, win, 'host-hud-pill-digits-2.png');
   }, 90_000);
 });

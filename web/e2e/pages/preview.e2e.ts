@@ -99,12 +99,12 @@ describe('index page', () => {
     await tab.context().close();
   });
 
-  it('keeps the music choice in the save, through a reset of the save', async () => {
+  it('keeps the music choice beside the save, through a reset of the save', async () => {
     const tab = await open('/index.html');
     await tab.waitForFunction(() => window.__sorvane?.game);
     await tab.locator('.sv-music__btn').click();
     await expect.poll(() => storedMusicOn(tab)).toBe(false);
-    expect(await tab.evaluate(() => localStorage.getItem('sorvane.music'))).toBeNull();
+    expect(await tab.evaluate(() => localStorage.getItem('sorvane.music'))).toBe('{"on":false,"volume":0.35}');
     await tab.evaluate(() => (window.__sorvane!.game as { resetSave(): Promise<void> }).resetSave());
     await tab.reload();
     await tab.waitForFunction(() => window.__sorvane?.game);
@@ -112,7 +112,7 @@ describe('index page', () => {
     await tab.context().close();
   });
 
-  it('takes over the music choice an older build kept in page storage, once', async () => {
+  it('a music choice kept beside the save wins over the save it opens with', async () => {
     const tab = await open(
       '/index.html',
       DESKTOP,
@@ -124,10 +124,11 @@ describe('index page', () => {
     await tab.waitForFunction(() => window.__sorvane?.game);
     const btn = tab.locator('.sv-music__btn');
     expect(await btn.getAttribute('aria-pressed')).toBe('false');
-    await expect.poll(() => tab.evaluate(() => localStorage.getItem('sorvane.music'))).toBeNull();
-    // Music switched on again stays on: the old copy no longer overrides the save.
+    await expect.poll(() => storedMusicOn(tab)).toBe(false);
+    // Music switched on again stays on: the kept copy follows every change.
     await btn.click();
     await expect.poll(() => storedMusicOn(tab)).toBe(true);
+    expect(await tab.evaluate(() => localStorage.getItem('sorvane.music'))).toBe('{"on":true,"volume":0.6}');
     await tab.reload();
     await tab.waitForFunction(() => window.__sorvane?.game);
     expect(await btn.getAttribute('aria-pressed')).toBe('true');

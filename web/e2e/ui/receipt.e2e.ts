@@ -13,6 +13,7 @@ import { weekWindow } from '../../src/game/rules/gazette';
 import { buildAppSite, launchChromium, type FixtureSite } from '../support/browser';
 import { saveWithReceipt } from '../support/saves';
 import { decodePng } from '../../tests/support/png';
+import { expectedArt, paperAround, screenArt } from '../support/pixelArt';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
@@ -112,6 +113,12 @@ describe('receipt, share dialog and gazette on the strip page', () => {
     await page.reload();
     await page.waitForSelector('.sv-receipt');
     await check();
+  });
+
+  it("the head reads DIZO & VEDORIDU on the screen in the app's pixel font, its Z no 2", async () => {
+    const clip = paperAround((await page.locator('.sv-receipt__head svg').boundingBox())!);
+    const rows = screenArt(decodePng(await page.screenshot({ clip })), 2, 'dark');
+    expect(rows).toEqual(expectedArt('DIZO & VEDORIDU'));
   });
 
   it('"Save receipt" opens the share dialog: copy then save, no share, privacy line, focus trapped', async () => {

@@ -426,13 +426,7 @@ export async function mountGame(options: MountOptions): Promise<MountedGame> {
   const setHostSuspended = wireSuspension(m, cats, brews);
   if (options.widgetSnapshots) wireWidgetSnapshots(m);
   const music = options.music
-    ? wireMusic({
-        engine,
-        sfx,
-        parent: options.musicButtonParent,
-        className: options.musicButtonClass,
-        onSaved: (listener) => scheduler.onWrite(listener),
-      })
+    ? wireMusic({ engine, sfx, parent: options.musicButtonParent, className: options.musicButtonClass })
     : null;
   const parts: MountParts = {
     loaded,

@@ -1,16 +1,16 @@
-// The music choice older builds kept in page storage beside the save. The
-// save's settings hold it now; a page that still has the old copy reads it
-// once into the settings, and it is dropped once the save holds it.
-import { PAGE_KEYS, readPageText, removePageText, type TextStorage } from '../core/pageStorage';
+// The music choice kept in page storage beside the save, so that it survives
+// a new save: a fresh café, or one brought in by a code, plays as the player
+// last chose on this page.
+import { PAGE_KEYS, readPageText, writePageText, type TextStorage } from '../core/pageStorage';
 
 export interface MusicPrefs {
   on: boolean;
   volume: number;
 }
 
-/** The old stored choice, or null when absent or unreadable (as if nothing were stored). */
+/** The stored choice, or null when absent or unreadable (as if nothing were stored). */
 export function loadMusicPrefs(storage?: TextStorage | null): MusicPrefs | null {
-  const raw = readPageText(PAGE_KEYS.legacyMusic, storage);
+  const raw = readPageText(PAGE_KEYS.music, storage);
   if (raw === null) return null;
   let value: unknown;
   try {
@@ -24,7 +24,7 @@ export function loadMusicPrefs(storage?: TextStorage | null): MusicPrefs | null 
   return { on, volume: Math.min(1, Math.max(0, volume)) };
 }
 
-/** Drops the old copy; one that cannot be removed is read again at the next start. */
-export function forgetMusicPrefs(storage?: TextStorage | null): void {
-  removePageText(PAGE_KEYS.legacyMusic, storage);
+/** Stores the choice, the volume to hundredths; a storage that refuses is left be (the save still holds it). */
+export function saveMusicPrefs(prefs: MusicPrefs, storage?: TextStorage | null): void {
+  writePageText(PAGE_KEYS.music, JSON.stringify({ on: prefs.on, volume: Math.round(prefs.volume * 100) / 100 }), storage);
 }

@@ -35,8 +35,8 @@ export const PAGE_KEYS = {
   seenVersion: 'sorvane.seenVersion',
   peekCompact: 'sorvane.peekCompact',
   streamPrefs: 'sorvane.stream.v1',
-  /** Older builds kept the music choice here; it is read once into the save's settings. */
-  legacyMusic: 'sorvane.music',
+  /** The music choice, beside the save so that a new save keeps it. */
+  music: 'sorvane.music',
   pocketView: 'sorvane.pocketView',
   pocketZoom: 'sorvane.pocketZoom',
 } as const;

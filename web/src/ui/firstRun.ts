@@ -160,7 +160,8 @@ interface Box {
  * when neither fits, and the bubble keeps its place at the bottom rather
  * than cover what it points at. A side it stood on before (`keep`) wins
  * while it still fits, so a target that shifts a little does not send the
- * bubble across it.
+ * bubble across it. A new place above leaves `rise` pixels for the target
+ * to rise into (the bar grows upwards by a line as it starts brewing).
  */
 export function coachBubblePlace(
   target: Box,
@@ -169,17 +170,20 @@ export function coachBubblePlace(
   margin = FLOAT_MARGIN,
   gap = 10,
   keep?: 'above' | 'below',
+  rise = 0,
 ): { left: number; top: number; side: 'above' | 'below' } | null {
   const clamp = (v: number, lo: number, hi: number): number => Math.max(lo, Math.min(v, Math.max(lo, hi)));
   const left = clamp(target.left + target.width / 2 - size.width / 2, margin, view.width - margin - size.width);
   const above = target.top - gap - size.height;
   const below = target.top + target.height + gap;
-  const fits = { above: above >= margin, below: below + size.height <= view.height - margin };
+  const fits = { above: above - rise >= margin, below: below + size.height <= view.height - margin };
   const side = keep && fits[keep] ? keep : fits.above ? 'above' : fits.below ? 'below' : null;
   if (!side) return null;
   return { left: Math.round(left), top: Math.round(side === 'above' ? above : below), side };
 }
 
+/** Room a new place above its target leaves for the target to rise: about two lines of the bar. */
+const TARGET_RISE = 40;
 /** How long the pointer rests before the coach bubble follows a target that moved. */
 const POINTER_STILL_MS = 1_000;
 /** How long a hand may take to reach the bubble from anywhere on the screen. */
@@ -218,6 +222,8 @@ export function startCoachMarks(
   // But while the player's pointer is on its way (the player's own movement
   // turns the bar from Idle to Brewing and moves the target), or rests on
   // the bubble, it stays put and follows once the pointer has been still.
+  // Where the host tells the pointer, a hand anywhere in the window keeps
+  // it put, moving or resting: the bubble follows once the hand has left.
   const win = doc.defaultView;
   let lastMove = Number.NEGATIVE_INFINITY;
   let deferred: ReturnType<typeof setTimeout> | null = null;
@@ -230,6 +236,8 @@ export function startCoachMarks(
     if (p.inside) onMove();
   });
   const handAway = (): boolean => pointer?.current()?.inside === false;
+  // A hand resting in the window may be about to click where the bubble is.
+  const handIn = (): boolean => pointer?.current()?.inside === true;
   const overBubble = (): boolean => {
     const told = pointer?.current();
     if (told) {
@@ -256,7 +264,7 @@ export function startCoachMarks(
     movedSince ??= now;
     const trip = pointer?.current() ? 0 : POINTER_TRIP_MS;
     const wait = handAway() ? 0 : Math.max(lastMove + POINTER_STILL_MS, movedSince + trip) - now;
-    if (wait > 0 || overBubble()) deferred = setTimeout(followTarget, Math.max(wait, POINTER_STILL_MS / 2));
+    if (wait > 0 || handIn() || overBubble()) deferred = setTimeout(followTarget, Math.max(wait, POINTER_STILL_MS / 2));
     else place();
   };
   const follow = win && typeof win.ResizeObserver === 'function' ? new win.ResizeObserver(followTarget) : null;
@@ -304,7 +312,8 @@ export function startCoachMarks(
     const t = target.getBoundingClientRect();
     const b = wrap.getBoundingClientRect();
     if (!(t.width > 0 && b.width > 0)) return;
-    const at = coachBubblePlace(t, b, { width: win.innerWidth, height: win.innerHeight }, FLOAT_MARGIN, 10, side);
+    const view = { width: win.innerWidth, height: win.innerHeight };
+    const at = coachBubblePlace(t, b, view, FLOAT_MARGIN, 10, side, side ? 0 : TARGET_RISE);
     if (!at) return;
     side = at.side;
     wrap.classList.add('is-anchored');

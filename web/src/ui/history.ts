@@ -28,6 +28,8 @@ const touchDevice = noHover();
 export const PANEL_WRAP_CSS = `
 .sv-hist-wrap, .sv-help-wrap { position: absolute; right: 0; bottom: calc(100% + 4px + var(--sv-nav-h, 0px) / var(--sv-text-scale, 1)); z-index: 20;
   width: 380px; max-width: calc(100vw - 16px); }
+/* Help opens over whatever panel stays up under it (the cats, the souvenir shelf). */
+.sv-help-wrap { z-index: 22; }
 :root.sv-large-text .sv-hist-wrap, :root.sv-large-text .sv-help-wrap { zoom: var(--sv-text-scale, 1); max-width: calc((100vw - 16px) / var(--sv-text-scale, 1)); }
 :root.sv-large-text .sv-hist-wrap > *, :root.sv-large-text .sv-help-wrap > * { max-width: 100%; }
 .sv-done { min-width: 56px; min-height: 26px; margin-left: auto; padding: 0 10px; border: 2px solid var(--outline); background: var(--surface-alt);

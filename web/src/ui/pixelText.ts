@@ -1,11 +1,12 @@
 // Numbers and short key labels in the app's own 5 × 7 pixel font, drawn as
-// crisp-edged SVG blocks in the text colour, each font pixel `unit` CSS
-// pixels (whole device pixels at whole device scales). The outline pixel face
+// crisp-edged SVG blocks in the text colour, each font pixel about `unit` CSS
+// pixels and always whole device pixels, at any zoom (`pixelArtFit`). The outline pixel face
 // smears at panel sizes, and its own 5 and 2 already look like S: drawn this
 // way 5/S, 8/3 and 0/O cannot be mistaken. The text itself stays in the
 // element (visually hidden) for screen readers and copying.
 import { drawPixelText, pixelFontText, pixelTextWidth } from '../stage/pixelFont';
 import { ensureStyle, make } from './dom';
+import { fitPixelArt, watchPixelArt } from './pixelArtFit';
 
 const PIXEL_TEXT_CSS = `
 .sv-pxt { display: inline-flex; align-items: center; vertical-align: middle; }
@@ -86,6 +87,8 @@ export function pixelSvg(
   if (unit !== undefined) {
     svg.setAttribute('width', String(cols * unit));
     svg.setAttribute('height', String(rows * unit));
+    Object.assign(svg.dataset, { pxUnit: String(unit), pxCols: String(cols), pxRows: String(rows) });
+    watchPixelArt(doc);
   }
   svg.setAttribute('shape-rendering', 'crispEdges');
   svg.setAttribute('aria-hidden', 'true');
@@ -124,6 +127,7 @@ export function setPixelText(el: HTMLElement, text: string, unit = 2): void {
   const art = pixelSvg(doc, pixelTextCells(drawn).width, ROWS, pixelTextRects(drawn), 'sv-pxt__art', unit);
   el.classList.add('sv-pxt');
   el.replaceChildren(make(doc, 'span', 'sv-pxt__text', text), art);
+  fitPixelArt(art);
 }
 
 /** A number inside running text: a sign, digits, and the marks that group or split them. */
@@ -150,46 +154,4 @@ export function setPixelNumbers(el: HTMLElement, text: string, unit = 2): void {
   }
   if (end < text.length) parts.push(doc.createTextNode(text.slice(end)));
   el.replaceChildren(...parts);
-}
-
-/**
- * Nudges an element by less than a device pixel so its top-left corner lands
- * on the device grid (boxes sized by text end at fractions of a pixel), and
- * its pixel art stays whole blocks. Measures, so call it after layout changes.
- * Moves made by its ancestors' translations (a pulse, a slide-in) are left
- * out of the measure: they pass, and the nudge must fit the box at rest.
- */
-export function snapToDevicePixels(el: HTMLElement | SVGElement): void {
-  const win = el.ownerDocument.defaultView;
-  if (!win) return;
-  el.style.removeProperty('translate');
-  const box = el.getBoundingClientRect();
-  const moved = ancestorTranslation(el, win as Window & typeof globalThis);
-  const left = box.left - moved.x;
-  const top = box.top - moved.y;
-  const dpr = win.devicePixelRatio > 0 ? win.devicePixelRatio : 1;
-  const dx = Math.round(left * dpr) / dpr - left;
-  const dy = Math.round(top * dpr) / dpr - top;
-  if (![dx, dy].every(Number.isFinite) || (Math.abs(dx) < 1e-3 && Math.abs(dy) < 1e-3)) return;
-  el.style.setProperty('translate', `${dx.toFixed(3)}px ${dy.toFixed(3)}px`);
-}
-
-/** The sum of the translations the element's ancestors apply right now (the HUD only ever translates). */
-function ancestorTranslation(el: Element, win: Window & typeof globalThis): { x: number; y: number } {
-  let x = 0;
-  let y = 0;
-  for (let a = el.parentElement; a; a = a.parentElement) {
-    const style = win.getComputedStyle(a);
-    if (style.transform && style.transform !== 'none' && win.DOMMatrixReadOnly) {
-      const m = new win.DOMMatrixReadOnly(style.transform);
-      x += m.m41;
-      y += m.m42;
-    }
-    if (style.translate && style.translate !== 'none') {
-      const [tx = '0', ty = '0'] = style.translate.split(/\s+/);
-      x += parseFloat(tx) || 0;
-      y += parseFloat(ty) || 0;
-    }
-  }
-  return { x, y };
 }

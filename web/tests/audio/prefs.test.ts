@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { forgetMusicPrefs, loadMusicPrefs } from '../../src/audio/prefs';
+import { loadMusicPrefs, saveMusicPrefs } from '../../src/audio/prefs';
 import { PAGE_KEYS } from '../../src/core/pageStorage';
 import { MemoryStorage, refusingStorage } from '../game/persistence/support/fakes';
 
-const MUSIC_PREFS_KEY = PAGE_KEYS.legacyMusic;
+const MUSIC_PREFS_KEY = PAGE_KEYS.music;
 
 function memory(initial?: string): MemoryStorage {
   const storage = new MemoryStorage();
@@ -11,7 +11,7 @@ function memory(initial?: string): MemoryStorage {
   return storage;
 }
 
-describe('music prefs of older builds', () => {
+describe('music prefs', () => {
   it.each([
     ['absent', undefined, null],
     ['not JSON', '{on:', null],
@@ -26,12 +26,13 @@ describe('music prefs of older builds', () => {
     expect(loadMusicPrefs(memory(stored))).toEqual(expected);
   });
 
-  it('forgets the old copy and ignores a failing storage', () => {
-    const store = memory('{"on":false,"volume":0.4}');
-    forgetMusicPrefs(store);
-    expect(store.data.has(MUSIC_PREFS_KEY)).toBe(false);
+  it('stores the choice with the volume to hundredths, and a failing storage is no error', () => {
+    const store = memory();
+    saveMusicPrefs({ on: false, volume: 0.456 }, store);
+    expect(store.data.get(MUSIC_PREFS_KEY)).toBe('{"on":false,"volume":0.46}');
+    expect(loadMusicPrefs(store)).toEqual({ on: false, volume: 0.46 });
     const broken = refusingStorage();
-    expect(() => forgetMusicPrefs(broken)).not.toThrow();
+    expect(() => saveMusicPrefs({ on: true, volume: 0.5 }, broken)).not.toThrow();
     expect(loadMusicPrefs(broken)).toBeNull();
   });
 });

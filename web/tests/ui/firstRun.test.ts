@@ -146,6 +146,9 @@ describe('coach marks', () => {
     pointer.report({ inside: true, x: 6, y: 6 });
     vi.advanceTimersByTime(900);
     expect(top(), 'a hand on its way').toBe(before);
+    // The hand rests in the window (after "Got it", by "Next"): still no move.
+    vi.advanceTimersByTime(5_000);
+    expect(top(), 'a resting hand').toBe(before);
     // Gone from the window: the bubble rises with its target at the next look.
     pointer.report({ inside: false, x: 900, y: 6 });
     vi.advanceTimersByTime(500);

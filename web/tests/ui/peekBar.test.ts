@@ -342,6 +342,26 @@ describe('peek bar', () => {
     vi.advanceTimersByTime(5_000);
     expect(isOpen(), 'passed over the café').toBe(false);
   });
+
+  it('folded with ▴ under a resting pointer, the bar stays, folded, until the pointer moves away', () => {
+    let caught = true;
+    const pointer = new PointerTruth();
+    const bar = make({ pointer, catchesPointer: () => caught });
+    vi.spyOn(document, 'elementFromPoint').mockImplementation(() => host);
+    const isOpen = () => bar.el.classList.contains('is-open');
+    pointer.report({ inside: true, x: 300, y: 40 });
+    vi.advanceTimersByTime(300);
+    expect(isOpen()).toBe(true);
+    const fold = bar.el.querySelector<HTMLButtonElement>('.sv-peek__fold')!;
+    fold.dispatchEvent(new MouseEvent('click', { bubbles: true, detail: 1 }));
+    // The folded head no longer reaches the resting pointer: the window lets it through there.
+    caught = false;
+    vi.advanceTimersByTime(10_000);
+    expect([isOpen(), bar.el.classList.contains('is-compact')], 'resting where it folded').toEqual([true, true]);
+    pointer.report({ inside: true, x: 340, y: 20 });
+    vi.advanceTimersByTime(2_000);
+    expect(isOpen(), 'moved on over the clear area').toBe(false);
+  });
 });
 
 describe('navigation', () => {

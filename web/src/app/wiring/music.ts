@@ -1,9 +1,9 @@
 // The café's music on pages that ask for it: one player over the procedural
 // track, its button, the first gesture that unlocks audio, ducking under sound
-// effects. The music choice lives in the save's settings alone; an older
-// build's copy in page storage is taken over once.
+// effects. The music choice is the save's settings, kept in page storage as
+// well, so that a new save (a fresh café, one brought in by a code) keeps it.
 import { MusicPlayer } from '../../audio/player';
-import { forgetMusicPrefs, loadMusicPrefs } from '../../audio/prefs';
+import { loadMusicPrefs, saveMusicPrefs } from '../../audio/prefs';
 import { Playlist, proceduralTrack } from '../../audio/tracks';
 import type { GameEngine } from '../../game/rules';
 import { createMusicButton, type MusicButton } from '../../ui/musicButton';
@@ -19,8 +19,6 @@ export interface MusicWiringOptions {
   className?: string;
   /** For tests: a player over a fake context. */
   player?: MusicPlayer;
-  /** Calls back after each write of the save (the scheduler's `onWrite`); answers the unsubscribe. */
-  onSaved?: (listener: () => void) => () => void;
 }
 
 export interface MusicWiring {
@@ -34,7 +32,7 @@ export function wireMusic(options: MusicWiringOptions): MusicWiring {
   const { engine, sfx } = options;
   const doc = document;
   const player = options.player ?? new MusicPlayer({ playlist: new Playlist([proceduralTrack()]) });
-  takeOverOldPrefs(engine, options.onSaved);
+  keepMusicPrefs(engine);
 
   const button = createMusicButton({
     parent: options.parent ?? doc.body,
@@ -68,24 +66,24 @@ export function wireMusic(options: MusicWiringOptions): MusicWiring {
 }
 
 /**
- * An older build kept the choice in page storage, where it won over the save:
- * it goes into the settings once and is dropped when a write of the save holds
- * it, so a page closed before that write still finds it next time.
+ * The stored choice, when there is one, goes into the settings at start and
+ * into every new save; else the settings are stored. Every change of the
+ * settings stores them again.
  */
-function takeOverOldPrefs(engine: GameEngine, onSaved: MusicWiringOptions['onSaved']): void {
-  const old = loadMusicPrefs();
-  if (!old) return;
-  const { musicOn, musicVolume } = engine.save.settings;
-  if (old.on === musicOn && old.volume === musicVolume) {
-    forgetMusicPrefs();
-    return;
-  }
-  engine.updateSettings({ musicOn: old.on, musicVolume: old.volume });
-  if (!onSaved) return forgetMusicPrefs();
-  const stop = onSaved(() => {
-    stop();
-    forgetMusicPrefs();
-  });
+function keepMusicPrefs(engine: GameEngine): void {
+  const store = () => {
+    const { musicOn, musicVolume } = engine.save.settings;
+    saveMusicPrefs({ on: musicOn, volume: musicVolume });
+  };
+  const adopt = () => {
+    const kept = loadMusicPrefs();
+    if (!kept) return store();
+    const { musicOn, musicVolume } = engine.save.settings;
+    if (kept.on !== musicOn || kept.volume !== musicVolume) engine.updateSettings({ musicOn: kept.on, musicVolume: kept.volume });
+  };
+  adopt();
+  engine.on('settings', store);
+  engine.on('reset', adopt);
 }
 
 /** The first press or key unlocks audio (browsers allow sound only after a gesture). */

@@ -170,6 +170,8 @@ export class GameEngine {
   }
 
   private changed(): void {
+    // The first change of a new week takes the week's snapshots, counting or not.
+    this.rollGazette(this.now());
     this.bus.changed(this.save);
   }
 
@@ -360,6 +362,13 @@ export class GameEngine {
     if (!intentionJustMet(this.live)) return;
     markIntentionMet(this.live);
     this.deliver('intention', { minutes: this.live.settings.intentionMinutes });
+  }
+
+  /** Takes the gazette's week snapshots when a week began since they were last taken; whether the save changed. */
+  rollWeek(): boolean {
+    if (!this.rollGazette(this.now())) return false;
+    this.changed();
+    return true;
   }
 
   /** The gazette's week snapshots, taken once per week boundary; whether the save changed. */

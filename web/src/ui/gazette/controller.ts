@@ -1,6 +1,8 @@
 // The gazette inside the game: opens this week's paper in the share dialog
 // and hands the receipt its once-a-week nudge. The engine takes the week
-// snapshots the paper compares.
+// snapshots the paper compares; opening the paper or offering the nudge
+// asks it to, as a page left open over Monday midnight may not have changed
+// since.
 import { formatNumber, translate } from '../../core/i18n';
 import { souvenirById } from '../../game/content/souvenirs';
 import { gazetteData, gazetteNudgeDue, markGazetteNudged, markGazetteSeen, type GazetteData } from '../../game/rules/gazette';
@@ -14,7 +16,7 @@ import { GAZETTE_H, GAZETTE_W } from './layout';
 import { gazetteAlt, gazetteFileName } from './texts';
 
 export interface GazetteOptions {
-  engine: { readonly save: ReadonlySave; update: GameEngine['update'] };
+  engine: { readonly save: ReadonlySave; update: GameEngine['update']; rollWeek: GameEngine['rollWeek'] };
   nameOf: (catId: string) => string;
   /** Catalogue cat ids in catalogue order. */
   order: readonly string[];
@@ -62,6 +64,7 @@ export function createGazette(o: GazetteOptions): GazetteController {
   return {
     data,
     open(host, onClose) {
+      o.engine.rollWeek();
       const paper = data();
       const picture = renderGazette(paper, {
         catFrame: o.catFrame,
@@ -83,6 +86,7 @@ export function createGazette(o: GazetteOptions): GazetteController {
       });
     },
     takeNudge(onOpen) {
+      o.engine.rollWeek();
       if (!gazetteNudgeDue(o.engine.save, now())) return null;
       o.engine.update((save) => markGazetteNudged(save, now()));
       return { text: translate('gazetteUi.nudge', { issue: formatNumber(data().issue) }), onOpen };

@@ -145,8 +145,7 @@ function newsItems(data: GazetteData): string[] {
   if (data.furniture > 0) news.push(plural(data.furniture, 'NEW PIECE FOR THE CAFÉ', 'NEW PIECES FOR THE CAFÉ'));
   if (data.grewTo !== null) news.push(`THE CAFÉ GREW TO ${data.grewTo}×${data.grewTo}`);
   if (data.visits !== null && data.visits > 0) news.push(plural(data.visits, 'CAT VISIT', 'CAT VISITS'));
-  // The week's beans hold the gifts too (the welcome tip among them), as the history's 7 days do.
-  if (data.beans > 0) news.push(`${groupedCount(data.beans)} BEANS BREWED & GIFTED`);
+  if (data.beans > 0) news.push(`${groupedCount(data.beans)} BEANS BREWED`);
   const fillers = [
     plural(data.residents, 'CAT LIVES HERE', 'CATS LIVE HERE'),
     'THE CUSHIONS WERE FLUFFED',

@@ -18,6 +18,8 @@ export interface PeekState {
   pointerAt: { x: number; y: number } | null;
   /** The told pointer went off the café, and the bar's grace for that runs. */
   toldLeaving: boolean;
+  /** Where the pointer folded or unfolded the bar, while it rests there. */
+  foldedAt: { x: number; y: number } | null;
   prevBeans: number | null;
   /** The language and record the rows were last written from. */
   renderedKey: string | null;
@@ -53,6 +55,7 @@ export function newPeekState(compactChosen: boolean): PeekState {
     lastKeyAt: 0,
     pointerAt: null,
     toldLeaving: false,
+    foldedAt: null,
     prevBeans: null,
     renderedKey: null,
     feedReason: null,

@@ -3,7 +3,7 @@
 import { translate } from '../../core/i18n';
 import { FOCUS_RETURN_EVENT } from '../modalStack';
 import { setAttr, setClass, setText } from '../dom';
-import { snapToDevicePixels } from '../pixelText';
+import { snapToDevicePixels } from '../pixelArtFit';
 import type { PointerReport } from '../../core/pointerTruth';
 import type { PeekCore } from './state';
 import { closeTip, closeTipOnPressOutside } from './tip';
@@ -26,9 +26,32 @@ const OUTSIDE = { x: Number.NaN, y: Number.NaN };
  * stays where the pointer last moved: a pointer last seen there has left.
  */
 export function hovered(core: PeekCore): boolean {
+  if (restsWhereFolded(core)) return true;
   const told = core.pointer?.current();
   if (told) return told.inside && onCafe(core, told.x, told.y);
   return hoveredAt(core, core.state.pointerAt);
+}
+
+/** Where the pointer is now as far as the page knows, or null when it is out of the window. */
+function pointerNow(core: PeekCore): { x: number; y: number } | null {
+  const told = core.pointer?.current();
+  if (told) return told.inside ? { x: told.x, y: told.y } : null;
+  const at = core.state.pointerAt;
+  return at && at !== OUTSIDE ? at : null;
+}
+
+/**
+ * Folding shrinks the bar from under the pointer that clicked ▴ (its head
+ * drops and narrows): until that pointer moves on, it still counts as on
+ * the bar, so the folded bar stays in view.
+ */
+function restsWhereFolded(core: PeekCore): boolean {
+  const at = core.state.foldedAt;
+  if (!at) return false;
+  const now = pointerNow(core);
+  if (now && Math.abs(now.x - at.x) <= 2 && Math.abs(now.y - at.y) <= 2) return true;
+  core.state.foldedAt = null;
+  return false;
 }
 
 /** Whether a page point lies on the café or the bar where the window takes the pointer. */
@@ -248,6 +271,8 @@ export function wireVisibility(core: PeekCore, storeCompact: (on: boolean) => vo
 
   view.fold.addEventListener('click', (e) => {
     e.stopPropagation();
+    // A click of the pointer (not a key) holds the bar where it happened.
+    state.foldedAt = e.detail > 0 ? pointerNow(core) : null;
     state.compactChosen = !state.compactChosen;
     storeCompact(state.compactChosen);
     applyOpenState(core);

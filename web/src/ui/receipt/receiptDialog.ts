@@ -7,7 +7,7 @@ import { currentLocale } from '../../core/i18n/locale';
 import type { DeepReadonly, PendingReceipt } from '../../game/save';
 import { ensureStyle, focusQuietly, make, makeButton } from '../dom';
 import { keepInViewport } from '../firstRun';
-import { setPixelNumbers } from '../pixelText';
+import { setPixelNumbers, setPixelText } from '../pixelText';
 
 export interface ReceiptView {
   greeting: string;
@@ -96,6 +96,7 @@ const RECEIPT_CSS = `
   border: 2px solid var(--outline); border-bottom: 0; clip-path: ${zigZag()}; font: 600 12px/1.35 var(--font-body);
   display: flex; flex-direction: column; gap: 4px; }
 .sv-receipt__head { margin: 0; text-align: center; font: 600 16px/1.1 var(--font-pixel); letter-spacing: 1px; }
+.sv-receipt__head.sv-pxt { display: flex; justify-content: center; padding: 2px 0; }
 .sv-receipt__date { margin: 0; text-align: center; color: var(--on-surface-muted); font-size: 11px; }
 .sv-receipt hr { width: 100%; margin: 2px 0; border: 0; border-top: 2px dashed var(--surface-sunk); }
 .sv-receipt__greet { margin: 0; }
@@ -154,8 +155,11 @@ export function openReceiptDialog(o: ReceiptDialogOptions): () => void {
   const box = make(doc, 'section', 'sv-receipt');
   box.setAttribute('role', 'dialog');
   box.setAttribute('aria-label', translate('receipt.label'));
+  // The café's name in the app's pixel font: the outline face's Z reads as a 2.
+  const head = make(doc, 'h2', 'sv-receipt__head');
+  setPixelText(head, translate('receipt.head'), 2);
   box.append(
-    make(doc, 'h2', 'sv-receipt__head', translate('receipt.head')),
+    head,
     make(doc, 'p', 'sv-receipt__date', receiptDateLine(o.receipt)),
     make(doc, 'hr'),
     make(doc, 'p', 'sv-receipt__greet', view.greeting),

@@ -88,7 +88,7 @@ const DRAWER_CSS = `
 .sv-build__tab { flex: none; display: inline-flex; align-items: center; gap: 4px; min-height: var(--sv-tap); padding: 0 8px; border: 2px solid var(--outline);
   background: var(--surface); color: var(--on-surface); font: 500 13px/1 var(--font-pixel); cursor: pointer; white-space: nowrap; }
 .sv-build__tab[aria-selected="true"] { background: var(--surface-sunk); box-shadow: inset 0 -2px 0 var(--primary); }
-.sv-build__count { padding: 0 4px; background: var(--primary); color: var(--on-primary); font-size: 11px; }
+.sv-build__count { padding: 2px 4px; background: var(--primary); color: var(--on-primary); font-size: 11px; }
 .sv-build__count.is-zero { background: transparent; color: var(--on-surface-muted); }
 .sv-build-wrap.is-compact .sv-build__count { display: none; }
 .sv-build__tools { display: flex; gap: 6px; align-items: center; flex-wrap: wrap; flex: none; }

@@ -5,11 +5,11 @@ import { Playlist, proceduralTrack } from '../../../src/audio/tracks';
 import { GameEngine } from '../../../src/game/rules';
 import { newSave } from '../../../src/game/save';
 import { SfxBank } from '../../../src/audio/sfx';
-import { wireMusic, type MusicWiringOptions } from '../../../src/app/wiring/music';
+import { wireMusic } from '../../../src/app/wiring/music';
 import { PAGE_KEYS } from '../../../src/core/pageStorage';
 import { FakeContext, ManualTimers } from '../../support/fakeAudio';
 
-function setup(onSaved?: MusicWiringOptions['onSaved']) {
+function setup() {
   const engine = new GameEngine({ save: newSave(Date.now()) });
   const sfx = new SfxBank({ win: null });
   const ctx = new FakeContext();
@@ -18,7 +18,7 @@ function setup(onSaved?: MusicWiringOptions['onSaved']) {
     timers: new ManualTimers(),
     createContext: () => ctx as unknown as AudioContext,
   });
-  const music = wireMusic({ engine, sfx, player, onSaved });
+  const music = wireMusic({ engine, sfx, player });
   const btn = () => document.querySelector<HTMLButtonElement>('.sv-music__btn')!;
   return { engine, sfx, ctx, player, music, btn };
 }
@@ -42,38 +42,36 @@ describe('music wiring', () => {
     expect(player.state).toBe('stopping');
   });
 
-  it('keeps the choice in the save alone, through a reset; a moved-in café brings its own', () => {
+  it('stores the choice beside the save at start and on every change; every new save keeps it', () => {
     const { engine, btn } = setup();
+    const stored = () => JSON.parse(localStorage.getItem(PAGE_KEYS.music) ?? 'null') as unknown;
+    expect(stored()).toEqual({ on: true, volume: 0.35 });
     btn().click();
-    expect(engine.save.settings.musicOn).toBe(false);
-    expect(localStorage.getItem(PAGE_KEYS.legacyMusic)).toBeNull();
-    engine.reset();
-    expect(engine.save.settings.musicOn).toBe(false);
-    expect(btn().getAttribute('aria-pressed')).toBe('false');
+    expect(stored()).toEqual({ on: false, volume: 0.35 });
+    engine.updateSettings({ musicVolume: 0.7 });
+    expect(stored()).toEqual({ on: false, volume: 0.7 });
+    // A café brought in by a code plays as this page last chose, not as its old page did.
     const arriving = newSave(Date.now());
-    arriving.settings.musicVolume = 0.8;
+    arriving.settings.musicVolume = 0.2;
     engine.replaceSave(arriving);
-    expect(engine.save.settings).toMatchObject({ musicOn: true, musicVolume: 0.8 });
-    expect(btn().getAttribute('aria-pressed')).toBe('true');
+    expect(engine.save.settings).toMatchObject({ musicOn: false, musicVolume: 0.7 });
+    expect(btn().getAttribute('aria-pressed')).toBe('false');
+    engine.reset();
+    expect(engine.save.settings).toMatchObject({ musicOn: false, musicVolume: 0.7 });
+    expect(stored()).toEqual({ on: false, volume: 0.7 });
   });
 
-  it('takes an older build’s stored choice over once, dropping it only when the save holds it', () => {
-    localStorage.setItem(PAGE_KEYS.legacyMusic, '{"on":false,"volume":0.6}');
-    const saved = new Set<() => void>();
-    const first = setup((listener) => {
-      saved.add(listener);
-      return () => saved.delete(listener);
-    });
+  it('a stored choice goes into the settings at start; an unreadable one is stored over', () => {
+    localStorage.setItem(PAGE_KEYS.music, '{"on":false,"volume":0.6}');
+    const first = setup();
     expect(first.engine.save.settings).toMatchObject({ musicOn: false, musicVolume: 0.6 });
     expect(first.player.reason).toBe('off');
-    // A page closed before the save is written finds the old choice again.
-    expect(localStorage.getItem(PAGE_KEYS.legacyMusic)).not.toBeNull();
-    for (const listener of [...saved]) listener();
-    expect(localStorage.getItem(PAGE_KEYS.legacyMusic)).toBeNull();
-    expect(saved.size).toBe(0);
-    // A later choice is no longer overridden by the old copy.
+    expect(localStorage.getItem(PAGE_KEYS.music)).toBe('{"on":false,"volume":0.6}');
     document.body.innerHTML = '';
-    expect(setup().engine.save.settings.musicOn).toBe(true);
+    localStorage.setItem(PAGE_KEYS.music, '{"on":"no"}');
+    const second = setup();
+    expect(second.engine.save.settings).toMatchObject({ musicOn: true, musicVolume: 0.35 });
+    expect(localStorage.getItem(PAGE_KEYS.music)).toBe('{"on":true,"volume":0.35}');
   });
 
   it('ducks under sound effects, follows the host’s permission and stops at once on page hide', () => {

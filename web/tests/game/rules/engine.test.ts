@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { DesktopActivitySource } from '../../../src/core/activity/desktop';
 import { isoOf } from '../../../src/game/rules/time';
+import { gazetteData } from '../../../src/game/rules/gazette';
 import type { GameEngine } from '../../../src/game/rules/engine';
 import { grantDevBeans } from '../../../src/game/rules/devGrant';
 import { freshSave, makeEngine, names, runTicks, scripted, T0 } from './fixtures';
@@ -222,6 +223,41 @@ describe('rules the tick decides whatever the page shows', () => {
     expect(engine.save.gazette?.cur?.week).not.toBe(week);
     engine.replaceSave(freshSave());
     expect(engine.save.gazette?.cur).toBeDefined();
+  });
+});
+
+describe("the gazette's week roll with counting off", () => {
+  // The page stays open over Monday midnight and nothing counts: the first
+  // change of the new week, or the paper opened, still takes the snapshots,
+  // so last week's paper has its pair (its visits, its new cats).
+  it.each([
+    ['a settings change', (e: GameEngine) => void e.updateSettings({ musicVolume: 0.5 })],
+    ['an edit of the save', (e: GameEngine) => void e.update(() => {})],
+    ['the paper opened', (e: GameEngine) => void e.rollWeek()],
+  ])('%s in the new week takes them', (_what, act) => {
+    const { engine, clock } = makeEngine(freshSave(T0 - 8 * DAY));
+    runTicks(engine, 2, T0 + 3600_000);
+    const week = engine.save.gazette!.cur!.week;
+    liveSave(engine).cats.mochi!.visits += 3;
+    engine.updateSettings({ trackingEnabled: false });
+    clock.now = T0 + 7 * DAY + 60_000;
+    runTicks(engine, 5, clock.now);
+    expect(engine.save.gazette!.cur!.week).toBe(week);
+    act(engine);
+    expect([engine.save.gazette!.prev?.week, engine.save.gazette!.cur!.week]).toEqual([week, isoOf(T0 + 7 * DAY).slice(0, 10)]);
+    const paper = gazetteData(engine.save, { nameOf: (id) => id, order: [], souvenirName: () => null }, clock.now);
+    expect([paper.edition, paper.week.key, paper.visits]).toEqual(['weekly', week, 3]);
+  });
+
+  it('a new week seen twice rolls once', () => {
+    const { engine, clock, log } = makeEngine();
+    runTicks(engine, 1, T0 + 3600_000);
+    engine.updateSettings({ trackingEnabled: false });
+    clock.now = T0 + 7 * DAY + 60_000;
+    log.length = 0;
+    expect(engine.rollWeek()).toBe(true);
+    expect(engine.rollWeek()).toBe(false);
+    expect(names(log)).toEqual(['change']);
   });
 });
 

@@ -106,10 +106,11 @@ describe('gazette texts', () => {
     ]);
     expect([full.catName, full.catReason]).toEqual(['A CAT', '1 SHIFT WITH YOU']);
     expect(gazetteTexts(paper()).catReason).toBe('WAITING FOR ITS FIRST CAT');
-    // The week's beans count gifts as well as the brew, and the line says so.
-    expect(gazetteTexts(paper({ visits: 2, beans: 1234 })).news.slice(0, 2)).toEqual([
+    // The paper's own words: the week's beans are "brewed", gifts and all.
+    expect(gazetteTexts(paper({ visits: 2, beans: 1234 })).news.slice(0, 3)).toEqual([
       '2 CAT VISITS',
-      '1,234 BEANS BREWED & GIFTED',
+      '1,234 BEANS BREWED',
+      '1 CAT LIVES HERE',
     ]);
   });
 

@@ -74,7 +74,8 @@ function renderTabs(d: BuildMenu): void {
     btn.tabIndex = on ? 0 : -1;
     if (isCardTab(t)) {
       const n = filterPieces(d.engine.content.furniture, (id) => countsOf(d, id), filterFor(d, t)).length;
-      setText(count, formatNumber(n));
+      // In the app's pixel font: the outline face's 8 and 9 read as E and S at badge size.
+      setPixelText(count, formatNumber(n), 1);
       setClass(count, 'is-zero', n === 0);
       setAttr(btn, 'aria-label', translate('buildMenu.tab.count', { tab: TAB_LABEL(t), n }));
     }
