@@ -135,7 +135,8 @@ struct LinuxShell::Impl {
   std::vector<RectI> catch_rects;           // the input shape while ignoring the cursor
   std::optional<std::pair<int, int>> last_position;
   int last_scale = 1;
-  bool opacity_due = false;  // the window was mapped and has not told its opacity since
+  bool opacity_due = false;               // mapped, and the opacity not told since
+  std::pair<int, int> size_at_map{0, 0};  // the X window's size as GTK asked for its map
   int crashes = 0;
 
   AppIndicator* indicator = nullptr;

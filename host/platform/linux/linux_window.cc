@@ -60,14 +60,45 @@ void on_scale_changed(GObject*, gpointer /*property*/, gpointer data) {
   }
 }
 
-// A compositor that draws shadows (xcompmgr -c) may give a window one when the
-// window is moved or sized after the compositor first hears of it and before
-// its map, when it has not yet read the window's visual: the clear strip then
-// shows as a dark rectangle until it is mapped again. Any change of the
-// window's opacity makes it read the visual again and drop the shadow, but
-// only once it has seen the map (the window manager's frame's, under one).
-// The first drawing after a map comes after that in most starts; a second
-// telling a moment later covers a compositor that had not caught up.
+// A compositor that draws shadows (xcompmgr -c) judges a window by its visual
+// only when it sees the window mapped; a move or size before that, on a window
+// it has never seen mapped, can leave the window a shadow that it goes on
+// drawing under the clear strip after the map. It drops the shadow when the
+// window's size changes. So right behind each map request, in the same flush
+// and before anything is drawn, the window is made a pixel wider and back: the
+// compositor takes in the map and the drop before it paints the window at all.
+// One started while the window was hidden is covered by the next map alike.
+//
+// The size is read before GTK asks for the map, after every size it asked for:
+// a round trip between the map and the resizes could let a paint in between.
+void before_mapping(GtkWidget* window, gpointer data) {
+  auto* impl = impl_of(data);
+  impl->size_at_map = {0, 0};
+  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  XWindowAttributes now;
+  if (gdk_window != nullptr &&
+      XGetWindowAttributes(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), &now)) {
+    impl->size_at_map = {now.width, now.height};
+  }
+}
+
+void after_mapping(GtkWidget* window, gpointer data) {
+  auto [width, height] = impl_of(data)->size_at_map;
+  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  if (gdk_window == nullptr || width <= 0 || height <= 0) return;
+  Display* display = GDK_WINDOW_XDISPLAY(gdk_window);
+  Window id = GDK_WINDOW_XID(gdk_window);
+  XResizeWindow(display, id, static_cast<unsigned>(width) + 1, static_cast<unsigned>(height));
+  XResizeWindow(display, id, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFlush(display);
+}
+
+// Under a window manager the compositor judges the manager's frame, built and
+// moved before its map the same way, and the manager holds the frame to the
+// strip's fixed size. The manager gives the frame the window's opacity, and a
+// change of it makes the compositor judge the frame again and drop its shadow,
+// once it has seen the frame mapped: told at the first drawing after a map,
+// and again a moment later for a compositor that had not caught up.
 constexpr guint kOpacityRetellMs = 1000;
 
 void tell_opacity(GtkWidget* window) {
@@ -336,6 +367,8 @@ Status LinuxShell::Impl::build_window() {
     }
     gtk_widget_set_app_paintable(window, TRUE);
     g_signal_connect(window, "draw", G_CALLBACK(on_draw), this);
+    g_signal_connect(window, "map", G_CALLBACK(before_mapping), this);
+    g_signal_connect_after(window, "map", G_CALLBACK(after_mapping), this);
   }
   logical_width = config.width > 0 ? config.width : 1;
   logical_height = config.height > 0 ? config.height : 1;

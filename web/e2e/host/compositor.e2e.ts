@@ -41,15 +41,19 @@ const MARK_X = 330; // a mark that appears as the box goes
 
 requireHost(['xcompmgr', 'xsetroot', 'import']);
 
-// `-c` draws shadows: one running before the strip starts once laid a dark
-// rectangle the size of the window under its clear parts.
-const COMPOSITORS = [
-  { name: 'xcompmgr', args: [] },
-  { name: 'xcompmgr -a', args: ['-a'] },
-  { name: 'xcompmgr -c', args: ['-c'] },
+// `-c` draws shadows. It judges a window by its visual only once it sees the
+// window mapped, and the strip is moved and sized before its map: it could
+// keep a shadow it built for it then, a dark band left of and above the strip
+// and shade under its clear parts. What it has not yet judged is whatever its
+// memory held before; filled (and never handed back unfilled), it is never
+// right by chance.
+const COMPOSITORS: { name: string; args: string[]; env: Record<string, string> }[] = [
+  { name: 'xcompmgr', args: [], env: {} },
+  { name: 'xcompmgr -a', args: ['-a'], env: {} },
+  { name: 'xcompmgr -c', args: ['-c'], env: { MALLOC_PERTURB_: '165', GLIBC_TUNABLES: 'glibc.malloc.tcache_count=0' } },
 ];
 
-describe.each(COMPOSITORS)('the strip under $name', ({ args }) => {
+describe.each(COMPOSITORS)('the strip under $name', ({ args, env }) => {
   let compositor: Running | undefined;
   let host: HostSession | undefined;
   let win: Geometry;
@@ -69,11 +73,29 @@ describe.each(COMPOSITORS)('the strip under $name', ({ args }) => {
     };
     return { old: at(OLD_X), new: at(NEW_X), mark: at(MARK_X) };
   };
+  /** What shows just left of the window, just above it and in its clear band, as "desktop" where it is the desktop far from it. */
+  const around = async () => {
+    win = await stripWindowBox(host!.pid);
+    const path = join(SHOTS, `host-compositor${args.join('')}-around.png`);
+    await xtool('import', ['-window', 'root', `PNG24:${path}`]);
+    const img = decodePng(readFileSync(path));
+    const middle = win.y + Math.round(win.h / 2);
+    const desktop = String(img.px(2, middle).slice(0, 3));
+    const at = (x: number, y: number) => {
+      const seen = String(img.px(x, y).slice(0, 3));
+      return seen === desktop ? 'desktop' : seen;
+    };
+    return {
+      left: at(win.x - 6, middle),
+      above: win.y >= 8 ? at(win.x + Math.round(win.w / 2), win.y - 6) : 'desktop',
+      clear: at(win.x + Math.round(OLD_X * dpr), win.y + Math.round(Y * dpr)),
+    };
+  };
   /** The first picture on screen in which `ready` holds; failing, says what the last one showed, and where the window was. */
-  const firstShot = async (name: string, ready: (shot: Awaited<ReturnType<typeof screen>>) => boolean) => {
+  const firstShot = async <Shot>(name: string, read: (name: string) => Promise<Shot>, ready: (shot: Shot) => boolean) => {
     let last: unknown;
     return waitFor(name, async () => {
-      const shot = await screen(name);
+      const shot = await read(name);
       last = shot;
       return ready(shot) ? shot : undefined;
     }).catch(async (error: unknown) => {
@@ -109,7 +131,7 @@ describe.each(COMPOSITORS)('the strip under $name', ({ args }) => {
     // Clear parts shown black would pass for the default black desktop.
     await xtool('xsetroot', ['-solid', '#3366aa']);
     // The host reads whether a compositor runs as it builds its web view.
-    compositor = await startCompositor(undefined, args);
+    compositor = await startCompositor(undefined, args, env);
     host = await HostSession.start();
     await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
     // Shown once the page has drawn and fitted it: before that its place is not yet its own.
@@ -128,18 +150,30 @@ describe.each(COMPOSITORS)('the strip under $name', ({ args }) => {
     }
   });
 
+  it('casts no shadow around or under its clear parts', async () => {
+    expect(await firstShot('around', around, (s) => Object.values(s).every((v) => v === 'desktop'))).toEqual({
+      left: 'desktop',
+      above: 'desktop',
+      clear: 'desktop',
+    });
+  });
+
   // Each picture is whole: the first one that shows the box's new state
   // already shows the desktop where it no longer is.
   it('a box drawn, moved and removed over the clear band leaves the desktop behind', async () => {
-    expect(await firstShot('before', (s) => s.old === 'desktop')).toEqual({ old: 'desktop', new: 'desktop', mark: 'desktop' });
+    expect(await firstShot('before', screen, (s) => s.old === 'desktop')).toEqual({
+      old: 'desktop',
+      new: 'desktop',
+      mark: 'desktop',
+    });
     await place('probe-box', '#f00', OLD_X - 50);
-    await firstShot('drawn', (s) => s.old === RED);
+    await firstShot('drawn', screen, (s) => s.old === RED);
     await place('probe-box', '#f00', NEW_X - 50);
-    expect(await firstShot('moved', (s) => s.new === RED)).toEqual({ old: 'desktop', new: RED, mark: 'desktop' });
+    expect(await firstShot('moved', screen, (s) => s.new === RED)).toEqual({ old: 'desktop', new: RED, mark: 'desktop' });
     // The mark comes right after the box goes: its part of the cut follows
     // the box's within the mask's 100 ms, after the page has painted it.
     await place('probe-box', '#f00', null);
     await place('probe-mark', '#00f', MARK_X - 50);
-    expect(await firstShot('removed', (s) => s.mark === BLUE)).toEqual({ old: 'desktop', new: 'desktop', mark: BLUE });
+    expect(await firstShot('removed', screen, (s) => s.mark === BLUE)).toEqual({ old: 'desktop', new: 'desktop', mark: BLUE });
   });
 });

@@ -231,9 +231,12 @@ export async function windowGeometry(id: string, display?: string): Promise<Geom
   return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'), w: field('Width'), h: field('Height') };
 }
 
-/** Starts xcompmgr (with `args`) on the display (`display` names another X server) and waits until it runs. */
-export async function startCompositor(display?: string, args: string[] = []): Promise<Running> {
-  const compositor = runCollected('xcompmgr', args, display ? { ...process.env, DISPLAY: display } : process.env);
+/**
+ * Starts xcompmgr (with `args`, and `env` added to its environment) on the
+ * display (`display` names another X server) and waits until it runs.
+ */
+export async function startCompositor(display?: string, args: string[] = [], env: Record<string, string> = {}): Promise<Running> {
+  const compositor = runCollected('xcompmgr', args, { ...process.env, ...(display ? { DISPLAY: display } : {}), ...env });
   await waitFor('the compositor', async () =>
     (await xtool('xdotool', ['search', '--name', '^xcompmgr$'], display).catch(() => '')).trim() ? true : undefined,
   );
