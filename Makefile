@@ -14,20 +14,23 @@ export npm_config_update_notifier := false
 FUZZERS  := window_layout_fuzzer save_load_fuzzer command_args_fuzzer external_link_fuzzer asset_serving_fuzzer
 
 .PHONY: run test bench clean bootstrap bootstrap-run web web-site host host-app host-asan test-host test-asan test-fuzz fuzz \
-  test-web test-e2e lint format run-fuzzers run-e2e
+  test-web test-e2e lint tidy format run-fuzzers run-e2e run-tidy
 
 # Only what building and running the café needs: no test tools, no tests built.
 run: bootstrap-run web host-app
 	GDK_BACKEND=x11 ./$(HOST_OUT)/sorvane
 
-# The fuzzers' 15 s run alongside the browser stage, which mostly waits on
-# pages; both report, and either failing fails the run.
+# The fuzzers' 15 s and clang-tidy (see `tidy`, at the lowest priority) run
+# alongside the browser stage, which mostly waits on pages; all three report,
+# and any failing fails the run.
 test: bootstrap web host host-asan test-host test-asan test-web
 	@mkdir -p $(ASAN_OUT)/fuzz
 	@$(MAKE) --no-print-directory run-fuzzers FUZZ_SECONDS=15 > $(ASAN_OUT)/fuzz/test-run.log 2>&1 & fuzz=$$!; \
+	nice -n 19 $(MAKE) --no-print-directory run-tidy > $(HOST_OUT)/tidy-run.log 2>&1 & tidy=$$!; \
 	$(MAKE) --no-print-directory run-e2e; e2e=$$?; \
 	wait $$fuzz; fuzzed=$$?; cat $(ASAN_OUT)/fuzz/test-run.log; \
-	[ $$e2e = 0 ] && [ $$fuzzed = 0 ]
+	wait $$tidy; tidied=$$?; cat $(HOST_OUT)/tidy-run.log; \
+	[ $$e2e = 0 ] && [ $$fuzzed = 0 ] && [ $$tidied = 0 ]
 
 # What each test stage needs built first, so `make -j test` cannot start one early.
 test-host: host
@@ -128,13 +131,20 @@ lint:
 	@scripts/check-host-includes
 	@scripts/lint-scripts
 
-# clang-tidy over the host's compile database (its checks in .clang-tidy), one
-# file per core. Not yet part of `lint`: its first full run still has findings
-# to mend.
-tidy: $(HOST_OUT)/build.ninja
-	@echo "clang-tidy -p $(HOST_OUT) (.clang-tidy)"
-	@run-clang-tidy -p $(HOST_OUT) -j $(JOBS) -quiet > $(HOST_OUT)/clang-tidy.log 2>&1 || \
-	  { grep -E -A3 '(warning|error): ' $(HOST_OUT)/clang-tidy.log; exit 1; }
+# clang-tidy (its checks in .clang-tidy) over the host, its tests, benchmarks
+# and fuzzers, from both trees' compile databases; any finding fails, printed.
+# A full run costs some 20 CPU-minutes (over ten minutes on two cores), so
+# scripts/tidy remembers each file that came out clean against everything its
+# translation unit read, and a run after an edit checks only the files the
+# edit reaches. A fresh clone (CI's) has nothing remembered: `make test` runs
+# it beside the browser stage, at the lowest priority so the pages keep
+# their time, rather than adding it to the run.
+tidy: host $(ASAN_OUT)/build.ninja
+	@$(MAKE) --no-print-directory run-tidy
+
+# The clang-tidy run itself, over configured trees.
+run-tidy:
+	@scripts/tidy -j $(JOBS) $(HOST_OUT) $(ASAN_OUT)
 
 format:
 	cd web && npx prettier --write .

@@ -157,9 +157,9 @@ Result<std::optional<T>> arg_optional_record(const Call& c, std::string_view key
 }
 
 // Early return of a failed decoding step as the call's answer.
-#define DECODE(var, expr) \
-  auto var = (expr);      \
-  if (!var) return Outcome(fail(var.error()))
+#define DECODE(var, expr)                                                               \
+  auto var = (expr); /* NOLINT(bugprone-macro-parentheses): var is the declared name */ \
+  if (!(var)) return Outcome(fail((var).error()))
 
 // --- the bodies, in table order ---
 
@@ -169,7 +169,7 @@ Outcome run_save_game(Call& c) {
   SaveInProgress counted(c.app);  // a quit waits for it, and for the note below
   Status saved = save_game(c.app.files(), (*state)->data_dir, *save);
   note_page_saved(c.app, saved.ok());
-  return null_or_error(std::move(saved));
+  return null_or_error(saved);
 }
 
 Outcome run_load_game(Call& c) {

@@ -15,9 +15,9 @@
 
 namespace sorvane {
 
-inline constexpr size_t kMaxPictureBytes = 32u * 1024 * 1024;  // decoded size stays below this
-inline constexpr size_t kMaxPictureName = 100;                 // bytes, ".png" and suffix included
-inline constexpr size_t kMaxTextFileBytes = 2'000'000;         // a café code file stays below this
+inline constexpr size_t kMaxPictureBytes = size_t{32} * 1024 * 1024;  // decoded size stays below this
+inline constexpr size_t kMaxPictureName = 100;                        // bytes, ".png" and suffix included
+inline constexpr size_t kMaxTextFileBytes = 2'000'000;                // a café code file stays below this
 
 // The last path component with every character other than ASCII letters,
 // digits, space, ".", "-" and "_" turned into "-", leading dots dropped,

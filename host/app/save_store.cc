@@ -1,5 +1,6 @@
 #include "app/save_store.h"
 
+#include <algorithm>
 #include <exception>
 #include <initializer_list>
 #include <vector>
@@ -249,8 +250,9 @@ Result<std::optional<std::string>> keep_saves_aside(Files& files, const std::str
   const std::string target = join(data_dir, folder);
   if (auto s = files.create_dirs(target); !s) return fail(s.error());
   // The oldest first: cut short, the store still loads the newest it had.
-  for (auto it = present.rbegin(); it != present.rend(); ++it) {
-    if (auto s = files.rename(join(data_dir, *it), join(target, *it)); !s) return fail(s.error());
+  std::reverse(present.begin(), present.end());
+  for (const auto& name : present) {
+    if (auto s = files.rename(join(data_dir, name), join(target, name)); !s) return fail(s.error());
   }
   if (auto s = files.sync_dir(target); !s) return fail(s.error());
   if (auto s = files.sync_dir(data_dir); !s) return fail(s.error());

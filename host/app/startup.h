@@ -24,7 +24,7 @@ struct ShellRunner {
 };
 
 inline constexpr int kFatalExitCode = 101;
-inline constexpr size_t kContextStackBytes = 8 * 1024 * 1024;
+inline constexpr size_t kContextStackBytes = size_t{8} * 1024 * 1024;
 
 // Runs build on a thread of its own with an 8 MiB stack and waits for it.
 // The error is the one line the process writes before it exits with 101.

@@ -150,6 +150,7 @@ void add_sources(std::string& policy, std::string_view directive, const std::vec
 std::string page_policy(const AppContext& context, std::string_view page, const std::vector<std::string>& nonces) {
   std::string policy = context.csp;
   std::vector<std::string> styles;
+  styles.reserve(nonces.size());
   for (const auto& n : nonces) styles.push_back("'nonce-" + n + "'");
   add_sources(policy, "style-src", styles);
   // 'self' first: module files and import() chunks carry no integrity

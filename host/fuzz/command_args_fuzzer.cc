@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       shell_grant(default_capability()));
   int answers = 0;
   std::string message(reinterpret_cast<const char*>(data), size);
-  calls.handle("sorvane://localhost/index.html", message, [&answers](std::string text) {
+  calls.handle("sorvane://localhost/index.html", message, [&answers](const std::string& text) {
     ++answers;
     if (!Json::accept(text)) std::abort();
   });

@@ -14,7 +14,7 @@ namespace sorvane {
 // (a save, a backup, the window layout); a page call carries no more either
 // (kMaxCallBytes). A 1 GB save.json once held the café's start for minutes
 // while it was read whole.
-inline constexpr size_t kMaxFileBytes = 8u * 1024 * 1024;
+inline constexpr size_t kMaxFileBytes = size_t{8} * 1024 * 1024;
 // The refusal of a file longer than kMaxFileBytes.
 std::string too_large_text(const std::string& path);
 

@@ -98,7 +98,7 @@ std::string encode_answer(const Result<Json>& answer) {
 
 Resolver answer_once(AnswerSink sink) {
   auto answer = std::make_shared<Answer>(std::move(sink));
-  return [answer](Result<Json> result) { answer->give(result); };
+  return [answer](const Result<Json>& result) { answer->give(result); };
 }
 
 PageCalls::PageCalls(std::string window_label, Invoke invoke, ShellGrant grant, CallLanes lanes)

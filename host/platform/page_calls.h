@@ -76,7 +76,7 @@ Resolver answer_once(AnswerSink sink);
 
 // A call this long is decoded off the main thread: a save of several MB
 // once held the main loop for over a second while it was parsed and written.
-inline constexpr size_t kDecodeOffMainBytes = 64u * 1024;
+inline constexpr size_t kDecodeOffMainBytes = size_t{64} * 1024;
 
 // Where calls run besides the main thread. Without a worker every call is
 // decoded and run on the main thread.

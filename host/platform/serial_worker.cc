@@ -16,7 +16,9 @@ void SerialWorker::post(std::function<void()> task) {
   wake_.notify_one();
 }
 
-SerialWorker::~SerialWorker() {
+// A lock or join that fails here leaves nothing sound to go on with: the
+// exception ends the program.
+SerialWorker::~SerialWorker() {  // NOLINT(bugprone-exception-escape)
   std::thread thread;
   {
     MutexLock lock(mu_);

@@ -20,7 +20,7 @@ class SerialWorker {
   SerialWorker& operator=(const SerialWorker&) = delete;
   // Runs what is queued, then ends the thread. (The café's process ends
   // through _exit and never gets here.)
-  ~SerialWorker();
+  ~SerialWorker();  // NOLINT(bugprone-exception-escape): see its definition
 
   // Queues task; the thread starts with the first one. A task that throws,
   // whatever it throws, is reported on standard error and the next one runs.

@@ -184,7 +184,8 @@ class Shell {
   // thread): a save that starts after it is one the page sent after its
   // hide. With no page to hide, `hidden` runs at once. Returns once the
   // request is queued; any thread.
-  virtual Status hide_page(std::function<void()> hidden) {
+  // By value: the overrides keep it until the page has hidden.
+  virtual Status hide_page(std::function<void()> hidden) {  // NOLINT(performance-unnecessary-value-param)
     hidden();
     return {};
   }

@@ -471,7 +471,7 @@ std::string stop_hung_trial(const std::string& running) {
   int fd = ::open(marker.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return "";
   InstallHold mine(fd);
-  const std::string version = read_marker(fd).version;
+  std::string version = read_marker(fd).version;
   stop_running(next);
   // Its hold goes once its last thread has ended; anyone else holding the
   // marker by then still installs.

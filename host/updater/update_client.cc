@@ -66,7 +66,7 @@ Result<std::optional<UpdateDescriptor>> read_release(std::string_view body, std:
   if (!offered) return fail("the release record's version is not a semantic version");
   auto running = parse_semver(current);
   if (!running) return fail("the running version is not a semantic version");
-  if (compare_semver(*offered, *running) <= 0) return std::optional<UpdateDescriptor>();
+  if (std::is_lteq(compare_semver(*offered, *running))) return std::optional<UpdateDescriptor>();
 
   const nlohmann::json* entry = &record;
   if (auto platforms = record.find("platforms"); platforms != record.end()) {

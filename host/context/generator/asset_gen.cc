@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
 
   // Quality 11 is slow; spread the files over the cores.
   std::vector<std::future<bool>> jobs;
+  jobs.reserve(files.size());
   for (File& f : files) jobs.push_back(std::async(std::launch::async, [&f] { return compress(f.bytes, f.stored); }));
   for (size_t i = 0; i < files.size(); ++i) {
     if (!jobs[i].get()) {

@@ -225,7 +225,7 @@ void FakeShell::run_tasks() {
 }
 
 void FakeShell::exit(int code) {
-  calls.push_back("exit");
+  calls.emplace_back("exit");
   exit_code = code;
 }
 
@@ -254,12 +254,12 @@ Status FakeShell::await_successor(int /*pid*/, const std::string& /*token*/, int
 }
 
 Shell::TakeOverAnswer FakeShell::announce_take_over() {
-  calls.push_back("announce_take_over");
+  calls.emplace_back("announce_take_over");
   return take_over_answer;
 }
 
 std::vector<std::string> FakeShell::proxies_for(std::string_view /*url*/) {
-  calls.push_back("proxies_for");
+  calls.emplace_back("proxies_for");
   return proxies;
 }
 

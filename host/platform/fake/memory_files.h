@@ -40,7 +40,7 @@ class MemoryFiles : public Files {
   }
 
   // A file that is already on disk and durable.
-  void put(const std::string& path, std::string content) {
+  void put(const std::string& path, const std::string& content) {
     int node = new_inode();
     inodes_[node] = {content, content};
     names_[path] = node;

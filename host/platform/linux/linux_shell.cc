@@ -32,7 +32,7 @@ gboolean on_knock(gint, GIOCondition, gpointer data) {
 
 LinuxShell::LinuxShell(LinuxShellOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->self = this;
-  impl_->options = options;
+  impl_->options = std::move(options);
   impl_->main_thread = std::this_thread::get_id();
   // The polling threads open X connections of their own.
   XInitThreads();

@@ -67,7 +67,7 @@ TEST(Pictures, DataMustBeStrictBase64OfAPngUnderTheLimit) {
     EXPECT_EQ(got.error(), c.error);
   }
   // A PNG signature followed by zeros: 32 MiB less one byte passes, 32 MiB does not.
-  const std::string zeros(11184807 * 4, 'A');
+  const std::string zeros(size_t{11184807} * 4, 'A');
   auto just_under = decode_picture("iVBORw0KGgoA" + zeros + "AA==");
   ASSERT_TRUE(just_under.ok()) << just_under.error();
   EXPECT_EQ(just_under->size(), kMaxPictureBytes - 1);

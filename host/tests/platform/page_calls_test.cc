@@ -36,7 +36,8 @@ class PageCallsTest : public ::testing::Test {
   // Every answer the page got for one call, parsed.
   std::vector<Json> call(std::string_view uri, std::optional<std::string> message) {
     auto answers = std::make_shared<std::vector<Json>>();
-    calls.handle(uri, message, [answers](std::string text) { answers->push_back(Json::parse(text)); });
+    calls.handle(uri, std::move(message),
+                 [answers](const std::string& text) { answers->push_back(Json::parse(text)); });
     shell.run_tasks();
     return *answers;
   }
@@ -183,7 +184,7 @@ class PageCallLanesTest : public ::testing::Test {
   void send(const Json& call) {
     std::string text = "{\"command\":" + call["command"].dump();
     if (call.contains("args")) text += ",\"args\":" + call["args"].dump();
-    calls.handle(kPage, text + "}", [this](std::string text) { answers.push_back(Json::parse(text)); });
+    calls.handle(kPage, text + "}", [this](const std::string& text) { answers.push_back(Json::parse(text)); });
   }
   static void drain(std::vector<std::function<void()>>& queue) {
     while (!queue.empty()) {
@@ -275,7 +276,7 @@ TEST_F(PageCallLanesTest, MainThreadCallsRunInTheOrderSentWhateverTheirLength) {
   ran.clear();
   std::string pad(kDecodeOffMainBytes, 'p');
   calls.handle(kPage, R"({"command":"save_game","args":{"save":{"pad":")" + pad + R"("}},"command":"set_tracking"})",
-               [this](std::string text) { answers.push_back(Json::parse(text)); });
+               [this](const std::string& text) { answers.push_back(Json::parse(text)); });
   send(Json{{"command", "update_pending"}});
   EXPECT_EQ(ran, std::vector<std::string>{"update_pending on main"}) << "a save's lane holds nothing back";
   run_worker();
@@ -299,7 +300,7 @@ TEST(CommandLanesTest, TheSaveStoreAloneRunsOffMain) {
 
 // An unknown command is named in part: a name of 100 KB once came back whole.
 TEST_F(PageCallLanesTest, AnUnknownCommandsNameIsCut) {
-  send(Json{{"command", std::string(100 * 1024, 'q')}});
+  send(Json{{"command", std::string(size_t{100} * 1024, 'q')}});
   run_worker();
   drain(later);
   ASSERT_EQ(answers.size(), 1u);

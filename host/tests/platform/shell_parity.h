@@ -129,7 +129,7 @@ inline void expect_window_parity(Shell& shell, int scale) {
 inline void expect_process_parity(Shell& shell) {
   EXPECT_EQ(error_of(shell.start_detached("sorvane")), "cannot start sorvane: not an absolute path");
   EXPECT_EQ(error_of(shell.start_detached("")), "cannot start : not an absolute path");
-  EXPECT_EQ(error_of(shell.start_detached(std::string("/bin/true\0 --x", 15))),
+  EXPECT_EQ(error_of(shell.start_detached(std::string("/bin/true") + '\0' + " --x")),
             "cannot start a program whose path holds a NUL byte");
 }
 

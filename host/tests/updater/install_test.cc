@@ -15,6 +15,7 @@
 namespace sorvane {
 namespace {
 
+using namespace std::string_literals;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::kAfterNext;
@@ -169,7 +170,7 @@ TEST_F(InstallTest, AFailedInstallLeavesTheOldProgramAndTheLock) {
     std::vector<std::string> calls;
   } rows[] = {
       {"a Windows program",
-       "MZ\x90\x00 signed but not ours",
+       "MZ\x90\x00 signed but not ours"s,  // all of it: without s it ends at the NUL
        [] {},
        "the update is not a program for this computer: it is not an ELF executable",
        {}},

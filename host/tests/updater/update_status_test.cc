@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <compare>
+
 #include "updater/semver.h"
 #include "updater/updater_flow.h"
 
@@ -49,10 +51,10 @@ TEST(SemVer, OrdersByPrecedence) {
                          "0.2.0",         "1.0.0"};
   for (size_t i = 0; i + 1 < std::size(chain); ++i) {
     SCOPED_TRACE(std::string(chain[i]) + " < " + chain[i + 1]);
-    EXPECT_TRUE(compare_semver(*parse_semver(chain[i]), *parse_semver(chain[i + 1])) < 0);
-    EXPECT_TRUE(compare_semver(*parse_semver(chain[i + 1]), *parse_semver(chain[i])) > 0);
+    EXPECT_TRUE(std::is_lt(compare_semver(*parse_semver(chain[i]), *parse_semver(chain[i + 1]))));
+    EXPECT_TRUE(std::is_gt(compare_semver(*parse_semver(chain[i + 1]), *parse_semver(chain[i]))));
   }
-  EXPECT_TRUE(compare_semver(*parse_semver("1.0.0+a"), *parse_semver("1.0.0+b")) == 0);
+  EXPECT_TRUE(std::is_eq(compare_semver(*parse_semver("1.0.0+a"), *parse_semver("1.0.0+b"))));
 }
 
 TEST(ToastTemplate, TrimsFallsBackDropsControlsCapsThenFills) {

@@ -85,7 +85,7 @@ TEST_F(UpdateThreadTest, WithoutPeriodicChecksNoThreadStartsButTheCommandsWork) 
 }
 
 TEST_F(UpdateThreadTest, AThreadThatCannotStartIsFatalAndTheStateStays) {
-  auto refuse = [](const char*, const char* error, std::function<bool()>) {
+  auto refuse = [](const char*, const char* error, const std::function<bool()>&) {
     // What start_polling_thread throws when the system has no thread to give.
     throw std::runtime_error(std::string(error) + ": Resource temporarily unavailable");
   };

@@ -14,7 +14,7 @@ using testing::kLayoutPath;
 using testing::MemoryFiles;
 using testing::WindowScene;
 
-WindowLayout with(std::function<void(WindowLayout&)> f) {
+WindowLayout with(const std::function<void(WindowLayout&)>& f) {
   WindowLayout l;
   f(l);
   return l;
