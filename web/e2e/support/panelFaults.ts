@@ -148,11 +148,23 @@ export function textFaults(wrapSelector: string): string[] {
       !scrolls(chipStyle.overflowX) &&
       !scrolls(chipStyle.overflowY)
     ) {
-      const cb = chip.getBoundingClientRect();
-      const unit = r.height / 7;
-      if (r.top < cb.top + unit - 0.01 || r.bottom > cb.bottom - unit + 0.01 || r.left < cb.left || r.right > cb.right)
+      // The chip's fill and the fitted art are painted on whole device
+      // pixels: compare the rows the screen shows, not the layout's fractions
+      // (the art is sized a hair over so it never drops its last column).
+      const dpr = window.devicePixelRatio || 1;
+      const onGrid = (v: number) => Math.round(v * dpr) / dpr;
+      const painted = (b: DOMRect) => ({
+        top: onGrid(b.top),
+        bottom: onGrid(b.bottom),
+        left: onGrid(b.left),
+        right: onGrid(b.right),
+      });
+      const ink = painted(r);
+      const cb = painted(chip.getBoundingClientRect());
+      const unit = (ink.bottom - ink.top) / 7;
+      if (ink.top < cb.top + unit - 0.01 || ink.bottom > cb.bottom - unit + 0.01 || ink.left < cb.left || ink.right > cb.right)
         faults.push(
-          `pixel text "${text}" ${[r.top, r.bottom].map((v) => v.toFixed(1)).join('–')} on ${name(chip)} ${[cb.top, cb.bottom]
+          `pixel text "${text}" ${[ink.top, ink.bottom].map((v) => v.toFixed(1)).join('–')} on ${name(chip)} ${[cb.top, cb.bottom]
             .map((v) => v.toFixed(1))
             .join('–')}`,
         );
