@@ -14,6 +14,7 @@ struct OptionPopup {
   GtkWidget* menu;
   gulong close_handler = 0;
   bool answered = false;  // WebKit knows the list is closed
+  bool gone = false;      // the menu is down and its release queued
 };
 
 void tell_closed(OptionPopup* popup) {
@@ -35,7 +36,12 @@ gboolean release_popup(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void on_menu_gone(GtkMenuShell*, gpointer data) { g_idle_add(release_popup, data); }
+void on_menu_gone(GtkMenuShell*, gpointer data) {
+  auto* popup = static_cast<OptionPopup*>(data);
+  if (popup->gone) return;
+  popup->gone = true;
+  g_idle_add(release_popup, popup);
+}
 
 void on_item_chosen(GtkMenuItem* item, gpointer data) {
   auto* popup = static_cast<OptionPopup*>(data);
@@ -45,11 +51,11 @@ void on_item_chosen(GtkMenuItem* item, gpointer data) {
   tell_closed(popup);
 }
 
-// WebKit closes the list itself when the page takes the <select> away.
-void on_closed_by_page(WebKitOptionMenu*, gpointer data) {
+// WebKit asks for the list to close (webkit_option_menu_close also lands here).
+void on_close_asked(WebKitOptionMenu*, gpointer data) {
   auto* popup = static_cast<OptionPopup*>(data);
   popup->answered = true;
-  gtk_menu_popdown(GTK_MENU(popup->menu));
+  if (!popup->gone) gtk_menu_popdown(GTK_MENU(popup->menu));
 }
 
 // Fills the menu; returns the selected entry, if any.
@@ -94,7 +100,7 @@ gboolean on_show_option_menu(WebKitWebView* view, WebKitOptionMenu* options, Gdk
   gtk_menu_attach_to_widget(GTK_MENU(popup->menu), widget, nullptr);
   gtk_widget_set_size_request(popup->menu, rect.width, -1);
   GtkWidget* selected = add_items(popup);
-  popup->close_handler = g_signal_connect(options, "close", G_CALLBACK(on_closed_by_page), popup);
+  popup->close_handler = g_signal_connect(options, "close", G_CALLBACK(on_close_asked), popup);
   g_signal_connect(popup->menu, "deactivate", G_CALLBACK(on_menu_gone), popup);
 
   g_object_set(popup->menu, "anchor-hints", GDK_ANCHOR_FLIP_Y | GDK_ANCHOR_SLIDE | GDK_ANCHOR_RESIZE, nullptr);
