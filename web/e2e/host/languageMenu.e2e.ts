@@ -32,8 +32,15 @@ async function popups(host: HostSession, strip: string): Promise<Geometry[]> {
   )
     .split('\n')
     .filter((id) => id && id !== strip);
-  const boxes = await Promise.all(ids.map((id) => windowGeometry(id).catch(() => undefined)));
-  return boxes.filter((box): box is Geometry => !!box && box.h > 40 && box.w > 40);
+  const boxes = await Promise.all(ids.map((id) => popupBox(id).catch(() => undefined)));
+  return boxes.filter((box): box is Geometry => !!box);
+}
+
+/** The box of a menu window; undefined for a tooltip (the drop-down has a title) or a tiny helper window. */
+async function popupBox(id: string): Promise<Geometry | undefined> {
+  if ((await xtool('xprop', ['-id', id, '_NET_WM_WINDOW_TYPE'])).includes('TOOLTIP')) return undefined;
+  const box = await windowGeometry(id);
+  return box.h > 40 && box.w > 40 ? box : undefined;
 }
 
 async function openList(host: HostSession, strip: string): Promise<Geometry> {
