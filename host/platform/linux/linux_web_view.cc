@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/linux/linux_shell_impl.h"
+#include "platform/linux/option_popup.h"
 #include "platform/linux/page_bridge.h"
 #include "platform/linux/web_view_mode.h"
 #include "platform/linux/xdg_paths.h"
@@ -285,6 +286,7 @@ void LinuxShell::Impl::build_web_view() {
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  draw_option_menus(view);
 }
 
 Status LinuxShell::emit(std::string_view event, const Json& payload) {
