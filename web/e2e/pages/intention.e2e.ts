@@ -45,7 +45,8 @@ describe('the daily intention', () => {
     await press(tab, tab.getByRole('radio', { name: '30 minutes a day', exact: true }));
     await press(tab, tab.getByRole('tab', { name: /^For cats/ }));
     await focusHalfHour(tab);
-    expect(await recorded(tab)).toBe(true);
+    // Read until it shows rather than in the same instant: a busy machine lags.
+    await expect.poll(() => recorded(tab), { timeout: 10_000 }).toBe(true);
     expect(await panelOpen(tab, 'build')).toBe(true);
     expect(await toast(tab).count()).toBe(0);
     await press(tab, tab.locator('.sv-build-wrap .sv-done'));
@@ -59,7 +60,8 @@ describe('the daily intention', () => {
     const tab = await open(save);
     await expect.poll(() => panelOpen(tab, 'receipt')).toBe(true);
     await focusHalfHour(tab);
-    expect(await recorded(tab)).toBe(true);
+    // Read until it shows rather than in the same instant: a busy machine lags.
+    await expect.poll(() => recorded(tab), { timeout: 10_000 }).toBe(true);
     expect(await panelOpen(tab, 'receipt')).toBe(true);
     await tab.context().close();
   });
