@@ -184,4 +184,27 @@ describe('every word whole, in every language', () => {
     },
     300_000,
   );
+
+  it('strip page 408 × 682: every menu label whole, in every language', async () => {
+    const ctx = await site.browser.newContext({ viewport: { width: 408, height: 682 }, deviceScaleFactor: 1 });
+    const tab = await ctx.newPage();
+    await tab.addInitScript(installSaveShell, JSON.parse(JSON.stringify(grownCafe())));
+    const found: Record<string, string[]> = {};
+    for (const lang of supportedLocales) {
+      await tab.goto(`${site.server.url}/overlay.html?lang=${lang}`);
+      await tab.locator('.sv-receipt-wrap').waitFor({ state: 'visible', timeout: 30_000 });
+      await tab.evaluate(() => document.fonts.ready);
+      await closeAll(tab);
+      // The strip shows its menu while a panel is open.
+      await openPanel(tab, 'togglePanel', 'build');
+      await tab.locator('.sv-nav__row').waitFor({ state: 'visible' });
+      await twoFrames(tab);
+      const nav = await tab.evaluate(textFaults, '.sv-nav');
+      const row = (await tab.locator('.sv-nav__row').boundingBox())!;
+      if (row.x < 0 || row.x + row.width > 408) nav.push(`menu row ${Math.round(row.x)}…${Math.round(row.x + row.width)}`);
+      if (nav.length > 0) found[lang] = nav;
+    }
+    expect(found).toEqual({});
+    await ctx.close();
+  });
 });

@@ -133,14 +133,15 @@ export interface NavBar {
 
 const NAV_CSS = `
 .sv-nav { display: flex; justify-content: flex-end; margin-top: 4px; pointer-events: auto; }
-/* One column per button, all as wide as the widest label needs (at least 60 px); a narrow row narrows them alike. */
-.sv-nav__row { display: grid; grid-auto-flow: column; grid-auto-columns: minmax(60px, 1fr); gap: 2px; padding: 2px; background: var(--surface); border: 2px solid var(--outline);
+/* One column per button, all as wide as the widest label needs (at least 60 px); a narrow row narrows them alike
+   where their words allow, and a longer word ("Garde-robe" in a 408 px strip) keeps its whole width. */
+.sv-nav__row { display: grid; grid-auto-flow: column; grid-auto-columns: minmax(min-content, 1fr); gap: 2px; padding: 2px; background: var(--surface); border: 2px solid var(--outline);
   max-width: calc(100vw - 16px); box-sizing: border-box;
   clip-path: polygon(0 2px, 2px 2px, 2px 0, calc(100% - 2px) 0, calc(100% - 2px) 2px, 100% 2px, 100% calc(100% - 2px), calc(100% - 2px) calc(100% - 2px), calc(100% - 2px) 100%, 2px 100%, 2px calc(100% - 2px), 0 calc(100% - 2px)); }
-.sv-nav__btn { --sv-nav-bg: var(--surface); min-width: 0; min-height: 42px; display: flex; flex-direction: column;
+.sv-nav__btn { --sv-nav-bg: var(--surface); min-width: 60px; min-height: 42px; display: flex; flex-direction: column;
   align-items: center; justify-content: center; gap: 1px; padding: 2px; border: 2px solid transparent; border-radius: 0;
   background: var(--sv-nav-bg); color: var(--on-surface); font: 500 13px/14px var(--font-pixel); cursor: pointer; }
-.sv-nav__label { max-width: 100%; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
+.sv-nav__label { white-space: nowrap; }
 .sv-nav__icon { width: 24px; height: 24px; display: block; }
 .sv-nav__icon .on { fill: currentColor; }
 .sv-nav__icon .cut { fill: var(--sv-nav-bg); }
@@ -152,10 +153,8 @@ const NAV_CSS = `
 :root.sv-calm .sv-nav__btn:active { transform: none; }
 @media (prefers-reduced-motion: reduce) { .sv-nav__btn:active { transform: none; } }
 :root.sv-large-text .sv-nav__row { zoom: var(--sv-text-scale, 1); max-width: calc((100vw - 16px) / var(--sv-text-scale, 1)); }
-/* Zoomed, five buttons at their plain width would run past the row (and a narrow window's edge): they share it alike
-   where their words allow, and a longer word keeps its whole width while the others narrow. */
-:root.sv-large-text .sv-nav__row { grid-auto-columns: minmax(min-content, 1fr); }
-:root.sv-large-text .sv-nav__label { max-width: none; }
+/* Zoomed, five buttons at their plain 60 px would run past the row (and a narrow window's edge): only the words hold them. */
+:root.sv-large-text .sv-nav__btn { min-width: 0; }
 `;
 
 export function createNavBar(onSelect: (panel: NavPanel) => void, doc: Document = document): NavBar {
