@@ -1,9 +1,9 @@
 // The strip window: building it, its geometry and scale, the monitors and
 // the pointer. Positions and sizes cross the Shell in physical pixels: GDK's
 // application pixels times the window's scale.
-#include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gdk/gdkx.h>
 #include <xcb/shape.h>
 
@@ -32,9 +32,13 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;  // the handler decides when the process ends
 }
 
-gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+void finish_refit(LinuxShell::Impl& impl, bool narrowed);
+
+gboolean on_configure(GtkWidget* widget, GdkEventConfigure* configure, gpointer data) {
   auto* impl = impl_of(data);
   impl->view_changed();
+  if (impl->frame_refit && configure->width * impl->scale() == impl->frame_refit->narrow_width)
+    finish_refit(*impl, true);
   int x = 0, y = 0;
   gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
   if (impl->last_position != std::make_pair(x, y)) {
@@ -93,36 +97,111 @@ void after_mapping(GtkWidget* window, gpointer data) {
   XFlush(display);
 }
 
-// Under a window manager the compositor judges the manager's frame, built and
-// moved before its map the same way, and the manager holds the frame to the
-// strip's fixed size. The manager gives the frame the window's opacity, and a
-// change of it makes the compositor judge the frame again and drop its shadow,
-// once it has seen the frame mapped: told at the first drawing after a map,
-// and again a moment later for a compositor that had not caught up.
-constexpr guint kOpacityRetellMs = 1000;
+// Under a window manager the compositor judges the manager's frame instead,
+// which the manager builds and sizes before its map the same way, and the
+// manager holds the frame to the strip's fixed size: the resize above never
+// reaches it. A change of the size hints does, as the manager fits the window
+// and its frame to them. So after each map the hints ask for a pixel less
+// (never more: a window at the screen's edge that grew would be pushed back),
+// and once the manager has narrowed the frame (it does so before the window
+// inside, so the compositor has seen the frame's new size first) the hints
+// and the size are put back. The compositor may have drawn the shadow outside
+// the window before it dropped it, and it repaints only the window's own box
+// then: it is asked to repaint the desktop around the window too, as after an
+// exposure. Without a reparenting window manager there is no frame.
+constexpr guint kRefitWaitMs = 5000;  // a manager that ignores the hints leaves them narrowed no longer
+constexpr int kShadowReach = 64;      // past a compositor's shadow on every side (xcompmgr's: 15 px left)
 
-void tell_opacity(GtkWidget* window) {
-  GdkWindow* gdk_window = gtk_widget_get_window(window);
-  if (gdk_window == nullptr || !gtk_widget_get_mapped(window)) return;
-  Display* display = GDK_WINDOW_XDISPLAY(gdk_window);
-  unsigned long opaque = 0xffffffffUL;  // Xlib passes 32-bit items as longs
-  XChangeProperty(display, GDK_WINDOW_XID(gdk_window), XInternAtom(display, "_NET_WM_WINDOW_OPACITY", False),
-                  XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&opaque), 1);
-  XFlush(display);
+struct XWindow {
+  Display* display;
+  Window id;
+};
+
+std::optional<XWindow> x_window_of(GtkWidget* window) {
+  GdkWindow* gdk_window = window ? gtk_widget_get_window(window) : nullptr;
+  if (gdk_window == nullptr) return std::nullopt;
+  return XWindow{GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window)};
 }
 
-gboolean retell_opacity(gpointer data) {
-  tell_opacity(impl_of(data)->window);
+bool framed(const XWindow& w) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(w.display, w.id, &root, &parent, &children, &count)) return false;
+  if (children != nullptr) XFree(children);
+  return parent != root;
+}
+
+// Sets the hints' fixed size, or takes it away where the window had none.
+void set_size_hints(const XWindow& w, long flags, int min_width, int min_height, int max_width, int max_height) {
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints == nullptr) return;
+  long supplied = 0;
+  if (XGetWMNormalHints(w.display, w.id, hints, &supplied)) {
+    hints->flags = (hints->flags & ~(PMinSize | PMaxSize)) | (flags & (PMinSize | PMaxSize));
+    hints->min_width = min_width;
+    hints->min_height = min_height;
+    hints->max_width = max_width;
+    hints->max_height = max_height;
+    XSetWMNormalHints(w.display, w.id, hints);
+  }
+  XFree(hints);
+}
+
+void finish_refit(LinuxShell::Impl& impl, bool narrowed) {
+  auto refit = *impl.frame_refit;
+  impl.frame_refit.reset();
+  if (refit.timeout != 0 && narrowed) g_source_remove(refit.timeout);
+  auto w = x_window_of(impl.window);
+  if (!w) return;
+  set_size_hints(*w, refit.flags, refit.min_width, refit.min_height, refit.max_width, refit.max_height);
+  XResizeWindow(w->display, w->id, static_cast<unsigned>(refit.width), static_cast<unsigned>(refit.height));
+  if (narrowed) {
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gtk_widget_get_window(impl.window), &frame);
+    int s = impl.scale();
+    XEvent exposure{};
+    exposure.xexpose.type = Expose;
+    exposure.xexpose.window = DefaultRootWindow(w->display);
+    exposure.xexpose.x = frame.x * s - kShadowReach;
+    exposure.xexpose.y = frame.y * s - kShadowReach;
+    exposure.xexpose.width = frame.width * s + 2 * kShadowReach;
+    exposure.xexpose.height = frame.height * s + 2 * kShadowReach;
+    XSendEvent(w->display, exposure.xexpose.window, False, ExposureMask, &exposure);
+  }
+  XFlush(w->display);
+}
+
+gboolean refit_unanswered(gpointer data) {
+  auto* impl = impl_of(data);
+  if (impl->frame_refit) {
+    impl->frame_refit->timeout = 0;
+    finish_refit(*impl, false);
+  }
   return G_SOURCE_REMOVE;
 }
 
-// Without a compositor the clear shows black; with one the strip floats.
-gboolean on_draw(GtkWidget* window, cairo_t* cr, gpointer data) {
-  auto* impl = impl_of(data);
-  if (impl->opacity_due) {
-    impl->opacity_due = false;
-    tell_opacity(window);
+void refit_frame(LinuxShell::Impl& impl) {
+  auto w = x_window_of(impl.window);
+  XWindowAttributes now;
+  int s = impl.scale();
+  if (impl.frame_refit || !w || !framed(*w) || !XGetWindowAttributes(w->display, w->id, &now) || now.width <= s) return;
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints == nullptr) return;
+  long supplied = 0;
+  if (XGetWMNormalHints(w->display, w->id, hints, &supplied)) {
+    impl.frame_refit = LinuxShell::Impl::FrameRefit{
+        now.width,        now.height,        now.width - s,
+        hints->flags,     hints->min_width,  hints->min_height,
+        hints->max_width, hints->max_height, g_timeout_add(kRefitWaitMs, refit_unanswered, &impl)};
+    set_size_hints(*w, PMinSize | PMaxSize, now.width - s, now.height, now.width - s, now.height);
+    XFlush(w->display);
   }
+  XFree(hints);
+}
+
+// Without a compositor the clear shows black; with one the strip floats.
+gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer) {
   cairo_save(cr);
   cairo_set_source_rgba(cr, 0, 0, 0, 0);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -145,10 +224,7 @@ gboolean on_map(GtkWidget*, GdkEvent*, gpointer data) {
   impl->view_changed();
   impl->apply_input_shape();
   impl->apply_shape();
-  if (impl->context.window.transparent) {
-    impl->opacity_due = true;
-    g_timeout_add(kOpacityRetellMs, retell_opacity, impl);
-  }
+  if (impl->context.window.transparent) refit_frame(*impl);
   return FALSE;
 }
 
@@ -335,6 +411,8 @@ void repaint_uncovered(GtkWidget* window, const std::optional<std::vector<RectI>
 
 void LinuxShell::Impl::apply_size() {
   view_changed();
+  // The hints put back first: the ones below follow them, not the other way.
+  if (frame_refit) finish_refit(*this, false);
   if (!context.window.resizable) {
     GdkGeometry hints{};
     hints.min_width = hints.max_width = logical_width;
