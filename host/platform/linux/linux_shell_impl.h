@@ -146,6 +146,8 @@ struct LinuxShell::Impl {
     guint timeout = 0;
   };
   std::optional<FrameRefit> frame_refit;
+  uint32_t frame_xid = 0;         // the window manager's frame around the window, if any
+  bool repaint_on_frame = false;  // the cut grew: drawn again once the frame's cut follows
   int crashes = 0;
 
   AppIndicator* indicator = nullptr;

@@ -123,13 +123,14 @@ std::optional<XWindow> x_window_of(GtkWidget* window) {
   return XWindow{GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window)};
 }
 
-bool framed(const XWindow& w) {
+// The window manager's frame around the window: its parent, unless that is the root.
+Window frame_of(const XWindow& w) {
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
-  if (!XQueryTree(w.display, w.id, &root, &parent, &children, &count)) return false;
+  if (!XQueryTree(w.display, w.id, &root, &parent, &children, &count)) return 0;
   if (children != nullptr) XFree(children);
-  return parent != root;
+  return parent != root ? parent : 0;
 }
 
 // Sets the hints' fixed size, or takes it away where the window had none.
@@ -181,21 +182,20 @@ gboolean refit_unanswered(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void refit_frame(LinuxShell::Impl& impl) {
-  auto w = x_window_of(impl.window);
+void refit_frame(LinuxShell::Impl& impl, const XWindow& w) {
   XWindowAttributes now;
   int s = impl.scale();
-  if (impl.frame_refit || !w || !framed(*w) || !XGetWindowAttributes(w->display, w->id, &now) || now.width <= s) return;
+  if (impl.frame_refit || !XGetWindowAttributes(w.display, w.id, &now) || now.width <= s) return;
   XSizeHints* hints = XAllocSizeHints();
   if (hints == nullptr) return;
   long supplied = 0;
-  if (XGetWMNormalHints(w->display, w->id, hints, &supplied)) {
+  if (XGetWMNormalHints(w.display, w.id, hints, &supplied)) {
     impl.frame_refit = LinuxShell::Impl::FrameRefit{
         now.width,        now.height,        now.width - s,
         hints->flags,     hints->min_width,  hints->min_height,
         hints->max_width, hints->max_height, g_timeout_add(kRefitWaitMs, refit_unanswered, &impl)};
-    set_size_hints(*w, PMinSize | PMaxSize, now.width - s, now.height, now.width - s, now.height);
-    XFlush(w->display);
+    set_size_hints(w, PMinSize | PMaxSize, now.width - s, now.height, now.width - s, now.height);
+    XFlush(w.display);
   }
   XFree(hints);
 }
@@ -217,14 +217,41 @@ void on_composited_changed(GdkScreen*, gpointer data) {
   guarded("compositing change", [&] { impl->handlers.window_event(impl->context.window.label, event); });
 }
 
+// The frame takes the window's cut only once the window manager has copied
+// it, and what the window draws meanwhile outside the frame's old cut never
+// reaches the compositor: the frame's cut changes are watched, and a window
+// whose cut grew is drawn again when the frame's follows.
+void watch_frame(LinuxShell::Impl& impl, const XWindow& w, Window frame) {
+  impl.frame_xid = static_cast<uint32_t>(frame);
+  if (frame == 0) return;
+  xcb_shape_select_input(XGetXCBConnection(w.display), static_cast<xcb_window_t>(frame), 1);
+  XFlush(w.display);
+}
+
+GdkFilterReturn on_frame_event(GdkXEvent* xevent, GdkEvent*, gpointer data) {
+  auto* impl = impl_of(data);
+  const auto* event = static_cast<XEvent*>(xevent);
+  if (!impl->repaint_on_frame || impl->frame_xid == 0 || event->xany.window != impl->frame_xid)
+    return GDK_FILTER_CONTINUE;
+  const xcb_query_extension_reply_t* shape =
+      xcb_get_extension_data(XGetXCBConnection(event->xany.display), &xcb_shape_id);
+  if (shape == nullptr || event->type != shape->first_event + XCB_SHAPE_NOTIFY) return GDK_FILTER_CONTINUE;
+  impl->repaint_on_frame = false;
+  if (GdkWindow* gdk_window = gtk_widget_get_window(impl->window))
+    gdk_window_invalidate_rect(gdk_window, nullptr, TRUE);
+  return GDK_FILTER_CONTINUE;
+}
+
 // The window manager may rebuild its frame's shapes from ours when the window
 // comes back, so both are set again on every map.
-gboolean on_map(GtkWidget*, GdkEvent*, gpointer data) {
+gboolean on_map(GtkWidget* window, GdkEvent*, gpointer data) {
   auto* impl = impl_of(data);
   impl->view_changed();
+  auto w = x_window_of(window);
+  if (w) watch_frame(*impl, *w, frame_of(*w));
   impl->apply_input_shape();
   impl->apply_shape();
-  if (impl->context.window.transparent) refit_frame(*impl);
+  if (impl->context.window.transparent && w && impl->frame_xid != 0) refit_frame(*impl, *w);
   return FALSE;
 }
 
@@ -390,8 +417,9 @@ namespace {
 // again from the web view's last frame. Drawing only the part taken in did not
 // bring it back under xcompmgr; the whole window does. Without a compositor X
 // exposes that part itself.
-void repaint_uncovered(GtkWidget* window, const std::optional<std::vector<RectI>>& before,
+void repaint_uncovered(LinuxShell::Impl& impl, const std::optional<std::vector<RectI>>& before,
                        const std::optional<std::vector<RectI>>& after) {
+  GtkWidget* window = impl.window;
   GdkWindow* gdk_window = window ? gtk_widget_get_window(window) : nullptr;
   if (gdk_window == nullptr || !before) return;  // the window was whole: nothing new
   if (!gdk_screen_is_composited(gtk_widget_get_screen(window))) return;
@@ -404,7 +432,9 @@ void repaint_uncovered(GtkWidget* window, const std::optional<std::vector<RectI>
     cairo_region_destroy(was);
     cairo_region_destroy(uncovered);
   }
-  if (grew) gdk_window_invalidate_rect(gdk_window, nullptr, TRUE);
+  if (!grew) return;
+  gdk_window_invalidate_rect(gdk_window, nullptr, TRUE);
+  impl.repaint_on_frame = impl.frame_xid != 0;
 }
 
 }  // namespace
@@ -463,6 +493,7 @@ Status LinuxShell::Impl::build_window() {
   // GDK watches the compositing manager's selection (_NET_WM_CM_S<n>).
   g_signal_connect(gtk_widget_get_screen(window), "composited-changed", G_CALLBACK(on_composited_changed), this);
   watch_monitors();
+  gdk_window_add_filter(nullptr, on_frame_event, this);
   // Realized but not shown: the window has its X id before the first fit.
   gtk_widget_realize(window);
   GdkWindow* gdk_window = gtk_widget_get_window(window);
@@ -517,7 +548,7 @@ Status LinuxShell::set_window_shape(const std::optional<std::vector<RectI>>& rec
     std::optional<std::vector<RectI>> before = std::move(m.shape);
     m.shape = rects;
     m.apply_shape();
-    repaint_uncovered(m.window, before, m.shape);
+    repaint_uncovered(m, before, m.shape);
   });
   return {};
 }
