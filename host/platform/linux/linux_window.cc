@@ -149,6 +149,22 @@ void set_size_hints(const XWindow& w, long flags, int min_width, int min_height,
   XFree(hints);
 }
 
+// An exposure of the desktop around the frame, told to whoever watches the
+// root's (the compositor): it paints that part of the screen anew.
+void expose_desktop_around(LinuxShell::Impl& impl, Display* display) {
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gtk_widget_get_window(impl.window), &frame);
+  int s = impl.scale();
+  XEvent exposure{};
+  exposure.xexpose.type = Expose;
+  exposure.xexpose.window = DefaultRootWindow(display);
+  exposure.xexpose.x = frame.x * s - kShadowReach;
+  exposure.xexpose.y = frame.y * s - kShadowReach;
+  exposure.xexpose.width = frame.width * s + 2 * kShadowReach;
+  exposure.xexpose.height = frame.height * s + 2 * kShadowReach;
+  XSendEvent(display, exposure.xexpose.window, False, ExposureMask, &exposure);
+}
+
 void finish_refit(LinuxShell::Impl& impl, bool narrowed) {
   auto refit = *impl.frame_refit;
   impl.frame_refit.reset();
@@ -157,19 +173,7 @@ void finish_refit(LinuxShell::Impl& impl, bool narrowed) {
   if (!w) return;
   set_size_hints(*w, refit.flags, refit.min_width, refit.min_height, refit.max_width, refit.max_height);
   XResizeWindow(w->display, w->id, static_cast<unsigned>(refit.width), static_cast<unsigned>(refit.height));
-  if (narrowed) {
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(gtk_widget_get_window(impl.window), &frame);
-    int s = impl.scale();
-    XEvent exposure{};
-    exposure.xexpose.type = Expose;
-    exposure.xexpose.window = DefaultRootWindow(w->display);
-    exposure.xexpose.x = frame.x * s - kShadowReach;
-    exposure.xexpose.y = frame.y * s - kShadowReach;
-    exposure.xexpose.width = frame.width * s + 2 * kShadowReach;
-    exposure.xexpose.height = frame.height * s + 2 * kShadowReach;
-    XSendEvent(w->display, exposure.xexpose.window, False, ExposureMask, &exposure);
-  }
+  if (narrowed) expose_desktop_around(impl, w->display);
   XFlush(w->display);
 }
 
