@@ -135,8 +135,19 @@ struct LinuxShell::Impl {
   std::vector<RectI> catch_rects;           // the input shape while ignoring the cursor
   std::optional<std::pair<int, int>> last_position;
   int last_scale = 1;
-  bool opacity_due = false;               // mapped, and the opacity not told since
   std::pair<int, int> size_at_map{0, 0};  // the X window's size as GTK asked for its map
+  // The window manager's frame made a pixel narrower after a map, until the
+  // manager has done it: the window's size and the size hints to put back.
+  struct FrameRefit {
+    int width = 0, height = 0;  // X pixels
+    int narrow_width = 0;
+    long flags = 0;
+    int min_width = 0, min_height = 0, max_width = 0, max_height = 0;
+    guint timeout = 0;
+  };
+  std::optional<FrameRefit> frame_refit;
+  uint32_t frame_xid = 0;         // the window manager's frame around the window, if any
+  bool repaint_on_frame = false;  // the cut grew: drawn again once the frame's cut follows
   int crashes = 0;
 
   AppIndicator* indicator = nullptr;

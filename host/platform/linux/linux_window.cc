@@ -1,9 +1,9 @@
 // The strip window: building it, its geometry and scale, the monitors and
 // the pointer. Positions and sizes cross the Shell in physical pixels: GDK's
 // application pixels times the window's scale.
-#include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gdk/gdkx.h>
 #include <xcb/shape.h>
 
@@ -32,9 +32,13 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;  // the handler decides when the process ends
 }
 
-gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+void finish_refit(LinuxShell::Impl& impl, bool narrowed);
+
+gboolean on_configure(GtkWidget* widget, GdkEventConfigure* configure, gpointer data) {
   auto* impl = impl_of(data);
   impl->view_changed();
+  if (impl->frame_refit && configure->width * impl->scale() == impl->frame_refit->narrow_width)
+    finish_refit(*impl, true);
   int x = 0, y = 0;
   gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
   if (impl->last_position != std::make_pair(x, y)) {
@@ -93,36 +97,115 @@ void after_mapping(GtkWidget* window, gpointer data) {
   XFlush(display);
 }
 
-// Under a window manager the compositor judges the manager's frame, built and
-// moved before its map the same way, and the manager holds the frame to the
-// strip's fixed size. The manager gives the frame the window's opacity, and a
-// change of it makes the compositor judge the frame again and drop its shadow,
-// once it has seen the frame mapped: told at the first drawing after a map,
-// and again a moment later for a compositor that had not caught up.
-constexpr guint kOpacityRetellMs = 1000;
+// Under a window manager the compositor judges the manager's frame instead,
+// which the manager builds and sizes before its map the same way, and the
+// manager holds the frame to the strip's fixed size: the resize above never
+// reaches it. A change of the size hints does, as the manager fits the window
+// and its frame to them. So after each map the hints ask for a pixel less
+// (never more: a window at the screen's edge that grew would be pushed back),
+// and once the manager has narrowed the frame (it does so before the window
+// inside, so the compositor has seen the frame's new size first) the hints
+// and the size are put back. The compositor may have drawn the shadow outside
+// the window before it dropped it, and it repaints only the window's own box
+// then: it is asked to repaint the desktop around the window too, as after an
+// exposure. Without a reparenting window manager there is no frame.
+constexpr guint kRefitWaitMs = 5000;  // a manager that ignores the hints leaves them narrowed no longer
+constexpr int kShadowReach = 64;      // past a compositor's shadow on every side (xcompmgr's: 15 px left)
 
-void tell_opacity(GtkWidget* window) {
-  GdkWindow* gdk_window = gtk_widget_get_window(window);
-  if (gdk_window == nullptr || !gtk_widget_get_mapped(window)) return;
-  Display* display = GDK_WINDOW_XDISPLAY(gdk_window);
-  unsigned long opaque = 0xffffffffUL;  // Xlib passes 32-bit items as longs
-  XChangeProperty(display, GDK_WINDOW_XID(gdk_window), XInternAtom(display, "_NET_WM_WINDOW_OPACITY", False),
-                  XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&opaque), 1);
-  XFlush(display);
+struct XWindow {
+  Display* display;
+  Window id;
+};
+
+std::optional<XWindow> x_window_of(GtkWidget* window) {
+  GdkWindow* gdk_window = window ? gtk_widget_get_window(window) : nullptr;
+  if (gdk_window == nullptr) return std::nullopt;
+  return XWindow{GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window)};
 }
 
-gboolean retell_opacity(gpointer data) {
-  tell_opacity(impl_of(data)->window);
+// The window manager's frame around the window: its parent, unless that is the root.
+Window frame_of(const XWindow& w) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(w.display, w.id, &root, &parent, &children, &count)) return 0;
+  if (children != nullptr) XFree(children);
+  return parent != root ? parent : 0;
+}
+
+// Sets the hints' fixed size, or takes it away where the window had none.
+void set_size_hints(const XWindow& w, long flags, int min_width, int min_height, int max_width, int max_height) {
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints == nullptr) return;
+  long supplied = 0;
+  if (XGetWMNormalHints(w.display, w.id, hints, &supplied)) {
+    hints->flags = (hints->flags & ~(PMinSize | PMaxSize)) | (flags & (PMinSize | PMaxSize));
+    hints->min_width = min_width;
+    hints->min_height = min_height;
+    hints->max_width = max_width;
+    hints->max_height = max_height;
+    XSetWMNormalHints(w.display, w.id, hints);
+  }
+  XFree(hints);
+}
+
+// An exposure of the desktop around the frame, told to whoever watches the
+// root's (the compositor): it paints that part of the screen anew.
+void expose_desktop_around(LinuxShell::Impl& impl, Display* display) {
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gtk_widget_get_window(impl.window), &frame);
+  int s = impl.scale();
+  XEvent exposure{};
+  exposure.xexpose.type = Expose;
+  exposure.xexpose.window = DefaultRootWindow(display);
+  exposure.xexpose.x = frame.x * s - kShadowReach;
+  exposure.xexpose.y = frame.y * s - kShadowReach;
+  exposure.xexpose.width = frame.width * s + 2 * kShadowReach;
+  exposure.xexpose.height = frame.height * s + 2 * kShadowReach;
+  XSendEvent(display, exposure.xexpose.window, False, ExposureMask, &exposure);
+}
+
+void finish_refit(LinuxShell::Impl& impl, bool narrowed) {
+  auto refit = *impl.frame_refit;
+  impl.frame_refit.reset();
+  if (refit.timeout != 0 && narrowed) g_source_remove(refit.timeout);
+  auto w = x_window_of(impl.window);
+  if (!w) return;
+  set_size_hints(*w, refit.flags, refit.min_width, refit.min_height, refit.max_width, refit.max_height);
+  XResizeWindow(w->display, w->id, static_cast<unsigned>(refit.width), static_cast<unsigned>(refit.height));
+  if (narrowed) expose_desktop_around(impl, w->display);
+  XFlush(w->display);
+}
+
+gboolean refit_unanswered(gpointer data) {
+  auto* impl = impl_of(data);
+  if (impl->frame_refit) {
+    impl->frame_refit->timeout = 0;
+    finish_refit(*impl, false);
+  }
   return G_SOURCE_REMOVE;
 }
 
-// Without a compositor the clear shows black; with one the strip floats.
-gboolean on_draw(GtkWidget* window, cairo_t* cr, gpointer data) {
-  auto* impl = impl_of(data);
-  if (impl->opacity_due) {
-    impl->opacity_due = false;
-    tell_opacity(window);
+void refit_frame(LinuxShell::Impl& impl, const XWindow& w) {
+  XWindowAttributes now;
+  int s = impl.scale();
+  if (impl.frame_refit || !XGetWindowAttributes(w.display, w.id, &now) || now.width <= s) return;
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints == nullptr) return;
+  long supplied = 0;
+  if (XGetWMNormalHints(w.display, w.id, hints, &supplied)) {
+    impl.frame_refit = LinuxShell::Impl::FrameRefit{
+        now.width,        now.height,        now.width - s,
+        hints->flags,     hints->min_width,  hints->min_height,
+        hints->max_width, hints->max_height, g_timeout_add(kRefitWaitMs, refit_unanswered, &impl)};
+    set_size_hints(w, PMinSize | PMaxSize, now.width - s, now.height, now.width - s, now.height);
+    XFlush(w.display);
   }
+  XFree(hints);
+}
+
+// Without a compositor the clear shows black; with one the strip floats.
+gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer) {
   cairo_save(cr);
   cairo_set_source_rgba(cr, 0, 0, 0, 0);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -138,17 +221,41 @@ void on_composited_changed(GdkScreen*, gpointer data) {
   guarded("compositing change", [&] { impl->handlers.window_event(impl->context.window.label, event); });
 }
 
+// The frame takes the window's cut only once the window manager has copied
+// it, and what the window draws meanwhile outside the frame's old cut never
+// reaches the compositor: the frame's cut changes are watched, and a window
+// whose cut grew is drawn again when the frame's follows.
+void watch_frame(LinuxShell::Impl& impl, const XWindow& w, Window frame) {
+  impl.frame_xid = static_cast<uint32_t>(frame);
+  if (frame == 0) return;
+  xcb_shape_select_input(XGetXCBConnection(w.display), static_cast<xcb_window_t>(frame), 1);
+  XFlush(w.display);
+}
+
+GdkFilterReturn on_frame_event(GdkXEvent* xevent, GdkEvent*, gpointer data) {
+  auto* impl = impl_of(data);
+  const auto* event = static_cast<XEvent*>(xevent);
+  if (!impl->repaint_on_frame || impl->frame_xid == 0 || event->xany.window != impl->frame_xid)
+    return GDK_FILTER_CONTINUE;
+  const xcb_query_extension_reply_t* shape =
+      xcb_get_extension_data(XGetXCBConnection(event->xany.display), &xcb_shape_id);
+  if (shape == nullptr || event->type != shape->first_event + XCB_SHAPE_NOTIFY) return GDK_FILTER_CONTINUE;
+  impl->repaint_on_frame = false;
+  if (GdkWindow* gdk_window = gtk_widget_get_window(impl->window))
+    gdk_window_invalidate_rect(gdk_window, nullptr, TRUE);
+  return GDK_FILTER_CONTINUE;
+}
+
 // The window manager may rebuild its frame's shapes from ours when the window
 // comes back, so both are set again on every map.
-gboolean on_map(GtkWidget*, GdkEvent*, gpointer data) {
+gboolean on_map(GtkWidget* window, GdkEvent*, gpointer data) {
   auto* impl = impl_of(data);
   impl->view_changed();
+  auto w = x_window_of(window);
+  if (w) watch_frame(*impl, *w, frame_of(*w));
   impl->apply_input_shape();
   impl->apply_shape();
-  if (impl->context.window.transparent) {
-    impl->opacity_due = true;
-    g_timeout_add(kOpacityRetellMs, retell_opacity, impl);
-  }
+  if (impl->context.window.transparent && w && impl->frame_xid != 0) refit_frame(*impl, *w);
   return FALSE;
 }
 
@@ -314,8 +421,9 @@ namespace {
 // again from the web view's last frame. Drawing only the part taken in did not
 // bring it back under xcompmgr; the whole window does. Without a compositor X
 // exposes that part itself.
-void repaint_uncovered(GtkWidget* window, const std::optional<std::vector<RectI>>& before,
+void repaint_uncovered(LinuxShell::Impl& impl, const std::optional<std::vector<RectI>>& before,
                        const std::optional<std::vector<RectI>>& after) {
+  GtkWidget* window = impl.window;
   GdkWindow* gdk_window = window ? gtk_widget_get_window(window) : nullptr;
   if (gdk_window == nullptr || !before) return;  // the window was whole: nothing new
   if (!gdk_screen_is_composited(gtk_widget_get_screen(window))) return;
@@ -328,13 +436,17 @@ void repaint_uncovered(GtkWidget* window, const std::optional<std::vector<RectI>
     cairo_region_destroy(was);
     cairo_region_destroy(uncovered);
   }
-  if (grew) gdk_window_invalidate_rect(gdk_window, nullptr, TRUE);
+  if (!grew) return;
+  gdk_window_invalidate_rect(gdk_window, nullptr, TRUE);
+  impl.repaint_on_frame = impl.frame_xid != 0;
 }
 
 }  // namespace
 
 void LinuxShell::Impl::apply_size() {
   view_changed();
+  // The hints put back first: the ones below follow them, not the other way.
+  if (frame_refit) finish_refit(*this, false);
   if (!context.window.resizable) {
     GdkGeometry hints{};
     hints.min_width = hints.max_width = logical_width;
@@ -385,6 +497,7 @@ Status LinuxShell::Impl::build_window() {
   // GDK watches the compositing manager's selection (_NET_WM_CM_S<n>).
   g_signal_connect(gtk_widget_get_screen(window), "composited-changed", G_CALLBACK(on_composited_changed), this);
   watch_monitors();
+  gdk_window_add_filter(nullptr, on_frame_event, this);
   // Realized but not shown: the window has its X id before the first fit.
   gtk_widget_realize(window);
   GdkWindow* gdk_window = gtk_widget_get_window(window);
@@ -439,7 +552,7 @@ Status LinuxShell::set_window_shape(const std::optional<std::vector<RectI>>& rec
     std::optional<std::vector<RectI>> before = std::move(m.shape);
     m.shape = rects;
     m.apply_shape();
-    repaint_uncovered(m.window, before, m.shape);
+    repaint_uncovered(m, before, m.shape);
   });
   return {};
 }

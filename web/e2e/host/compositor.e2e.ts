@@ -17,8 +17,10 @@ import {
   mapState,
   requireHost,
   startCompositor,
+  startWindowManager,
   stripWindowBox,
   stripWindowId,
+  stopRunning,
   waitFor,
   waitExit,
   waitForElement,
@@ -46,14 +48,19 @@ requireHost(['xcompmgr', 'xsetroot', 'import']);
 // keep a shadow it built for it then, a dark band left of and above the strip
 // and shade under its clear parts. What it has not yet judged is whatever its
 // memory held before; filled (and never handed back unfilled), it is never
-// right by chance.
-const COMPOSITORS: { name: string; args: string[]; env: Record<string, string> }[] = [
+// right by chance. Under a window manager it judges the manager's frame,
+// sized before its map alike, which the strip's own size never reaches.
+const POISONED = { MALLOC_PERTURB_: '165', GLIBC_TUNABLES: 'glibc.malloc.tcache_count=0' };
+const COMPOSITORS: { name: string; args: string[]; env: Record<string, string>; managed?: boolean }[] = [
   { name: 'xcompmgr', args: [], env: {} },
   { name: 'xcompmgr -a', args: ['-a'], env: {} },
-  { name: 'xcompmgr -c', args: ['-c'], env: { MALLOC_PERTURB_: '165', GLIBC_TUNABLES: 'glibc.malloc.tcache_count=0' } },
+  { name: 'xcompmgr -c', args: ['-c'], env: POISONED },
+  { name: 'xcompmgr -c and openbox', args: ['-c'], env: POISONED, managed: true },
 ];
 
-describe.each(COMPOSITORS)('the strip under $name', ({ args, env }) => {
+describe.each(COMPOSITORS)('the strip under $name', ({ args, env, managed }) => {
+  const tag = args.join('') + (managed ? '-managed' : '');
+  let wm: Running | undefined;
   let compositor: Running | undefined;
   let host: HostSession | undefined;
   let win: Geometry;
@@ -63,7 +70,7 @@ describe.each(COMPOSITORS)('the strip under $name', ({ args, env }) => {
   const screen = async (name: string) => {
     // Where the window is now: the page's fits may still move or size it.
     win = await stripWindowBox(host!.pid);
-    const path = join(SHOTS, `host-compositor${args.join('')}-${name}.png`);
+    const path = join(SHOTS, `host-compositor${tag}-${name}.png`);
     await xtool('import', ['-window', 'root', '-crop', `${win.w + 8}x${win.h}+${win.x - 8}+${win.y}`, `PNG24:${path}`]);
     const img = decodePng(readFileSync(path));
     const desktop = String(img.px(2, Math.round(Y * dpr)).slice(0, 3));
@@ -76,7 +83,7 @@ describe.each(COMPOSITORS)('the strip under $name', ({ args, env }) => {
   /** What shows just left of the window, just above it and in its clear band, as "desktop" where it is the desktop far from it. */
   const around = async () => {
     win = await stripWindowBox(host!.pid);
-    const path = join(SHOTS, `host-compositor${args.join('')}-around.png`);
+    const path = join(SHOTS, `host-compositor${tag}-around.png`);
     await xtool('import', ['-window', 'root', `PNG24:${path}`]);
     const img = decodePng(readFileSync(path));
     const middle = win.y + Math.round(win.h / 2);
@@ -130,6 +137,7 @@ describe.each(COMPOSITORS)('the strip under $name', ({ args, env }) => {
     mkdirSync(SHOTS, { recursive: true });
     // Clear parts shown black would pass for the default black desktop.
     await xtool('xsetroot', ['-solid', '#3366aa']);
+    if (managed) wm = await startWindowManager();
     // The host reads whether a compositor runs as it builds its web view.
     compositor = await startCompositor(undefined, args, env);
     host = await HostSession.start();
@@ -148,6 +156,7 @@ describe.each(COMPOSITORS)('the strip under $name', ({ args, env }) => {
       compositor.child.kill('SIGTERM');
       await waitExit(compositor, 10_000);
     }
+    await stopRunning(wm);
   });
 
   it('casts no shadow around or under its clear parts', async () => {
