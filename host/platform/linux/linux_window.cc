@@ -168,7 +168,7 @@ void expose_desktop_around(LinuxShell::Impl& impl, Display* display) {
 void finish_refit(LinuxShell::Impl& impl, bool narrowed) {
   auto refit = *impl.frame_refit;
   impl.frame_refit.reset();
-  if (refit.timeout != 0 && narrowed) g_source_remove(refit.timeout);
+  if (refit.timeout != 0) g_source_remove(refit.timeout);  // zeroed when it is the timeout that ends it
   auto w = x_window_of(impl.window);
   if (!w) return;
   set_size_hints(*w, refit.flags, refit.min_width, refit.min_height, refit.max_width, refit.max_height);
