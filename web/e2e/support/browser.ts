@@ -241,6 +241,16 @@ export async function twoFrames(tab: Page): Promise<void> {
   await tab.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
 }
 
+/**
+ * Resolves once `ms` of the page's own timers have run and it has drawn a
+ * frame after. A check that nothing happens over a span waits with this, not
+ * with a sleep: every page timer due within the span has fired by then, and a
+ * page stalled by a busy machine lengthens the wait instead of passing it unseen.
+ */
+export async function pageLivedThrough(tab: Page, ms: number): Promise<void> {
+  await tab.evaluate((ms) => new Promise((ok) => setTimeout(() => requestAnimationFrame(() => ok(true)), ms)), ms);
+}
+
 /** The built site served and a WebGL Chromium, opened before a suite's tests and closed after them. */
 export function useStaticSiteAndBrowser(): { readonly server: StaticServer; readonly browser: Browser } {
   const suite = {} as { server: StaticServer; browser: Browser };
