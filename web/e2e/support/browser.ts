@@ -251,6 +251,17 @@ export async function pageLivedThrough(tab: Page, ms: number): Promise<void> {
   await tab.evaluate((ms) => new Promise((ok) => setTimeout(() => requestAnimationFrame(() => ok(true)), ms)), ms);
 }
 
+/** Resolves once no animation with an end runs in the page and it has drawn two frames since: slide-ins are over. */
+export async function animationsDone(tab: Page): Promise<void> {
+  await tab.evaluate(async () => {
+    const running = () =>
+      document.getAnimations().filter((a) => a.playState === 'running' && Number.isFinite(a.effect?.getComputedTiming().endTime));
+    for (let moving = running(); moving.length > 0; moving = running())
+      await Promise.all(moving.map((a) => a.finished.catch(() => null)));
+    await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
+  });
+}
+
 /** The built site served and a WebGL Chromium, opened before a suite's tests and closed after them. */
 export function useStaticSiteAndBrowser(): { readonly server: StaticServer; readonly browser: Browser } {
   const suite = {} as { server: StaticServer; browser: Browser };
