@@ -251,6 +251,19 @@ export async function pageLivedThrough(tab: Page, ms: number): Promise<void> {
   await tab.evaluate((ms) => new Promise((ok) => setTimeout(() => requestAnimationFrame(() => ok(true)), ms)), ms);
 }
 
+/** Resolves once the page has drawn `count` more animation frames: whatever runs on frames has had them. */
+export async function framesDrawn(tab: Page, count: number): Promise<void> {
+  await tab.evaluate(
+    (count) =>
+      new Promise((ok) => {
+        let left = count;
+        const next = () => (--left <= 0 ? ok(true) : requestAnimationFrame(next));
+        requestAnimationFrame(next);
+      }),
+    count,
+  );
+}
+
 /** Resolves once no animation with an end runs in the page and it has drawn two frames since: slide-ins are over. */
 export async function animationsDone(tab: Page): Promise<void> {
   await tab.evaluate(async () => {
