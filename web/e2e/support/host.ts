@@ -551,6 +551,16 @@ export async function painted(host: HostSession): Promise<void> {
   await host.execute('return new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true))))');
 }
 
+/**
+ * Resolves once `ms` of the strip page's own timers have run and it has drawn
+ * a frame after. A check that nothing happens over a span waits with this,
+ * not with a sleep: every page timer due within the span has fired by then,
+ * and a page stalled by a busy machine lengthens the wait instead of passing it unseen.
+ */
+export async function pageLivedThrough(host: HostSession, ms: number): Promise<void> {
+  await host.execute('return new Promise((ok) => setTimeout(() => requestAnimationFrame(() => ok(true)), arguments[0]))', ms);
+}
+
 /** Waits until the strip page holds an element matching `selector`. */
 export function waitForElement(host: HostSession, selector: string, what: string, timeoutMs = 10_000): Promise<true> {
   return waitFor(
