@@ -561,6 +561,19 @@ export async function pageLivedThrough(host: HostSession, ms: number): Promise<v
   await host.execute('return new Promise((ok) => setTimeout(() => requestAnimationFrame(() => ok(true)), arguments[0]))', ms);
 }
 
+/** Resolves once no animation with an end runs in the strip page and it has drawn two frames since: slide-ins are over. */
+export async function animationsDone(host: HostSession): Promise<void> {
+  await host.execute(`
+    const running = () => document.getAnimations().filter((a) =>
+      a.playState === 'running' && Number.isFinite(a.effect?.getComputedTiming().endTime));
+    return (async () => {
+      for (let moving = running(); moving.length > 0; moving = running())
+        await Promise.all(moving.map((a) => a.finished.catch(() => null)));
+      await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
+      return true;
+    })();`);
+}
+
 /** Waits until the strip page holds an element matching `selector`. */
 export function waitForElement(host: HostSession, selector: string, what: string, timeoutMs = 10_000): Promise<true> {
   return waitFor(
