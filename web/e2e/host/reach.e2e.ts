@@ -13,7 +13,16 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, it } from 'vitest';
 import { supportedLocales } from '../../src/core/i18n/locale';
 import { startDisplay, type Display } from '../support/display';
-import { HostSession, requireHost, makeDirs, sleep, stripMounted, stripWindowBox, stripWindowId, waitFor } from '../support/host';
+import {
+  HostSession,
+  makeDirs,
+  pageLivedThrough,
+  requireHost,
+  stripMounted,
+  stripWindowBox,
+  stripWindowId,
+  waitFor,
+} from '../support/host';
 import { REACH_SCRIPT, WATCHED_SCRIPT, WATCH_SCRIPT } from '../support/reach';
 import { saveWithReceipt } from '../support/saves';
 
@@ -207,7 +216,8 @@ class Strip {
   }
 
   async restRemovals(since: number): Promise<string[]> {
-    await sleep(since + REST_MS - Date.now());
+    // The rest is the check: the rest of it on the page's own clock, so a stalled page cannot pass it unseen.
+    await pageLivedThrough(this.host, Math.max(0, since + REST_MS - Date.now()));
     return this.host.execute<string[]>(WATCHED_SCRIPT);
   }
 
