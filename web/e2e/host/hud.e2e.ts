@@ -270,11 +270,13 @@ describe('HUD in the real host', () => {
        stack.append(el);
        const roomTop = window.__sorvaneStrip.stage.canvas.getBoundingClientRect().top;
        el.style.top = -Math.ceil(el.getBoundingClientRect().bottom - roomTop + 12) + 'px';
-       return new Promise((ok) => setTimeout(() => {
+       // Measured once its grow-in is over and drawn.
+       const frame = () => new Promise((ok) => requestAnimationFrame(ok));
+       return Promise.all(el.getAnimations().map((a) => a.finished.catch(() => null))).then(frame).then(frame).then(() => {
          const r = el.getBoundingClientRect(), d = devicePixelRatio;
          const room = window.__sorvaneStrip.stage.canvas.getBoundingClientRect().top * d;
-         ok({ x: Math.round(r.left * d), y: Math.round(r.top * d), w: Math.round(r.width * d), h: Math.round(r.height * d), room });
-       }, 400));`,
+         return { x: Math.round(r.left * d), y: Math.round(r.top * d), w: Math.round(r.width * d), h: Math.round(r.height * d), room };
+       });`,
     );
     expect(toast, 'the toast stack').not.toBeNull();
     const t = toast!;
