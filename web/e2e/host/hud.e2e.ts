@@ -26,8 +26,12 @@ import { decodePng } from '../../tests/support/png';
 import { shotsDir } from '../support/scratch';
 
 const SHOTS = shotsDir();
-/** How long a check of the X screen is repeated while the web view catches up with the page. */
-const SCREEN_POLL = { timeout: 10_000, interval: 250 };
+/**
+ * How long a check of the X screen is repeated while the web view catches up
+ * with the page. Each look runs ImageMagick, which takes seconds on a busy
+ * machine; the bound only costs time when the screen never comes right.
+ */
+const SCREEN_POLL = { timeout: 60_000, interval: 250 };
 
 /**
  * Out of the tour and any drawer, with the pointer over the room to open the
@@ -316,5 +320,5 @@ describe('HUD in the real host at GDK scale 2', () => {
     // The tour follows once the café counts again: it is skipped before the count is read.
     await waitForElement(host, '.sv-coach__skip', 'the tour', 30_000);
     await pillDigitsOnScreen(host, win, 'host-hud-pill-digits-2.png');
-  }, 90_000);
+  }, 240_000);
 });
