@@ -349,13 +349,15 @@ describe("every control within the player's reach", () => {
   });
 
   // One strip per screen, side by side: each has its own X server and folders.
-  // SORVANE_REACH_ONLY=1366x768 walks one screen while working on it.
+  // SORVANE_REACH_ONLY=1366x768 walks one screen while working on it. The
+  // walk in every language takes about four minutes beside a parallel load and
+  // more than eight when the machine is busier still: the bound is for a hang.
   for (const screen of SCREENS.filter((s) => !process.env.SORVANE_REACH_ONLY || s.name === process.env.SORVANE_REACH_ONLY))
     it.concurrent(
       `at ${screen.name}: every panel and tab${screen.languages ? ', in every language' : ''}${screen.rest ? ', each resting unchanged' : ''}`,
       async ({ expect }) => {
         expect(await walkScreen(screen)).toEqual([]);
       },
-      480_000,
+      900_000,
     );
 });
