@@ -409,7 +409,9 @@ describe('signed background update', () => {
 
   it('a second copy that takes the lock in the window counts for nothing: the old program stays', async () => {
     await offerSuccessor();
-    const { exe, bin, host } = await startInstalled('bin-second', { SORVANE_TEST_STUB_LOCK_MS: '3000' });
+    // The new program waits 15 s before it takes the lock: time for a launch on a busy machine to
+    // take it first, well inside the 30 s the café waits for the new program.
+    const { exe, bin, host } = await startInstalled('bin-second', { SORVANE_TEST_STUB_LOCK_MS: '15000' });
     // The café let go of its lock: a launch now takes it before the new program.
     await waitFor(
       'the hand-over',
