@@ -512,7 +512,10 @@ async function wire(base: string, method: string, path: string, body?: unknown):
   return answer.value;
 }
 
-/** Waits until the strip page has mounted the game and sent its first hit mask; a start error fails at once. */
+/**
+ * Waits until the strip page has mounted the game and sent its first hit mask;
+ * a start error fails at once. Beside a heavy load a start takes more than 20 s.
+ */
 export function stripMounted(host: HostSession): Promise<true> {
   return waitFor(
     'the mounted strip',
@@ -523,7 +526,7 @@ export function stripMounted(host: HostSession): Promise<true> {
       if (state.error && state.error !== 'no strip') throw new Error(state.error);
       return state.ready ? true : undefined;
     },
-    20_000,
+    60_000,
   );
 }
 
@@ -585,7 +588,7 @@ export function waitForElement(host: HostSession, selector: string, what: string
 
 /** Dismisses the first-run card and, unless it is kept, the tour after it, with WebDriver clicks; waits for the mounted strip. */
 export async function pastFirstRun(host: HostSession, o: { keepTour?: boolean } = {}): Promise<void> {
-  await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
+  await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 60_000);
   // A first click on "Got it" is sometimes lost on a fresh start: click until the tour shows.
   await waitFor('the tour', async () => {
     if (await host.execute<boolean>('return !!document.querySelector(".sv-coach__skip")')) return true;
