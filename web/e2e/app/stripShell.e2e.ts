@@ -6,7 +6,8 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { useStaticSiteAndBrowser } from '../support/browser';
+import { SETTINGS_CHECK_MS } from '../../src/app/hostSettingsSync';
+import { pageLivedThrough, useStaticSiteAndBrowser } from '../support/browser';
 import { shotsDir } from '../support/scratch';
 
 interface Call {
@@ -136,8 +137,8 @@ describe('strip page in Chromium', () => {
         { width: 612, height: 868, scale: 3 },
         { width: 612, height: 868, scale: 3 },
       ]);
-    // A negative check: a whole period of the once-a-second check passes without a second push.
-    await page.waitForTimeout(1100);
+    // A negative check: a whole period of the once-a-second check runs in the page without a second push.
+    await pageLivedThrough(page, SETTINGS_CHECK_MS + 100);
     const settings = (await calls(page))
       .filter((c) => c.command.startsWith('set_') && c.command !== 'set_hit_mask')
       .map((c) => c.command);
@@ -290,8 +291,8 @@ describe('strip page in Chromium', () => {
 
   it('while an unreadable save is protected, no settings go to the host', async () => {
     const page = await open(1, { x: 0, y: 0, w: 1920, h: 1040 }, undefined, { failLoad: true });
-    // A negative check: more than one period of the once-a-second check passes without a push.
-    await page.waitForTimeout(1500);
+    // A negative check: more than one period of the once-a-second check runs in the page without a push.
+    await pageLivedThrough(page, SETTINGS_CHECK_MS + 500);
     const names = (await calls(page)).map((c) => c.command);
     expect(names).toContain('fit_window');
     expect(

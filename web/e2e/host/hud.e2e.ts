@@ -26,8 +26,12 @@ import { decodePng } from '../../tests/support/png';
 import { shotsDir } from '../support/scratch';
 
 const SHOTS = shotsDir();
-/** How long a check of the X screen is repeated while the web view catches up with the page. */
-const SCREEN_POLL = { timeout: 10_000, interval: 250 };
+/**
+ * How long a check of the X screen is repeated while the web view catches up
+ * with the page. Each look runs ImageMagick, which takes seconds on a busy
+ * machine; the bound only costs time when the screen never comes right.
+ */
+const SCREEN_POLL = { timeout: 60_000, interval: 250 };
 
 /**
  * Out of the tour and any drawer, with the pointer over the room to open the
@@ -270,11 +274,13 @@ describe('HUD in the real host', () => {
        stack.append(el);
        const roomTop = window.__sorvaneStrip.stage.canvas.getBoundingClientRect().top;
        el.style.top = -Math.ceil(el.getBoundingClientRect().bottom - roomTop + 12) + 'px';
-       return new Promise((ok) => setTimeout(() => {
+       // Measured once its grow-in is over and drawn.
+       const frame = () => new Promise((ok) => requestAnimationFrame(ok));
+       return Promise.all(el.getAnimations().map((a) => a.finished.catch(() => null))).then(frame).then(frame).then(() => {
          const r = el.getBoundingClientRect(), d = devicePixelRatio;
          const room = window.__sorvaneStrip.stage.canvas.getBoundingClientRect().top * d;
-         ok({ x: Math.round(r.left * d), y: Math.round(r.top * d), w: Math.round(r.width * d), h: Math.round(r.height * d), room });
-       }, 400));`,
+         return { x: Math.round(r.left * d), y: Math.round(r.top * d), w: Math.round(r.width * d), h: Math.round(r.height * d), room };
+       });`,
     );
     expect(toast, 'the toast stack').not.toBeNull();
     const t = toast!;
@@ -314,5 +320,5 @@ describe('HUD in the real host at GDK scale 2', () => {
     // The tour follows once the café counts again: it is skipped before the count is read.
     await waitForElement(host, '.sv-coach__skip', 'the tour', 30_000);
     await pillDigitsOnScreen(host, win, 'host-hud-pill-digits-2.png');
-  }, 90_000);
+  }, 240_000);
 });

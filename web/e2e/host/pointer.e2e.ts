@@ -10,12 +10,12 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   HostSession,
   movePointer,
+  pageLivedThrough,
   pointerMoveArgs,
   requireHost,
   rootWindow,
   shootWindow,
   startCompositor,
-  sleep,
   startWindowManager,
   stopRunning,
   stripMounted,
@@ -204,8 +204,9 @@ describe('the strip under a real hand, with a window manager', () => {
     await hand.glidePage(more);
     // Out there long enough for the window to let the pointer through.
     await hand.outAndBack(corner!, more, 300);
-    // Resting perfectly still is the point: no poll can stand for it.
-    await sleep(2_000);
+    // Resting perfectly still is the point: no poll can stand for it. Two
+    // seconds of the page's own time, so its grace timers have all had their turn.
+    await pageLivedThrough(hand.host, 2_000);
     await hand.shot('rest-on-more');
     expect(await hand.barOpen(), 'the bar still open under the pointer resting on More').toBe(true);
 
@@ -244,16 +245,22 @@ describe('the strip under a real hand, with a window manager', () => {
       );
       // Straight up, over the window's clear top and off it: the page hears nothing of the way.
       await hand.glide({ x: hand.screen(button).x, y: 2 }, 8);
+      // A look at the screen takes a while on a busy machine: the bar closed after the last look
+      // that still showed it open began, and that is when it is taken to have closed.
       const left = Date.now();
+      let stillOpen = left;
       await waitFor(
         `the bar to close after leaving from ${panel}`,
         async () => {
+          const looked = Date.now();
           const now = await screenColour(probe.x, probe.y);
-          return now.some((c, i) => c !== open[i]) ? true : undefined;
+          if (now.some((c, i) => c !== open[i])) return true;
+          stillOpen = looked;
+          return undefined;
         },
         BAR_WAIT_MS,
       );
-      expect(Date.now() - left, `closed after leaving from ${panel}`).toBeLessThan(LEAVE_CLOSE_MS);
+      expect(stillOpen - left, `closed after leaving from ${panel}`).toBeLessThan(LEAVE_CLOSE_MS);
     }
   }, 60_000);
 
@@ -266,8 +273,8 @@ describe('the strip under a real hand, with a window manager', () => {
     await hand.glidePage(more);
     // Over the corner longer than a quick leave's grace: the page hears nothing of it.
     await hand.outAndBack(corner!, more, 1_200);
-    // Resting perfectly still is the point: no poll can stand for it.
-    await sleep(2_500);
+    // Resting perfectly still is the point: no poll can stand for it (on the page's own clock, as above).
+    await pageLivedThrough(hand.host, 2_500);
     expect(await hand.barOpen(), 'the bar open under the pointer resting on More').toBe(true);
     await hand.glide({ x: Math.max(5, hand.win.x - 300), y: hand.win.y + 100 });
     await waitFor('the bar to close', async () => ((await hand.barOpen()) ? undefined : true), 10_000);

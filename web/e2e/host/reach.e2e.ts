@@ -13,7 +13,16 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, it } from 'vitest';
 import { supportedLocales } from '../../src/core/i18n/locale';
 import { startDisplay, type Display } from '../support/display';
-import { HostSession, requireHost, makeDirs, sleep, stripMounted, stripWindowBox, stripWindowId, waitFor } from '../support/host';
+import {
+  HostSession,
+  makeDirs,
+  pageLivedThrough,
+  requireHost,
+  stripMounted,
+  stripWindowBox,
+  stripWindowId,
+  waitFor,
+} from '../support/host';
 import { REACH_SCRIPT, WATCHED_SCRIPT, WATCH_SCRIPT } from '../support/reach';
 import { saveWithReceipt } from '../support/saves';
 
@@ -207,7 +216,8 @@ class Strip {
   }
 
   async restRemovals(since: number): Promise<string[]> {
-    await sleep(since + REST_MS - Date.now());
+    // The rest is the check: the rest of it on the page's own clock, so a stalled page cannot pass it unseen.
+    await pageLivedThrough(this.host, Math.max(0, since + REST_MS - Date.now()));
     return this.host.execute<string[]>(WATCHED_SCRIPT);
   }
 
@@ -339,13 +349,15 @@ describe("every control within the player's reach", () => {
   });
 
   // One strip per screen, side by side: each has its own X server and folders.
-  // SORVANE_REACH_ONLY=1366x768 walks one screen while working on it.
+  // SORVANE_REACH_ONLY=1366x768 walks one screen while working on it. The
+  // walk in every language takes about four minutes beside a parallel load and
+  // more than eight when the machine is busier still: the bound is for a hang.
   for (const screen of SCREENS.filter((s) => !process.env.SORVANE_REACH_ONLY || s.name === process.env.SORVANE_REACH_ONLY))
     it.concurrent(
       `at ${screen.name}: every panel and tab${screen.languages ? ', in every language' : ''}${screen.rest ? ', each resting unchanged' : ''}`,
       async ({ expect }) => {
         expect(await walkScreen(screen)).toEqual([]);
       },
-      480_000,
+      900_000,
     );
 });

@@ -138,8 +138,10 @@ describe('a save this build rejects, on the real host', () => {
       const notice = await noticeText(host);
       expect(notice).toContain('Your saved café looks damaged');
       if (process.env.SV_SHOTS) await writeFile(join(process.env.SV_SHOTS, 'save-notice-rejected.png'), await host.screenshot());
-      // The page's own saves in the meantime write nothing over it.
-      await host.execute(`return new Promise((ok) => setTimeout(ok, 1500))`);
+      // The page's own saves write nothing over it: one asked for now goes its whole way.
+      await host.execute(
+        `const h = window.__sorvaneStrip.handle; h.scheduler.request(h.engine.save); return h.scheduler.flush().then(() => true)`,
+      );
       expect(await host.readData('save.json')).toBe(rejected);
       expect(await host.readData('save.bak1.json')).toBe('{"backup":1}');
 

@@ -12,6 +12,7 @@ import {
   requireHost,
   makeDirs,
   mapState,
+  pageLivedThrough,
   rootWindow,
   sleep,
   startHostProcess,
@@ -67,15 +68,18 @@ describe('strip window driven through WebDriver', () => {
   });
 
   it('stops delivering after unsubscribing', async () => {
+    // A second listener stays subscribed: two more ticks reach it while the first hears none.
     const counts = await host.execute<number[]>(`
-      let n = 0;
-      return window.__SORVANE_SHELL__.listen('focus://tick', () => n++).then(async (unlisten) => {
-        while (n === 0) await new Promise((ok) => setTimeout(ok, 50));
-        unlisten();
-        const at = n;
-        await new Promise((ok) => setTimeout(ok, 2500));
-        return [at, n];
-      })`);
+      let n = 0, kept = 0;
+      const shell = window.__SORVANE_SHELL__;
+      return Promise.all([shell.listen('focus://tick', () => n++), shell.listen('focus://tick', () => kept++)])
+        .then(async ([unlisten]) => {
+          while (n === 0) await new Promise((ok) => setTimeout(ok, 50));
+          unlisten();
+          const at = n, from = kept;
+          while (kept < from + 2) await new Promise((ok) => setTimeout(ok, 50));
+          return [at, n];
+        })`);
     expect(counts[1]).toBe(counts[0]);
   });
 
@@ -94,12 +98,19 @@ describe('strip window driven through WebDriver', () => {
   it('refuses to leave its own pages', async () => {
     const before = await host.url();
     expect(before.startsWith('sorvane://localhost/')).toBe(true);
-    await host.execute(`location.href = 'https://example.com/'; return true`);
-    await host.execute(`window.open('https://example.com/'); return true`);
-    await host.execute(`location.href = 'about:blank'; return true`);
+    // One at a time, each until the host has refused it: a later one would cancel the one before.
+    for (const target of ['https://example.com/', 'about:blank']) {
+      await host.execute(`location.href = arguments[0]; return true`, target);
+      await waitFor(`the host to refuse ${target}`, async () =>
+        host.driver.output().includes(`[sorvane] navigation refused: ${target}\n`) ? true : undefined,
+      );
+      expect(await host.url()).toBe(before);
+    }
+    // The web view stops a file address from these pages before the host is asked; no window opens either.
     await host.execute(`location.href = 'file:///etc/hostname'; return true`);
-    // A negative check: a second passes and the page has not left.
-    await sleep(1000);
+    expect(await host.execute(`return window.open('https://example.com/')`)).toBeNull();
+    // A negative check: a second of the page's own time passes and the page has not left.
+    await pageLivedThrough(host, 1000);
     expect(await host.url()).toBe(before);
     expect(await host.invoke('steam_available')).toEqual({ ok: true, value: false });
   });
@@ -342,21 +353,21 @@ describe('strip window under a window manager', () => {
     await waitFor('the window to catch the pointer', async () => ((await windowUnderPointer()) !== root ? true : undefined));
     expect(await host.invoke('start_drag')).toEqual({ ok: false, error: 'the left mouse button is not down' });
     await xtool('xdotool', ['mousedown', '1']);
+    let step = 0;
+    let moved: (number | undefined)[] = [];
     try {
       expect(await host.invoke('start_drag')).toEqual({ ok: true, value: true });
-      // Input at a hand's pace while the window manager takes the move; where the window went is polled below.
-      await sleep(200);
-      for (const step of [10, 40, 80, 120]) {
+      // The hand goes on moving until the window follows: the window manager takes the move in its own time.
+      moved = await waitFor('the window to follow the pointer', async () => {
+        // Up and left a little further each time, as long as the screen allows.
+        step = Math.min(step + 10, Math.min(x!, y!) + 40);
         await movePointer(x! + 50 - step, y! + 50 - step);
-        await sleep(50);
-      }
+        const [nx, ny] = await where();
+        return nx !== x || ny !== y ? [nx, ny] : undefined;
+      });
     } finally {
       await xtool('xdotool', ['mouseup', '1']);
     }
-    const moved = await waitFor('the window to follow the pointer', async () => {
-      const [nx, ny] = await where();
-      return nx !== x || ny !== y ? [nx, ny] : undefined;
-    });
     expect(moved[0]).toBeLessThan(x!);
     expect(moved[1]).toBeLessThan(y!);
   });

@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { startDisplay } from '../support/display';
 import {
+  animationsDone,
   HostSession,
   makeDirs,
   painted,
@@ -54,7 +55,8 @@ describe('the strip at 1366 × 768, at its edges', () => {
       await waitForElement(host, '.sv-set', 'the More tab', 30_000);
       await painted(host);
       await writeFile(join(shotsDir(), 'strip-1366-more.png'), await host.screenshot());
-      await new Promise((ok) => setTimeout(ok, 1500));
+      // Again once the slide-ins are over.
+      await animationsDone(host);
       await writeFile(join(shotsDir(), 'strip-1366-more-later.png'), await host.screenshot());
       const win = await stripWindowBox(host.pid, display.name);
       await display.run('import', [

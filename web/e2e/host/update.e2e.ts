@@ -123,11 +123,20 @@ describe('signed background update', () => {
     return waitFor(`"${text}"`, async () => (host.output().includes(text) ? true : undefined), 60_000);
   }
 
-  /** Whether some process holds a lock on the file (the system lists it in /proc/locks by its inode). */
-  async function lockHeld(path: string): Promise<boolean> {
-    if (!existsSync(path)) return false;
+  /** The processes holding a lock on the file, each as "pid (its program)": the system lists them in /proc/locks by inode. */
+  async function lockHolders(path: string): Promise<string[]> {
+    if (!existsSync(path)) return [];
     const inode = (await stat(path)).ino;
-    return (await readFile('/proc/locks', 'utf8')).split('\n').some((line) => line.includes(`:${inode} `));
+    const pids = (await readFile('/proc/locks', 'utf8'))
+      .split('\n')
+      .filter((line) => line.includes(`:${inode} `))
+      .map((line) => line.split(/\s+/)[4]);
+    return Promise.all(pids.map(async (pid) => `${pid} (${await readlink(`/proc/${pid}/exe`).catch(() => 'gone')})`));
+  }
+
+  /** Whether some process holds a lock on the file. */
+  async function lockHeld(path: string): Promise<boolean> {
+    return (await lockHolders(path)).length > 0;
   }
 
   /** Kills a process and waits until it is gone. */
@@ -159,7 +168,12 @@ describe('signed background update', () => {
       'the café to take the lock',
       async () => (existsSync(socket) && (await stat(socket)).ctimeMs >= since ? true : undefined),
       60_000,
-    );
+    ).catch(async (error: unknown) => {
+      const holders = await lockHolders(join(dirs.runtime, `${IDENTIFIER}.lock`));
+      throw new Error(`${String(error)}; the lock is held by ${holders.join(', ') || 'nobody'}\n${cafe.output()}`, {
+        cause: error,
+      });
+    });
     await expectLockHeld(exe, want);
     expect(cafe.child.exitCode, cafe.output()).toBeNull();
     await expectOnDisk(exe, bin, want);
@@ -395,7 +409,9 @@ describe('signed background update', () => {
 
   it('a second copy that takes the lock in the window counts for nothing: the old program stays', async () => {
     await offerSuccessor();
-    const { exe, bin, host } = await startInstalled('bin-second', { SORVANE_TEST_STUB_LOCK_MS: '3000' });
+    // The new program waits 15 s before it takes the lock: time for a launch on a busy machine to
+    // take it first, well inside the 30 s the café waits for the new program.
+    const { exe, bin, host } = await startInstalled('bin-second', { SORVANE_TEST_STUB_LOCK_MS: '15000' });
     // The café let go of its lock: a launch now takes it before the new program.
     await waitFor(
       'the hand-over',
@@ -426,6 +442,9 @@ describe('signed background update', () => {
     await offerSuccessor();
     const { exe, bin, host } = await startInstalled('bin-started', { SORVANE_TEST_PAUSE_AT: 'started' });
     await outputHas(host, '[test] paused at started');
+    // A new program that finds its starter gone drops the install and runs the old one in its place,
+    // with this test's switches: it must find nothing new, or it would install the release again.
+    await feed.nothingNew();
     await kill(host.child.pid!);
     // Either way: one program at the path, no marker, and a café holding the lock.
     await waitFor('the folder to settle', async () => ((await readdir(bin)).length === 1 ? true : undefined), 60_000);

@@ -10,7 +10,6 @@ import {
   mapState,
   rootWindow,
   runCollected,
-  sleep,
   startWindowManager,
   stopRunning,
   stripWindowId,
@@ -97,7 +96,10 @@ describe('strip window under a window manager', () => {
     await waitFor(
       'the window below',
       async () => (await xtool('xdotool', ['search', '--onlyvisible', '--name', '^Event Tester$'])).trim() || undefined,
-    );
+      60_000,
+    ).catch((error: unknown) => {
+      throw new Error(`${String(error)}\nxev: ${below?.output() ?? ''}`, { cause: error });
+    });
     // What the pointer reports over the window below (its frame, with a window manager), left of where the strip sits.
     await movePointer(1010, 70);
     belowId = await windowUnderPointer();
@@ -117,15 +119,17 @@ describe('strip window under a window manager', () => {
     await host.invoke('set_hit_mask', { rects: [{ x: 0, y: 0, w: 100, h: 100 }], scale: 3, origin: { x: 0, y: 0 } });
     const presses = () => below!.output().split('ButtonPress').length - 1;
     try {
-      // Inside the mask the strip takes the click.
+      // Inside the mask the strip takes the click: its page hears the press, so the window below cannot.
+      await host.execute('window.__presses = 0; addEventListener("mousedown", () => window.__presses++, true); return true');
       const root = await rootWindow();
       await movePointer(g.x + 20, g.y + 20);
       await waitFor('the strip to catch the pointer', async () =>
         ![root, belowId].includes(await windowUnderPointer()) ? true : undefined,
       );
       await xtool('xdotool', ['click', '1']);
-      // A negative check: no press reaches the window below within a few poller periods.
-      await sleep(300);
+      await waitFor('the strip page to hear the press', async () =>
+        (await host.execute<number>('return window.__presses')) > 0 ? true : undefined,
+      );
       expect(presses()).toBe(0);
 
       // Outside it, after the grace pass, the click goes through.

@@ -217,12 +217,12 @@ describe('panels on phone and browser pages', () => {
       cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
     const steps = () => tab.evaluate(() => (window.__sorvane as { zoom: { steps(): number } }).zoom.steps());
     // Real touches; a loaded machine may stretch them past the double-tap window, so try a few times.
+    // Each touch is answered once the page has handled it, and a double tap zooms as its second tap ends.
     for (let tries = 0; tries < 5 && (await steps()) === 0; tries++) {
       for (let i = 0; i < 2; i++) {
         await touch('touchStart');
         await touch('touchEnd');
       }
-      await tab.waitForTimeout(400);
     }
     expect(await steps()).toBeGreaterThan(0);
 

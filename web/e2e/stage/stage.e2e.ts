@@ -6,9 +6,12 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buildFixtureSite, launchChromium, type FixtureSite } from '../support/browser';
+import { buildFixtureSite, framesDrawn, launchChromium, type FixtureSite } from '../support/browser';
 import { decodePng } from '../../tests/support/png';
 import { shotsDir } from '../support/scratch';
+
+// A stage with nothing moving stops within a few frames; a loaded machine may take seconds to draw them.
+const STOP_MS = 30_000;
 
 describe.each(['webgl', 'canvas'] as const)('stage in Chromium on %s', (backEnd) => {
   let server: FixtureSite;
@@ -57,10 +60,10 @@ describe.each(['webgl', 'canvas'] as const)('stage in Chromium on %s', (backEnd)
   });
 
   it('stops ticking once no cat moves', async () => {
-    await page.waitForFunction(() => !window.stageTest.running(), undefined, { timeout: 5000 });
+    await page.waitForFunction(() => !window.stageTest.running(), undefined, { timeout: STOP_MS });
     const ticks = await page.evaluate(() => window.stageTest.ticks);
-    // A negative check: a while passes without another tick.
-    await page.waitForTimeout(300);
+    // A negative check: the page draws a fifth of a second's frames without another tick.
+    await framesDrawn(page, 12);
     expect(await page.evaluate(() => window.stageTest.ticks)).toBe(ticks);
   });
 
@@ -88,7 +91,7 @@ describe.each(['webgl', 'canvas'] as const)('stage in Chromium on %s', (backEnd)
   });
 
   it('a ticking stage draws only the ticks that change the picture, and never leaves it stale', async () => {
-    await page.waitForFunction(() => !window.stageTest.running(), undefined, { timeout: 5000 });
+    await page.waitForFunction(() => !window.stageTest.running(), undefined, { timeout: STOP_MS });
     const start = await page.evaluate(() => {
       window.stageTest.keepTicking = true;
       window.stageTest.wake();
@@ -109,7 +112,7 @@ describe.each(['webgl', 'canvas'] as const)('stage in Chromium on %s', (backEnd)
     expect((end.renders - start.renders) * 3).toBeLessThanOrEqual(end.ticks - start.ticks);
     // Stop, then compare what is on screen with a fresh drawing of the same scene.
     await page.evaluate(() => (window.stageTest.keepTicking = false));
-    await page.waitForFunction(() => !window.stageTest.running(), undefined, { timeout: 5000 });
+    await page.waitForFunction(() => !window.stageTest.running(), undefined, { timeout: STOP_MS });
     await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
     const shown = await page.locator('#stage canvas').screenshot();
     await page.evaluate(() => window.stageTest.redraw());
@@ -162,7 +165,7 @@ describe.each(['webgl', 'canvas'] as const)('stage in Chromium on %s', (backEnd)
     for (let y = 0; y < img.h; y++) for (let x = 0; x < 120; x++) if (img.px(x, y).join() === '224,122,122') rose++;
     expect(rose).toBeGreaterThan(9);
     await page.evaluate(() => (window.stageTest.held = false));
-    await page.waitForFunction(() => !window.stageTest.running(), undefined, { timeout: 5000 });
+    await page.waitForFunction(() => !window.stageTest.running(), undefined, { timeout: STOP_MS });
     expect(await page.evaluate(() => window.stageTest.puffs())).toEqual([false, false, false]);
     expect(errors).toEqual([]);
   });

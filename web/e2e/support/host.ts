@@ -512,7 +512,10 @@ async function wire(base: string, method: string, path: string, body?: unknown):
   return answer.value;
 }
 
-/** Waits until the strip page has mounted the game and sent its first hit mask; a start error fails at once. */
+/**
+ * Waits until the strip page has mounted the game and sent its first hit mask;
+ * a start error fails at once. Beside a heavy load a start takes more than 20 s.
+ */
 export function stripMounted(host: HostSession): Promise<true> {
   return waitFor(
     'the mounted strip',
@@ -523,7 +526,7 @@ export function stripMounted(host: HostSession): Promise<true> {
       if (state.error && state.error !== 'no strip') throw new Error(state.error);
       return state.ready ? true : undefined;
     },
-    20_000,
+    60_000,
   );
 }
 
@@ -551,6 +554,29 @@ export async function painted(host: HostSession): Promise<void> {
   await host.execute('return new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true))))');
 }
 
+/**
+ * Resolves once `ms` of the strip page's own timers have run and it has drawn
+ * a frame after. A check that nothing happens over a span waits with this,
+ * not with a sleep: every page timer due within the span has fired by then,
+ * and a page stalled by a busy machine lengthens the wait instead of passing it unseen.
+ */
+export async function pageLivedThrough(host: HostSession, ms: number): Promise<void> {
+  await host.execute('return new Promise((ok) => setTimeout(() => requestAnimationFrame(() => ok(true)), arguments[0]))', ms);
+}
+
+/** Resolves once no animation with an end runs in the strip page and it has drawn two frames since: slide-ins are over. */
+export async function animationsDone(host: HostSession): Promise<void> {
+  await host.execute(`
+    const running = () => document.getAnimations().filter((a) =>
+      a.playState === 'running' && Number.isFinite(a.effect?.getComputedTiming().endTime));
+    return (async () => {
+      for (let moving = running(); moving.length > 0; moving = running())
+        await Promise.all(moving.map((a) => a.finished.catch(() => null)));
+      await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
+      return true;
+    })();`);
+}
+
 /** Waits until the strip page holds an element matching `selector`. */
 export function waitForElement(host: HostSession, selector: string, what: string, timeoutMs = 10_000): Promise<true> {
   return waitFor(
@@ -562,7 +588,7 @@ export function waitForElement(host: HostSession, selector: string, what: string
 
 /** Dismisses the first-run card and, unless it is kept, the tour after it, with WebDriver clicks; waits for the mounted strip. */
 export async function pastFirstRun(host: HostSession, o: { keepTour?: boolean } = {}): Promise<void> {
-  await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
+  await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 60_000);
   // A first click on "Got it" is sometimes lost on a fresh start: click until the tour shows.
   await waitFor('the tour', async () => {
     if (await host.execute<boolean>('return !!document.querySelector(".sv-coach__skip")')) return true;

@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { namedColour } from '../../src/stage/palette';
+import { pageLivedThrough } from '../support/browser';
 import { openStrip, type StripPage } from '../support/strip';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
@@ -332,8 +333,8 @@ describe('cats codex, own cats and errands on the strip page', () => {
       e.resume(3600);
       return h.errands.receiptRows();
     `);
-    // A negative check: half a second passes without a souvenir toast.
-    await page.waitForTimeout(500);
+    // A negative check: half a second of the page's own time passes without a souvenir toast.
+    await pageLivedThrough(page, 500);
     expect(await page.evaluate(() => (window as unknown as TestWindow).__souvenirToasts.length)).toBe(0);
     expect(rows).toHaveLength(1);
     expect(rows[0]!.label).toMatch(/^Biscotti · /);

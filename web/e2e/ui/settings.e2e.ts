@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
+  animationsDone,
   buildFixtureSite,
   launchChromium,
   openStripPage,
@@ -90,8 +91,8 @@ describe('settings panel on the strip page', () => {
 
   const shot = async (name: string) => {
     if (!SHOTS) return;
-    // Let slide-ins finish first.
-    await page.waitForTimeout(250);
+    // Once the slide-ins are over.
+    await animationsDone(page);
     await page.screenshot({ path: join(SHOTS, `settings-${name}.png`) });
   };
   const emit = (event: string, payload: unknown) =>
@@ -286,12 +287,21 @@ describe('settings panel on the strip page', () => {
     expect(await card.locator('.sv-update-ask').count()).toBe(0);
     await card.getByRole('button', { name: 'Later' }).click();
     expect(await card.count()).toBe(0);
+    // Every card the page puts up from here on, by its version, even one it takes down again.
+    await page.evaluate(() => {
+      const seen: string[] = [];
+      (window as unknown as { __cards: string[] }).__cards = seen;
+      new MutationObserver((records) => {
+        for (const r of records)
+          for (const n of Array.from(r.addedNodes))
+            if (n instanceof HTMLElement && n.classList.contains('sv-update-wrap')) seen.push(n.dataset.version ?? '');
+      }).observe(document.body, { childList: true, subtree: true });
+    });
+    // The same version, announced again, shows no card: the newer one announced after it is the first.
     await emit('updater://ready', { version: '1.2.3' });
-    // A negative check: the same version, announced again, shows no card.
-    await page.waitForTimeout(100);
-    expect(await card.count()).toBe(0);
     await emit('updater://ready', { version: '1.2.4' });
     await expect.poll(() => card.getAttribute('data-version')).toBe('1.2.4');
+    expect(await page.evaluate(() => (window as unknown as { __cards: string[] }).__cards)).toEqual(['1.2.4']);
     expect(errors.filter((e) => !e.includes('[host]'))).toEqual([]);
   });
 });

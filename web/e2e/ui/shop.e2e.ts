@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
-import { installSaveShell, launchChromium, serveStatic, type StaticServer } from '../support/browser';
+import { animationsDone, installSaveShell, launchChromium, serveStatic, type StaticServer } from '../support/browser';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
@@ -55,10 +55,10 @@ describe('shop drawer on the strip page', () => {
     await page.locator('.sv-nav__btn[data-panel="build"]').click();
     await page.waitForSelector('.sv-build-wrap');
   };
-  /** A picture to look at when SORVANE_SHOTS is set, taken once slide-ins of settleMs have finished. */
-  const shot = async (name: string, settleMs = 0) => {
+  /** A picture to look at when SORVANE_SHOTS is set, taken once the slide-ins are over. */
+  const shot = async (name: string) => {
     if (!SHOTS) return;
-    await page.waitForTimeout(settleMs);
+    await animationsDone(page);
     await page.screenshot({ path: join(SHOTS, `shop-${name}.png`) });
   };
 
@@ -173,7 +173,7 @@ describe('shop drawer on the strip page', () => {
     expect(await page.locator('.sv-wd__action').getAttribute('aria-disabled')).toBe('true');
     await page.locator('.sv-wd__card[data-key="card:beret"]').click();
     expect(await page.locator('.sv-wd__action').textContent()).toBe('Buy · 160');
-    await shot('wardrobe', 600);
+    await shot('wardrobe');
   });
 
   it('"More" shows the growth line and the ladder from 6 to 16 with 6 current', async () => {
@@ -199,7 +199,7 @@ describe('shop drawer on the strip page', () => {
     await page.locator('.sv-style__tab', { hasText: 'Wallpaper' }).click();
     await page.locator('.sv-style__chip[data-key="brick"]').click();
     await expect.poll(() => page.locator('.sv-style__status').textContent()).toMatch(/^Trying on Brick/);
-    await shot('style', 300);
+    await shot('style');
     await page.locator('.sv-style__head .sv-done').click();
     expect(await page.locator('.sv-style-wrap').count()).toBe(0);
   });
