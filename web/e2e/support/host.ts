@@ -385,7 +385,9 @@ export class HostSession {
   static async start(dirs?: HostDirs, extra: Record<string, string | undefined> = {}): Promise<HostSession> {
     const folders = dirs ?? (await makeDirs());
     const port = await freePort();
-    const driver = runCollected(DRIVER, [`--port=${port}`], hostEnv(folders, extra));
+    // Ended by the kernel with the test process, as Xvfb is: a file whose
+    // set-up or teardown ran out of time leaves no driver behind.
+    const driver = runCollected('setpriv', ['--pdeathsig', 'SIGTERM', '--', DRIVER, `--port=${port}`], hostEnv(folders, extra));
     const base = `http://127.0.0.1:${port}`;
     try {
       await waitFor('the WebDriver server', async () => ((await fetch(`${base}/status`)).ok ? true : undefined));
