@@ -162,7 +162,14 @@ async function freshStrip(): Promise<Hand> {
   await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
   const gotIt = await waitFor('"Got it" laid out', () => screenPoint(host, '.sv-firstrun__ok'));
   await xtool('xdotool', ['mousemove', String(gotIt.x), String(gotIt.y), 'click', '1']);
-  await waitForElement(host, '.sv-coach__skip', 'the tour after one jumped-to click on "Got it"');
+  // The card goes with the click that took; the tour follows the café's first
+  // counted second, which a busy machine can hold back a while.
+  await waitFor(
+    'the first-run card to go after one jumped-to click on "Got it"',
+    async () => ((await host.execute<boolean>('return !document.querySelector(".sv-firstrun__ok")')) ? true : undefined),
+    60_000,
+  );
+  await waitForElement(host, '.sv-coach__skip', 'the tour after the first-run card', 60_000);
   await host.click('.sv-coach__skip');
   await stripMounted(host);
   const hand = new Hand(host);

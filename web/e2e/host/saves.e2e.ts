@@ -250,7 +250,21 @@ describe('what would hold the host’s main thread, on the real host', () => {
       // Posted past the shell: the host refuses it by its length, unread. (The
       // web view's own transfer of the text to the host still takes seconds
       // here; the page's calls never come this way.)
-      const raw = await timed(host, `return await window.webkit.messageHandlers.sorvane.postMessage(window.__bigText)`);
+      // That transfer outlasts a WebDriver script on a busy machine: the answer is waited for apart.
+      await host.execute(
+        `const start = performance.now();
+         window.__rawAnswer = null;
+         window.webkit.messageHandlers.sorvane.postMessage(window.__bigText).then(
+           (v) => (window.__rawAnswer = { ms: performance.now() - start, outcome: String(v) }),
+           (e) => (window.__rawAnswer = { ms: performance.now() - start, outcome: 'rejected: ' + String(e) }),
+         );
+         return true;`,
+      );
+      const raw = await waitFor(
+        'the host to answer the raw 100 MB post',
+        async () => (await host.execute<{ ms: number; outcome: string } | null>('return window.__rawAnswer')) ?? undefined,
+        150_000,
+      );
       expect(JSON.parse(raw.outcome)).toEqual({
         ok: false,
         error: 'malformed call: at least 100000000 bytes, more than the 8388608 a call may carry',
@@ -265,5 +279,5 @@ describe('what would hold the host’s main thread, on the real host', () => {
     } finally {
       await host.close();
     }
-  }, 120_000);
+  }, 300_000);
 });
