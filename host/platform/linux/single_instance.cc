@@ -175,7 +175,10 @@ Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, 
       return std::unique_ptr<InstanceGuard>();
     }
     // The holder was stopped: its lock goes once its last thread has ended.
-    if (!lock_within(guard->lock_fd_, kHolderLetGoMs)) return std::unique_ptr<InstanceGuard>();
+    if (!lock_within(guard->lock_fd_, kHolderLetGoMs)) {
+      std::fprintf(stderr, "[sorvane] the stopped instance did not let go of %s; this start ends\n", lock_path.c_str());
+      return std::unique_ptr<InstanceGuard>();
+    }
   }
   // We hold the lock, so a socket file left here belongs to a dead instance.
   auto fd = listen_private(guard->socket_path_, 8);
