@@ -170,9 +170,12 @@ describe('signed background update', () => {
       60_000,
     ).catch(async (error: unknown) => {
       const holders = await lockHolders(join(dirs.runtime, `${IDENTIFIER}.lock`));
-      throw new Error(`${String(error)}; the lock is held by ${holders.join(', ') || 'nobody'}\n${cafe.output()}`, {
-        cause: error,
-      });
+      throw new Error(
+        `${String(error)}; the lock is held by ${holders.join(', ') || 'nobody'}; the café's exit: ${cafe.child.exitCode ?? cafe.child.signalCode ?? 'none, still running'}\n${cafe.output()}`,
+        {
+          cause: error,
+        },
+      );
     });
     await expectLockHeld(exe, want);
     expect(cafe.child.exitCode, cafe.output()).toBeNull();
