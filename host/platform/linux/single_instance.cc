@@ -171,7 +171,9 @@ Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, 
   if (guard->lock_fd_ < 0) return fail(os_error("cannot open " + lock_path));
   if (flock(guard->lock_fd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) return fail(os_error("cannot lock " + lock_path));
-    if (knock(guard->socket_path_) || !on_silent_holder || !on_silent_holder()) {
+    if (knock(guard->socket_path_)) return std::unique_ptr<InstanceGuard>();
+    if (!on_silent_holder || !on_silent_holder()) {
+      std::fprintf(stderr, "[sorvane] the running instance does not answer; this start ends\n");
       return std::unique_ptr<InstanceGuard>();
     }
     // The holder was stopped: its lock goes once its last thread has ended.
