@@ -32,7 +32,7 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;  // the handler decides when the process ends
 }
 
-void finish_refit(LinuxShell::Impl& impl, bool narrowed);
+void finish_refit(LinuxShell::Impl& impl, bool narrowed, bool restore_size = true);
 
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure* configure, gpointer data) {
   auto* impl = impl_of(data);
@@ -165,14 +165,15 @@ void expose_desktop_around(LinuxShell::Impl& impl, Display* display) {
   XSendEvent(display, exposure.xexpose.window, False, ExposureMask, &exposure);
 }
 
-void finish_refit(LinuxShell::Impl& impl, bool narrowed) {
+void finish_refit(LinuxShell::Impl& impl, bool narrowed, bool restore_size) {
   auto refit = *impl.frame_refit;
   impl.frame_refit.reset();
   if (refit.timeout != 0) g_source_remove(refit.timeout);  // zeroed when it is the timeout that ends it
   auto w = x_window_of(impl.window);
   if (!w) return;
   set_size_hints(*w, refit.flags, refit.min_width, refit.min_height, refit.max_width, refit.max_height);
-  XResizeWindow(w->display, w->id, static_cast<unsigned>(refit.width), static_cast<unsigned>(refit.height));
+  if (restore_size)
+    XResizeWindow(w->display, w->id, static_cast<unsigned>(refit.width), static_cast<unsigned>(refit.height));
   if (narrowed) expose_desktop_around(impl, w->display);
   XFlush(w->display);
 }
@@ -446,7 +447,9 @@ void repaint_uncovered(LinuxShell::Impl& impl, const std::optional<std::vector<R
 void LinuxShell::Impl::apply_size() {
   view_changed();
   // The hints put back first: the ones below follow them, not the other way.
-  if (frame_refit) finish_refit(*this, false);
+  // The size is left to GTK, which sets the new one: a size of our own sent
+  // past it would stand, as GTK believes its own already given.
+  if (frame_refit) finish_refit(*this, false, false);
   if (!context.window.resizable) {
     GdkGeometry hints{};
     hints.min_width = hints.max_width = logical_width;
