@@ -64,6 +64,18 @@ void on_scale_changed(GObject*, gpointer /*property*/, gpointer data) {
   }
 }
 
+// The strip's own X window, once GTK has made it.
+struct XWindow {
+  Display* display;
+  Window id;
+};
+
+std::optional<XWindow> x_window_of(GtkWidget* window) {
+  GdkWindow* gdk_window = window ? gtk_widget_get_window(window) : nullptr;
+  if (gdk_window == nullptr) return std::nullopt;
+  return XWindow{GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window)};
+}
+
 // A compositor that draws shadows (xcompmgr -c) judges a window by its visual
 // only when it sees the window mapped; a move or size before that, on a window
 // it has never seen mapped, can leave the window a shadow that it goes on
@@ -78,23 +90,18 @@ void on_scale_changed(GObject*, gpointer /*property*/, gpointer data) {
 void before_mapping(GtkWidget* window, gpointer data) {
   auto* impl = impl_of(data);
   impl->size_at_map = {0, 0};
-  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  auto w = x_window_of(window);
   XWindowAttributes now;
-  if (gdk_window != nullptr &&
-      XGetWindowAttributes(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), &now)) {
-    impl->size_at_map = {now.width, now.height};
-  }
+  if (w && XGetWindowAttributes(w->display, w->id, &now)) impl->size_at_map = {now.width, now.height};
 }
 
 void after_mapping(GtkWidget* window, gpointer data) {
   auto [width, height] = impl_of(data)->size_at_map;
-  GdkWindow* gdk_window = gtk_widget_get_window(window);
-  if (gdk_window == nullptr || width <= 0 || height <= 0) return;
-  Display* display = GDK_WINDOW_XDISPLAY(gdk_window);
-  Window id = GDK_WINDOW_XID(gdk_window);
-  XResizeWindow(display, id, static_cast<unsigned>(width) + 1, static_cast<unsigned>(height));
-  XResizeWindow(display, id, static_cast<unsigned>(width), static_cast<unsigned>(height));
-  XFlush(display);
+  auto w = x_window_of(window);
+  if (!w || width <= 0 || height <= 0) return;
+  XResizeWindow(w->display, w->id, static_cast<unsigned>(width) + 1, static_cast<unsigned>(height));
+  XResizeWindow(w->display, w->id, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFlush(w->display);
 }
 
 // Under a window manager the compositor judges the manager's frame instead,
@@ -111,17 +118,6 @@ void after_mapping(GtkWidget* window, gpointer data) {
 // exposure. Without a reparenting window manager there is no frame.
 constexpr guint kRefitWaitMs = 5000;  // a manager that ignores the hints leaves them narrowed no longer
 constexpr int kShadowReach = 64;      // past a compositor's shadow on every side (xcompmgr's: 15 px left)
-
-struct XWindow {
-  Display* display;
-  Window id;
-};
-
-std::optional<XWindow> x_window_of(GtkWidget* window) {
-  GdkWindow* gdk_window = window ? gtk_widget_get_window(window) : nullptr;
-  if (gdk_window == nullptr) return std::nullopt;
-  return XWindow{GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window)};
-}
 
 // The window manager's frame around the window: its parent, unless that is the root.
 Window frame_of(const XWindow& w) {
