@@ -8,6 +8,7 @@ import { build } from 'vite';
 import type { AddressInfo } from 'node:net';
 import { chromium, type Browser, type BrowserContextOptions, type Locator, type Page } from 'playwright-core';
 import { afterAll, beforeAll, expect } from 'vitest';
+import { animationsOver, livedThrough } from './pageWaits';
 
 export const DIST = resolve(import.meta.dirname, '../../dist');
 
@@ -241,14 +242,9 @@ export async function twoFrames(tab: Page): Promise<void> {
   await tab.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
 }
 
-/**
- * Resolves once `ms` of the page's own timers have run and it has drawn a
- * frame after. A check that nothing happens over a span waits with this, not
- * with a sleep: every page timer due within the span has fired by then, and a
- * page stalled by a busy machine lengthens the wait instead of passing it unseen.
- */
+/** Resolves once `ms` of the page's own timers have run and it has drawn a frame after (`livedThrough`). */
 export async function pageLivedThrough(tab: Page, ms: number): Promise<void> {
-  await tab.evaluate((ms) => new Promise((ok) => setTimeout(() => requestAnimationFrame(() => ok(true)), ms)), ms);
+  await tab.evaluate(livedThrough, ms);
 }
 
 /** Resolves once the page has drawn `count` more animation frames: whatever runs on frames has had them. */
@@ -264,15 +260,9 @@ export async function framesDrawn(tab: Page, count: number): Promise<void> {
   );
 }
 
-/** Resolves once no animation with an end runs in the page and it has drawn two frames since: slide-ins are over. */
+/** Resolves once the page's slide-ins are over (`animationsOver`). */
 export async function animationsDone(tab: Page): Promise<void> {
-  await tab.evaluate(async () => {
-    const running = () =>
-      document.getAnimations().filter((a) => a.playState === 'running' && Number.isFinite(a.effect?.getComputedTiming().endTime));
-    for (let moving = running(); moving.length > 0; moving = running())
-      await Promise.all(moving.map((a) => a.finished.catch(() => null)));
-    await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
-  });
+  await tab.evaluate(animationsOver);
 }
 
 /** The built site served and a WebGL Chromium, opened before a suite's tests and closed after them. */

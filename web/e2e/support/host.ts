@@ -8,6 +8,7 @@ import { createServer, type AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { absent } from './tools';
+import { animationsOver, livedThrough } from './pageWaits';
 
 /** The executable `make` builds (SORVANE_HOST_BIN points elsewhere). */
 export const HOST_BIN = process.env.SORVANE_HOST_BIN ?? resolve(import.meta.dirname, '../../../build/host/sorvane');
@@ -556,27 +557,14 @@ export async function painted(host: HostSession): Promise<void> {
   await host.execute('return new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true))))');
 }
 
-/**
- * Resolves once `ms` of the strip page's own timers have run and it has drawn
- * a frame after. A check that nothing happens over a span waits with this,
- * not with a sleep: every page timer due within the span has fired by then,
- * and a page stalled by a busy machine lengthens the wait instead of passing it unseen.
- */
+/** Resolves once `ms` of the strip page's own timers have run and it has drawn a frame after (`livedThrough`). */
 export async function pageLivedThrough(host: HostSession, ms: number): Promise<void> {
-  await host.execute('return new Promise((ok) => setTimeout(() => requestAnimationFrame(() => ok(true)), arguments[0]))', ms);
+  await host.execute(`return (${livedThrough.toString()})(arguments[0])`, ms);
 }
 
-/** Resolves once no animation with an end runs in the strip page and it has drawn two frames since: slide-ins are over. */
+/** Resolves once the strip page's slide-ins are over (`animationsOver`). */
 export async function animationsDone(host: HostSession): Promise<void> {
-  await host.execute(`
-    const running = () => document.getAnimations().filter((a) =>
-      a.playState === 'running' && Number.isFinite(a.effect?.getComputedTiming().endTime));
-    return (async () => {
-      for (let moving = running(); moving.length > 0; moving = running())
-        await Promise.all(moving.map((a) => a.finished.catch(() => null)));
-      await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
-      return true;
-    })();`);
+  await host.execute(`return (${animationsOver.toString()})()`);
 }
 
 /** Waits until the strip page holds an element matching `selector`. */
