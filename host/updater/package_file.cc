@@ -140,13 +140,26 @@ std::vector<pid_t> processes_running(const std::string& path) {
   return found;
 }
 
+// How many threads process pid still has, the ended leader included.
+int threads_of(pid_t pid) {
+  int count = 0;
+  if (DIR* tasks = ::opendir(("/proc/" + std::to_string(pid) + "/task").c_str())) {
+    while (dirent* e = ::readdir(tasks)) count += e->d_name[0] != '.';
+    ::closedir(tasks);
+  }
+  return count;
+}
+
 // Whether process pid has ended: gone, or a zombie (its program's link
-// goes first, so that alone is no sign).
+// goes first, so that alone is no sign) with no thread left. A leader that
+// ended first shows as a zombie while its other threads still close, and
+// its files (its locks among them) go with the last of them.
 bool ended(pid_t pid) {
   std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
   size_t close = text.rfind(')');
-  return close == std::string::npos || text.compare(close, 3, ") Z") == 0;
+  if (close == std::string::npos) return true;
+  return text.compare(close, 3, ") Z") == 0 && threads_of(pid) <= 1;
 }
 
 // Stops whatever runs the new program of a trial cut short (it may hold the

@@ -172,13 +172,17 @@ Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, 
   if (flock(guard->lock_fd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) return fail(os_error("cannot lock " + lock_path));
     if (knock(guard->socket_path_)) return std::unique_ptr<InstanceGuard>();
-    if (!on_silent_holder || !on_silent_holder()) {
-      std::fprintf(stderr, "[sorvane] the running instance does not answer; this start ends\n");
-      return std::unique_ptr<InstanceGuard>();
-    }
-    // The holder was stopped: its lock goes once its last thread has ended.
+    const bool stopped = on_silent_holder && on_silent_holder();
+    // A holder that was stopped, or is ending on its own (killed, its
+    // threads still closing), lets go once its last thread has ended; a
+    // hung one never does.
     if (!lock_within(guard->lock_fd_, kHolderLetGoMs)) {
-      std::fprintf(stderr, "[sorvane] the stopped instance did not let go of %s; this start ends\n", lock_path.c_str());
+      if (stopped) {
+        std::fprintf(stderr, "[sorvane] the stopped instance did not let go of %s; this start ends\n",
+                     lock_path.c_str());
+      } else {
+        std::fprintf(stderr, "[sorvane] the running instance does not answer; this start ends\n");
+      }
       return std::unique_ptr<InstanceGuard>();
     }
   }

@@ -34,8 +34,9 @@ class InstanceGuard {
 // guard: another instance holds it; it has been told of this launch (or
 // could not be reached within a few seconds, which the error-free null also
 // covers) and this process should end with 0. When the holder takes the
-// knock but never answers, on_silent_holder may stop it (true when it did)
-// and the lock is taken after all.
+// knock but never answers, on_silent_holder may stop it (true when it did);
+// the lock is taken after all once the holder lets go within a few seconds,
+// as one that is ending does.
 Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, std::string_view identifier,
                                                         const std::function<bool()>& on_silent_holder = {});
 

@@ -39,6 +39,28 @@ TEST_F(GuardTest, FirstTakesTheLockAndHearsTheSecond) {
             std::filesystem::perms::owner_all);
 }
 
+// A holder that takes the knock into its queue but never answers: ending
+// (its threads still closing) it lets go, and the start goes on; hung, the
+// start ends rather than wait for it.
+TEST_F(GuardTest, ASilentHolderIsWaitedForOnlyUntilItLetsGo) {
+  auto ending = acquire_instance(dir(), "app.sorvane.cafe");
+  ASSERT_TRUE(ending && *ending);
+  std::thread let_go([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ending->reset();
+  });
+  bool asked = false;
+  auto after = acquire_instance(dir(), "app.sorvane.cafe", [&] { return asked = true, false; });
+  let_go.join();
+  EXPECT_TRUE(asked);
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(*after);
+
+  auto again = acquire_instance(dir(), "app.sorvane.cafe");
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(*again);  // the hung holder keeps its lock; this start ends
+}
+
 TEST_F(GuardTest, ALeftoverSocketOfADeadInstanceIsReplaced) {
   {
     auto first = acquire_instance(dir(), "app.sorvane.cafe");

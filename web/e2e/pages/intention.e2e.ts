@@ -9,7 +9,7 @@ import { en } from '../../src/core/i18n/tables/en';
 import type { SaveData } from '../../src/game/save';
 
 interface Played {
-  save: { intentionMetDay?: string; progress: { dayKey: string } };
+  save: { intentionMetDay?: string; progress: { dayKey: string; todayFocusSeconds: number } };
 }
 
 describe('the daily intention', () => {
@@ -28,10 +28,11 @@ describe('the daily intention', () => {
   const focusHalfHour = async (tab: Page) => {
     for (let i = 0; i < 3; i++) await press(tab, tab.getByRole('button', { name: '+10 min', exact: true }));
   };
+  /** Whether today's intention is recorded, with the focus the day holds (which tells a lost press). */
   const recorded = (tab: Page) =>
     tab.evaluate(() => {
       const { save } = window.__sorvane!.engine as Played;
-      return save.intentionMetDay === save.progress.dayKey;
+      return { met: save.intentionMetDay === save.progress.dayKey, focusSeconds: save.progress.todayFocusSeconds };
     });
   const panelOpen = (tab: Page, id: string) =>
     tab.evaluate((p) => (window.__sorvane!.game as { panelOpen(id: string): boolean }).panelOpen(p), id);
@@ -46,7 +47,7 @@ describe('the daily intention', () => {
     await press(tab, tab.getByRole('tab', { name: /^For cats/ }));
     await focusHalfHour(tab);
     // Read until it shows rather than in the same instant: a busy machine lags.
-    await expect.poll(() => recorded(tab), { timeout: 10_000 }).toBe(true);
+    await expect.poll(() => recorded(tab), { timeout: 10_000 }).toMatchObject({ met: true });
     expect(await panelOpen(tab, 'build')).toBe(true);
     expect(await toast(tab).count()).toBe(0);
     await press(tab, tab.locator('.sv-build-wrap .sv-done'));
@@ -61,7 +62,7 @@ describe('the daily intention', () => {
     await expect.poll(() => panelOpen(tab, 'receipt')).toBe(true);
     await focusHalfHour(tab);
     // Read until it shows rather than in the same instant: a busy machine lags.
-    await expect.poll(() => recorded(tab), { timeout: 10_000 }).toBe(true);
+    await expect.poll(() => recorded(tab), { timeout: 10_000 }).toMatchObject({ met: true });
     expect(await panelOpen(tab, 'receipt')).toBe(true);
     await tab.context().close();
   });

@@ -210,8 +210,23 @@ export async function seedSave(tab: Page, text: string): Promise<void> {
 export async function press(tab: Page, target: Locator): Promise<void> {
   await target.waitFor({ state: 'visible' });
   await target.scrollIntoViewIfNeeded();
-  const box = (await target.boundingBox())!;
-  await tab.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  // Aim as a hand does, at the control as it shows: nothing sliding in over
+  // it, and not moving away between the look and the click.
+  let centre = { x: 0, y: 0 };
+  await expect
+    .poll(
+      async () => {
+        const box = (await target.boundingBox())!;
+        centre = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+        return target.evaluate((control, { x, y }) => {
+          const hit = document.elementFromPoint(x, y);
+          return hit !== null && (hit === control || control.contains(hit));
+        }, centre);
+      },
+      { message: 'the control is what the page finds at its centre' },
+    )
+    .toBe(true);
+  await tab.mouse.click(centre.x, centre.y);
 }
 
 /**

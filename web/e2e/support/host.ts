@@ -132,7 +132,10 @@ export async function waitExit(run: Running, timeoutMs: number): Promise<Exited>
 export async function gone(pid: number): Promise<boolean> {
   try {
     const stat = await readFile(`/proc/${pid}/stat`, 'utf8');
-    return stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z');
+    if (!stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z')) return false;
+    // A leader that ended first is a zombie while its other threads close,
+    // and the process's files and locks go only with the last of them.
+    return (await readdir(`/proc/${pid}/task`)).length <= 1;
   } catch {
     return true;
   }
