@@ -161,11 +161,25 @@ async function freshStrip(): Promise<Hand> {
   const host = await HostSession.start();
   await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
   const gotIt = await waitFor('"Got it" laid out', () => screenPoint(host, '.sv-firstrun__ok'));
-  await xtool('xdotool', ['mousemove', String(gotIt.x), String(gotIt.y), 'click', '1']);
+  // A hand rests on the button until it lights up, then clicks once: the
+  // window takes the pointer there from the moment it shows it.
+  let tremor = 0;
+  await waitFor(
+    '"Got it" lit under the resting pointer',
+    async () => {
+      await xtool('xdotool', ['mousemove', String(gotIt.x + (tremor++ % 2)), String(gotIt.y)]);
+      return (await windowUnderPointer()) !== (await rootWindow()) &&
+        (await host.execute<boolean>('return !!document.querySelector(".sv-firstrun__ok")?.matches(":hover")'))
+        ? true
+        : undefined;
+    },
+    30_000,
+  );
+  await xtool('xdotool', ['click', '1']);
   // The card goes with the click that took; the tour follows the café's first
   // counted second, which a busy machine can hold back a while.
   await waitFor(
-    'the first-run card to go after one jumped-to click on "Got it"',
+    'the first-run card to go after one click on "Got it"',
     async () => ((await host.execute<boolean>('return !document.querySelector(".sv-firstrun__ok")')) ? true : undefined),
     60_000,
   );
