@@ -81,15 +81,19 @@ Result<int> listen_private(const std::string& path, int backlog) {
   return fd;
 }
 
+// What became of telling the running instance of this launch.
+enum class Knock {
+  kAnswered,     // it shows itself
+  kSilent,       // it took the knock and never answered: stopped, hung or ending
+  kUnreachable,  // nothing listens: it has not bound its socket yet, or is gone
+};
+
 // Tells the running instance of this launch and waits briefly for its
-// answer; whether it answered. A café that is stopped or deadlocked never
-// does (its socket still takes the connection).
-bool knock(const std::string& path) {
+// answer. A café that is stopped or deadlocked never answers (its socket
+// still takes the connection).
+Knock knock(const std::string& path) {
   auto addr = socket_address(path);
-  if (!addr) {
-    std::fprintf(stderr, "[sorvane] cannot reach the running instance: %s\n", addr.error().c_str());
-    return true;  // nothing to be learnt of its holder here
-  }
+  if (!addr) return Knock::kUnreachable;
   // The first instance binds its socket right after taking the lock; give it
   // a moment when we raced it.
   for (int attempt = 0; attempt < 40; ++attempt) {
@@ -103,15 +107,14 @@ bool knock(const std::string& path) {
       bool answered = write(fd, kKnock, sizeof(kKnock) - 1) == static_cast<ssize_t>(sizeof(kKnock) - 1) &&
                       read(fd, buf, sizeof(buf) - 1) > 0;
       close(fd);
-      return answered;
+      return answered ? Knock::kAnswered : Knock::kSilent;
     }
     bool busy = errno == EAGAIN;
     close(fd);
-    if (busy) return false;
+    if (busy) return Knock::kSilent;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  std::fprintf(stderr, "[sorvane] cannot reach the running instance at %s\n", path.c_str());
-  return true;
+  return Knock::kUnreachable;
 }
 
 // How long a stopped holder may take to let go of the lock.
@@ -171,17 +174,21 @@ Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, 
   if (guard->lock_fd_ < 0) return fail(os_error("cannot open " + lock_path));
   if (flock(guard->lock_fd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) return fail(os_error("cannot lock " + lock_path));
-    if (knock(guard->socket_path_)) return std::unique_ptr<InstanceGuard>();
-    const bool stopped = on_silent_holder && on_silent_holder();
-    // A holder that was stopped, or is ending on its own (killed, its
-    // threads still closing), lets go once its last thread has ended; a
-    // hung one never does.
+    const Knock told = knock(guard->socket_path_);
+    if (told == Knock::kAnswered) return std::unique_ptr<InstanceGuard>();
+    const bool stopped = told == Knock::kSilent && on_silent_holder && on_silent_holder();
+    // A holder that was stopped, or is ending on its own (quitting, or
+    // killed with its threads still closing), lets go in a moment; a hung
+    // one never does.
     if (!lock_within(guard->lock_fd_, kHolderLetGoMs)) {
       if (stopped) {
         std::fprintf(stderr, "[sorvane] the stopped instance did not let go of %s; this start ends\n",
                      lock_path.c_str());
-      } else {
+      } else if (told == Knock::kSilent) {
         std::fprintf(stderr, "[sorvane] the running instance does not answer; this start ends\n");
+      } else {
+        std::fprintf(stderr, "[sorvane] cannot reach the running instance at %s; this start ends\n",
+                     guard->socket_path_.c_str());
       }
       return std::unique_ptr<InstanceGuard>();
     }

@@ -31,12 +31,12 @@ class InstanceGuard {
 };
 
 // Takes the lock "<identifier>.lock" in dir (created when missing). Null
-// guard: another instance holds it; it has been told of this launch (or
-// could not be reached within a few seconds, which the error-free null also
-// covers) and this process should end with 0. When the holder takes the
-// knock but never answers, on_silent_holder may stop it (true when it did);
-// the lock is taken after all once the holder lets go within a few seconds,
-// as one that is ending does.
+// guard: another instance holds it and has been told of this launch (or
+// neither answered nor let go within a few seconds, which the error-free
+// null also covers); this process should end with 0. When the holder takes
+// the knock but never answers, on_silent_holder may stop it (true when it
+// did). A holder that does not answer but lets go within a few seconds, as
+// one that is ending does, leaves the lock to this start.
 Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, std::string_view identifier,
                                                         const std::function<bool()>& on_silent_holder = {});
 

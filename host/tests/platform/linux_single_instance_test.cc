@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,21 @@ TEST_F(GuardTest, ASilentHolderIsWaitedForOnlyUntilItLetsGo) {
   auto again = acquire_instance(dir(), "app.sorvane.cafe");
   ASSERT_TRUE(again);
   EXPECT_FALSE(*again);  // the hung holder keeps its lock; this start ends
+}
+
+// A holder quitting: its socket is gone a moment before its lock.
+TEST_F(GuardTest, AHolderThatNoLongerListensIsWaitedForUntilItLetsGo) {
+  std::filesystem::create_directories(dir());
+  int quitting = ::open((dir() + "/app.sorvane.cafe.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(quitting, LOCK_EX), 0);
+  std::thread let_go([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past the knock's own retries
+    ::close(quitting);
+  });
+  auto after = acquire_instance(dir(), "app.sorvane.cafe");
+  let_go.join();
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(*after);
 }
 
 TEST_F(GuardTest, ALeftoverSocketOfADeadInstanceIsReplaced) {
