@@ -12,6 +12,7 @@
 #include "app/commands.h"
 #include "app/tray_menu.h"
 #include "base/app_state.h"
+#include "base/threads.h"
 #include "context/constants.h"
 #include "updater/updater.h"
 #include "updater/updater_flow.h"
@@ -93,7 +94,7 @@ ShellHandlers make_shell_handlers(App& app, SetupStarters starters) {
     on_overlay_window_event(app, label, event);
   };
   h.tray_event = [&app](std::string_view item_id) { on_tray_menu_event(app, item_id); };
-  h.second_instance = [&app] { on_second_instance(app, {}, {}); };
+  h.second_instance = [&app] { return on_second_instance(app, {}, {}); };
   h.quit_requested = [&app] { quit_after_page_save(app); };
   return h;
 }
@@ -135,14 +136,16 @@ Status setup_app(App& app, const SetupStarters& starters) {
   return {};
 }
 
-void on_second_instance(App& app, const std::vector<std::string>& /*args*/, const std::string& /*cwd*/) {
+bool on_second_instance(App& app, const std::vector<std::string>& /*args*/, const std::string& /*cwd*/) {
+  if (app.quit_watch().quitting.load() || cafe_quitting(app)) return false;
   // The knock may come before set-up has run (a second launch in the first
   // seconds): it is held until set-up is done.
   if (!app.try_state()) {
     app.launch_waiting().store(true);
-    return;
+    return true;
   }
   set_window_hidden(app, false);
+  return true;
 }
 
 }  // namespace sorvane

@@ -50,7 +50,8 @@ ShellHandlers make_shell_handlers(App& app, SetupStarters starters = default_sta
 // The set-up hook: data directory, stored layout, AppState, window flags,
 // tray, the three host threads and the updater.
 Status setup_app(App& app, const SetupStarters& starters = default_starters());
-// A second launch was refused: show the café again.
-void on_second_instance(App& app, const std::vector<std::string>& args, const std::string& cwd);
+// A second launch was refused: show the café again. False while the café
+// quits: the launch is left to start once this one has gone.
+bool on_second_instance(App& app, const std::vector<std::string>& args, const std::string& cwd);
 
 }  // namespace sorvane

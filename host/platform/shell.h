@@ -121,7 +121,9 @@ struct ShellHandlers {
   std::function<bool(std::string_view command)> off_main;
   std::function<void(std::string_view label, const WindowEvent&)> window_event;
   std::function<void(std::string_view item_id)> tray_event;
-  std::function<void()> second_instance;
+  // A later launch: whether this instance shows itself for it. False while
+  // it quits, so the launch waits to take over once it has gone.
+  std::function<bool()> second_instance;
   // The user or the system asked the process to end (window closed,
   // SIGTERM/SIGINT). Unset: the shell exits with code 0 at once.
   std::function<void()> quit_requested;

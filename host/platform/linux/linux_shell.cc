@@ -22,9 +22,12 @@ namespace {
 
 gboolean on_knock(gint, GIOCondition, gpointer data) {
   auto* impl = impl_of(data);
-  if (impl->guard && impl->guard->take_knock() && impl->handlers.second_instance) {
-    guarded("second launch", [&] { impl->handlers.second_instance(); });
-  }
+  if (!impl->guard) return G_SOURCE_CONTINUE;
+  impl->guard->take_knock([impl] {
+    bool shown = true;
+    if (impl->handlers.second_instance) guarded("second launch", [&] { shown = impl->handlers.second_instance(); });
+    return shown;
+  });
   return G_SOURCE_CONTINUE;
 }
 

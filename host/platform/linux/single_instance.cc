@@ -117,8 +117,10 @@ Knock knock(const std::string& path) {
   return Knock::kUnreachable;
 }
 
-// How long a stopped holder may take to let go of the lock.
-constexpr int kHolderLetGoMs = 5'000;
+// How long a holder that does not answer may take to let go of the lock:
+// a stopped one while its threads end, a quitting one while it waits (at
+// most 10 s) for its page's last save.
+constexpr int kHolderLetGoMs = 10'000;
 
 // flock(LOCK_EX), tried for up to wait_ms.
 bool lock_within(int fd, int wait_ms) {
@@ -140,7 +142,7 @@ InstanceGuard::~InstanceGuard() {
   if (lock_fd_ >= 0) close(lock_fd_);
 }
 
-bool InstanceGuard::take_knock() {
+bool InstanceGuard::take_knock(const std::function<bool()>& shows) {
   int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd < 0) return false;
   bool ok = false;
@@ -150,7 +152,7 @@ bool InstanceGuard::take_knock() {
     set_timeouts(fd, 500);
     char buf[16] = {};
     ssize_t n = read(fd, buf, sizeof(buf) - 1);
-    ok = n == static_cast<ssize_t>(sizeof(kKnock) - 1) && std::strcmp(buf, kKnock) == 0;
+    ok = n == static_cast<ssize_t>(sizeof(kKnock) - 1) && std::strcmp(buf, kKnock) == 0 && (!shows || shows());
     if (ok) (void)!write(fd, kAnswer, sizeof(kAnswer) - 1);
   }
   close(fd);

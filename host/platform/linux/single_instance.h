@@ -18,9 +18,10 @@ class InstanceGuard {
   ~InstanceGuard();
   // The listening socket (non-blocking) to watch for knocks.
   int listen_fd() const { return listen_fd_; }
-  // Takes one pending knock: true when a later launch announced itself (it
-  // is answered and closed); false when nothing usable was waiting.
-  bool take_knock();
+  // Takes one pending knock: true when a later launch announced itself and
+  // shows (when given) let it be answered; false when nothing usable was
+  // waiting. Unanswered, the launch waits for this instance to let go.
+  bool take_knock(const std::function<bool()>& shows = {});
 
  private:
   friend Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string&, std::string_view,

@@ -128,6 +128,21 @@ TEST(SecondInstance, ShowsAFittedCafeHiddenFromTheTray) {
   EXPECT_EQ(s.shell.tray_item("toggle")->text, "Hide café");
 }
 
+// A launch while the café quits is not told the café showed itself: it
+// waits for this one to go and starts in its place.
+TEST(SecondInstance, AQuittingCafeLeavesTheLaunchToStart) {
+  SetupScene s;
+  ASSERT_TRUE(s.run());
+  s.app.state().fitted.exchange(true);
+  s.app.state().hidden_by_user.exchange(true);
+  s.app.quit_watch().quitting.store(true);  // asked to quit, the page's last save pending
+  EXPECT_FALSE(make_shell_handlers(s.app).second_instance());
+  EXPECT_FALSE(s.shell.visible);
+  s.app.quit_watch().quitting.store(false);
+  EXPECT_TRUE(make_shell_handlers(s.app).second_instance());
+  EXPECT_TRUE(s.shell.visible);
+}
+
 TEST(SecondInstance, LeavesAnUnfittedWindowInvisible) {
   SetupScene s;
   ASSERT_TRUE(s.run());
