@@ -267,6 +267,26 @@ describe('host started directly', () => {
     }
   });
 
+  it('starts a launch made while the café quits once that one has gone', async () => {
+    const dirs = await makeDirs();
+    const first = startHostProcess(dirs);
+    let second: ReturnType<typeof startHostProcess> | undefined;
+    try {
+      await waitFor('the strip window', () => stripWindowId(first.child.pid!).catch(() => undefined));
+      first.child.kill('SIGTERM');
+      second = startHostProcess(dirs);
+      expect((await waitExit(first, QUIT_LIMIT_MS)).code).toBe(0);
+      const launch = second;
+      await waitFor('the launch’s strip window', () => stripWindowId(launch.child.pid!).catch(() => undefined), 60_000);
+      expect(launch.child.exitCode, launch.output()).toBeNull();
+    } finally {
+      first.child.kill('SIGKILL');
+      second?.child.kill('SIGKILL');
+      if (second) await waitExit(second, 10_000).catch(() => undefined);
+      await rm(dirs.root, { recursive: true, force: true, maxRetries: 10 });
+    }
+  });
+
   it('stops with the build error when there is no display', async () => {
     const dirs = await makeDirs();
     try {
