@@ -11,6 +11,8 @@ export PATH := $(CURDIR)/$(BUILD)/node/bin:$(PATH)
 # npm keeps no log files and looks for no update of itself in the user's home.
 export npm_config_logs_max := 0
 export npm_config_update_notifier := false
+# Node keeps the compile cache of vite and tsc here, not in the temporary folder.
+export NODE_COMPILE_CACHE := $(CURDIR)/$(BUILD)/cache/node-compile
 FUZZERS  := window_layout_fuzzer save_load_fuzzer command_args_fuzzer external_link_fuzzer asset_serving_fuzzer
 
 .PHONY: run test bench clean bootstrap bootstrap-run web web-site host host-app host-asan test-host test-asan test-fuzz fuzz \

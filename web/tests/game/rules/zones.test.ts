@@ -9,7 +9,8 @@ const webRoot = fileURLToPath(new URL('../../../', import.meta.url));
 async function runIn(tz: string) {
   const { stdout } = await promisify(execFile)(process.execPath, ['--import', 'tsx', probe], {
     cwd: webRoot,
-    env: { ...process.env, TZ: tz },
+    // tsx keeps its cache under the temporary folder: here it stays with the other tool caches.
+    env: { ...process.env, TZ: tz, TMPDIR: `${webRoot}node_modules/.cache` },
     encoding: 'utf8',
   });
   return JSON.parse(stdout);

@@ -9,7 +9,8 @@ const web = fileURLToPath(new URL('../../..', import.meta.url));
 function inZone(zone: string, script: string): unknown {
   const out = execFileSync(`${web}node_modules/.bin/tsx`, ['-e', script], {
     cwd: web,
-    env: { ...process.env, TZ: zone },
+    // tsx keeps its cache under the temporary folder: here it stays with the other tool caches.
+    env: { ...process.env, TZ: zone, TMPDIR: `${web}node_modules/.cache` },
     encoding: 'utf8',
   });
   return JSON.parse(out);
