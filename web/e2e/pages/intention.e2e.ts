@@ -15,8 +15,22 @@ interface Played {
 describe('the daily intention', () => {
   const site = useStaticSiteAndBrowser();
 
+  /**
+   * A zone whose clock reads about noon now: the half hour of focus the test
+   * adds moves the page's clock on, and must not carry it past midnight into
+   * a new day, as it would from 23:30.
+   */
+  function zoneAtNoon(): string {
+    const east = 12 - new Date().getUTCHours();
+    return east === 0 ? 'Etc/GMT' : `Etc/GMT${east > 0 ? '-' : '+'}${Math.abs(east)}`;
+  }
+
   async function open(save: SaveData): Promise<Page> {
-    const ctx = await site.browser.newContext({ viewport: { width: 1366, height: 768 }, locale: 'en-US' });
+    const ctx = await site.browser.newContext({
+      viewport: { width: 1366, height: 768 },
+      locale: 'en-US',
+      timezoneId: zoneAtNoon(),
+    });
     const tab = await ctx.newPage();
     tab.setDefaultTimeout(10_000);
     await seedSave(tab, JSON.stringify(save));
