@@ -4,8 +4,8 @@
 // lock in the runtime folder; the hold on the install and the announcement
 // to the program that started it; then its trial, and the program on disk
 // replaced), without a window or a page. It reports what it was started
-// with to $SORVANE_TEST_REPORT: its process id, then the descriptors it
-// inherited beyond its ticket. $SORVANE_TEST_STUB picks a faulty release
+// with to $SORVANE_TEST_REPORT: its process id, the descriptors it
+// inherited beyond its ticket, then the file it was started from. $SORVANE_TEST_STUB picks a faulty release
 // instead: "die" ends with code 1 two seconds after taking the lock; "mute"
 // never announces; "hang" stops for good right after taking the lock (and
 // answers no knock). Otherwise it answers a later launch's knock.
@@ -83,7 +83,7 @@ int main(int, char** argv) {
   if (std::string report = env("SORVANE_TEST_REPORT"); !report.empty()) {
     std::string temp = report + ".tmp";
     if (FILE* f = std::fopen(temp.c_str(), "w")) {
-      std::fprintf(f, "%d\n%s\n", static_cast<int>(getpid()), fds.c_str());
+      std::fprintf(f, "%d\n%s\n%s\n", static_cast<int>(getpid()), fds.c_str(), exe.c_str());
       std::fclose(f);
       std::rename(temp.c_str(), report.c_str());
     }

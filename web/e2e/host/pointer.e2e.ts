@@ -155,27 +155,35 @@ class Hand {
 /**
  * A fresh café past its first-run card and tour, ready for the hand. "Got it"
  * takes one real click, the pointer jumping onto it and pressing at once: the
- * window takes the press before any poll could switch it over.
+ * window takes the press before any poll could switch it over. The jump aims
+ * where the button was seen lit under a resting pointer, so the card has
+ * settled (a busy machine lays it out late, Larger text again after its
+ * fonts).
  */
 async function freshStrip(): Promise<Hand> {
   const host = await HostSession.start();
   await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 30_000);
-  const gotIt = await waitFor('"Got it" laid out', () => screenPoint(host, '.sv-firstrun__ok'));
-  // A hand rests on the button until it lights up, then clicks once: the
-  // window takes the pointer there from the moment it shows it.
   let tremor = 0;
+  let lit = { x: 0, y: 0 };
   await waitFor(
     '"Got it" lit under the resting pointer',
     async () => {
+      const gotIt = await screenPoint(host, '.sv-firstrun__ok');
+      if (!gotIt) return undefined;
+      lit = gotIt;
       await xtool('xdotool', ['mousemove', String(gotIt.x + (tremor++ % 2)), String(gotIt.y)]);
       return (await windowUnderPointer()) !== (await rootWindow()) &&
         (await host.execute<boolean>('return !!document.querySelector(".sv-firstrun__ok")?.matches(":hover")'))
         ? true
         : undefined;
     },
-    30_000,
+    60_000,
   );
-  await xtool('xdotool', ['click', '1']);
+  await movePointer(5, 5);
+  await waitFor('the pointer off the window', async () =>
+    (await windowUnderPointer()) === (await rootWindow()) ? true : undefined,
+  );
+  await xtool('xdotool', ['mousemove', String(lit.x), String(lit.y), 'click', '1']);
   // The card goes with the click that took; the tour follows the café's first
   // counted second, which a busy machine can hold back a while.
   await waitFor(

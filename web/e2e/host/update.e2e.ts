@@ -221,8 +221,10 @@ describe('signed background update', () => {
     // program's mode, and nothing else is left beside it.
     const pid = await stubPid(report);
     started.push(pid);
-    expect(await readlink(`/proc/${pid}/exe`)).toBe(join(bin, '.sorvane.next'));
+    // Started from beside the target; its trial may be over by now, and the file in place.
+    expect((await readFile(report, 'utf8')).split('\n')[2]).toBe(join(bin, '.sorvane.next'));
     await expectOnDisk(exe, bin, 'new');
+    expect(await readlink(`/proc/${pid}/exe`)).toBe(exe);
     expect((await stat(exe)).mode & 0o777).toBe(0o755);
 
     // The new program holds the lock, runs in a session of its own, with no
