@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,7 +48,9 @@ TEST_F(GuardTest, ASilentHolderIsWaitedForOnlyUntilItLetsGo) {
   auto ending = acquire_instance(dir(), "app.sorvane.cafe");
   ASSERT_TRUE(ending && *ending);
   std::thread let_go([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Once the knock waits in its queue, untaken.
+    pollfd knocked{(*ending)->listen_fd(), POLLIN, 0};
+    ::poll(&knocked, 1, 10'000);
     ending->reset();
   });
   bool asked = false;
