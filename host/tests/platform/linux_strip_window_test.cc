@@ -256,15 +256,17 @@ TEST_F(StripWindow, ClicksPassThroughRightAfterHideAndShow) {
 TEST_F(StripWindow, ShowingAndHidingEndARestOnTheWindow) {
   show_at({200, 200});
   for (bool showing : {false, true}) {
-    std::atomic<bool> woke{false}, begun{false};
-    // A signal left from the show above ends the first rest at once; the
-    // rest that matters begins after it.
+    std::atomic<bool> woke{false}, changing{false};
+    // A change left from the show above (its events may still be coming in
+    // on a busy machine) ends a rest early: the thread rests again until
+    // the change that matters is on its way.
     std::thread rest([&] {
-      (void)shell->sleep_until_changed(0, std::nullopt);
-      begun = true;
-      woke = shell->sleep_until_changed(60000, std::nullopt);
+      do {
+        woke = shell->sleep_until_changed(60000, std::nullopt);
+      } while (!changing.load());
     });
-    EXPECT_TRUE(wait_for([&] { return begun.load() && shell->resting_threads() > 0; })) << "the rest never began";
+    EXPECT_TRUE(wait_for([&] { return shell->resting_threads() > 0; })) << "the rest never began";
+    changing = true;
     if (showing) {
       show_at({200, 200});
     } else {
