@@ -152,6 +152,14 @@ class Hand {
   }
 }
 
+/** Whether the window has the pointer and the page sees it over selector: the control lights up. */
+async function litUnderPointer(host: HostSession, selector: string): Promise<boolean> {
+  return (
+    (await windowUnderPointer()) !== (await rootWindow()) &&
+    (await host.execute<boolean>('return !!document.querySelector(arguments[0])?.matches(":hover")', selector))
+  );
+}
+
 /**
  * A fresh café past its first-run card and tour, ready for the hand. "Got it"
  * takes one real click, the pointer jumping onto it and pressing at once: the
@@ -172,10 +180,7 @@ async function freshStrip(): Promise<Hand> {
       if (!gotIt) return undefined;
       lit = gotIt;
       await xtool('xdotool', ['mousemove', String(gotIt.x + (tremor++ % 2)), String(gotIt.y)]);
-      return (await windowUnderPointer()) !== (await rootWindow()) &&
-        (await host.execute<boolean>('return !!document.querySelector(".sv-firstrun__ok")?.matches(":hover")'))
-        ? true
-        : undefined;
+      return (await litUnderPointer(host, '.sv-firstrun__ok')) ? true : undefined;
     },
     60_000,
   );
@@ -265,11 +270,7 @@ describe('the strip under a real hand, with a window manager', () => {
       // Leaving from the button: the window has the pointer and the page sees it over the button.
       await waitFor(
         `the pointer on ${panel}`,
-        async () =>
-          (await windowUnderPointer()) !== (await rootWindow()) &&
-          (await hand.host.execute<boolean>('return !!document.querySelector(arguments[0])?.matches(":hover")', selector))
-            ? true
-            : undefined,
+        async () => ((await litUnderPointer(hand.host, selector)) ? true : undefined),
         10_000,
       );
       // Straight up, over the window's clear top and off it: the page hears nothing of the way.
