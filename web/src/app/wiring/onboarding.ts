@@ -51,34 +51,17 @@ export interface Onboarding {
   destroy(): void;
 }
 
-/** How long the tour waits after the welcome for the first counted second. */
-const COACH_SETTLE_MS = 2_500;
-
 export function wireOnboarding(o: OnboardingOptions): Onboarding {
   const { engine, panels, peek, nav } = o;
   const { modals } = panels;
 
   // ---- first run ----
+  // The tour starts at the acknowledgement itself: the player's "Got it" leads
+  // straight into the first step.
   function acknowledge(): void {
     engine.acknowledgeFirstRun();
     panels.close('firstrun');
-    startCoachOnFirstBrew();
-  }
-  // The bar turns from Idle to Brewing a second or two after the welcome,
-  // once the host counts again, and grows a line. The tour starts on that
-  // first counted second (or after a while without one), so its first card
-  // stands where it will stay.
-  function startCoachOnFirstBrew(): void {
-    peek.setPinned(true);
-    const go = (): void => {
-      off();
-      clearTimeout(timer);
-      startCoach();
-    };
-    const off = engine.on('change', () => {
-      if (engine.lastTickStatus === 'brewing') go();
-    });
-    const timer = setTimeout(go, COACH_SETTLE_MS);
+    startCoach();
   }
   panels.provide('firstrun', () => {
     const close = showFirstRun(o.host, acknowledge, { copy: o.copy ?? 'desktop' });
