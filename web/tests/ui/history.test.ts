@@ -60,6 +60,18 @@ describe('bean history', () => {
     );
   });
 
+  it.each([
+    ['today', 'Brewed and gifted since midnight'],
+    ['week', 'Brewed and gifted over the last 7 days'],
+    ['earned', 'Every bean ever brewed or gifted'],
+    ['spent', 'Every bean ever spent'],
+  ])('the "%s" total explains itself: "%s"', (stat, title) => {
+    createHistoryPanel(host(), { transactions: tx(), lifetimeBeansEarned: 25 }, { now: () => NOW });
+    const cell = host().querySelector<HTMLElement>(`[data-stat="${stat}"]`)!;
+    expect(cell.title).toBe(title);
+    expect(cell.getAttribute('aria-label')).toMatch(new RegExp(`\\. ${title}$`));
+  });
+
   it('spent after refunds, with the refund in the tooltip; dev grants marked', () => {
     const t = tx({
       lifetimeSpent: 100,

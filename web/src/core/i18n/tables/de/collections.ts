@@ -187,7 +187,7 @@ export const collections: AreaTexts<'collections'> = {
   'history.stat.spent': 'Ausgegeben',
   'history.stat.todayTitle': 'Seit Mitternacht geröstet und geschenkt',
   'history.stat.weekTitle': 'In den letzten 7 Tagen geröstet und geschenkt',
-  'history.stat.earnedTitle': 'Jede geröstete oder geschenkte Bohne seit der Eröffnung, ohne das Willkommens-Trinkgeld',
+  'history.stat.earnedTitle': 'Jede jemals geröstete oder geschenkte Bohne',
   'history.stat.spentTitle': 'Jede je ausgegebene Bohne',
   'history.stat.refunded': 'Nach {beans} zurück aus Verkäufen',
   'history.statAria': 'Bohnensummen',

@@ -185,7 +185,7 @@ export const collections = {
   'history.stat.spent': 'Spent',
   'history.stat.todayTitle': 'Brewed and gifted since midnight',
   'history.stat.weekTitle': 'Brewed and gifted over the last 7 days',
-  'history.stat.earnedTitle': 'Every bean brewed or gifted since the café opened, except the welcome tip',
+  'history.stat.earnedTitle': 'Every bean ever brewed or gifted',
   'history.stat.spentTitle': 'Every bean ever spent',
   'history.stat.refunded': 'After {beans} back from sales',
   'history.statAria': 'Bean totals',

@@ -187,7 +187,7 @@ export const collections: AreaTexts<'collections'> = {
   'history.stat.spent': 'Gastados',
   'history.stat.todayTitle': 'Preparados y regalados desde medianoche',
   'history.stat.weekTitle': 'Preparados y regalados en los últimos 7 días',
-  'history.stat.earnedTitle': 'Todos los granos preparados o regalados desde que abrió el café, sin la propina de bienvenida',
+  'history.stat.earnedTitle': 'Todos los granos preparados o regalados alguna vez',
   'history.stat.spentTitle': 'Todos los granos gastados',
   'history.stat.refunded': 'Tras recuperar {beans} en ventas',
   'history.statAria': 'Totales de granos',

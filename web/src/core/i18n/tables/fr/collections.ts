@@ -187,7 +187,7 @@ export const collections: AreaTexts<'collections'> = {
   'history.stat.spent': 'Dépensés',
   'history.stat.todayTitle': 'Infusés et offerts depuis minuit',
   'history.stat.weekTitle': 'Infusés et offerts ces 7 derniers jours',
-  'history.stat.earnedTitle': 'Tous les grains infusés ou offerts depuis l’ouverture du café, sauf le pourboire de bienvenue',
+  'history.stat.earnedTitle': 'Tous les grains jamais infusés ou offerts',
   'history.stat.spentTitle': 'Tous les grains jamais dépensés',
   'history.stat.refunded': 'Après {beans} récupérés par des ventes',
   'history.statAria': 'Totaux de grains',

@@ -187,7 +187,7 @@ export const collections: AreaTexts<'collections'> = {
   'history.stat.spent': '使用',
   'history.stat.todayTitle': '0時から焙煎した豆ともらった豆',
   'history.stat.weekTitle': '直近7日間に焙煎した豆ともらった豆',
-  'history.stat.earnedTitle': '開店してから焙煎した豆ともらった豆のすべて（ウェルカムチップは除く）',
+  'history.stat.earnedTitle': 'これまでに焙煎した豆ともらった豆のすべて',
   'history.stat.spentTitle': 'これまでに使った豆のすべて',
   'history.stat.refunded': '売却で{beans}戻った後',
   'history.statAria': '豆の合計',

@@ -187,7 +187,7 @@ export const collections: AreaTexts<'collections'> = {
   'history.stat.spent': '씀',
   'history.stat.todayTitle': '자정부터 로스팅하거나 선물받은 원두',
   'history.stat.weekTitle': '최근 7일 동안 로스팅하거나 선물받은 원두',
-  'history.stat.earnedTitle': '카페를 연 뒤 로스팅하거나 선물받은 모든 원두(환영 팁 제외)',
+  'history.stat.earnedTitle': '지금까지 로스팅하거나 선물받은 모든 원두',
   'history.stat.spentTitle': '지금까지 쓴 모든 원두',
   'history.stat.refunded': '판매로 {beans} 돌려받은 뒤',
   'history.statAria': '원두 합계',

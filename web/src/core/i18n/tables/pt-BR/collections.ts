@@ -187,7 +187,7 @@ export const collections: AreaTexts<'collections'> = {
   'history.stat.spent': 'Gastos',
   'history.stat.todayTitle': 'Preparados e presenteados desde a meia-noite',
   'history.stat.weekTitle': 'Preparados e presenteados nos últimos 7 dias',
-  'history.stat.earnedTitle': 'Todos os grãos preparados ou presenteados desde que o café abriu, sem a gorjeta de boas-vindas',
+  'history.stat.earnedTitle': 'Todos os grãos já preparados ou presenteados',
   'history.stat.spentTitle': 'Todos os grãos já gastos',
   'history.stat.refunded': 'Depois de {beans} de volta em vendas',
   'history.statAria': 'Totais de grãos',

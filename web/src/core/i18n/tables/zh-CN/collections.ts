@@ -187,7 +187,7 @@ export const collections: AreaTexts<'collections'> = {
   'history.stat.spent': '花费',
   'history.stat.todayTitle': '从午夜起冲煮和获赠的咖啡豆',
   'history.stat.weekTitle': '最近7天冲煮和获赠的咖啡豆',
-  'history.stat.earnedTitle': '开店以来冲煮和获赠的全部咖啡豆（不含欢迎小费）',
+  'history.stat.earnedTitle': '至今冲煮和获赠的全部咖啡豆',
   'history.stat.spentTitle': '至今花费的全部咖啡豆',
   'history.stat.refunded': '已扣除卖回所得的{beans}',
   'history.statAria': '咖啡豆总计',
