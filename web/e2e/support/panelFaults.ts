@@ -178,3 +178,47 @@ export function textFaults(wrapSelector: string): string[] {
   }
   return faults;
 }
+
+/**
+ * Buttons under `rootSelector` that break a word of their label: a word set
+ * on more than one line, a word running past the button's edge, or text
+ * allowed to hyphenate (`hyphens: auto` breaks a word the moment the button
+ * narrows). Words are the language's
+ * own (a Japanese label has no spaces). Text kept for screen readers and
+ * pixel-font text (drawn as art beside it) are left out.
+ */
+export function brokenWords(rootSelector: string): string[] {
+  const root = document.querySelector(rootSelector);
+  if (!root) return [`${rootSelector} is not there`];
+  const faults = new Set<string>();
+  const words = new Intl.Segmenter(document.documentElement.lang || 'en', { granularity: 'word' });
+  const range = document.createRange();
+  const label = (b: Element) => (b.textContent ?? '').replace(/\s+/g, ' ').trim().slice(0, 40);
+  const buttons = root.querySelectorAll<HTMLElement>('button, [role="button"], [role="tab"], [role="radio"]');
+  for (const button of buttons) {
+    if (!button.checkVisibility({ visibilityProperty: true, opacityProperty: true })) continue;
+    const texts = document.createTreeWalker(button, NodeFilter.SHOW_TEXT);
+    for (let node = texts.nextNode(); node; node = texts.nextNode()) {
+      const holder = node.parentElement!;
+      if (!/\S/.test(node.textContent ?? '') || holder.closest('.sv-pxt__text, svg')) continue;
+      if (!holder.checkVisibility({ visibilityProperty: true, opacityProperty: true })) continue;
+      const box = holder.getBoundingClientRect();
+      if (box.width <= 2 || box.height <= 2) continue;
+      if (getComputedStyle(holder).hyphens === 'auto') faults.add(`"${label(button)}" may hyphenate`);
+      const edge = button.getBoundingClientRect();
+      for (const w of words.segment(node.textContent ?? '')) {
+        if (!w.isWordLike) continue;
+        range.setStart(node, w.index);
+        range.setEnd(node, w.index + w.segment.length);
+        const lines = [...range.getClientRects()].filter((r) => r.width > 0 && r.height > 0);
+        // Line boxes of a tight line height overlap a little: a new line starts half a line lower.
+        if (lines.some((r) => r.top > lines[0]!.top + lines[0]!.height / 2))
+          faults.add(`"${label(button)}" breaks "${w.segment}" over ${lines.length} lines`);
+        // Kept whole, a word must still fit: the button grows round it.
+        if (lines.some((r) => r.left < edge.left - 1 || r.right > edge.right + 1))
+          faults.add(`"${label(button)}" lets "${w.segment}" run past its edge`);
+      }
+    }
+  }
+  return [...faults];
+}

@@ -32,7 +32,7 @@ export const PANEL_WRAP_CSS = `
 .sv-help-wrap { z-index: 22; }
 :root.sv-large-text .sv-hist-wrap, :root.sv-large-text .sv-help-wrap { zoom: var(--sv-text-scale, 1); max-width: calc((100vw - 16px) / var(--sv-text-scale, 1)); }
 :root.sv-large-text .sv-hist-wrap > *, :root.sv-large-text .sv-help-wrap > * { max-width: 100%; }
-.sv-done { min-width: 56px; min-height: 26px; margin-left: auto; padding: 0 10px; border: 2px solid var(--outline); background: var(--surface-alt);
+.sv-done { flex: none; min-width: 56px; min-height: 26px; margin-left: auto; padding: 0 10px; border: 2px solid var(--outline); background: var(--surface-alt);
   color: var(--on-surface); font: 500 16px/1 var(--font-pixel); cursor: pointer; }
 .sv-done:focus-visible { outline: 2px solid var(--focus-ring); outline-offset: 1px; }
 @media (pointer: coarse) { .sv-done { min-width: 64px; min-height: 44px; } }

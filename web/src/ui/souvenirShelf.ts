@@ -40,7 +40,7 @@ const SHELF_CSS = `
 .sv-souv__icon { width: 32px; height: 32px; image-rendering: pixelated; }
 .sv-souv__shadow { width: 32px; height: 32px; background: var(--on-surface-muted); opacity: 0.5;
   -webkit-mask-size: 32px 32px; mask-size: 32px 32px; -webkit-mask-repeat: no-repeat; mask-repeat: no-repeat; }
-.sv-souv__name { text-align: center; overflow-wrap: anywhere; }
+.sv-souv__name { text-align: center; }
 .sv-souv__detail { min-height: 52px; display: flex; gap: 6px; align-items: flex-start; padding: 4px; border-top: 2px solid var(--surface-sunk); }
 .sv-souv__detailText { display: flex; flex-direction: column; gap: 2px; }
 .sv-souv__meta { color: var(--on-surface-muted); font-size: 11px; }

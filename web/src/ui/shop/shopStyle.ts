@@ -48,7 +48,7 @@ const FRAME_CSS = `
 .sv-build-wrap.is-sheet.is-utility .sv-build__title { font-size: 18px; }
 .sv-build-wrap.is-sheet.is-utility .sv-build__tabbar, .sv-build-wrap.is-sheet.is-utility .sv-build__link { display: none; }
 .sv-build-wrap.is-sheet .sv-store { display: grid; grid-auto-flow: column; grid-template-rows: repeat(var(--sv-rows, 1), minmax(0, 1fr));
-  grid-auto-columns: 160px; grid-template-columns: none; overflow-x: auto; overflow-y: hidden; scroll-snap-type: x mandatory; }
+  grid-auto-columns: max(160px, var(--sv-word-col, 0px)); grid-template-columns: none; overflow-x: auto; overflow-y: hidden; scroll-snap-type: x mandatory; }
 .sv-build-wrap.is-sheet .sv-store__card { scroll-snap-align: start; min-height: 0; }
 /* A sheet card's height is its row's: the name wraps whole, and the meta row shows only the chips that fit (fitSheetChips). */
 .sv-build-wrap.is-sheet .sv-store__name { font-size: 12px; }
@@ -99,9 +99,9 @@ const DRAWER_CSS = `
 .sv-build__body { flex: 1 1 auto; min-height: 64px; overflow: hidden; display: flex; flex-direction: column; }
 /* Rows are as tall as their cards: the grid shrinks as a flex item, and plain auto rows then shrink below
    a card whose name or chips wrap to another line, cutting them off. */
-.sv-store { flex: 1 1 auto; overflow-y: auto; display: grid; grid-template-columns: repeat(auto-fill, minmax(144px, 1fr)); grid-auto-rows: max-content;
+.sv-store { flex: 1 1 auto; overflow-y: auto; display: grid; grid-template-columns: repeat(auto-fill, minmax(min(100%, max(144px, var(--sv-word-col, 0px))), 1fr)); grid-auto-rows: max-content;
   gap: 4px; align-content: start; overscroll-behavior: contain; scrollbar-width: thin; }
-.sv-build-wrap.is-compact .sv-store { grid-template-columns: repeat(auto-fill, minmax(140px, 1fr)); }
+.sv-build-wrap.is-compact .sv-store { grid-template-columns: repeat(auto-fill, minmax(min(100%, max(140px, var(--sv-word-col, 0px))), 1fr)); }
 .sv-build__utility { flex: 1 1 auto; min-height: 0; overflow-y: auto; display: flex; flex-direction: column; gap: 8px; overscroll-behavior: contain;
   scrollbar-width: thin; }
 /* "More" scrolls as one column: no part of it, the settings panel included, is squeezed into a scroller of its own. */
@@ -126,8 +126,8 @@ const DRAWER_CSS = `
 .sv-build-wrap.is-compact .sv-store__thumb, .sv-build-wrap.is-compact .sv-store__thumb img { width: 32px; height: 32px; max-width: 32px; max-height: 32px; }
 .sv-build-wrap.is-compact .sv-store__meta { display: none; }
 .sv-store__text { display: flex; flex-direction: column; gap: 2px; min-width: 0; }
-/* Names wrap whole in every language: the card grows with them. */
-.sv-store__name { font: 600 13px/1.2 var(--font-body); overflow-wrap: break-word; }
+/* Names wrap between words in every language: the card grows with them, and its column for a word too long (wordRoom). */
+.sv-store__name { font: 600 13px/1.2 var(--font-body); }
 .sv-store__state { display: flex; gap: 4px; align-items: center; flex-wrap: wrap; }
 /* The outline pixel face's B reads as a G at this size: the action word is in the body face. */
 .sv-store__act { font: 700 12px/1.2 var(--font-body, 'Nunito', system-ui, sans-serif); }
@@ -199,7 +199,7 @@ const WARDROBE_CSS = `
 .sv-wd__slot[aria-selected="true"] { background: var(--surface-sunk); box-shadow: inset 0 -2px 0 var(--primary); }
 .sv-wd__status { margin-left: auto; color: var(--on-surface-muted); text-align: right; }
 .sv-wd__top, .sv-wd__bar { flex: none; }
-.sv-wd__grid { flex: 1 1 0; display: grid; grid-template-columns: repeat(auto-fill, minmax(72px, 1fr)); grid-auto-rows: max-content; gap: 4px;
+.sv-wd__grid { flex: 1 1 0; display: grid; grid-template-columns: repeat(auto-fill, minmax(min(100%, max(72px, var(--sv-word-col, 0px))), 1fr)); grid-auto-rows: max-content; gap: 4px;
   min-height: calc(2 * 64px + 4px); align-content: start; overflow-y: auto; overscroll-behavior: contain; scrollbar-width: thin; }
 /* The desktop drawer is short (it keeps to the space above the room): the preview and the pick's detail make a column of
    their own beside the slot tabs and the grid, so the grid gets the drawer's whole height and scrolls to its last row. */
@@ -232,14 +232,16 @@ const WARDROBE_CSS = `
 .sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__detail { display: contents; }
 .sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__detail > * { align-self: stretch; flex: none; }
 .sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__grid { grid-column: 2; grid-row: 1 / 3; }
-@media (max-width: 400px) { .sv-wd__grid { grid-template-columns: repeat(auto-fill, minmax(68px, 1fr)); } }
+@media (max-width: 400px) { .sv-wd__grid { grid-template-columns: repeat(auto-fill, minmax(min(100%, max(68px, var(--sv-word-col, 0px))), 1fr)); } }
 .sv-wd__card { display: flex; flex-direction: column; align-items: center; gap: 2px; min-height: 64px; padding: 4px 2px; border: 2px solid var(--outline);
   background: var(--surface-alt); color: var(--on-surface); font: inherit; cursor: pointer; }
 .sv-wd__card[data-worn] { background: var(--surface-sunk); box-shadow: inset 2px 2px 0 rgba(42, 32, 36, 0.15); }
 .sv-wd__card[aria-pressed="true"] { outline: 2px solid var(--primary); outline-offset: -4px; }
 .sv-wd__thumb { min-height: 24px; display: grid; place-items: center; font: 600 16px/1 var(--font-pixel); }
 .sv-wd__thumb img { image-rendering: pixelated; }
-.sv-wd__cardName { font-size: 11px; line-height: 1.15; text-align: center; overflow-wrap: break-word; max-width: 100%; }
+.sv-wd__cardName { font-size: 11px; line-height: 1.15; text-align: center; max-width: 100%; }
+/* Short Japanese names split between phrases mid-word ("ヘッド/ホン"): they stay whole and the column grows. */
+:root:lang(ja) .sv-wd__cardName { word-break: keep-all; }
 .sv-wd__cardTag { font: 500 11px/1 var(--font-pixel); color: var(--on-surface-muted); }
 .sv-wd__cardTag.is-price { color: var(--bean); display: inline-flex; align-items: center; gap: 3px; }
 .sv-wd__cardTag .sv-bean-mark { width: 6px; height: 8px; fill: currentColor; flex: none; }
@@ -270,7 +272,7 @@ export const STYLE_CSS = `
 .sv-style__chip[aria-selected="true"] { outline: 2px solid var(--primary); outline-offset: -5px; background: var(--surface); }
 .sv-style__chip.is-inuse::after { content: ''; position: absolute; top: 3px; right: 3px; width: 6px; height: 6px; background: var(--success); }
 .sv-style__swatch { width: 100%; aspect-ratio: 10 / 8; object-fit: cover; image-rendering: pixelated; }
-.sv-style__name { font-size: 11px; line-height: 1.15; overflow-wrap: break-word; }
+.sv-style__name { font-size: 11px; line-height: 1.15; }
 .sv-style__tag { font: 500 11px/1 var(--font-pixel); color: var(--bean); }
 .sv-style__tag.is-muted { color: var(--on-surface-muted); }
 .sv-style__foot { display: flex; align-items: center; gap: 6px; }

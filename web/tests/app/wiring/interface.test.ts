@@ -105,10 +105,7 @@ describe('interface wiring', () => {
     document.querySelector<HTMLButtonElement>('.sv-firstrun__ok')!.click();
     expect(s.engine.save.settings.trackingEnabled).toBe(true);
     expect(s.engine.save.beans).toBe(25);
-    // The tour waits for the first counted second, when the bar has grown to its brewing size.
-    expect(s.modals.top()?.id).toBeUndefined();
-    expect(s.ui.peek.el.classList.contains('is-open')).toBe(true);
-    s.engine.tick(true, Date.now());
+    // The tour starts at the acknowledgement itself.
     expect(s.modals.top()?.id).toBe('coach');
     expect(s.ui.peek.el.classList.contains('is-open')).toBe(true);
     expect(document.querySelector('.sv-nav__btn[data-panel="build"]')).not.toBeNull();

@@ -371,8 +371,15 @@ describe('drawer frame', () => {
     expect(sheetTargetHeight(700, false)).toBe(280);
     expect(sheetTargetHeight(1000, false)).toBe(320);
     expect(sheetTargetHeight(1000, true)).toBe(620);
-    expect(sheetRows(124)).toBe(2);
-    expect(sheetRows(123)).toBe(1);
+  });
+
+  it.each([
+    [131, false, 1],
+    [132, false, 2],
+    [147, true, 1],
+    [148, true, 2],
+  ] as const)('a card area %i px high (coarse pointer: %s) holds %i rows of whole cards', (area, coarse, rows) => {
+    expect(sheetRows(area, coarse)).toBe(rows);
   });
 
   it.each([

@@ -52,8 +52,12 @@ export function sheetTargetHeight(pageH: number, utility: boolean): number {
   return utility ? Math.max(cards, Math.floor(pageH * 0.62)) : cards;
 }
 
-/** Card rows of the sheet: two when the card area holds them. */
-export const sheetRows = (cardAreaH: number): 1 | 2 => (cardAreaH >= 124 ? 2 : 1);
+/**
+ * Card rows of the sheet: two when the card area holds two cards of their
+ * least height (64 px, 72 px under a finger) and the 4 px gap. A squeezed
+ * card has no room left for its Sell button, which then covers the card.
+ */
+export const sheetRows = (cardAreaH: number, coarse: boolean): 1 | 2 => (cardAreaH >= 2 * (coarse ? 72 : 64) + 4 ? 2 : 1);
 
 /** Keeps the drawer 4 px inside the page; on a page too small the top-left margin wins. */
 export function clampOffset(

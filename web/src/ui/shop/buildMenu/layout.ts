@@ -3,6 +3,8 @@
 // bottom sheet, to its target height, with the card rows that fit, telling
 // the page its height.
 import { setClass } from '../../dom';
+import { isCoarsePointer } from '../../modalStack';
+import { growForWords } from '../../wordRoom';
 import { effectiveZoom, ownPixels, viewportRect } from '../../viewportRect';
 import type { MovableDrawer } from './frame';
 import { desktopSizing, sheetRows, sheetTargetHeight } from './frameRules';
@@ -67,10 +69,10 @@ export class BuildMenuLayout {
 
   now(): void {
     if (this.p.destroyed()) return;
-    if (this.p.sheet) {
-      this.layoutSheet();
-      fitSheetChips(this.p.grid);
-    } else this.layoutDesktop();
+    if (this.p.sheet) this.layoutSheet();
+    else this.layoutDesktop();
+    this.wholeWords();
+    if (this.p.sheet) fitSheetChips(this.p.grid);
     // Compact mode and Larger text change the tabs' widths: the current one is shown again, from a whole tab.
     const { tabRow } = this.p;
     if (tabRow.scrollWidth !== this.tabRowWidth) {
@@ -212,6 +214,13 @@ export class BuildMenuLayout {
     wrap.style.marginRight = `${shift / effectiveZoom(wrap)}px`;
   }
 
+  /** Card columns grow until every card's name holds its words whole. */
+  private wholeWords(): void {
+    growForWords(this.p.grid, '.sv-store__name', '.sv-store__card', '--sv-word-col');
+    const outfits = this.p.panel.querySelector<HTMLElement>('.sv-wd__grid');
+    if (outfits) growForWords(outfits, '.sv-wd__cardName', '.sv-wd__card', '--sv-word-col');
+  }
+
   private layoutSheet(): void {
     const { win, host, wrap, panel, body } = this.p;
     const target = sheetTargetHeight(win.innerHeight, isUtilityTab(this.p.tab()));
@@ -219,7 +228,7 @@ export class BuildMenuLayout {
     if (!this.p.peek()) {
       const area = Math.max(64, target - this.otherHeight());
       body.style.height = `${area}px`;
-      wrap.style.setProperty('--sv-rows', String(sheetRows(area)));
+      wrap.style.setProperty('--sv-rows', String(sheetRows(area, isCoarsePointer(win))));
     } else body.style.height = '';
     const height = Math.ceil(panel.getBoundingClientRect().height);
     if (height !== this.lastSheetHeight) {
