@@ -2,8 +2,9 @@
 // mark) keeps each of its pixels on a whole number of device pixels, under
 // whatever zoom shows it: Larger text zooms the panels by 1.15, and a font
 // pixel 2.3 device pixels wide drops or doubles columns (an 8 reads as an E,
-// a slashed 0 as €). Each piece is sized when it joins the page, and again
-// when the page's zoom or its screen's pixel ratio changes.
+// a slashed 0 as €). Each piece is sized as it is drawn (pixelText) or on the
+// frame after it joins the page, and again when the page's zoom or its
+// screen's pixel ratio changes.
 
 const ART = 'svg[data-px-unit]';
 const watched = new WeakSet<Document>();
@@ -44,6 +45,10 @@ export function fitPixelArt(svg: SVGSVGElement): void {
   const size = (n: number) => String(zoomed ? Math.ceil(n * px * 64 + 0.5) / 64 : n * px);
   set('width', size(cols));
   set('height', size(rows));
+  // Unzoomed, the size holds wherever the piece sits: what joins the page
+  // already fitted at this ratio needs no second pass.
+  if (zoomed) delete svg.dataset.pxFit;
+  else svg.dataset.pxFit = String(dpr);
   if (!zoomed) {
     svg.style.removeProperty('zoom');
     // Only its own nudge goes: a snap the piece's owner made (the pill's) stays.
@@ -99,9 +104,17 @@ function ancestorTranslation(el: Element, win: Window & typeof globalThis): { x:
   return { x, y };
 }
 
-function fitAll(root: ParentNode): void {
-  if (root instanceof SVGSVGElement && root.matches(ART)) fitPixelArt(root);
-  for (const svg of root.querySelectorAll<SVGSVGElement>(ART)) fitPixelArt(svg);
+/** Fits the pieces in `root`; `added`: only those not yet fitted where they now are. */
+function fitAll(root: ParentNode, added = false): void {
+  const pieces = [...root.querySelectorAll<SVGSVGElement>(ART)];
+  if (root instanceof SVGSVGElement && root.matches(ART)) pieces.push(root);
+  for (const svg of pieces) if (!(added && fittedHere(svg))) fitPixelArt(svg);
+}
+
+function fittedHere(svg: SVGSVGElement): boolean {
+  const win = svg.ownerDocument.defaultView;
+  const dpr = win && win.devicePixelRatio > 0 ? win.devicePixelRatio : 1;
+  return svg.dataset.pxFit === String(dpr) && !!win && !!svg.parentElement && zoomOf(svg.parentElement, win) === 1;
 }
 
 /**
@@ -113,18 +126,31 @@ export function watchPixelArt(doc: Document): void {
   const win = doc.defaultView;
   if (watched.has(doc) || !win || typeof win.MutationObserver !== 'function') return;
   watched.add(doc);
-  // What joins the page is fitted at once and again over the next frames,
-  // while the panel round it finds its place (panels lay out on a frame).
-  const fitSoon = (roots: ParentNode[], frames = 3): void => {
-    for (const root of roots) fitAll(root);
-    if (frames > 0) win.requestAnimationFrame(() => fitSoon(roots, frames - 1));
+  // One pass, on the next frame, once the panel round what joined the page
+  // has found its place (panels lay out on a frame). Fitting measures, a
+  // forced layout per zoomed piece: pieces pixelText fitted as it drew them
+  // are skipped, and everything asked for before the frame waits for it.
+  let added: Element[] = [];
+  let everything = false;
+  let frame = 0;
+  const fitSoon = (roots: Element[] | 'all'): void => {
+    if (roots === 'all') everything = true;
+    else added.push(...roots);
+    if (frame) return;
+    frame = win.requestAnimationFrame(() => {
+      frame = 0;
+      const [all, roots] = [everything, added];
+      [everything, added] = [false, []];
+      if (all) fitAll(doc);
+      else for (const root of roots) if (root.isConnected) fitAll(root, true);
+    });
   };
   const observer = new win.MutationObserver((records) => {
-    if (records.some((r) => r.type === 'attributes')) return fitSoon([doc]);
-    const added = records.flatMap((r) => [...r.addedNodes]).filter((n): n is Element => n instanceof win.Element);
-    if (added.length) fitSoon(added);
+    if (records.some((r) => r.type === 'attributes')) return fitSoon('all');
+    const joined = records.flatMap((r) => [...r.addedNodes]).filter((n): n is Element => n instanceof win.Element);
+    if (joined.length) fitSoon(joined);
   });
-  win.addEventListener('resize', () => fitSoon([doc]));
+  win.addEventListener('resize', () => fitSoon('all'));
   observer.observe(doc.documentElement, { attributes: true, attributeFilter: ['class', 'style'] });
   observer.observe(doc, { childList: true, subtree: true });
   const onRatio = (): void => {
