@@ -1,7 +1,8 @@
 // The play page in all eight languages at 1280, 1440 and 1920 px, with and
 // without Larger text: no button breaks a word of its label (no hyphenation,
 // no word over two lines) in the bean history, the shop's tabs and More, or
-// the wardrobe, and the history's and the shop's controls stay in reach.
+// the wardrobe, and the history's and the shop's controls stay in reach, none
+// of them under the music button.
 // One tab per size, reloaded in each language.
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
@@ -25,6 +26,20 @@ const VIEWS = [
   { panel: 'settings', wrap: '.sv-build-wrap' },
   { panel: 'wardrobe', wrap: '.sv-build-wrap' },
 ] as const;
+
+/** The panel's buttons that the music button, where it shows, lies over in part. */
+function underMusic(wrapSelector: string): string[] {
+  const music = document.querySelector('.sv-music');
+  if (!music?.checkVisibility({ visibilityProperty: true })) return [];
+  const m = music.getBoundingClientRect();
+  return [...document.querySelectorAll(`${wrapSelector} button`)]
+    .filter((b) => b.checkVisibility({ visibilityProperty: true }))
+    .filter((b) => {
+      const r = b.getBoundingClientRect();
+      return r.width > 0 && r.left < m.right && m.left < r.right && r.top < m.bottom && m.top < r.bottom;
+    })
+    .map((b) => `"${(b.textContent ?? '').trim()}" under the music button`);
+}
 
 async function closeAll(tab: Page): Promise<void> {
   for (let i = 0; i < 3; i++) await tab.keyboard.press('Escape');
@@ -54,7 +69,11 @@ describe('button words on the play page', () => {
             await tab.evaluate((p) => (window.__sorvane!.game as Game).togglePanel(p), view.panel);
             await tab.locator(view.wrap).waitFor({ state: 'visible' });
             await twoFrames(tab);
-            const faults = [...(await tab.evaluate(brokenWords, 'body')), ...(await tab.evaluate(panelFaults, view.wrap))];
+            const faults = [
+              ...(await tab.evaluate(brokenWords, 'body')),
+              ...(await tab.evaluate(panelFaults, view.wrap)),
+              ...(await tab.evaluate(underMusic, view.wrap)),
+            ];
             if (faults.length > 0) found[`${lang}${large ? ' larger' : ''} ${view.panel}`] = faults;
             await closeAll(tab);
           }

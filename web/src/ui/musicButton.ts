@@ -84,8 +84,9 @@ function icon(doc: Document): SVGSVGElement {
 const CSS = `
 .sv-music { position: fixed; z-index: 30;
   top: calc(12px + env(safe-area-inset-top, 0px)); right: calc(12px + env(safe-area-inset-right, 0px)); }
-/* The shop drawer, the codex and the style panel have the corner while open; the button keeps its place for when it comes back. */
-:root:has(.sv-build-wrap, .sv-codex-wrap, .sv-style-wrap) .sv-music { visibility: hidden; }
+/* The shop drawer, the codex, the style panel and the bean history have the corner while open (the history's
+   Done sits there with Larger text); the button keeps its place for when it comes back. */
+:root:has(.sv-build-wrap, .sv-codex-wrap, .sv-style-wrap, .sv-hist-wrap) .sv-music { visibility: hidden; }
 .sv-music__btn { width: 40px; height: 40px; border-radius: 10px; padding: 0; display: grid; place-items: center;
   background: var(--surface); color: var(--on-surface); border: 2px solid var(--outline); cursor: pointer;
   touch-action: manipulation; -webkit-touch-callout: none; user-select: none; }
