@@ -21,9 +21,8 @@ export { FEED_COST } from './bonds';
 // The beans a new café is tipped when its first run is acknowledged.
 const WELCOME_TIP = 25;
 
-export type { ActivitySourceLike, EngineEventName, EngineEvents, EngineOptions, TickOptions } from './engineEvents';
+export type { EngineEventName, EngineEvents } from './engineEvents';
 export type { LayoutResult } from './layout';
-export type { TickStatus } from './engineCore';
 
 /** The player's actions on the café; time passing and the shared state come from the classes below it. */
 export class GameEngine extends ClockEngine {
