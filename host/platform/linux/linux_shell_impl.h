@@ -1,8 +1,9 @@
 // The Linux shell's state, shared by its parts: linux_shell.cc (building and
 // the process), linux_main_loop.cc (main loop, quit signals, clocks),
-// linux_web_view.cc (the web view and its scheme), linux_window.cc (window
-// geometry and scale) and linux_tray.cc (tray and toasts). Private to
-// platform/linux/.
+// linux_web_view.cc (the web view and its scheme), linux_window.cc (the
+// window and its events) with linux_geometry.cc, linux_window_shape.cc,
+// linux_monitors.cc, linux_pointer.cc and compositor_refit.cc, and
+// linux_tray.cc (tray and toasts). Private to platform/linux/.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -169,9 +170,16 @@ struct LinuxShell::Impl {
   // linux_window.cc: the hidden strip window around the view.
   Status build_window();
   void apply_size();
-  // The input shape that ignoring_cursor asks for, and the cut in shape.
+  // linux_window_shape.cc: the input shape that ignoring_cursor asks for,
+  // the cut in shape, and the window manager's frame (found again on each
+  // map) whose cut follows ours.
   void apply_input_shape();
   void apply_shape();
+  void watch_frame();
+  void watch_frame_events();
+  // linux_pointer.cc: a left button release or a move of the host's own,
+  // sent to the web view; false when it could not be.
+  bool send_pointer_event(GdkEventType type);
   // linux_tray.cc: tray entries and the app's pictures.
   TrayWidget make_tray_widget(const TrayItem& item);
   // The window's icon list, from the compiled-in pictures.
