@@ -27,6 +27,8 @@ export interface BuildMenuLayoutParts {
   destroyed(): boolean;
   /** Runs after every layout. */
   afterLayout(): void;
+  /** Told, on the desktop, whether the drawer is tight after each layout. */
+  onTight(tight: boolean): void;
 }
 
 export class BuildMenuLayout {
@@ -143,13 +145,13 @@ export class BuildMenuLayout {
 
   /**
    * Above the navigation the drawer cannot grow, so where the room there
-   * holds less than the body needs (two rows of outfits in the wardrobe, a
-   * whole row of cards elsewhere) it packs tighter: closer rows, the search tools
-   * put by while the footer needs their room, and the wardrobe's slot tabs
-   * beside its grid rather than above it.
+   * holds less than the body needs (two rows of outfits and the preview's
+   * column in the wardrobe, a whole row of cards elsewhere) it packs tighter:
+   * closer rows, the search tools behind the filter button, and on the
+   * wardrobe and More the tab row folded away.
    */
   private tightBelow(): number {
-    if (this.p.tab() === 'wardrobe') return this.bodyFloor();
+    if (this.p.tab() === 'wardrobe') return Math.max(this.bodyFloor(), this.columnFloor());
     const card = this.p.body.querySelector<HTMLElement>('.sv-store__card');
     return Math.max(64, card?.offsetParent ? card.offsetHeight : 0);
   }
@@ -191,6 +193,7 @@ export class BuildMenuLayout {
     setClass(wrap, 'is-tight', tight);
     // Long words (French, German) wrap the header onto a second row: a tight drawer keeps one row without its title.
     setClass(wrap, 'is-bare', tight && headWraps(this.p.panel));
+    this.p.onTight(tight);
     body.style.maxHeight = `${Math.max(64, size.maxH - this.otherHeight())}px`;
     this.besideNav();
     movable?.clamp();
