@@ -81,7 +81,8 @@ function sightFaults(selector: string): string[] {
   for (const e of found) {
     const r = box(e);
     const name = `${selector} "${(e.getAttribute('aria-label') ?? e.textContent ?? '').trim().slice(0, 30)}"`;
-    const span = (b: { top: number; bottom: number }) => `${Math.round(b.top)}–${Math.round(b.bottom)}`;
+    const span = (b: { left: number; top: number; right: number; bottom: number }) =>
+      `${b.left.toFixed(1)},${b.top.toFixed(1)}–${b.right.toFixed(1)},${b.bottom.toFixed(1)}`;
     if (r.right - r.left < 1 || r.bottom - r.top < 1) {
       faults.push(`${name} not shown`);
       continue;
@@ -92,7 +93,8 @@ function sightFaults(selector: string): string[] {
       const style = getComputedStyle(a);
       if (style.overflowX === 'visible' && style.overflowY === 'visible') continue;
       const c = box(a);
-      if (r.top < c.top - 0.5 || r.bottom > c.bottom + 0.5 || r.left < c.left - 0.5 || r.right > c.right + 0.5)
+      // A pixel of slack: a row scrolled to its end may stop a zoomed fraction short of its last tab's edge.
+      if (r.top < c.top - 1 || r.bottom > c.bottom + 1 || r.left < c.left - 1 || r.right > c.right + 1)
         faults.push(`${name} at ${span(r)} cut by .${a.classList[0] ?? a.tagName} at ${span(c)}`);
     }
     const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -200,6 +202,12 @@ describe('the shop drawer with Larger text in a 408 px strip', () => {
         search.push(...(await page<string[]>(sightFaults, '.sv-store__card:first-child .sv-store__name')));
         await check('search', search);
         await run(`if (document.querySelector('.sv-build-wrap.is-filter')) ${click('.sv-build__filter')} return true;`);
+
+        // More from the menu, after the search: its tab shows whole in the row.
+        await run(`${HANDLE}.togglePanel('settings'); return true;`);
+        await waitForElement(host, '.sv-build__tab[data-tab="more"][aria-selected="true"]', 'More', 10_000);
+        await painted(host);
+        await check('more', await page<string[]>(sightFaults, '.sv-build__tab[aria-selected="true"]'));
 
         await run(click('.sv-build__tab[data-tab="wardrobe"]'));
         await waitForElement(host, '.sv-wd__card', 'the wardrobe', 10_000);

@@ -34,7 +34,7 @@ export interface BuildMenuLayoutParts {
 export class BuildMenuLayout {
   private overlap = 0;
   private lastSheetHeight = -1;
-  private tabRowWidth = -1;
+  private tabRowKey = '';
   private frame = 0;
   private readonly offs: (() => void)[] = [];
 
@@ -73,10 +73,12 @@ export class BuildMenuLayout {
       this.layoutSheet();
       fitSheetChips(this.p.grid);
     } else this.layoutDesktop();
-    // Compact mode and Larger text change the tabs' widths: the current one is shown again, from a whole tab.
+    // Compact mode and Larger text change the tabs' widths, and a tight drawer folds the row away and back:
+    // the current one is shown again, from a whole tab.
     const { tabRow } = this.p;
-    if (tabRow.scrollWidth !== this.tabRowWidth) {
-      this.tabRowWidth = tabRow.scrollWidth;
+    const rowKey = `${tabRow.scrollWidth}x${tabRow.clientWidth}`;
+    if (rowKey !== this.tabRowKey) {
+      this.tabRowKey = rowKey;
       scrollTabIntoView(tabRow, tabRow.querySelector<HTMLElement>(`[data-tab="${this.p.tab()}"]`) ?? undefined);
     }
     this.updateHasMore();
