@@ -112,7 +112,7 @@ function rowsShown(selector: string): number {
 }
 
 /** The strip on a fresh 1366 × 768 screen, on a grown café not yet grown in size: the window is 408 px wide. */
-async function startStrip(locale: string, largeText: boolean) {
+async function startStrip(locale: 'en' | 'fr', largeText: boolean) {
   const display = await startDisplay(1366, 768);
   const dirs = await makeDirs();
   await mkdir(dirs.appData, { recursive: true });
