@@ -11,8 +11,6 @@ export const CODEX_FRAME_CSS = `
 .sv-codex { box-sizing: border-box; width: 100%; padding: 8px; background: var(--surface); color: var(--on-surface); border: 2px solid var(--outline);
   clip-path: ${NOTCH_2}; font: 600 12px/1.35 var(--font-body); display: flex; flex-direction: column; gap: 6px; outline: none; }
 .sv-codex__head { display: flex; align-items: center; gap: 6px; }
-/* Where the frame itself scrolls (a window short of headroom), the head and its Done button stay in sight. */
-.sv-codex-wrap > .sv-codex > .sv-codex__head { position: sticky; top: 0; z-index: 1; margin: -8px -8px 0; padding: 8px 8px 0; background: var(--surface); }
 .sv-codex__title { margin: 0; font: 600 18px/1.1 var(--font-pixel); }
 .sv-codex__count { font: 500 14px/1 var(--font-pixel); color: var(--on-surface-muted); margin-right: auto; }
 .sv-codex button { font-family: inherit; }
