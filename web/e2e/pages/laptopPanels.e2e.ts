@@ -129,6 +129,48 @@ describe('panels on laptop screens with a grown café', () => {
     await tab.context().close();
   });
 
+  it('the bean history opened over the café stays there through resizes and a text-size change', async () => {
+    const tab = await openPage(null, 1024, 768);
+    await tab.evaluate(() => (window.__sorvane!.game as { togglePanel(p: string): void }).togglePanel('history'));
+    await tab.locator('.sv-hist__list').waitFor({ state: 'visible' });
+    /** Where the open history stands: over the café's side with its ledger whole, or what is wrong. */
+    const standing = () =>
+      tab.evaluate(() => {
+        const wrap = document.querySelector<HTMLElement>('.sv-hist-wrap')!;
+        const over = wrap.matches('.pv-panel-over, .pv-panels-over *');
+        const list = document.querySelector<HTMLElement>('.sv-hist__list')!.clientHeight;
+        const faults: string[] = [];
+        if (!over) faults.push('back above the menu');
+        if (list < 120) faults.push(`the ledger shows ${list} px`);
+        return faults;
+      });
+    await expect.poll(standing).toEqual([]);
+    const setLarge = (on: boolean) =>
+      tab.evaluate(
+        (on) => (window.__sorvane!.engine as { updateSettings(p: object): void }).updateSettings({ largeText: on }),
+        on,
+      );
+    const steps: [string, () => Promise<unknown>][] = [
+      ['Larger text', () => setLarge(true)],
+      ['normal text', () => setLarge(false)],
+      ['shorter window', () => tab.setViewportSize({ width: 1024, height: 700 })],
+      ['taller again', () => tab.setViewportSize({ width: 1024, height: 768 })],
+      ['wider', () => tab.setViewportSize({ width: 1200, height: 800 })],
+      ['back', () => tab.setViewportSize({ width: 1024, height: 768 })],
+    ];
+    const found: Record<string, string[]> = {};
+    for (const [what, step] of steps) {
+      await step();
+      // The page places its panels again on the frames after the change.
+      await twoFrames(tab);
+      await twoFrames(tab);
+      const faults = await standing();
+      if (faults.length > 0) found[what] = faults;
+    }
+    expect(found).toEqual({});
+    await tab.context().close();
+  });
+
   it.each(['fr', 'ja'])('%s at 1280 × 800: the Shop’s Done lies clear of its tab row, every control in reach', async (locale) => {
     const tab = await openPage(locale, 1280, 800);
     await openFromMenu(tab, 'build', '.sv-build-wrap');

@@ -161,7 +161,18 @@ function fitPlayPage(doc: Document, stage: Stage, strip: HTMLElement, mobile: ()
  */
 function placePanels(doc: Document, strip: HTMLElement, mobile: () => boolean): void {
   let last = '';
+  // The resize events placing sends (for the panels' own fitting) reach `place` again: those are ignored.
+  let placing = false;
   const place = () => {
+    if (placing) return;
+    placing = true;
+    try {
+      placeOnce();
+    } finally {
+      placing = false;
+    }
+  };
+  const placeOnce = () => {
     const cafe = strip.getBoundingClientRect();
     const nav = strip.querySelector<HTMLElement>('.sv-nav');
     const spot = panelPlace({
@@ -172,26 +183,28 @@ function placePanels(doc: Document, strip: HTMLElement, mobile: () => boolean): 
       mobile: mobile(),
     });
     const key = JSON.stringify(spot);
-    if (key === last) return;
+    if (key === last) {
+      liftTallPanels(strip);
+      return;
+    }
     last = key;
     strip.classList.toggle('pv-panels-beside', spot?.at === 'beside');
     strip.classList.toggle('pv-panels-over', spot?.at === 'over');
-    // The side column is kept in the above place too, for a panel too tall there (see liftTallPanel).
+    // The side column is kept in the above place too, for a panel too tall there (see liftTallPanels).
     const over = spot && spot.at !== 'beside' ? overSpot(doc.documentElement.clientWidth, cafe.right) : null;
     strip.style.removeProperty('--pv-side-w');
     strip.style.removeProperty('--pv-edge');
     if (spot) strip.style.setProperty('--pv-side-w', `${spot.at === 'beside' ? spot.width : over!.width}px`);
     if (over) strip.style.setProperty('--pv-edge', `${over.edge}px`);
-    for (const wrap of strip.querySelectorAll('.pv-panel-over')) wrap.classList.remove('pv-panel-over');
     dispatchEvent(new Event('resize'));
+    liftTallPanels(strip);
   };
   addEventListener('resize', place);
   if (typeof ResizeObserver === 'function') new ResizeObserver(place).observe(strip);
   new MutationObserver(place).observe(doc.documentElement, { attributes: true, attributeFilter: ['class', 'style'] });
+  // A panel just opened is measured once its own fitting has run.
   new MutationObserver((changes) => {
-    for (const change of changes)
-      for (const node of change.addedNodes)
-        if (node instanceof HTMLElement) requestAnimationFrame(() => liftTallPanel(strip, node));
+    if (changes.some((change) => change.addedNodes.length > 0)) requestAnimationFrame(place);
   }).observe(strip, { childList: true });
   place();
 }
@@ -205,17 +218,33 @@ function overSpot(pageW: number, cafeRight: number): { edge: number; width: numb
  * Above the menu a panel taller than the room there (the bean history, with
  * its chart and ledger) would shrink its list to a few rows and still slide
  * over the menu: it opens over the café's side instead, as tall as the café.
+ * Decided afresh on every placing (a resize, another text size), each
+ * panel measured where it would open above the menu.
  */
-function liftTallPanel(strip: HTMLElement, wrap: HTMLElement): void {
-  if (!wrap.isConnected || !wrap.matches(PANEL_WRAPS) || !strip.style.getPropertyValue('--pv-edge')) return;
-  if (strip.classList.contains('pv-panels-over')) return;
+function liftTallPanels(strip: HTMLElement): void {
+  const lifting = strip.style.getPropertyValue('--pv-edge') !== '' && !strip.classList.contains('pv-panels-over');
+  let refit = false;
+  for (const wrap of strip.querySelectorAll<HTMLElement>(`:scope > :is(${PANEL_WRAPS})`)) {
+    const was = wrap.classList.contains('pv-panel-over');
+    if (was) {
+      // Measured in the place above the menu, fitted there by its own resize handler.
+      wrap.classList.remove('pv-panel-over');
+      dispatchEvent(new Event('resize'));
+    }
+    const lift = lifting && tooTall(wrap);
+    wrap.classList.toggle('pv-panel-over', lift);
+    refit ||= was || lift;
+  }
+  if (refit) dispatchEvent(new Event('resize'));
+}
+
+/** Whether a panel's top, less its keep-in-window nudge, lies above the page's top margin. */
+function tooTall(wrap: HTMLElement): boolean {
   const nudge = wrap.style.getPropertyValue('translate');
   wrap.style.removeProperty('translate');
   const top = wrap.getBoundingClientRect().top;
   if (nudge) wrap.style.setProperty('translate', nudge);
-  if (!(top < 4)) return;
-  wrap.classList.add('pv-panel-over');
-  dispatchEvent(new Event('resize'));
+  return top < 4;
 }
 
 /** The panels that open above the café, beside it or over its side. */

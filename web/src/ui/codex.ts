@@ -48,6 +48,7 @@ export interface CodexOptions {
 }
 
 const GRID_MAX = 300;
+const GRID_FLOOR = 120;
 
 const CODEX_CSS = `
 .sv-codex__spots { display: flex; align-items: center; gap: 6px; }
@@ -261,7 +262,8 @@ export function createCodex(o: CodexOptions): () => void {
   }
 
   o.host.appendChild(wrap);
-  const fit = fitScroller(panel, grid, GRID_MAX, 120);
+  // However short the room, the grid holds a card's stack of actions whole: the frame scrolls for the rest.
+  const fit = fitScroller(panel, grid, GRID_MAX, () => Math.max(GRID_FLOOR, tallestActions(grid)));
   const unwatch = o.picks?.watch?.(() => render()) ?? (() => {});
   render();
   focusQuietly(done);
@@ -281,19 +283,34 @@ export function createCodex(o: CodexOptions): () => void {
   return close;
 }
 
+/** The height of the tallest stack of card actions, with a little room below it. */
+function tallestActions(grid: HTMLElement): number {
+  let most = 0;
+  for (const a of grid.querySelectorAll<HTMLElement>('.sv-codex__actions')) most = Math.max(most, a.offsetHeight);
+  return most > 0 ? most + 4 : 0;
+}
+
 /**
- * A click on a cat's card (not on one of its buttons) scrolls the grid until
- * the card's actions show whole, or from their top when the grid is shorter
- * than they are: in a short panel they lie below the fold, and the click
- * would seem to do nothing.
+ * A click on a cat's card (not on one of its buttons) scrolls the grid, and
+ * then the panel's frame where that scrolls too (the strip's short
+ * headroom), until the card's actions show whole, or from their top when the
+ * box is shorter than they are: in a short panel they lie below the fold, and
+ * the click would seem to do nothing.
  */
 function revealActions(grid: HTMLElement, target: EventTarget | null): void {
   if (!(target instanceof Element) || target.closest('button, a, input, select')) return;
   const card = target.closest<HTMLElement>('.sv-codex__card');
   const actions = card?.querySelector<HTMLElement>('.sv-codex__actions');
   if (!card || !actions) return;
-  const [g, a] = [grid, actions].map((e) => e.getBoundingClientRect()) as [DOMRect, DOMRect];
-  const by = Math.min(a.bottom + 2 - g.bottom, a.top - g.top);
-  // The boxes may be in zoomed page pixels (Larger text); the scroll is in the grid's own.
-  if (by > 0 && g.height > 0) grid.scrollTop += (by * grid.clientHeight) / g.height;
+  scrollToShow(grid, actions);
+  const frame = grid.closest<HTMLElement>('.sv-codex-wrap');
+  if (frame && frame.scrollHeight > frame.clientHeight) scrollToShow(frame, actions);
+}
+
+/** Scrolls `box` by the least that shows `part` whole in it (or from its top when it is the taller). */
+function scrollToShow(box: HTMLElement, part: HTMLElement): void {
+  const [b, a] = [box, part].map((e) => e.getBoundingClientRect()) as [DOMRect, DOMRect];
+  const by = Math.min(a.bottom + 2 - b.bottom, a.top - b.top);
+  // The boxes may be in zoomed page pixels (Larger text); the scroll is in the box's own.
+  if (by > 0 && b.height > 0) box.scrollTop += (by * box.clientHeight) / b.height;
 }

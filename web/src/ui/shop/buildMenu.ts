@@ -25,9 +25,9 @@ import { placeGhostBar, updateFooter } from './buildMenu/footer';
 import { restoreHint } from './buildMenu/hint';
 import { wireFilters, wireGrid, wireTabRow } from './buildMenu/input';
 import { listenToRoom } from './buildMenu/roomEvents';
-import { leavePeek, setFilterOpen, wireSheet } from './buildMenu/sheet';
+import { leavePeek, setFilterOpen, wireFilterOutside, wireSheet } from './buildMenu/sheet';
 import { initialState, trackPointer, type BuildMenu } from './buildMenu/state';
-import { render, switchTab } from './buildMenu/view';
+import { render, renderTitle, switchTab } from './buildMenu/view';
 
 export interface ShopEngineView {
   readonly save: {
@@ -157,6 +157,11 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
     movable: () => s.movable,
     destroyed: () => s.destroyed,
     afterLayout: () => placeGhostBar(d),
+    // A drawer with room again shows its tools in their row: no pop-over is left open over them.
+    onTight: (tight) => {
+      if (!tight) setFilterOpen(d, false);
+      renderTitle(d);
+    },
   });
   const d: BuildMenu = { o, engine, room, doc, win, sheet, prefs, tabs, ui, layout, utilityArea, offs, s };
 
@@ -164,6 +169,7 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
   wireFilters(d);
   wireTabRow(d);
   wireGrid(d);
+  wireFilterOutside(d);
   if (sheet) wireSheet(d);
   start(d);
   return handleOf(d);

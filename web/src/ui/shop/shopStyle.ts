@@ -39,6 +39,8 @@ const FRAME_CSS = `
 .sv-build__handleBar { display: block; width: 40px; height: 4px; margin: 9px auto; background: var(--on-surface-muted); }
 .sv-build__filter { position: relative; flex: none; margin-left: auto; min-width: var(--sv-tap); min-height: var(--sv-tap); display: inline-grid; place-items: center;
   border: 2px solid var(--outline); background: var(--surface-alt); color: var(--on-surface); cursor: pointer; }
+/* A drawer with room shows the search tools in their own row: the button that pops them over is the tight drawer's. */
+.sv-build-wrap:not(.is-sheet):not(.is-tight) .sv-build__filter { display: none; }
 .sv-build__filter.is-active::after { content: ''; position: absolute; top: 4px; right: 4px; width: 4px; height: 4px; background: var(--primary); }
 .sv-build-wrap.is-sheet .sv-build__tools { position: absolute; left: 8px; right: 8px; top: calc(100% + 4px); }
 .sv-build-wrap.is-sheet.is-filter .sv-build__tools { position: static; padding: 6px; border: 2px solid var(--outline); background: var(--surface-alt); }
@@ -217,21 +219,25 @@ const WARDROBE_CSS = `
 .sv-build-wrap:not(.is-sheet) .sv-wd__top { overflow-x: hidden; }
 .sv-build-wrap:not(.is-sheet) .sv-wd__bar { flex-wrap: wrap; }
 .sv-build-wrap:not(.is-sheet) .sv-wd__grid { min-height: 0; }
-/* A tight drawer (short of room above the menu): closer rows; the search tools give their row to the footer; the wardrobe's
-   slot tabs head the preview's column, and the outfit grid takes the body's whole height. */
+/* A tight drawer (short of room above the menu): closer rows; the search tools leave their row for a pop-over under the
+   filter button; on the wardrobe and More the tab row and head links fold away as on the sheet (the menu below the drawer
+   reaches every tab), and the wardrobe keeps its preview column beside the slot tabs and a grid of two rows. */
 .sv-build-wrap.is-tight:not(.is-sheet) > .sv-build { padding: 4px 6px; gap: 4px; }
-.sv-build-wrap.is-tight:not(.is-sheet) .sv-build__tools, .sv-build-wrap.is-bare:not(.is-sheet) .sv-build__title { display: none; }
+.sv-build-wrap.is-tight:not(.is-sheet):not(.is-filter) .sv-build__tools, .sv-build-wrap.is-bare:not(.is-sheet) .sv-build__title { display: none; }
+.sv-build-wrap:not(.is-sheet) .sv-build__tabbar { flex-wrap: wrap; row-gap: 6px; }
+.sv-build-wrap:not(.is-sheet) .sv-build__tabbar > .sv-build__tabs { flex: 1 1 0; }
+.sv-build-wrap:not(.is-sheet) .sv-build__tabbar > .sv-build__tools { order: 1; flex: 1 1 100%; min-width: 0; }
+.sv-build-wrap.is-tight.is-filter:not(.is-sheet) .sv-build__tabbar > .sv-build__tabs { display: none; }
+.sv-build-wrap.is-tight.is-filter:not(.is-sheet) .sv-build__tabbar > .sv-build__tools { order: 0; flex: 1 1 0; gap: 4px; }
+.sv-build-wrap.is-tight.is-utility:not(.is-sheet) .sv-build__tabbar, .sv-build-wrap.is-tight.is-utility:not(.is-sheet) .sv-build__link { display: none; }
+.sv-build-wrap.is-tight.is-utility:not(.is-sheet) .sv-build__title { display: block; }
 .sv-build-wrap.is-tight:not(.is-sheet) .sv-build__utility > .sv-wd { row-gap: 4px; }
-.sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__bar { grid-column: 1; grid-row: 1; gap: 2px 6px; }
-.sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__slots { flex-wrap: wrap; }
-.sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__top { grid-column: 1; grid-row: 2; }
+.sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__bar { gap: 2px 6px; }
+.sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__slot { min-height: 22px; }
 /* The preview at the stage's own size (each of its pixels one page pixel) leaves the column room for the pick. */
 .sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__preview { width: 42px; height: 42px; }
 .sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__preview canvas { width: 42px !important; height: 42px !important; }
-/* The pick's detail joins the scrolling column, so its action keeps in sight at the column's foot. */
-.sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__detail { display: contents; }
-.sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__detail > * { align-self: stretch; flex: none; }
-.sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__grid { grid-column: 2; grid-row: 1 / 3; }
+.sv-build-wrap.is-tight:not(.is-sheet) .sv-wd__top { gap: 4px; }
 @media (max-width: 400px) { .sv-wd__grid { grid-template-columns: repeat(auto-fill, minmax(min(100%, max(68px, var(--sv-word-col, 0px))), 1fr)); } }
 .sv-wd__card { display: flex; flex-direction: column; align-items: center; gap: 2px; min-height: 64px; padding: 4px 2px; border: 2px solid var(--outline);
   background: var(--surface-alt); color: var(--on-surface); font: inherit; cursor: pointer; }

@@ -29,12 +29,14 @@ export interface BuildMenuLayoutParts {
   destroyed(): boolean;
   /** Runs after every layout. */
   afterLayout(): void;
+  /** Told, on the desktop, whether the drawer is tight after each layout. */
+  onTight(tight: boolean): void;
 }
 
 export class BuildMenuLayout {
   private overlap = 0;
   private lastSheetHeight = -1;
-  private tabRowWidth = -1;
+  private tabRowKey = '';
   private frame = 0;
   private readonly offs: (() => void)[] = [];
 
@@ -73,10 +75,12 @@ export class BuildMenuLayout {
     else this.layoutDesktop();
     this.wholeWords();
     if (this.p.sheet) fitSheetChips(this.p.grid);
-    // Compact mode and Larger text change the tabs' widths: the current one is shown again, from a whole tab.
+    // Compact mode and Larger text change the tabs' widths, and a tight drawer folds the row away and back:
+    // the current one is shown again, from a whole tab.
     const { tabRow } = this.p;
-    if (tabRow.scrollWidth !== this.tabRowWidth) {
-      this.tabRowWidth = tabRow.scrollWidth;
+    const rowKey = `${tabRow.scrollWidth}x${tabRow.clientWidth}`;
+    if (rowKey !== this.tabRowKey) {
+      this.tabRowKey = rowKey;
       scrollTabIntoView(tabRow, tabRow.querySelector<HTMLElement>(`[data-tab="${this.p.tab()}"]`) ?? undefined);
     }
     this.updateHasMore();
@@ -145,13 +149,13 @@ export class BuildMenuLayout {
 
   /**
    * Above the navigation the drawer cannot grow, so where the room there
-   * holds less than the body needs (two rows of outfits in the wardrobe, a
-   * whole row of cards elsewhere) it packs tighter: closer rows, the search tools
-   * put by while the footer needs their room, and the wardrobe's slot tabs
-   * beside its grid rather than above it.
+   * holds less than the body needs (two rows of outfits and the preview's
+   * column in the wardrobe, a whole row of cards elsewhere) it packs tighter:
+   * closer rows, the search tools behind the filter button, and on the
+   * wardrobe and More the tab row folded away.
    */
   private tightBelow(): number {
-    if (this.p.tab() === 'wardrobe') return this.bodyFloor();
+    if (this.p.tab() === 'wardrobe') return Math.max(this.bodyFloor(), this.columnFloor());
     const card = this.p.body.querySelector<HTMLElement>('.sv-store__card');
     return Math.max(64, card?.offsetParent ? card.offsetHeight : 0);
   }
@@ -193,6 +197,7 @@ export class BuildMenuLayout {
     setClass(wrap, 'is-tight', tight);
     // Long words (French, German) wrap the header onto a second row: a tight drawer keeps one row without its title.
     setClass(wrap, 'is-bare', tight && headWraps(this.p.panel));
+    this.p.onTight(tight);
     body.style.maxHeight = `${Math.max(64, size.maxH - this.otherHeight())}px`;
     this.besideNav();
     movable?.clamp();

@@ -33,29 +33,39 @@ export function leavePeek(d: BuildMenu): void {
   if (d.sheet && d.s.peek) setPeek(d, false, true);
 }
 
+/**
+ * Opens or closes the search tools' pop-over: the sheet's, and a tight
+ * drawer's (whose row of tools gives its room to the cards). A drawer with
+ * room shows the tools in their row and has no pop-over.
+ */
 export function setFilterOpen(d: BuildMenu, on: boolean): void {
   const { wrap, tools, filterBtn, searchInput } = d.ui;
-  if (!d.sheet || d.s.filterOpen === on) return;
+  if (d.s.filterOpen === on || (on && !d.sheet && !wrap.classList.contains('is-tight'))) return;
   d.s.filterOpen = on;
   setClass(wrap, 'is-filter', on);
-  setHidden(tools, !on || isUtilityTab(d.s.tab));
-  if (filterBtn) setAttr(filterBtn, 'aria-expanded', String(on));
+  if (d.sheet) setHidden(tools, !on || isUtilityTab(d.s.tab));
+  setAttr(filterBtn, 'aria-expanded', String(on));
   if (on && !isCoarsePointer()) focusQuietly(searchInput);
   d.layout.soon();
 }
 
-/** Wires the sheet's handle, expand button and the press outside an open filter. */
-export function wireSheet(d: BuildMenu): void {
+/** Closes an open filter pop-over on a press outside it and its button. */
+export function wireFilterOutside(d: BuildMenu): void {
   const { doc } = d;
-  const { tools, filterBtn, handle, expand } = d.ui;
+  const { tools, filterBtn } = d.ui;
   const onFilterOutside = (e: PointerEvent) => {
     if (!d.s.filterOpen || isSyntheticPointer(e)) return;
     const t = e.target as Node;
-    if (tools.contains(t) || filterBtn?.contains(t)) return;
+    if (tools.contains(t) || filterBtn.contains(t)) return;
     setFilterOpen(d, false);
   };
   doc.addEventListener('pointerdown', onFilterOutside, true);
   d.offs.push(() => doc.removeEventListener('pointerdown', onFilterOutside, true));
+}
+
+/** Wires the sheet's handle and expand button. */
+export function wireSheet(d: BuildMenu): void {
+  const { handle, expand } = d.ui;
   d.offs.push(
     wireSheetHandle(
       handle!,

@@ -66,7 +66,10 @@ export function buildMenuSkeleton(
   const tabParts = buildTabs(parts, tabs);
   panel.appendChild(tabParts.barEl);
   const toolParts = buildTools(doc, prefs);
-  panel.appendChild(toolParts.tools);
+  // The sheet pops its tools under the tab row; the drawer keeps them in the tab bar, on a row of their
+  // own below the tabs, or (tight) in the tabs' place while its filter button has them open.
+  if (sheet) panel.appendChild(toolParts.tools);
+  else tabParts.barEl.insertBefore(toolParts.tools, tabParts.filterBtn);
 
   const body = make(doc, 'div', 'sv-build__body');
   const grid = make(doc, 'div', 'sv-store');
@@ -106,7 +109,7 @@ function buildHead({ doc, sheet, actions }: Parts) {
   return { head, title, beansPill, beansNum, expand, done };
 }
 
-function buildTabs({ doc, sheet, actions }: Parts, tabs: readonly BuildTab[]) {
+function buildTabs({ doc, actions }: Parts, tabs: readonly BuildTab[]) {
   const tabRowEl = make(doc, 'div', 'sv-build__tabs');
   watchOverflowCue(tabRowEl);
   tabRowEl.setAttribute('role', 'tablist');
@@ -123,17 +126,16 @@ function buildTabs({ doc, sheet, actions }: Parts, tabs: readonly BuildTab[]) {
     tabRowEl.appendChild(btn);
     tabButtons.set(t, { btn, count });
   }
-  const filterBtn = sheet ? makeButton(doc, 'sv-build__filter') : null;
-  // The search button sits beside the scrolling tabs, not over them, so no tab hides under it.
-  let barEl = tabRowEl;
-  if (filterBtn) {
-    filterBtn.appendChild(magnifierIcon(doc));
-    filterBtn.title = translate('buildMenu.filter');
-    filterBtn.setAttribute('aria-label', translate('buildMenu.filter'));
-    filterBtn.addEventListener('click', () => actions.toggleFilter());
-    barEl = make(doc, 'div', 'sv-build__tabbar');
-    barEl.append(tabRowEl, filterBtn);
-  }
+  // The sheet, and a drawer too short for its search row, reach the search tools through this button.
+  // It sits beside the scrolling tabs, not over them, so no tab hides under it.
+  const filterBtn = makeButton(doc, 'sv-build__filter');
+  filterBtn.appendChild(magnifierIcon(doc));
+  filterBtn.title = translate('buildMenu.filter');
+  filterBtn.setAttribute('aria-label', translate('buildMenu.filter'));
+  filterBtn.setAttribute('aria-expanded', 'false');
+  filterBtn.addEventListener('click', () => actions.toggleFilter());
+  const barEl = make(doc, 'div', 'sv-build__tabbar');
+  barEl.append(tabRowEl, filterBtn);
   return { tabRowEl, barEl, tabButtons, filterBtn };
 }
 

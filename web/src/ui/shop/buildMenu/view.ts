@@ -42,7 +42,7 @@ export function storePrefs(d: BuildMenu): void {
 
 export function render(d: BuildMenu): void {
   const { s, sheet, prefs } = d;
-  const { wrap, grid, utility, tools, foot, filterBtn, title, panel, done, beansNum } = d.ui;
+  const { wrap, grid, utility, tools, foot, filterBtn, beansNum } = d.ui;
   if (s.destroyed) return;
   setPixelText(beansNum, formatNumber(d.engine.save.beans), 1);
   renderTabs(d);
@@ -52,19 +52,27 @@ export function render(d: BuildMenu): void {
   setHidden(utility, !util);
   setHidden(tools, util || (sheet && !s.filterOpen));
   setHidden(foot, util);
-  if (filterBtn) {
-    setHidden(filterBtn, util);
-    setClass(filterBtn, 'is-active', s.search.trim() !== '' || prefs.affordableOnly || prefs.sort !== 'price-asc');
-    setAttr(filterBtn, 'aria-expanded', String(s.filterOpen));
-  }
+  setHidden(filterBtn, util);
+  setClass(filterBtn, 'is-active', s.search.trim() !== '' || prefs.affordableOnly || prefs.sort !== 'price-asc');
+  setAttr(filterBtn, 'aria-expanded', String(s.filterOpen));
   if (isCardTab(s.tab)) renderGrid(d, s.tab);
   d.utilityArea.render(s.tab);
-  const tabName = sheet && util ? TAB_LABEL(s.tab) : translate('buildMenu.title');
-  setText(title, tabName);
-  setAttr(panel, 'aria-label', tabName);
-  setAttr(done, 'aria-label', sheet && util ? translate('buildMenu.closeTab', { tab: s.tab }) : translate('buildMenu.close'));
+  renderTitle(d);
   updateFooter(d);
   d.layout.soon();
+}
+
+/**
+ * The header's title and the Done button's name: the tab's own where the
+ * tab row folds away on the wardrobe and More (the sheet, a tight drawer).
+ */
+export function renderTitle(d: BuildMenu): void {
+  const { title, panel, done, wrap } = d.ui;
+  const folded = isUtilityTab(d.s.tab) && (d.sheet || wrap.classList.contains('is-tight'));
+  const tabName = folded ? TAB_LABEL(d.s.tab) : translate('buildMenu.title');
+  setText(title, tabName);
+  setAttr(panel, 'aria-label', tabName);
+  setAttr(done, 'aria-label', folded ? translate('buildMenu.closeTab', { tab: d.s.tab }) : translate('buildMenu.close'));
 }
 
 function renderTabs(d: BuildMenu): void {
