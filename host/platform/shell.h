@@ -125,8 +125,13 @@ struct ShellHandlers {
   // it quits, so the launch waits to take over once it has gone.
   std::function<bool()> second_instance;
   // The user or the system asked the process to end (window closed,
-  // SIGTERM/SIGINT). Unset: the shell exits with code 0 at once.
+  // SIGTERM/SIGINT/SIGHUP) while the loop serves the page. Unset: the shell
+  // exits with code 0 at once.
   std::function<void()> quit_requested;
+  // The process must end now, cleanly: a quit signal before the loop serves
+  // the page (the shell's build, the set-up), or the display is gone. Any
+  // thread; it does not return. Unset: the shell exits with code 0.
+  std::function<void()> end_at_once;
 };
 
 class Shell {
