@@ -663,8 +663,8 @@ describe('signed background update', () => {
       const pid = await onTrial(host, bin, nextPath);
       server.kill('SIGTERM'); // the session's X server ends while the new café is on trial
       await waitFor('the new café to end', async () => ((await gone(pid)) ? true : undefined), 60_000);
-      expect(host.output()).toContain('[sorvane] the connection to the display is lost; the café ends');
       expect(await pausedAt(bin), host.output()).toBeGreaterThanOrEqual(0);
+      expect(host.output()).toContain('[sorvane] the connection to the display is lost; the café ends');
       expect((await readFile(exe)).equals(await readFile(TEST_BUILD))).toBe(true);
       await expectNextStartRunsTheUpdate(exe, bin, nextPath);
     } finally {
@@ -681,27 +681,28 @@ describe('signed background update', () => {
     const nextPath = join(bin, '.sorvane.next');
     const done = await waitExit(host, 90_000);
     expect(done.code, done.output).toBe(0);
-    expect(done.output).toContain('[test] update ready');
-    expect(done.output).not.toContain('update install failed');
     // Nothing holds the café: no program runs from the folder, and the lock is free.
     expect(await runningFrom(nextPath)).toEqual([]);
     expect(await runningFrom(exe)).toEqual([]);
     expect(await lockHeld(join(dirs.runtime, `${IDENTIFIER}.lock`))).toBe(false);
+    expect(done.output).toContain('[test] update ready');
+    expect(done.output).not.toContain('update install failed');
     // The update waits beside the old program, its trial not begun.
     expect((await readFile(exe)).equals(await readFile(TEST_BUILD))).toBe(true);
     expect(await pausedAt(bin)).toBe(0);
     await expectNextStartRunsTheUpdate(exe, bin, nextPath);
   }, 180_000);
 
-  it('an install with a 7 MB save on its way: the page’s last save, sent late, is on disk before the new program', async () => {
+  it('an install while a 7 MB save is on its way and the page is busy: its last save, sent late, is on disk before the new program', async () => {
     const own = await makeDirs();
     await offerItself('bin-latesave');
-    const { exe, bin, env } = await installedCopy('bin-latesave', { SORVANE_UPDATE_AUTOINSTALL: undefined });
-    const session = await HostSession.start(
-      own,
-      { ...env, XDG_DATA_HOME: own.data, XDG_RUNTIME_DIR: own.runtime, XDG_CONFIG_HOME: own.config },
-      exe,
-    );
+    // The café stops once the new program is placed beside it, before it starts it.
+    const { exe, bin, env } = await installedCopy('bin-latesave', {
+      SORVANE_UPDATE_AUTOINSTALL: undefined,
+      SORVANE_TEST_PAUSE_AT: 'placed',
+    });
+    const ownEnv = { ...env, SORVANE_NO_UPDATE: undefined, XDG_DATA_HOME: own.data, XDG_RUNTIME_DIR: own.runtime };
+    const session = await HostSession.start(own, { ...ownEnv, XDG_CONFIG_HOME: own.config }, exe);
     try {
       await pastFirstRun(session);
       await stripMounted(session);
@@ -715,10 +716,17 @@ describe('signed background update', () => {
       );
       const beans = 52_001;
       // The long save is written while the café changes; the page sends the café as it is then
-      // (itself 3 MB) only once the long one is answered: after the install began.
+      // (itself 3 MB) only once the long one is answered. Its hide comes while it is busy for
+      // 1.5 s (a loaded machine): its last save goes out well after the install began.
       await session.execute(
         `return (async () => {
            const h = window.__sorvaneStrip.handle;
+           let busy = true;
+           window.addEventListener('pagehide', () => {
+             const until = Date.now() + (busy ? 1_500 : 0);
+             busy = false;
+             while (Date.now() < until);
+           });
            h.engine.update((s) => { s.pad = 'p'.repeat(7_000_000); });
            void h.scheduler.flush();
            await new Promise((ok) => setTimeout(ok, 0));
@@ -728,20 +736,22 @@ describe('signed background update', () => {
          })()`,
         beans,
       );
-      await waitFor('the old café to end', async () => ((await gone(session.pid)) ? true : undefined), 90_000);
       const nextPath = join(bin, '.sorvane.next');
-      const [pid] = await waitFor('the new café', async () => {
-        const pids = await runningFrom(nextPath);
-        return pids.length ? pids : undefined;
-      });
-      started.push(pid!);
       const saveFile = join(own.appData, 'save.json');
-      const saved = JSON.parse(await readFile(saveFile, 'utf8')) as { beans: number; pad?: string };
-      expect(saved.beans).toBe(beans);
-      expect(saved.pad?.[0]).toBe('r');
+      await waitFor(
+        'the new program placed and the page’s last café saved',
+        async () => {
+          if (!existsSync(nextPath)) return undefined;
+          const saved = JSON.parse(await readFile(saveFile, 'utf8')) as { beans: number; pad?: string };
+          return saved.beans === beans && saved.pad?.[0] === 'r' ? true : undefined;
+        },
+        90_000,
+      );
       // Written before the new program was even put beside the old one.
       expect((await stat(saveFile)).mtimeMs).toBeLessThanOrEqual((await stat(nextPath)).mtimeMs);
+      expect((await readFile(exe)).equals(await readFile(TEST_BUILD))).toBe(true);
     } finally {
+      process.kill(session.pid, 'SIGKILL');
       session.driver.child.kill('SIGTERM');
       await waitExit(session.driver, 10_000).catch(() => undefined);
     }
