@@ -196,6 +196,10 @@ class Shell {
     hidden();
     return {};
   }
+  // Undoes hide_page for a café that keeps running after all (a failed
+  // install): the page is visible again and runs its "visibilitychange".
+  // Any thread.
+  virtual Status show_page() { return {}; }
 
   // How many times pages have begun to listen to an event since start; any
   // thread. An event emitted before a listen may have gone unheard.

@@ -175,6 +175,10 @@ void run_update_install(App& app, const PendingUpdate& update, bool report_failu
   if (UpdaterState* up = app.try_updater()) up->installing.store(false);
   std::fprintf(stderr, "[sorvane] update install failed: %s\n", installed.error().c_str());
   if (report_failure) {
+    // The café keeps running: its page, hidden for the install, shows again.
+    if (auto shown = app.shell().show_page(); !shown) {
+      std::fprintf(stderr, "[sorvane] page show failed: %s\n", shown.error().c_str());
+    }
     reset_tray_tooltip(app);
     set_update_status(app, UpdateStatus{"failed", current_status(app).current, std::nullopt, std::nullopt, "install"});
     return;

@@ -291,6 +291,9 @@ TEST_F(InstallTest, AReportedFailureIsShownInTheTrayAndTheStatus) {
   EXPECT_EQ(shell.tray_title, "Sorvane");
   EXPECT_EQ(shell.tray_item("check_update")->text, "Couldn\u2019t check for updates \u00b7 try again");
   EXPECT_EQ(invoke("update_pending"), "null");
+  // The page, hidden for its last save, is shown again: the café goes on.
+  auto hid = std::find(shell.calls.begin(), shell.calls.end(), "hide_page");
+  EXPECT_NE(std::find(hid, shell.calls.end(), "show_page"), shell.calls.end());
 }
 
 TEST_F(InstallTest, ALaunchThatTookTheLockMeanwhileEndsThisCafe) {

@@ -756,4 +756,40 @@ describe('signed background update', () => {
       await waitExit(session.driver, 10_000).catch(() => undefined);
     }
   }, 240_000);
+  it('an install asked for that fails: the page hidden for its last save is visible again', async () => {
+    const own = await makeDirs();
+    const packagePath = join(dirs.root, 'package-fails-at-start');
+    await copyFile('/bin/false', packagePath);
+    await feed.offer(NEXT, packagePath);
+    const { exe, env } = await installedCopy('bin-showagain', { SORVANE_UPDATE_AUTOINSTALL: undefined });
+    const ownEnv = { ...env, SORVANE_NO_UPDATE: undefined, XDG_DATA_HOME: own.data, XDG_RUNTIME_DIR: own.runtime };
+    const session = await HostSession.start(own, { ...ownEnv, XDG_CONFIG_HOME: own.config }, exe);
+    try {
+      await stripMounted(session);
+      await session.record('updater://status');
+      await waitFor(
+        'the update to wait',
+        async () => {
+          const pending = await session.invoke('update_pending');
+          return pending.ok && pending.value !== null ? true : undefined;
+        },
+        60_000,
+      );
+      expect(await session.invoke('apply_update')).toEqual({ ok: true, value: true });
+      await waitFor(
+        'the install to fail',
+        async () =>
+          (await session.events('updater://status')).some((s) => (s as { state?: string }).state === 'failed') ? true : undefined,
+        60_000,
+      );
+      await waitFor('the page to be visible', async () =>
+        (await session.execute<string>('return document.visibilityState')) === 'visible' ? true : undefined,
+      );
+      expect(await session.execute<boolean>('return document.hidden')).toBe(false);
+    } finally {
+      process.kill(session.pid, 'SIGKILL');
+      session.driver.child.kill('SIGTERM');
+      await waitExit(session.driver, 10_000).catch(() => undefined);
+    }
+  }, 240_000);
 });
