@@ -176,7 +176,7 @@ std::shared_ptr<TrialEnd> keep_trial_to_clean_exit(App& app, const std::string& 
   return end;
 }
 
-void watch_resumed_trial(App& app, std::shared_ptr<TrialEnd> end) {
+void watch_resumed_trial(App& app, const std::shared_ptr<TrialEnd>& end) {
   app.shell().spawn_task([&app, end] {
     UpdaterState* up = app.try_updater();
     if (!up) return;

@@ -87,7 +87,7 @@ std::shared_ptr<TrialEnd> keep_trial_to_clean_exit(App& app, const std::string& 
 // by keep_trial_to_clean_exit): once its page has loaded and it has run
 // kProofMs more, the trial goes on from where it was paused and ends as
 // the take-over's would.
-void watch_resumed_trial(App& app, std::shared_ptr<TrialEnd> end);
+void watch_resumed_trial(App& app, const std::shared_ptr<TrialEnd>& end);
 // The page asked for its save: its start has come this far.
 void note_page_loaded(App& app);
 // A "save_game" was answered, written (ok) or failed: only a written one

@@ -154,7 +154,7 @@ TEST_P(InstallBarrierTest, WaitsForThePagesSaveSentAfterItsHide) {
     if (now >= 2'010 && shell.held_hide) std::exchange(shell.held_hide, nullptr)();  // the page has hidden
     if (now >= 2'600 && !late_saved) {
       late_saved = true;
-      SaveInProgress{app};  // the café as it was at the hide
+      { SaveInProgress hide_time_save(app); }  // the café as it was at the hide
       late_save_first = shell.started.empty() && !std::filesystem::exists(marker_path(shell.exe_path));
     }
   };
