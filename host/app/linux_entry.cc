@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,11 +69,17 @@ int linux_entry(int argc, char** argv, SetupStarters starters) {
       std::fprintf(stderr, "[sorvane] cannot start %s: %s\n", program.c_str(), std::strerror(errno));
     }
   }
+  // A resumed trial is paused again by any clean end from here on, a quit
+  // signal while the window is being built included.
+  std::shared_ptr<TrialEnd> trial;
+  starters.at_start = [&trial, &exe, resumed](App& app) {
+    if (resumed && exe) trial = keep_trial_to_clean_exit(app, install_target(*exe), *resumed);
+  };
   // Read once set-up starts the updater, after the shell's build has taken
   // the lock (and perhaps stopped a hung trial for it).
-  starters.updater = [start = std::move(starters.updater), &dropped, resumed](App& app) {
+  starters.updater = [start = std::move(starters.updater), &dropped, &trial](App& app) {
     start(app);
-    if (resumed) watch_resumed_trial(app, *resumed);
+    if (trial) watch_resumed_trial(app, trial);
     if (!dropped.empty()) report_dropped_update(app, dropped);
   };
   ShellRunner runner{

@@ -75,14 +75,6 @@ ShellHandlers make_shell_handlers(App& app, SetupStarters starters) {
   h.setup = [&app, starters = std::move(starters)] { return setup_app(app, starters); };
   h.invoke = [&app](std::string_view command, const Json& args, Resolver resolve) {
     if (command == "load_game") note_page_loaded(app);
-    if (command == "save_game") {
-      // Counted before the page hears back, so a waiting quit sees the save
-      // as soon as it is on disk.
-      resolve = [&watch = app.quit_watch(), inner = std::move(resolve)](Result<Json> answer) {
-        watch.saves.fetch_add(1);
-        inner(std::move(answer));
-      };
-    }
     return handle_invoke(app, command, args, std::move(resolve));
   };
   h.off_main = runs_off_main;
@@ -96,11 +88,13 @@ ShellHandlers make_shell_handlers(App& app, SetupStarters starters) {
   h.tray_event = [&app](std::string_view item_id) { on_tray_menu_event(app, item_id); };
   h.second_instance = [&app] { return on_second_instance(app, {}, {}); };
   h.quit_requested = [&app] { quit_after_page_save(app); };
+  h.end_at_once = [&app] { end_at_once(app); };
   return h;
 }
 
 int run_app(Shell& shell, Files& files, const ShellRunner& runner, SetupStarters starters) {
   App app(shell, files);
+  if (starters.at_start) starters.at_start(app);
   // The single-instance callback, the updater, the set-up hook, the window
   // events and the command handler all travel in the handlers.
   ShellHandlers handlers = make_shell_handlers(app, std::move(starters));
@@ -113,7 +107,7 @@ int run_app(Shell& shell, Files& files, const ShellRunner& runner, SetupStarters
 }
 
 SetupStarters default_starters() {
-  return SetupStarters{spawn_clickthrough_poller, spawn_fullscreen_detector, spawn_activity_sampler,
+  return SetupStarters{nullptr, spawn_clickthrough_poller, spawn_fullscreen_detector, spawn_activity_sampler,
                        [](App& app) { start_updater(app); }};
 }
 

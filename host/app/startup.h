@@ -32,6 +32,9 @@ Result<AppContext> build_context_on_thread(const std::function<AppContext()>& bu
 
 // What set-up starts once the tray stands, in this order; tests record them.
 struct SetupStarters {
+  // Not set-up's: runs first, as soon as the app exists and before the
+  // window shell is built (what must hold from the process's start).
+  std::function<void(App&)> at_start;
   std::function<void(App&)> clickthrough;  // spawn_clickthrough_poller
   std::function<void(App&)> fullscreen;    // spawn_fullscreen_detector
   std::function<void(App&)> activity;      // spawn_activity_sampler

@@ -28,8 +28,8 @@ void store_layout_choice(App& app, bool WindowLayout::*field, bool on, const cha
 }
 
 void quit(App& app) {
-  if (apply_pending_update(app, /*report_failure=*/false)) {
-    // The install thread ends the process; get the café out of the way.
+  if (quit_leaving_update(app)) {
+    // The café goes now; the new program waits for the player's next start.
     if (app.shell().has_window("overlay")) (void)app.shell().hide_window();
     return;
   }

@@ -36,11 +36,12 @@ class App {
   UpdaterState& manage(std::shared_ptr<UpdaterState> updater);
   UpdaterState* try_updater() { return updater_.get(); }
 
-  // Page saves answered since start, and whether a quit is under way: a
-  // quit waits for the page's last save before the process ends.
+  // Whether a quit is under way, and what the barrier for the page's last
+  // save (base/quit.h) watches: a quit or an install waits for that save
+  // before the café is let go.
   struct QuitWatch {
-    std::atomic<uint64_t> saves{0};
     std::atomic<bool> quitting{false};
+    std::atomic<int64_t> barrier_start_ms{0};
 
     // Saves being written, and those ended (either way) since start, when
     // the last one ended, and how many had ended when the page had run its

@@ -28,28 +28,35 @@ bool quit_wait_over(const App::QuitWatch& watch, int64_t start_ms, int64_t now_m
   return now_ms - quiet_since >= kPageSaveWaitMs;
 }
 
-void quit_after_page_save(App& app) {
+void ask_page_for_last_save(App& app) {
   App::QuitWatch& watch = app.quit_watch();
-  if (watch.quitting.exchange(true)) return;
-  Shell& shell = app.shell();
-  if (auto hidden = shell.hide_page([&app] { note_page_hidden(app); }); !hidden) {
+  watch.page_hidden.store(false);
+  watch.barrier_start_ms.store(app.shell().monotonic_ms());
+  if (auto hidden = app.shell().hide_page([&app] { note_page_hidden(app); }); !hidden) {
     std::fprintf(stderr, "[sorvane] page hide failed: %s\n", hidden.error().c_str());
     note_page_hidden(app);
   }
-  shell.spawn_task([&app, &shell, &watch] {
-    int64_t start = shell.monotonic_ms();
-    while (!quit_wait_over(watch, start, shell.monotonic_ms())) shell.sleep_ms(10);
+}
+
+void await_page_last_save(App& app) {
+  const App::QuitWatch& watch = app.quit_watch();
+  Shell& shell = app.shell();
+  const int64_t start = watch.barrier_start_ms.load();
+  while (!quit_wait_over(watch, start, shell.monotonic_ms())) shell.sleep_ms(10);
+}
+
+void quit_after_page_save(App& app) {
+  if (app.quit_watch().quitting.exchange(true)) return;
+  ask_page_for_last_save(app);
+  app.shell().spawn_task([&app] {
+    await_page_last_save(app);
     end_process(app);
   });
 }
 
-void wait_for_saves_in_flight(App& app) {
-  const App::QuitWatch& watch = app.quit_watch();
-  Shell& shell = app.shell();
-  int64_t start = shell.monotonic_ms();
-  while (watch.saves_begun.load() != watch.saves_ended.load() && shell.monotonic_ms() - start < kQuitWaitLimitMs) {
-    shell.sleep_ms(10);
-  }
+void end_at_once(App& app) {
+  app.run_clean_exit();
+  app.shell().exit(0);
 }
 
 void end_process(App& app) {

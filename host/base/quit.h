@@ -14,22 +14,30 @@ inline constexpr int64_t kPageSaveWaitMs = 800;
 // way: two saves of several MB take a few seconds on a busy machine.
 inline constexpr int64_t kQuitWaitLimitMs = 10'000;
 
-// Ends the process without losing the page's last save: runs the page's
-// hide path and waits on a task until the save the page sent after its hide
-// has been written, or, when none comes, until no save has been written for
-// kPageSaveWaitMs; never longer than kQuitWaitLimitMs. Then sets quitting
-// and exits with code 0. A call while one is already under way does
-// nothing. Any thread.
+// The one barrier for "the page has written its last save", before a quit
+// or an install lets the café go: runs the page's hide path (the page
+// writes its pending save), then waits until the save the page sent after
+// its hide has been written, or, when none comes, until no save has been
+// written for kPageSaveWaitMs; never longer than kQuitWaitLimitMs. Any
+// thread but the main one and the save worker; await_page_last_save needs
+// ask_page_for_last_save to have been called first, on any thread.
+void ask_page_for_last_save(App& app);
+void await_page_last_save(App& app);
+
+// Ends the process without losing the page's last save: the barrier above,
+// on a task, then quitting and exit with code 0. A call while one is
+// already under way does nothing. Any thread.
 void quit_after_page_save(App& app);
+
+// Ends the process at once, cleanly (the clean-exit step runs) and with
+// code 0, where no page can save any more or none has been served yet: a
+// quit signal before the main loop serves the page, or the display lost.
+// Sets nothing else, so it is safe while set-up still runs. Any thread.
+void end_at_once(App& app);
 
 // Sets quitting, so the polling threads stop, runs the app's clean-exit
 // step and exits with code 0.
 void end_process(App& app);
-
-// Waits, up to kQuitWaitLimitMs, until no "save_game" is being written, so
-// a program that hands the café over never writes its save after the next
-// one has read it. Any thread but the save worker.
-void wait_for_saves_in_flight(App& app);
 
 // Counts one "save_game" from its start to its end, for a waiting quit.
 class SaveInProgress {
@@ -43,7 +51,7 @@ class SaveInProgress {
   App& app_;
 };
 
-// Whether a quit that began at start_ms may end now: the page has hidden
+// Whether a barrier that began at start_ms may end now: the page has hidden
 // and the save it sent after that is written, or it has sent nothing for
 // kPageSaveWaitMs, or the wait has lasted kQuitWaitLimitMs.
 bool quit_wait_over(const App::QuitWatch& watch, int64_t start_ms, int64_t now_ms);

@@ -125,8 +125,13 @@ struct ShellHandlers {
   // it quits, so the launch waits to take over once it has gone.
   std::function<bool()> second_instance;
   // The user or the system asked the process to end (window closed,
-  // SIGTERM/SIGINT). Unset: the shell exits with code 0 at once.
+  // SIGTERM/SIGINT/SIGHUP) while the loop serves the page. Unset: the shell
+  // exits with code 0 at once.
   std::function<void()> quit_requested;
+  // The process must end now, cleanly: a quit signal before the loop serves
+  // the page (the shell's build, the set-up), or the display is gone. Any
+  // thread; it does not return. Unset: the shell exits with code 0.
+  std::function<void()> end_at_once;
 };
 
 class Shell {
@@ -191,6 +196,10 @@ class Shell {
     hidden();
     return {};
   }
+  // Undoes hide_page for a café that keeps running after all (a failed
+  // install): the page is visible again and runs its "visibilitychange".
+  // Any thread.
+  virtual Status show_page() { return {}; }
 
   // How many times pages have begun to listen to an event since start; any
   // thread. An event emitted before a listen may have gone unheard.

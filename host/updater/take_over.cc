@@ -35,24 +35,36 @@ std::optional<int64_t> shown_itself(App& app, UpdaterState& up, std::optional<in
   return loaded;
 }
 
+}  // namespace
+
 // Whichever comes first ends the trial: its end (the new program takes
 // the old one's place) or a clean end of the process (it pauses).
 struct TrialEnd {
   Mutex mu;
   bool settled GUARDED_BY(mu) = false;
+  std::string target GUARDED_BY(mu);
+  // How far the trial had come when this process started.
+  PausedTrial before GUARDED_BY(mu);
+  // Set once the trial runs here: its page's saves, and the moment it
+  // counts from (its page's load, less the time it ran before).
+  UpdaterState* up GUARDED_BY(mu) = nullptr;
+  std::optional<int64_t> since GUARDED_BY(mu);
 };
 
-// A quit, a logout or a shutdown during the trial is no failure: the next
-// start runs this program again and it goes on with its trial. Unless the
-// page's last save failed: a release that cannot save is not kept, and the
-// next start drops it.
-void pause_at_clean_end(App& app, UpdaterState& up, const std::string& target, int64_t since) {
-  if (up.last_save.load() == PageSave::kFailed) {
+namespace {
+
+// A quit, a logout, a lost display or a shutdown during the trial is no
+// failure: the next start runs this program again and it goes on with its
+// trial. Unless the page's last save failed: a release that cannot save is
+// not kept, and the next start drops it.
+void pause_at_clean_end(Shell& shell, TrialEnd& end) REQUIRES(end.mu) {
+  PageSave save = end.up ? end.up->last_save.load() : (end.before.saved ? PageSave::kOk : PageSave::kNone);
+  if (save == PageSave::kFailed) {
     std::fprintf(stderr, "[sorvane] the update's saves failed; the next start runs the program before it\n");
     return;
   }
-  PausedTrial trial{app.shell().monotonic_ms() - since, up.last_save.load() == PageSave::kOk};
-  auto paused = pause_trial(target, trial);
+  int64_t ran = end.since ? shell.monotonic_ms() - *end.since : end.before.ran_ms;
+  auto paused = pause_trial(end.target, PausedTrial{ran, save == PageSave::kOk});
   if (!paused) {
     std::fprintf(stderr, "[sorvane] cannot keep the update on trial: %s\n", paused.error().c_str());
     return;
@@ -66,15 +78,15 @@ void pause_at_clean_end(App& app, UpdaterState& up, const std::string& target, i
 // counts once twice that time has passed), with the main loop answering at
 // the end. A release that dies or hangs before then never gets here; one
 // whose saves fail is not put in place.
-void run_trial(App& app, UpdaterState& up, const std::string& target, int64_t since) {
+void run_trial(App& app, UpdaterState& up, TrialEnd& end, int64_t since) {
   Shell& shell = app.shell();
-  auto end = std::make_shared<TrialEnd>();
-  app.at_clean_exit([&app, &up, end, target, since] {
-    MutexLock lock(end->mu);
-    if (end->settled) return;
-    end->settled = true;
-    pause_at_clean_end(app, up, target, since);
-  });
+  std::string target;
+  {
+    MutexLock lock(end.mu);
+    end.up = &up;
+    end.since = since;
+    target = end.target;
+  }
   const int64_t trial = up.client.trial_ms();
   for (;;) {
     int64_t ran = shell.monotonic_ms() - since;
@@ -89,9 +101,9 @@ void run_trial(App& app, UpdaterState& up, const std::string& target, int64_t si
     shell.sleep_ms(std::clamp<int64_t>(due - ran, kPageWaitStepMs, kTrialStepMs));
   }
   shell.run_on_main([] {});
-  MutexLock lock(end->mu);
-  if (end->settled) return;  // the process is ending cleanly
-  end->settled = true;
+  MutexLock lock(end.mu);
+  if (end.settled) return;  // the process is ending cleanly
+  end.settled = true;
   if (auto confirmed = confirm_install(target); !confirmed) {
     std::fprintf(stderr, "[sorvane] cannot finish the update: %s\n", confirmed.error().c_str());
   }
@@ -137,7 +149,8 @@ void take_over(App& app) {
   // Still held while this program runs, so no start stops it; its trial
   // ends in place or paused.
   hold.keep_until_exit();
-  run_trial(app, *up, target, *loaded);
+  auto end = keep_trial_to_clean_exit(app, target, PausedTrial{});
+  run_trial(app, *up, *end, *loaded);
 }
 
 }  // namespace
@@ -147,10 +160,32 @@ void watch_take_over(App& app) {
   app.shell().spawn_task([&app] { take_over(app); });
 }
 
-void watch_resumed_trial(App& app, PausedTrial paused) {
-  app.shell().spawn_task([&app, paused] {
+std::shared_ptr<TrialEnd> keep_trial_to_clean_exit(App& app, const std::string& target, PausedTrial before) {
+  auto end = std::make_shared<TrialEnd>();
+  {
+    MutexLock lock(end->mu);
+    end->target = target;
+    end->before = before;
+  }
+  app.at_clean_exit([&shell = app.shell(), end] {
+    MutexLock lock(end->mu);
+    if (end->settled) return;
+    end->settled = true;
+    pause_at_clean_end(shell, *end);
+  });
+  return end;
+}
+
+void watch_resumed_trial(App& app, const std::shared_ptr<TrialEnd>& end) {
+  app.shell().spawn_task([&app, end] {
     UpdaterState* up = app.try_updater();
     if (!up) return;
+    PausedTrial paused;
+    {
+      MutexLock lock(end->mu);
+      paused = end->before;
+      end->up = up;
+    }
     // The save before the pause counts, until this run's page saves.
     if (paused.saved) {
       PageSave none = PageSave::kNone;
@@ -159,9 +194,8 @@ void watch_resumed_trial(App& app, PausedTrial paused) {
     // No limit: nobody waits on this start, and a page slow to come (a busy
     // login) is no failure. A hang is stopped by the next launch.
     auto loaded = shown_itself(app, *up, std::nullopt);
-    auto exe = app.shell().executable_path();
-    if (!loaded || !exe) return;
-    run_trial(app, *up, install_target(*exe), *loaded - paused.ran_ms);
+    if (!loaded) return;
+    run_trial(app, *up, *end, *loaded - paused.ran_ms);
   });
 }
 

@@ -48,5 +48,11 @@ Json update_status_json(const UpdateStatus& status);
 UpdateStatus check_for_update(App& app);
 // Hands a waiting update to the install thread; false when none waits.
 bool apply_pending_update(App& app, bool report_failure);
+// The tray's quit while an update waits: the café quits (the page's last
+// save first) and the update is left for the next start, which runs the
+// new program on its trial; nothing runs it now. A failure to leave it is
+// one line, and the café quits all the same. False, doing nothing, when no
+// update waits. Any thread.
+bool quit_leaving_update(App& app);
 
 }  // namespace sorvane

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,7 +44,6 @@ void on_toast_activated(App& app);
 
 // --- install ---
 
-inline constexpr int64_t kInstallDelayMs = 800;
 // How long the new program has to take the single-instance lock and show
 // itself: load its page and run kProofMs past that.
 inline constexpr int64_t kTakeOverTimeoutMs = 30'000;
@@ -76,10 +76,18 @@ Status install_update(App& app, const PendingUpdate& update);
 // A program that an earlier release installed at the executable's path
 // finishes that install instead (finish_install) once it has announced.
 void watch_take_over(App& app);
-// A new program whose trial a clean end paused and a start resumed: once
-// its page has loaded and it has run kProofMs more, the trial goes on from
-// where it was paused and ends as the take-over's would.
-void watch_resumed_trial(App& app, PausedTrial paused);
+// A release on trial at `target`, run here from `before` (where a clean end
+// paused it; nothing for a take-over): from now to the process's last
+// moment, a clean end (end_process) pauses it for the next start, unless
+// the trial has ended first. Call it as soon as the process knows it is on
+// trial, before the window is built.
+struct TrialEnd;
+std::shared_ptr<TrialEnd> keep_trial_to_clean_exit(App& app, const std::string& target, PausedTrial before);
+// A new program whose trial a clean end paused and a start resumed (kept
+// by keep_trial_to_clean_exit): once its page has loaded and it has run
+// kProofMs more, the trial goes on from where it was paused and ends as
+// the take-over's would.
+void watch_resumed_trial(App& app, const std::shared_ptr<TrialEnd>& end);
 // The page asked for its save: its start has come this far.
 void note_page_loaded(App& app);
 // A "save_game" was answered, written (ok) or failed: only a written one

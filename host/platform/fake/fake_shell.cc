@@ -24,6 +24,8 @@ Status FakeShell::hide_page(std::function<void()> hidden) {
   return {};
 }
 
+Status FakeShell::show_page() { return step("show_page"); }
+
 bool FakeShell::has_window(std::string_view label) { return window_exists && label == "overlay"; }
 
 Status FakeShell::set_always_on_top(bool on) {

@@ -104,6 +104,8 @@ class FakeShell : public Shell {
   // Logged as "hide_page"; the page hides at once unless hide_held, when
   // the test runs held_hide itself.
   Status hide_page(std::function<void()> hidden) override;
+  // Logged as "show_page".
+  Status show_page() override;
   std::atomic<uint64_t> listens{0};
   uint64_t page_listens() override { return listens.load(); }
   bool hide_held = false;

@@ -1,12 +1,17 @@
 // The main loop, the quit signals and the clocks of the Linux shell.
+#include <X11/Xlib.h>
+// Xlib defines Status as a macro; ours is a type.
+#undef Status
+
 #include <fcntl.h>
-#include <glib-unix.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -39,14 +44,55 @@ sigset_t quit_signals() {
   return set;
 }
 
-gboolean on_signal(gpointer data) {
-  auto* impl = impl_of(data);
-  if (impl->handlers.quit_requested) {
-    guarded("quit", [&] { impl->handlers.quit_requested(); });
+// The write end the quit signals' handler writes each signal's number to;
+// the "signals" thread reads them. Set once, before the handler is installed.
+int signal_pipe_write = -1;
+
+void on_quit_signal(int number) {
+  int saved = errno;
+  auto byte = static_cast<unsigned char>(number);
+  (void)!::write(signal_pipe_write, &byte, 1);
+  errno = saved;
+}
+
+// While the loop serves the page, a quit signal runs the quit path there
+// (the page writes its last save). Before that (the shell's build, the
+// set-up) no save can be on its way: the process ends at once, cleanly,
+// as soon as the host's handlers are in; one that comes before them waits
+// for them.
+void route_quit_signal(LinuxShell::Impl* impl) {
+  std::lock_guard lock(impl->quit_mu);
+  if (impl->serving) {
+    post_to_main([impl] {
+      if (impl->handlers.quit_requested) {
+        guarded("quit", [&] { impl->handlers.quit_requested(); });
+      } else {
+        impl->self->exit(0);
+      }
+    });
+  } else if (impl->handlers_ready) {
+    end_now_locked(impl);
   } else {
-    impl->self->exit(0);
+    impl->quit_waiting = true;
   }
-  return G_SOURCE_CONTINUE;
+}
+
+// Xlib calls this when a connection to the X server breaks (the server
+// ended, a logout); the process must not return from it. GDK's own handler
+// would exit with code 1, skipping the clean end.
+LinuxShell::Impl* display_owner = nullptr;
+
+int on_display_lost(Display* /*display*/) {
+  // Every connection breaks at once: the first thread to get here ends the
+  // process, and the others wait for that.
+  static std::atomic<bool> ending{false};
+  if (ending.exchange(true)) {
+    for (;;) pause();
+  }
+  std::fprintf(stderr, "[sorvane] the connection to the display is lost; the café ends\n");
+  std::lock_guard lock(display_owner->quit_mu);
+  end_now_locked(display_owner);
+  return 0;
 }
 
 // The record clock_gettime fills, named through the function itself.
@@ -86,23 +132,45 @@ void post_to_main(std::function<void()> fn) {
   g_source_unref(source);
 }
 
-void block_quit_signals() {
-  sigset_t set = quit_signals();
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+void end_now_locked(LinuxShell::Impl* impl) {
+  if (impl->handlers_ready && impl->handlers.end_at_once) {
+    guarded("end", [&] { impl->handlers.end_at_once(); });
+  }
+  impl->self->exit(0);
 }
 
-void start_signal_thread() {
-  // The one thread that takes the quit signals; GLib's handler runs there and
-  // wakes the main loop.
-  std::thread([] {
+void watch_quit_signals(LinuxShell::Impl* impl) {
+  // Blocked in this thread before any other exists, so every later thread
+  // and child inherits the mask; only the "signals" thread takes them.
+  sigset_t set = quit_signals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    std::fprintf(stderr, "[sorvane] cannot watch the quit signals: %s\n", std::strerror(errno));
+    return;
+  }
+  signal_pipe_write = fds[1];
+  struct sigaction action {};
+  action.sa_handler = on_quit_signal;
+  action.sa_flags = SA_RESTART;
+  sigfillset(&action.sa_mask);
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
+  std::thread([impl, read_end = fds[0]] {
     pthread_setname_np(pthread_self(), "signals");
     sigset_t signals = quit_signals();
     pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
-    for (;;) pause();
+    unsigned char number = 0;
+    for (;;) {
+      ssize_t n = ::read(read_end, &number, 1);
+      if (n == 1) route_quit_signal(impl);
+      if (n < 0 && errno != EINTR) return;
+    }
   }).detach();
 }
 
 void with_quit_signals(const std::function<void()>& fn) {
+  // The handler stays ours while fn runs: a quit signal this thread takes
+  // goes the usual way.
   std::thread([&fn] {
     sigset_t set = quit_signals();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
@@ -110,11 +178,15 @@ void with_quit_signals(const std::function<void()>& fn) {
   }).join();
 }
 
-void watch_quit_signals(LinuxShell::Impl* impl) {
-  g_unix_signal_add(SIGTERM, on_signal, impl);
-  g_unix_signal_add(SIGINT, on_signal, impl);
-  g_unix_signal_add(SIGHUP, on_signal, impl);
-  start_signal_thread();
+void handlers_in(LinuxShell::Impl* impl) {
+  std::lock_guard lock(impl->quit_mu);
+  impl->handlers_ready = true;
+  if (impl->quit_waiting) end_now_locked(impl);
+}
+
+void watch_display_loss(LinuxShell::Impl* impl) {
+  display_owner = impl;
+  XSetIOErrorHandler(on_display_lost);
 }
 
 int LinuxShell::run() {
@@ -140,6 +212,8 @@ int LinuxShell::run() {
           std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", ready.error().c_str());
           impl->self->exit(101);
         }
+        std::lock_guard lock(impl->quit_mu);
+        impl->serving = true;
         return G_SOURCE_REMOVE;
       },
       impl_.get());

@@ -39,8 +39,9 @@ LinuxShell::LinuxShell(LinuxShellOptions options) : impl_(std::make_unique<Impl>
   impl_->main_thread = std::this_thread::get_id();
   // The polling threads open X connections of their own.
   XInitThreads();
-  // Before any thread exists, so every later thread and child inherits it.
-  block_quit_signals();
+  // Before any thread exists, so every later thread and child inherits the
+  // mask; a quit signal from here on ends the process cleanly.
+  watch_quit_signals(impl_.get());
   // Ours alone: no program we start (the page's processes, a browser, the
   // next update) may present it. When the program that started us has
   // ended already (we are some other process's child now), nobody waits
@@ -57,6 +58,7 @@ Status LinuxShell::build(const AppContext& context, ShellHandlers handlers) {
   Impl& m = *impl_;
   m.context = context;
   m.handlers = std::move(handlers);
+  handlers_in(&m);
 
   std::string guard_dir = xdg_runtime_dir();
   if (guard_dir.empty()) {
@@ -79,6 +81,7 @@ Status LinuxShell::build(const AppContext& context, ShellHandlers handlers) {
   g_set_application_name(context.product_name.c_str());
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the X display");
+  watch_display_loss(&m);
   x11::set_display_name(gdk_display_get_name(gdk_display_get_default()));
   CallLanes lanes{[&m](std::function<void()> task) { m.call_worker.post(std::move(task)); }, post_to_main,
                   m.handlers.off_main};
@@ -89,7 +92,6 @@ Status LinuxShell::build(const AppContext& context, ShellHandlers handlers) {
   m.window_built.store(true);
 
   if (m.guard) m.knock_source = g_unix_fd_add(m.guard->listen_fd(), G_IO_IN, on_knock, &m);
-  watch_quit_signals(&m);
   return {};
 }
 

@@ -65,6 +65,7 @@ class LinuxShell : public Shell {
 
   Status emit(std::string_view event, const Json& payload) override;
   Status hide_page(std::function<void()> hidden) override;
+  Status show_page() override;
   uint64_t page_listens() override;
 
   Status show_toast(const ToastText& toast, std::function<void()> on_activate) override;

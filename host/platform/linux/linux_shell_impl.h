@@ -46,15 +46,20 @@ void guarded(const char* what, F&& fn) {
   }
 }
 
-// Blocks the quit signals in the calling thread (and so in every thread and
-// child started after it), and starts the one thread that takes them.
-void block_quit_signals();
-void start_signal_thread();
+// Watches SIGTERM, SIGINT and SIGHUP from the process's start: blocks them
+// in the calling thread (and so in every thread and child started after
+// it), installs their handler and starts the one thread that takes them.
+void watch_quit_signals(LinuxShell::Impl* impl);
 // Runs fn on a short-lived thread that takes the quit signals, so a program
 // it starts (the browser for a link) gets them as usual.
 void with_quit_signals(const std::function<void()>& fn);
-// Routes SIGTERM, SIGINT and SIGHUP to the quit handler on the main loop.
-void watch_quit_signals(LinuxShell::Impl* impl);
+// The host's handlers are in: a quit signal that came before ends the
+// process now.
+void handlers_in(LinuxShell::Impl* impl);
+// A lost X connection ends the process cleanly (after gtk_init).
+void watch_display_loss(LinuxShell::Impl* impl);
+// Ends the process cleanly at once; the caller holds impl->quit_mu.
+void end_now_locked(LinuxShell::Impl* impl);
 
 // A reading taken on the main thread, kept for other threads while the count
 // it was taken under still stands.
@@ -88,8 +93,14 @@ struct LinuxShell::Impl {
   AppContext context;
   ShellHandlers handlers;
   std::unique_ptr<InstanceGuard> guard;
-  std::string guard_dir;   // where the lock lives; empty when no folder was found
-  guint knock_source = 0;  // the main loop's watch on the guard's socket
+  // Where a quit signal goes: waiting for the host's handlers, ending the
+  // process at once (until the loop serves the page), or the quit path.
+  std::mutex quit_mu;
+  bool handlers_ready = false;  // guarded by quit_mu
+  bool serving = false;         // guarded by quit_mu
+  bool quit_waiting = false;    // guarded by quit_mu
+  std::string guard_dir;        // where the lock lives; empty when no folder was found
+  guint knock_source = 0;       // the main loop's watch on the guard's socket
   // Open between letting go of the lock for a hand-over and its end.
   std::unique_ptr<TakeOverChannel> take_over_channel;
   // Started to take over: the token we were given, and who gave it.

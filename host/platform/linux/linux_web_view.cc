@@ -301,6 +301,15 @@ Status LinuxShell::emit(std::string_view event, const Json& payload) {
   return {};
 }
 
+Status LinuxShell::show_page() {
+  Impl* m = impl_.get();
+  post_to_main([m] {
+    if (m->view == nullptr || !is_own_page(view_uri(m->view))) return;
+    evaluate_then(m->view, show_script(), [] {});
+  });
+  return {};
+}
+
 uint64_t LinuxShell::page_listens() { return impl_->page_calls ? impl_->page_calls->listens() : 0; }
 
 Status LinuxShell::hide_page(std::function<void()> hidden) {

@@ -97,6 +97,14 @@ constexpr std::string_view kHide = R"JS((() => {
 })();
 )JS";
 
+constexpr std::string_view kShow = R"JS((() => {
+  const doc = document;
+  delete doc.visibilityState;
+  delete doc.hidden;
+  doc.dispatchEvent(new Event('visibilitychange'));
+})();
+)JS";
+
 }  // namespace
 
 std::string_view bridge_script() {
@@ -111,6 +119,7 @@ std::string_view bridge_script() {
   return script;
 }
 std::string_view hide_script() { return kHide; }
+std::string_view show_script() { return kShow; }
 
 std::string event_script(std::string_view event, const Json& payload) {
   return "window.__SORVANE_SHELL_DELIVER__&&window.__SORVANE_SHELL_DELIVER__(" + json_text(Json(std::string(event))) +

@@ -20,5 +20,7 @@ std::string_view bridge_script();
 std::string event_script(std::string_view event, const Json& payload);
 // Runs the page's "visibilitychange" (now hidden) and "pagehide" handlers.
 std::string_view hide_script();
+// Undoes hide_script: the page is visible again, and told so.
+std::string_view show_script();
 
 }  // namespace sorvane

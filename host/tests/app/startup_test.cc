@@ -49,7 +49,7 @@ struct SetupScene {
 
   SetupStarters starters() {
     auto record = [this](const char* name) { return [this, name](App&) { started.emplace_back(name); }; };
-    return SetupStarters{record("clickthrough"), record("fullscreen"), record("activity"), record("updater")};
+    return SetupStarters{nullptr, record("clickthrough"), record("fullscreen"), record("activity"), record("updater")};
   }
   Status run() { return setup_app(app, starters()); }
 };

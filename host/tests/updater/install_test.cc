@@ -85,7 +85,8 @@ TEST_F(InstallTest, TheNewProgramStartsFromBesideTheOldOne) {
   shell.sleeps.clear();
   EXPECT_EQ(invoke("apply_update"), "true");  // also runs the install task
   EXPECT_EQ(shell.emitted_events(), std::vector<std::string>{"updater://installing"});
-  EXPECT_THAT(shell.sleeps, ElementsAre(kInstallDelayMs));
+  // The page was asked for its last save, and had none: the quiet time passed.
+  EXPECT_GE(std::accumulate(shell.sleeps.begin(), shell.sleeps.end(), int64_t{0}), kPageSaveWaitMs);
   EXPECT_EQ(testing::read_file(shell.exe_path), kOldProgram);
   EXPECT_EQ(testing::read_file(next_path(shell.exe_path)), package);
   struct stat st {};
@@ -129,7 +130,72 @@ TEST_F(InstallTest, ASaveThatNeverEndsHoldsTheInstallOnlySoLong) {
   int64_t begun = shell.mono_now;
   EXPECT_EQ(invoke("apply_update"), "true");
   EXPECT_THAT(shell.started, ElementsAre(next_path(shell.exe_path)));
-  EXPECT_LE(shell.mono_now - begun, kInstallDelayMs + kQuitWaitLimitMs + 100);
+  EXPECT_LE(shell.mono_now - begun, kQuitWaitLimitMs + 100);
+}
+
+// The page writes one save at a time: a long save on its way when an
+// install is asked for is written first (the page's hide path runs after
+// it), and only then does the page send the café as it was when it hid,
+// late. Every install waits for that one, as the quit does, before the new
+// program can read the café.
+class InstallBarrierTest : public InstallTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(InstallBarrierTest, WaitsForThePagesSaveSentAfterItsHide) {
+  const std::string how = GetParam();
+  download_next(package);
+  shell.hide_held = true;
+  std::optional<SaveInProgress> long_save(std::in_place, app);
+  const int64_t begun = shell.mono_now;
+  bool late_save_first = false;
+  bool late_saved = false;
+  shell.after_sleep = [&] {
+    int64_t now = shell.mono_now - begun;
+    if (now >= 2'000 && long_save) long_save.reset();
+    if (now >= 2'010 && shell.held_hide) std::exchange(shell.held_hide, nullptr)();  // the page has hidden
+    if (now >= 2'600 && !late_saved) {
+      late_saved = true;
+      { SaveInProgress hide_time_save(app); }  // the café as it was at the hide
+      late_save_first = shell.started.empty() && !std::filesystem::exists(marker_path(shell.exe_path));
+    }
+  };
+  if (how == "apply_update") {
+    EXPECT_EQ(invoke("apply_update"), "true");
+  } else {
+    on_tray_menu_event(app, how);
+  }
+  shell.run_tasks();
+  shell.after_sleep = nullptr;
+  EXPECT_TRUE(late_save_first);
+  EXPECT_EQ(shell.exit_code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryInstall, InstallBarrierTest, ::testing::Values("apply_update", "update", "quit"));
+
+// "Quit Sorvane" with an update waiting quits: nothing runs the new
+// program now; it waits beside the old one, on a trial that has not begun,
+// and the next start runs it.
+TEST_F(InstallTest, QuittingWithAnUpdateWaitingLeavesItForTheNextStart) {
+  download_next(package);
+  shell.emitted.clear();
+  shell.visible = true;
+  ::testing::internal::CaptureStderr();
+  on_tray_menu_event(app, "quit");
+  EXPECT_FALSE(shell.visible);
+  shell.run_tasks();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_THAT(process_calls(), ElementsAre("hide", "exit"));
+  EXPECT_TRUE(shell.started.empty());
+  EXPECT_EQ(shell.exit_code, 0);
+  EXPECT_TRUE(app.state().quitting);
+  EXPECT_EQ(testing::read_file(shell.exe_path), kOldProgram);
+  EXPECT_EQ(testing::read_file(next_path(shell.exe_path)), package);
+  EXPECT_EQ(testing::read_file(marker_path(shell.exe_path)), kNext + "\npaused 0\n");
+  drop_marker_holds();
+  InstallHold hold;
+  EXPECT_TRUE(settle_install(shell.exe_path, false, hold).run_next);
+  StartCheck resumed = settle_install(next_path(shell.exe_path), false, hold);
+  ASSERT_TRUE(resumed.resumed);
+  EXPECT_EQ(*resumed.resumed, (PausedTrial{0, false}));
 }
 
 TEST_F(InstallTest, TwoQuickAppliesStartOneInstall) {
@@ -225,6 +291,9 @@ TEST_F(InstallTest, AReportedFailureIsShownInTheTrayAndTheStatus) {
   EXPECT_EQ(shell.tray_title, "Sorvane");
   EXPECT_EQ(shell.tray_item("check_update")->text, "Couldn\u2019t check for updates \u00b7 try again");
   EXPECT_EQ(invoke("update_pending"), "null");
+  // The page, hidden for its last save, is shown again: the café goes on.
+  auto hid = std::find(shell.calls.begin(), shell.calls.end(), "hide_page");
+  EXPECT_NE(std::find(hid, shell.calls.end(), "show_page"), shell.calls.end());
 }
 
 TEST_F(InstallTest, ALaunchThatTookTheLockMeanwhileEndsThisCafe) {
@@ -420,7 +489,7 @@ TEST_F(InstallTest, ACleanEndPausesTheTrialAndTheNextStartGoesOnWithIt) {
     up->page_loaded.store(false);
     up->last_save.store(PageSave::kNone);  // a new process: its page has not saved yet
     shell.sleeps.clear();
-    watch_resumed_trial(app, *resumed.resumed);
+    watch_resumed_trial(app, keep_trial_to_clean_exit(app, target, *resumed.resumed));
     note_page_loaded(app);
     shell.run_tasks();
     // The 20 s before the quit count, and so does the save before it.
@@ -430,6 +499,59 @@ TEST_F(InstallTest, ACleanEndPausesTheTrialAndTheNextStartGoesOnWithIt) {
     EXPECT_LT(slept, due + kProofMs + 1'000);
     EXPECT_THAT(files_in_exe_dir(), ElementsAre("sorvane"));
     EXPECT_EQ(testing::read_file(target), "new");
+  }
+}
+
+// A resumed trial is paused again by a clean end at any moment of its run,
+// from the process's start: while the window is still being built (a quit
+// signal then, or the display lost, ends it at once), while its page loads,
+// and during its trial. Its marker says so; between start and end it does
+// not, so a crash drops the update.
+TEST_F(InstallTest, AResumedTrialIsPausedAgainByACleanEndAtAnyMoment) {
+  struct Row {
+    const char* name;
+    std::optional<int64_t> end_after_load_ms;  // none: before the updater runs
+    int64_t ran_ms;
+  } rows[] = {
+      {"while the window is built", std::nullopt, 4'000},
+      {"while its page proves itself", 1'000, 4'000},
+      {"10 s into its trial", 10'000, 14'000},
+  };
+  UpdaterConfig config = feed.config();
+  config.trial_ms = 120'000;
+  up = &manage_updater(app, config);
+  const std::string target = shell.exe_path;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::ofstream(next_path(target)) << "new";
+    std::ofstream(marker_path(target)) << kNext << "\npaused 4000 saved\n";
+    InstallHold hold;
+    StartCheck resumed = settle_install(next_path(target), false, hold);
+    ASSERT_TRUE(resumed.resumed);
+    EXPECT_EQ(testing::read_file(marker_path(target)), kNext + "\n");
+    shell.exe_path = next_path(target);
+    up->page_loaded.store(false);
+    up->last_save.store(PageSave::kNone);
+    auto trial = keep_trial_to_clean_exit(app, target, *resumed.resumed);
+    if (!row.end_after_load_ms) {
+      end_at_once(app);
+    } else {
+      watch_resumed_trial(app, trial);
+      note_page_loaded(app);
+      const int64_t loaded = shell.mono_now;
+      shell.after_sleep = [&] {
+        if (shell.mono_now - loaded < *row.end_after_load_ms) return;
+        shell.after_sleep = nullptr;
+        end_process(app);
+      };
+      shell.run_tasks();
+    }
+    EXPECT_EQ(shell.exit_code, 0);
+    EXPECT_EQ(testing::read_file(marker_path(target)), kNext + "\npaused " + std::to_string(row.ran_ms) + " saved\n");
+    hold = InstallHold{};
+    drop_marker_holds();
+    shell.exe_path = target;
+    shell.exit_code.reset();
   }
 }
 

@@ -2,7 +2,8 @@
 // that its updater reads the feed address, the certificate authority and
 // the signing key from the environment (a feed on 127.0.0.1 that the
 // end-to-end test serves), a new program's trial can be shortened, it can
-// stop at a step of an install, and it says on standard error when an update
+// stop at a step of an install, a tray item can be picked once an update is
+// ready, and it says on standard error when an update
 // is ready and when the page's notification setting has arrived, so a test
 // can tell which came first.
 // Never shipped.
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "app/linux_entry.h"
+#include "app/tray_menu.h"
 #include "base/threads.h"
 #include "updater/updater.h"
 #include "updater/updater_state.h"
@@ -44,22 +46,27 @@ int main(int argc, char** argv) {
     };
     sorvane::start_updater(app, config);
     // The two moments the notification tests order, each said once.
-    sorvane::start_polling_thread("test-watch", "spawn test watch", [&app, ready = false, known = false]() mutable {
-      sorvane::UpdaterState* up = app.try_updater();
-      if (!ready && sorvane::pending_version(app)) {
-        ready = true;
-        std::fprintf(stderr, "[test] update ready\n");
-      }
-      if (!known && up) {
-        sorvane::MutexLock lock(up->notify_mu);
-        if (up->notify_known) {
-          known = true;
-          std::fprintf(stderr, "[test] notification setting known\n");
-        }
-      }
-      usleep(20 * 1000);
-      return !(ready && known);
-    });
+    // SORVANE_TEST_TRAY_PICK names a tray item picked once the update is
+    // ready, as the player would (no tray host runs under the tests).
+    sorvane::start_polling_thread("test-watch", "spawn test watch",
+                                  [&app, ready = false, known = false, pick = env("SORVANE_TEST_TRAY_PICK")]() mutable {
+                                    sorvane::UpdaterState* up = app.try_updater();
+                                    if (!ready && sorvane::pending_version(app)) {
+                                      ready = true;
+                                      std::fprintf(stderr, "[test] update ready\n");
+                                      if (!pick.empty())
+                                        app.shell().run_on_main([&] { sorvane::on_tray_menu_event(app, pick); });
+                                    }
+                                    if (!known && up) {
+                                      sorvane::MutexLock lock(up->notify_mu);
+                                      if (up->notify_known) {
+                                        known = true;
+                                        std::fprintf(stderr, "[test] notification setting known\n");
+                                      }
+                                    }
+                                    usleep(20 * 1000);
+                                    return !(ready && known);
+                                  });
   };
   return sorvane::linux_entry(argc, argv, starters);
 }

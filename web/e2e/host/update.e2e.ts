@@ -16,18 +16,22 @@ import { join, resolve } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import {
   HOST_BIN,
+  HostSession,
   IDENTIFIER,
   gone,
   requireHost,
   hostEnv,
   makeDirs,
+  pastFirstRun,
   runCollected,
   sleep,
+  stripMounted,
   waitExit,
   waitFor,
   type HostDirs,
   type Running,
 } from '../support/host';
+import { startXvfb } from '../support/xvfb';
 import { UpdateFeed } from '../support/updateFeed';
 import { shiftVersion } from '../../tests/support/versions';
 
@@ -79,30 +83,35 @@ describe('signed background update', () => {
   /** The test build installed at bin/sorvane in a folder of its own, started against the feed. */
   async function startInstalled(
     name: string,
-    extra: Record<string, string> = {},
+    extra: Record<string, string | undefined> = {},
   ): Promise<{ exe: string; bin: string; report: string; host: Running }> {
+    const { exe, bin, report, env } = await installedCopy(name, extra);
+    return { exe, bin, report, host: track(runCollected(exe, [], env)) };
+  }
+
+  /** The test build copied to bin/sorvane in a folder of its own, and the environment that points it at the feed. */
+  async function installedCopy(
+    name: string,
+    extra: Record<string, string | undefined> = {},
+  ): Promise<{ exe: string; bin: string; report: string; env: NodeJS.ProcessEnv }> {
     const bin = join(dirs.root, name);
     await mkdir(bin);
     const exe = join(bin, 'sorvane');
     await copyFile(TEST_BUILD, exe);
     await chmod(exe, 0o755);
     const report = join(dirs.root, `${name}.report`);
-    const host = runCollected(
-      exe,
-      [],
-      hostEnv(dirs, {
-        SORVANE_NO_UPDATE: undefined,
-        SORVANE_UPDATE_NOW: '1',
-        SORVANE_UPDATE_AUTOINSTALL: '1',
-        SORVANE_TEST_FEED: feed.url('/feed'),
-        SORVANE_TEST_CA: feed.caFile,
-        SORVANE_TEST_KEY: await feed.publicKey(),
-        SORVANE_TEST_REPORT: report,
-        SORVANE_TEST_TRIAL_MS: String(TRIAL_MS),
-        ...extra,
-      }),
-    );
-    return { exe, bin, report, host: track(host) };
+    const env = hostEnv(dirs, {
+      SORVANE_NO_UPDATE: undefined,
+      SORVANE_UPDATE_NOW: '1',
+      SORVANE_UPDATE_AUTOINSTALL: '1',
+      SORVANE_TEST_FEED: feed.url('/feed'),
+      SORVANE_TEST_CA: feed.caFile,
+      SORVANE_TEST_KEY: await feed.publicKey(),
+      SORVANE_TEST_REPORT: report,
+      SORVANE_TEST_TRIAL_MS: String(TRIAL_MS),
+      ...extra,
+    });
+    return { exe, bin, report, env };
   }
 
   /** Offers the successor stub as the next release. */
@@ -284,16 +293,21 @@ describe('signed background update', () => {
     await expectLockHeld(exe);
   }, 180_000);
 
+  /** Offers the test build itself, marked with `name`, as the next release. */
+  async function offerItself(name: string): Promise<void> {
+    const packagePath = join(dirs.root, `${name}-package`);
+    await writeFile(packagePath, Buffer.concat([await readFile(TEST_BUILD), Buffer.from(`\nthe next release (${name})\n`)]));
+    await feed.offer(NEXT, packagePath);
+  }
+
   /** Offers the test build itself as the next release; its folder, its new program's path and the old café. */
   async function installItself(
     name: string,
-    extra: Record<string, string> = {},
+    extra: Record<string, string | undefined> = {},
   ): Promise<{ exe: string; bin: string; nextPath: string; next: Buffer; host: Running }> {
-    const packagePath = join(dirs.root, `${name}-package`);
-    const next = Buffer.concat([await readFile(TEST_BUILD), Buffer.from(`\nthe next release (${name})\n`)]);
-    await writeFile(packagePath, next);
-    await feed.offer(NEXT, packagePath);
+    await offerItself(name);
     const { exe, bin, host } = await startInstalled(name, extra);
+    const next = await readFile(join(dirs.root, `${name}-package`));
     const nextPath = join(bin, '.sorvane.next');
     await waitFor('the new program beside', async () => (existsSync(nextPath) ? true : undefined), 60_000);
     await feed.nothingNew(); // the new program checks too
@@ -583,4 +597,199 @@ describe('signed background update', () => {
     );
     await expectCafeKept(host, exe, bin);
   });
+  /** The new café that runs from nextPath and holds the install: a trial under way. */
+  function newCafeOnTrial(bin: string, nextPath: string, timeoutMs = 60_000): Promise<number> {
+    return waitFor(
+      'the new café on trial',
+      async () => {
+        const pids = await runningFrom(nextPath);
+        return pids.length === 1 && (await lockHeld(join(bin, '.sorvane.unproven'))) ? pids[0] : undefined;
+      },
+      timeoutMs,
+    );
+  }
+
+  /** How far the marker says a paused trial had come, or undefined when it is not paused. */
+  async function pausedAt(bin: string): Promise<number | undefined> {
+    const marker = await readFile(join(bin, '.sorvane.unproven'), 'utf8');
+    expect(marker.startsWith(`${NEXT}\n`), marker).toBe(true);
+    const ran = /^paused (\d+)/m.exec(marker)?.[1];
+    return ran === undefined ? undefined : Number(ran);
+  }
+
+  /** The next start of the old program at the path runs the new one on its trial; it is stopped after. */
+  async function expectNextStartRunsTheUpdate(exe: string, bin: string, nextPath: string): Promise<void> {
+    const cafe = track(runCollected(exe, [], hostEnv(dirs, { SORVANE_TEST_TRIAL_MS: '600000' })));
+    const pid = await newCafeOnTrial(bin, nextPath).catch((error: unknown) => {
+      throw new Error(`${String(error)}\n${cafe.output()}`, { cause: error });
+    });
+    expect(pid).toBe(cafe.child.pid);
+    expect(cafe.output()).not.toContain('did not finish its trial');
+    await kill(pid);
+  }
+
+  it('a resumed trial ended by SIGTERM 1 s after its start: the next start runs the update again', async () => {
+    const bin = join(dirs.root, 'bin-resumed');
+    await mkdir(bin);
+    const exe = join(bin, 'sorvane');
+    const nextPath = join(bin, '.sorvane.next');
+    await copyFile(TEST_BUILD, exe);
+    await chmod(exe, 0o755);
+    await writeFile(nextPath, Buffer.concat([await readFile(TEST_BUILD), Buffer.from('\nthe next release (resumed)\n')]));
+    await chmod(nextPath, 0o755);
+    // A clean end paused its trial 4 s in, after a save.
+    await writeFile(join(bin, '.sorvane.unproven'), `${NEXT}\npaused 4000 saved\n`);
+    const cafe = track(runCollected(exe, [], hostEnv(dirs, { SORVANE_TEST_TRIAL_MS: '600000' })));
+    const since = Date.now();
+    await waitFor('the new program to run', async () =>
+      (await runningFrom(nextPath)).includes(cafe.child.pid!) ? true : undefined,
+    );
+    await sleep(Math.max(0, 1_000 - (Date.now() - since))); // the moment under test: 1 s after the start
+    process.kill(cafe.child.pid!, 'SIGTERM');
+    const done = await waitExit(cafe, 60_000);
+    expect(done.code, done.output).toBe(0);
+    expect(await pausedAt(bin), done.output).toBe(4000);
+    expect(await readFile(join(bin, '.sorvane.unproven'), 'utf8')).toContain(' saved');
+    await expectNextStartRunsTheUpdate(exe, bin, nextPath);
+  });
+
+  it('the X server ended during the trial (a logout): the café ends cleanly and the next start runs the update', async () => {
+    const { server, display } = await startXvfb();
+    try {
+      const { exe, bin, nextPath, host } = await installItself('bin-xgone', {
+        DISPLAY: display,
+        SORVANE_TEST_TRIAL_MS: '600000',
+      });
+      const pid = await onTrial(host, bin, nextPath);
+      server.kill('SIGTERM'); // the session's X server ends while the new café is on trial
+      await waitFor('the new café to end', async () => ((await gone(pid)) ? true : undefined), 60_000);
+      expect(await pausedAt(bin), host.output()).toBeGreaterThanOrEqual(0);
+      expect(host.output()).toContain('[sorvane] the connection to the display is lost; the café ends');
+      expect((await readFile(exe)).equals(await readFile(TEST_BUILD))).toBe(true);
+      await expectNextStartRunsTheUpdate(exe, bin, nextPath);
+    } finally {
+      server.kill('SIGKILL');
+    }
+  }, 180_000);
+
+  it('"Quit Sorvane" with an update waiting quits: no café runs, and the next start runs the update', async () => {
+    await offerItself('bin-quitting');
+    const { exe, bin, host } = await startInstalled('bin-quitting', {
+      SORVANE_UPDATE_AUTOINSTALL: undefined,
+      SORVANE_TEST_TRAY_PICK: 'quit',
+    });
+    const nextPath = join(bin, '.sorvane.next');
+    const done = await waitExit(host, 90_000);
+    expect(done.code, done.output).toBe(0);
+    // Nothing holds the café: no program runs from the folder, and the lock is free.
+    expect(await runningFrom(nextPath)).toEqual([]);
+    expect(await runningFrom(exe)).toEqual([]);
+    expect(await lockHeld(join(dirs.runtime, `${IDENTIFIER}.lock`))).toBe(false);
+    expect(done.output).toContain('[test] update ready');
+    expect(done.output).not.toContain('update install failed');
+    // The update waits beside the old program, its trial not begun.
+    expect((await readFile(exe)).equals(await readFile(TEST_BUILD))).toBe(true);
+    expect(await pausedAt(bin)).toBe(0);
+    await expectNextStartRunsTheUpdate(exe, bin, nextPath);
+  }, 180_000);
+
+  it('an install while a 7 MB save is on its way and the page is busy: its last save, sent late, is on disk before the new program', async () => {
+    const own = await makeDirs();
+    await offerItself('bin-latesave');
+    // The café stops once the new program is placed beside it, before it starts it.
+    const { exe, bin, env } = await installedCopy('bin-latesave', {
+      SORVANE_UPDATE_AUTOINSTALL: undefined,
+      SORVANE_TEST_PAUSE_AT: 'placed',
+    });
+    const ownEnv = { ...env, SORVANE_NO_UPDATE: undefined, XDG_DATA_HOME: own.data, XDG_RUNTIME_DIR: own.runtime };
+    const session = await HostSession.start(own, { ...ownEnv, XDG_CONFIG_HOME: own.config }, exe);
+    try {
+      await pastFirstRun(session);
+      await stripMounted(session);
+      await waitFor(
+        'the update to wait',
+        async () => {
+          const pending = await session.invoke('update_pending');
+          return pending.ok && pending.value !== null ? true : undefined;
+        },
+        60_000,
+      );
+      const beans = 52_001;
+      // The long save is written while the café changes; the page sends the café as it is then
+      // (itself 3 MB) only once the long one is answered. Its hide comes while it is busy for
+      // 1.5 s (a loaded machine): its last save goes out well after the install began.
+      await session.execute(
+        `return (async () => {
+           const h = window.__sorvaneStrip.handle;
+           let busy = true;
+           window.addEventListener('pagehide', () => {
+             const until = Date.now() + (busy ? 1_500 : 0);
+             busy = false;
+             while (Date.now() < until);
+           });
+           h.engine.update((s) => { s.pad = 'p'.repeat(7_000_000); });
+           void h.scheduler.flush();
+           await new Promise((ok) => setTimeout(ok, 0));
+           h.engine.update((s) => { s.pad = 'r'.repeat(3_000_000); s.beans = arguments[0]; });
+           void window.__SORVANE_SHELL__.invoke('apply_update');
+           return true;
+         })()`,
+        beans,
+      );
+      const nextPath = join(bin, '.sorvane.next');
+      const saveFile = join(own.appData, 'save.json');
+      await waitFor(
+        'the new program placed and the page’s last café saved',
+        async () => {
+          if (!existsSync(nextPath)) return undefined;
+          const saved = JSON.parse(await readFile(saveFile, 'utf8')) as { beans: number; pad?: string };
+          return saved.beans === beans && saved.pad?.[0] === 'r' ? true : undefined;
+        },
+        90_000,
+      );
+      // Written before the new program was even put beside the old one.
+      expect((await stat(saveFile)).mtimeMs).toBeLessThanOrEqual((await stat(nextPath)).mtimeMs);
+      expect((await readFile(exe)).equals(await readFile(TEST_BUILD))).toBe(true);
+    } finally {
+      process.kill(session.pid, 'SIGKILL');
+      session.driver.child.kill('SIGTERM');
+      await waitExit(session.driver, 10_000).catch(() => undefined);
+    }
+  }, 240_000);
+  it('an install asked for that fails: the page hidden for its last save is visible again', async () => {
+    const own = await makeDirs();
+    const packagePath = join(dirs.root, 'package-fails-at-start');
+    await copyFile('/bin/false', packagePath);
+    await feed.offer(NEXT, packagePath);
+    const { exe, env } = await installedCopy('bin-showagain', { SORVANE_UPDATE_AUTOINSTALL: undefined });
+    const ownEnv = { ...env, SORVANE_NO_UPDATE: undefined, XDG_DATA_HOME: own.data, XDG_RUNTIME_DIR: own.runtime };
+    const session = await HostSession.start(own, { ...ownEnv, XDG_CONFIG_HOME: own.config }, exe);
+    try {
+      await stripMounted(session);
+      await session.record('updater://status');
+      await waitFor(
+        'the update to wait',
+        async () => {
+          const pending = await session.invoke('update_pending');
+          return pending.ok && pending.value !== null ? true : undefined;
+        },
+        60_000,
+      );
+      expect(await session.invoke('apply_update')).toEqual({ ok: true, value: true });
+      await waitFor(
+        'the install to fail',
+        async () =>
+          (await session.events('updater://status')).some((s) => (s as { state?: string }).state === 'failed') ? true : undefined,
+        60_000,
+      );
+      await waitFor('the page to be visible', async () =>
+        (await session.execute<string>('return document.visibilityState')) === 'visible' ? true : undefined,
+      );
+      expect(await session.execute<boolean>('return document.hidden')).toBe(false);
+    } finally {
+      process.kill(session.pid, 'SIGKILL');
+      session.driver.child.kill('SIGTERM');
+      await waitExit(session.driver, 10_000).catch(() => undefined);
+    }
+  }, 240_000);
 });

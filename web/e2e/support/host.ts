@@ -386,7 +386,8 @@ export class HostSession {
     readonly pid: number,
   ) {}
 
-  static async start(dirs?: HostDirs, extra: Record<string, string | undefined> = {}): Promise<HostSession> {
+  /** `binary`: the executable the driver launches (another build of the host, say). */
+  static async start(dirs?: HostDirs, extra: Record<string, string | undefined> = {}, binary = HOST_BIN): Promise<HostSession> {
     const folders = dirs ?? (await makeDirs());
     const port = await freePort();
     // Ended by the kernel with the test process, as Xvfb is: a file whose
@@ -397,7 +398,7 @@ export class HostSession {
       await waitFor('the WebDriver server', async () => ((await fetch(`${base}/status`)).ok ? true : undefined));
       const created = await wire(base, 'POST', '/session', {
         capabilities: {
-          alwaysMatch: { 'webkitgtk:browserOptions': { binary: HOST_BIN, args: ['--automation'] } },
+          alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } },
         },
       });
       const sessionId = (created as { sessionId: string }).sessionId;
