@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/app.h"
+#include "platform/instance_knock.h"
 
 namespace sorvane {
 
@@ -11,8 +12,8 @@ namespace sorvane {
 // to send (the page sends its next save when the one before is answered).
 inline constexpr int64_t kPageSaveWaitMs = 800;
 // The longest a quit waits for the page, however many saves are on their
-// way: two saves of several MB take a few seconds on a busy machine.
-inline constexpr int64_t kQuitWaitLimitMs = 10'000;
+// way (two saves of several MB take a few seconds on a busy machine), is
+// kQuitWaitLimitMs: a later launch waits as long for a quitting café.
 
 // Ends the process without losing the page's last save: runs the page's
 // hide path and waits on a task until the save the page sent after its hide
