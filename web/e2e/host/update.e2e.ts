@@ -414,10 +414,12 @@ describe('signed background update', () => {
            })()`,
           beans,
         );
+        const quitAt = Date.now();
         process.kill(cafe.pid, 'SIGTERM');
         if (delayMs > 0) await sleep(delayMs);
         const launch = track(runCollected(exe, [], hostEnv(dirs, LONG_TRIAL)));
         await waitFor('the café to end', async () => ((await gone(cafe.pid)) ? true : undefined), 60_000);
+        console.log(`[ relaunch ] ${delayMs} ms: the café ended ${Date.now() - quitAt} ms after SIGTERM`);
         await expectOnTrial(bin, nextPath, launch.child.pid!).catch(async (error: unknown) => {
           const holders = await lockHolders(join(dirs.runtime, `${IDENTIFIER}.lock`));
           const marker = await readFile(join(bin, '.sorvane.unproven'), 'utf8').catch(() => 'none');
