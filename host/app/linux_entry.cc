@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/linux/linux_processes.h"
 #include "platform/linux/linux_shell.h"
 #include "updater/package_file.h"
 #include "updater/updater_flow.h"
@@ -47,27 +48,40 @@ int linux_entry(int argc, char** argv, SetupStarters starters) {
   std::string dropped = take_dropped_note();
   std::optional<PausedTrial> resumed;
   std::optional<std::string> exe;
-  // The café holding the lock is hung (it took our knock and never
-  // answered): when it is a new program on trial, it is stopped, and the
-  // program before it runs here.
-  options.on_silent_instance = [&exe, &dropped] {
+  Processes& os = linux_processes();
+  // Settles the install on disk; execs the program that must run in this
+  // one's place, if another must.
+  auto settle = [&](bool taking_over) {
+    StartCheck found = settle_install(os, *exe, taking_over, install);
+    if (!found.dropped.empty()) dropped = found.dropped;
+    resumed = found.resumed;
+    if (!found.run_target && !found.run_next) return;
+    std::string program = found.run_next ? next_path(*exe) : install_target(*exe);
+    if (!dropped.empty()) setenv(kDroppedVariable, dropped.c_str(), 1);
+    execv(program.c_str(), argv);
+    std::fprintf(stderr, "[sorvane] cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+  };
+  // The café holding the lock is hung (it says so, or answers nothing):
+  // when it is a new program on trial, it is stopped, and the program
+  // before it runs here.
+  options.on_silent_instance = [&exe, &dropped, &os] {
     if (!exe) return false;
-    std::string stopped = stop_hung_trial(*exe);
+    std::string stopped = stop_hung_trial(os, *exe);
     if (!stopped.empty()) dropped = stopped;
     return !stopped.empty();
   };
+  // A café that ended while this launch waited may have paused a trial
+  // (its new program runs again, here) or left one cut short: settled
+  // again, now that nobody holds it.
+  bool taking_over = false;
+  options.on_holder_gone = [&exe, &settle, &taking_over] {
+    if (exe && !taking_over) settle(false);
+  };
   LinuxShell shell(options);
+  taking_over = shell.taking_over();
   if (auto path = shell.executable_path(); path) {
     exe = *path;
-    StartCheck found = settle_install(*exe, shell.taking_over(), install);
-    if (!found.dropped.empty()) dropped = found.dropped;
-    resumed = found.resumed;
-    if (found.run_target || found.run_next) {
-      std::string program = found.run_next ? next_path(*exe) : install_target(*exe);
-      if (!dropped.empty()) setenv(kDroppedVariable, dropped.c_str(), 1);
-      execv(program.c_str(), argv);
-      std::fprintf(stderr, "[sorvane] cannot start %s: %s\n", program.c_str(), std::strerror(errno));
-    }
+    settle(taking_over);
   }
   // A resumed trial is paused again by any clean end from here on, a quit
   // signal while the window is being built included.

@@ -87,6 +87,7 @@ ShellHandlers make_shell_handlers(App& app, SetupStarters starters) {
   };
   h.tray_event = [&app](std::string_view item_id) { on_tray_menu_event(app, item_id); };
   h.second_instance = [&app] { return on_second_instance(app, {}, {}); };
+  h.ending = [&app] { return app.quit_watch().quitting.load(); };
   h.quit_requested = [&app] { quit_after_page_save(app); };
   h.end_at_once = [&app] { end_at_once(app); };
   return h;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/app.h"
+#include "platform/instance_knock.h"
 
 namespace sorvane {
 
@@ -11,8 +12,8 @@ namespace sorvane {
 // to send (the page sends its next save when the one before is answered).
 inline constexpr int64_t kPageSaveWaitMs = 800;
 // The longest a quit waits for the page, however many saves are on their
-// way: two saves of several MB take a few seconds on a busy machine.
-inline constexpr int64_t kQuitWaitLimitMs = 10'000;
+// way (two saves of several MB take a few seconds on a busy machine), is
+// kQuitWaitLimitMs: a later launch waits as long for a quitting café.
 
 // The one barrier for "the page has written its last save", before a quit
 // or an install lets the café go: runs the page's hide path (the page

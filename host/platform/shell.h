@@ -124,6 +124,9 @@ struct ShellHandlers {
   // A later launch: whether this instance shows itself for it. False while
   // it quits, so the launch waits to take over once it has gone.
   std::function<bool()> second_instance;
+  // Any thread: whether this instance is ending (a quit is under way), so a
+  // later launch waits for it to let go rather than hear that it shows.
+  std::function<bool()> ending;
   // The user or the system asked the process to end (window closed,
   // SIGTERM/SIGINT/SIGHUP) while the loop serves the page. Unset: the shell
   // exits with code 0 at once.

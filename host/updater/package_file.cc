@@ -1,8 +1,6 @@
 #include "updater/package_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,11 +8,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <vector>
+
+#include "platform/instance_knock.h"
 
 namespace sorvane {
 namespace {
@@ -98,84 +95,6 @@ Result<std::string> write_beside(const std::string& target, std::string_view byt
   return path;
 }
 
-// Whether process pid runs the file at path.
-bool runs_file(pid_t pid, const std::string& path) {
-  struct stat file {
-  }, exe{};
-  std::string link = "/proc/" + std::to_string(pid) + "/exe";
-  return pid > 0 && ::stat(path.c_str(), &file) == 0 && ::stat(link.c_str(), &exe) == 0 && exe.st_ino == file.st_ino &&
-         exe.st_dev == file.st_dev;
-}
-
-// The parent of process pid, 0 when unknown.
-pid_t parent_of(pid_t pid) {
-  std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
-  // "pid (name) state ppid ...": the name may hold anything but ends at the last ')'.
-  size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  char state = 0;
-  int ppid = 0;
-  if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &ppid) != 2) return 0;
-  return ppid;
-}
-
-// The processes whose program is the file at path (this one aside).
-std::vector<pid_t> processes_running(const std::string& path) {
-  std::vector<pid_t> found;
-  struct stat file {};
-  if (::stat(path.c_str(), &file) != 0) return found;
-  DIR* proc = ::opendir("/proc");
-  if (!proc) return found;
-  while (dirent* e = ::readdir(proc)) {
-    pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
-    struct stat exe {};
-    if (pid <= 0 || pid == ::getpid()) continue;
-    std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    if (::stat(link.c_str(), &exe) == 0 && exe.st_ino == file.st_ino && exe.st_dev == file.st_dev) {
-      found.push_back(pid);
-    }
-  }
-  ::closedir(proc);
-  return found;
-}
-
-// How many threads process pid still has, the ended leader included.
-int threads_of(pid_t pid) {
-  int count = 0;
-  if (DIR* tasks = ::opendir(("/proc/" + std::to_string(pid) + "/task").c_str())) {
-    while (dirent* e = ::readdir(tasks)) count += e->d_name[0] != '.';
-    ::closedir(tasks);
-  }
-  return count;
-}
-
-// Whether process pid has ended: gone, or a zombie (its program's link
-// goes first, so that alone is no sign) with no thread left. A leader that
-// ended first shows as a zombie while its other threads still close, and
-// its files (its locks among them) go with the last of them.
-bool ended(pid_t pid) {
-  std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  if (close == std::string::npos) return true;
-  return text.compare(close, 3, ") Z") == 0 && threads_of(pid) <= 1;
-}
-
-// Stops whatever runs the new program of a trial cut short (it may hold the
-// single-instance lock while it hangs), and waits until it has ended. Its
-// locks may outlive that by a moment, until its last thread is gone.
-void stop_running(const std::string& path) {
-  constexpr int kStepMs = 10;
-  constexpr int kSteps = 500;
-  auto left = processes_running(path);
-  for (pid_t pid : left) ::kill(pid, SIGKILL);
-  for (int i = 0; i < kSteps && !left.empty(); ++i) {
-    std::erase_if(left, ended);
-    if (!left.empty()) ::usleep(kStepMs * 1000);
-  }
-}
-
 // Takes the marker's lock, then checks it still names the marker (not one
 // dropped while we waited).
 bool lock_named(int fd, const std::string& marker, int how) {
@@ -184,20 +103,6 @@ bool lock_named(int fd, const std::string& marker, int how) {
   }, named{};
   return ::fstat(fd, &locked) == 0 && ::stat(marker.c_str(), &named) == 0 && locked.st_ino == named.st_ino &&
          locked.st_dev == named.st_dev;
-}
-
-// How long a stopped program may take to let go of its locks: its threads
-// end one by one, and its files close with the last.
-constexpr int kLetGoMs = 5'000;
-
-// lock_named(LOCK_EX), tried for up to wait_ms.
-bool lock_within(int fd, const std::string& marker, int wait_ms) {
-  constexpr int kStepMs = 10;
-  for (int waited = 0;; waited += kStepMs) {
-    if (lock_named(fd, marker, LOCK_EX)) return true;
-    if (waited >= wait_ms) return false;
-    ::usleep(kStepMs * 1000);
-  }
 }
 
 // What a marker says: the version, then, for a trial that a clean end
@@ -418,7 +323,7 @@ StartCheck resume_trial(const std::string& target, const MarkerText& found, Inst
 
 }  // namespace
 
-StartCheck settle_install(const std::string& running, bool taking_over, InstallHold& hold) {
+StartCheck settle_install(Processes& os, const std::string& running, bool taking_over, InstallHold& hold) {
   const std::string target = install_target(running);
   const bool on_trial = target != running;
   const std::string marker = marker_path(target);
@@ -455,7 +360,7 @@ StartCheck settle_install(const std::string& running, bool taking_over, InstallH
   bool restored = false;
   bool cut_short = next_there;
   if (next_there) {
-    stop_running(next);
+    stop_running(os, next);
     ::unlink(next.c_str());
   } else {
     // No new program beside the target: it was put in place (a finished
@@ -470,25 +375,25 @@ StartCheck settle_install(const std::string& running, bool taking_over, InstallH
   return plain(on_trial || restored, found.version);
 }
 
-std::string stop_hung_trial(const std::string& running) {
+std::string stop_hung_trial(Processes& os, const std::string& running) {
   const std::string target = install_target(running);
   const std::string next = next_path(target);
   const std::string marker = marker_path(target);
   // Only a new program on its own: one whose old program still waits for
   // it (its parent) is within its take-over time, which that one limits.
-  auto found = processes_running(next);
+  auto found = os.running(next);
   if (found.empty()) return "";
-  for (pid_t pid : found) {
-    if (runs_file(parent_of(pid), target)) return "";
+  for (int pid : found) {
+    if (os.runs_file(os.parent_of(pid), target)) return "";
   }
   int fd = ::open(marker.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return "";
   InstallHold mine(fd);
   std::string version = read_marker(fd).version;
-  stop_running(next);
+  stop_running(os, next);
   // Its hold goes once its last thread has ended; anyone else holding the
   // marker by then still installs.
-  if (!lock_within(fd, marker, kLetGoMs)) return "";
+  if (!lock_within(os, kLetGoMs, [&] { return lock_named(fd, marker, LOCK_EX); })) return "";
   ::unlink(next.c_str());
   ::unlink(marker.c_str());
   (void)sync_folder(split(target).dir);

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/processes.h"
 #include "platform/result.h"
 
 namespace sorvane {
@@ -119,12 +120,12 @@ struct StartCheck {
 // install, the kept old program goes back over the target); one whose
 // trial a clean end paused goes on instead, and one with no new program
 // beside it had finished (its marker goes, and nothing is said).
-StartCheck settle_install(const std::string& running, bool taking_over, InstallHold& hold);
+StartCheck settle_install(Processes& os, const std::string& running, bool taking_over, InstallHold& hold);
 
 // A start whose knock went unanswered: when the café that holds the lock is
 // an install's new program on trial (no program waits on its take-over),
 // it is hung. It is stopped and dropped with the marker, said once as a
 // trial cut short; the version, or empty when nothing was stopped.
-std::string stop_hung_trial(const std::string& running);
+std::string stop_hung_trial(Processes& os, const std::string& running);
 
 }  // namespace sorvane

@@ -270,9 +270,7 @@ Status LinuxShell::release_instance_lock() {
   Status result;
   run_on_main([this, &result] {
     Impl& m = *impl_;
-    if (m.knock_source != 0) g_source_remove(m.knock_source);
-    m.knock_source = 0;
-    m.guard.reset();  // closes the lock and removes the knock socket
+    m.guard.reset();  // ends its knock thread, closes the lock and removes the knock socket
     if (m.guard_dir.empty()) return;
     auto channel = TakeOverChannel::open(m.guard_dir, m.context.identifier);
     if (!channel) {

@@ -18,21 +18,6 @@
 #include "platform/linux/xdg_paths.h"
 
 namespace sorvane {
-namespace {
-
-gboolean on_knock(gint, GIOCondition, gpointer data) {
-  auto* impl = impl_of(data);
-  if (!impl->guard) return G_SOURCE_CONTINUE;
-  impl->guard->take_knock([impl] {
-    bool shown = true;
-    if (impl->handlers.second_instance) guarded("second launch", [&] { shown = impl->handlers.second_instance(); });
-    return shown;
-  });
-  return G_SOURCE_CONTINUE;
-}
-
-}  // namespace
-
 LinuxShell::LinuxShell(LinuxShellOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->self = this;
   impl_->options = std::move(options);
@@ -74,6 +59,9 @@ Status LinuxShell::build(const AppContext& context, ShellHandlers handlers) {
       exit(0);  // the running café has been told to show itself
     } else {
       m.guard = std::move(*guard);
+      // What we waited for may have changed what this start runs.
+      if (m.guard->waited_for_holder() && m.options.on_holder_gone) m.options.on_holder_gone();
+      if (auto answering = m.answer_knocks(); !answering) return answering;
     }
   }
 
@@ -91,7 +79,6 @@ Status LinuxShell::build(const AppContext& context, ShellHandlers handlers) {
   if (auto built = m.build_window(); !built) return built;
   m.window_built.store(true);
 
-  if (m.guard) m.knock_source = g_unix_fd_add(m.guard->listen_fd(), G_IO_IN, on_knock, &m);
   return {};
 }
 
@@ -108,7 +95,7 @@ Status LinuxShell::take_instance_lock() {
       result = fail("another instance of " + m.context.product_name + " holds the lock");
     } else {
       m.guard = std::move(*guard);
-      m.knock_source = g_unix_fd_add(m.guard->listen_fd(), G_IO_IN, on_knock, &m);
+      result = m.answer_knocks();
     }
   });
   return result;

@@ -18,6 +18,10 @@ struct LinuxShellOptions {
   // The café holding the single-instance lock took this launch's knock and
   // never answered: may stop it (true when it did), so this launch runs.
   std::function<bool()> on_silent_instance;
+  // The café that held the lock let go while this launch waited (it was
+  // ending, or was stopped): called once the lock is ours, before anything
+  // else is built, as what it left on disk may change what this start runs.
+  std::function<void()> on_holder_gone;
 };
 
 class LinuxShell : public Shell {

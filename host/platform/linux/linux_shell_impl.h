@@ -100,7 +100,14 @@ struct LinuxShell::Impl {
   bool serving = false;         // guarded by quit_mu
   bool quit_waiting = false;    // guarded by quit_mu
   std::string guard_dir;        // where the lock lives; empty when no folder was found
-  guint knock_source = 0;       // the main loop's watch on the guard's socket
+  // Beaten by the main loop from a periodic source; the knock thread reads
+  // it to tell a café that starts or is busy from one that hangs.
+  std::unique_ptr<MainLoopPulse> pulse;
+  // A show asked for by a launch before the main loop turned, not yet run.
+  std::atomic<bool> show_waiting{false};
+  // Takes the lock's knocks once the guard is held: answered from the
+  // guard's own thread, the show handed to the main loop.
+  Status answer_knocks();
   // Open between letting go of the lock for a hand-over and its end.
   std::unique_ptr<TakeOverChannel> take_over_channel;
   // Started to take over: the token we were given, and who gave it.

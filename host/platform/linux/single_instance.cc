@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,11 +19,12 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/instance_knock.h"
+
 namespace sorvane {
 namespace {
 
 constexpr char kKnock[] = "launch\n";
-constexpr char kAnswer[] = "shown\n";
 constexpr char kTookOver[] = "took-over ";
 constexpr char kAcknowledged[] = "ok\n";
 
@@ -81,60 +83,90 @@ Result<int> listen_private(const std::string& path, int backlog) {
   return fd;
 }
 
-// What became of telling the running instance of this launch.
-enum class Knock {
-  kAnswered,     // it shows itself
-  kSilent,       // it took the knock and never answered: stopped, hung or ending
-  kUnreachable,  // nothing listens: it has not bound its socket yet, or is gone
-};
-
-// Tells the running instance of this launch and waits briefly for its
-// answer. A café that is stopped or deadlocked never answers (its socket
-// still takes the connection).
-Knock knock(const std::string& path) {
+// Tells the running instance of this launch and reads its answer. A café
+// that is stopped never answers (its socket still takes the connection).
+Heard knock(const std::string& path) {
   auto addr = socket_address(path);
-  if (!addr) return Knock::kUnreachable;
-  // The first instance binds its socket right after taking the lock; give it
-  // a moment when we raced it.
-  for (int attempt = 0; attempt < 40; ++attempt) {
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) break;
-    // Before connecting: a holder that takes no knocks fills its queue,
-    // and a connect to a full queue would wait without end.
-    set_timeouts(fd, 2000);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&*addr), sizeof(*addr)) == 0) {
-      char buf[16] = {};
-      bool answered = write(fd, kKnock, sizeof(kKnock) - 1) == static_cast<ssize_t>(sizeof(kKnock) - 1) &&
-                      read(fd, buf, sizeof(buf) - 1) > 0;
-      close(fd);
-      return answered ? Knock::kAnswered : Knock::kSilent;
-    }
-    bool busy = errno == EAGAIN;
+  if (!addr) return Heard::kUnreachable;
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return Heard::kUnreachable;
+  // Before connecting: a holder that takes no knocks fills its queue, and a
+  // connect to a full queue would wait without end.
+  set_timeouts(fd, kAnswerWaitMs);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&*addr), sizeof(*addr)) != 0) {
+    const bool busy = errno == EAGAIN;
     close(fd);
-    if (busy) return Knock::kSilent;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return busy ? Heard::kSilent : Heard::kUnreachable;
   }
-  return Knock::kUnreachable;
+  char buf[16] = {};
+  std::optional<KnockAnswer> answer;
+  if (write(fd, kKnock, sizeof(kKnock) - 1) == static_cast<ssize_t>(sizeof(kKnock) - 1)) {
+    ssize_t n = read(fd, buf, sizeof(buf) - 1);
+    if (n > 0) answer = parse_knock_answer(std::string_view(buf, static_cast<size_t>(n)));
+  }
+  close(fd);
+  return heard_from(answer);
 }
 
-// How long a holder that does not answer may take to let go of the lock:
-// a stopped one while its threads end, a quitting one while it waits (at
-// most 10 s) for its page's last save.
-constexpr int kHolderLetGoMs = 10'000;
+void say_given_up(Heard heard, bool stopped, const std::string& lock_path, const std::string& socket_path) {
+  switch (heard) {
+    case Heard::kStarting:
+    case Heard::kBusy:
+      std::fprintf(stderr, "[sorvane] the running instance is still starting; this start ends\n");
+      return;
+    case Heard::kEnding:
+      std::fprintf(stderr, "[sorvane] the running instance is ending but keeps its lock; this start ends\n");
+      return;
+    case Heard::kUnreachable:
+      std::fprintf(stderr, "[sorvane] cannot reach the running instance at %s; this start ends\n", socket_path.c_str());
+      return;
+    default:
+      if (stopped) {
+        std::fprintf(stderr, "[sorvane] the stopped instance did not let go of %s; this start ends\n",
+                     lock_path.c_str());
+      } else {
+        std::fprintf(stderr, "[sorvane] the running instance does not answer; this start ends\n");
+      }
+  }
+}
 
-// flock(LOCK_EX), tried for up to wait_ms.
-bool lock_within(int fd, int wait_ms) {
-  constexpr int kStepMs = 10;
-  for (int waited = 0;; waited += kStepMs) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    if (waited >= wait_ms) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+// The lock is held by another instance: asks it until it shows itself (true:
+// this launch ends), lets go (false: the lock is ours now) or gives up
+// (true). A hung or silent holder may be stopped once by on_silent_holder.
+bool told_holder(int lock_fd, const std::string& lock_path, const std::string& socket_path,
+                 const std::function<bool()>& on_silent_holder, Processes& os) {
+  const int64_t since = os.monotonic_ms();
+  bool stop_tried = false;
+  bool stopped = false;
+  for (;;) {
+    const Heard heard = knock(socket_path);
+    switch (next_launch_step(heard, os.monotonic_ms() - since, stop_tried)) {
+      case LaunchStep::kEnd:
+        return true;
+      case LaunchStep::kGiveUp:
+        say_given_up(heard, stopped, lock_path, socket_path);
+        return true;
+      case LaunchStep::kStop:
+        stop_tried = true;
+        stopped = on_silent_holder && on_silent_holder();
+        break;
+      case LaunchStep::kWait:
+        break;
+    }
+    if (lock_within(os, kAskAgainMs, [lock_fd] { return flock(lock_fd, LOCK_EX | LOCK_NB) == 0; })) return false;
   }
 }
 
 }  // namespace
 
 InstanceGuard::~InstanceGuard() {
+  if (answering_.joinable()) {
+    (void)!write(stop_fd_[1], "x", 1);
+    answering_.join();
+  }
+  for (int fd : stop_fd_) {
+    if (fd >= 0) close(fd);
+  }
   if (listen_fd_ >= 0) {
     close(listen_fd_);
     unlink(socket_path_.c_str());
@@ -142,21 +174,41 @@ InstanceGuard::~InstanceGuard() {
   if (lock_fd_ >= 0) close(lock_fd_);
 }
 
-bool InstanceGuard::take_knock(const std::function<bool()>& shows) {
+bool InstanceGuard::answer_one(const std::function<KnockAnswer()>& answer) {
   int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = false;
+  bool asked = false;
   ucred cred{};
   socklen_t len = sizeof(cred);
   if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid()) {
     set_timeouts(fd, 500);
     char buf[16] = {};
     ssize_t n = read(fd, buf, sizeof(buf) - 1);
-    ok = n == static_cast<ssize_t>(sizeof(kKnock) - 1) && std::strcmp(buf, kKnock) == 0 && (!shows || shows());
-    if (ok) (void)!write(fd, kAnswer, sizeof(kAnswer) - 1);
+    asked = n == static_cast<ssize_t>(sizeof(kKnock) - 1) && std::strcmp(buf, kKnock) == 0;
+    if (asked) {
+      std::string_view line = knock_answer_line(answer());
+      (void)!write(fd, line.data(), line.size());
+    }
   }
   close(fd);
-  return ok;
+  return asked;
+}
+
+Status InstanceGuard::answer_knocks(std::function<KnockAnswer()> answer) {
+  if (answering_.joinable()) return fail("knocks are answered already");
+  if (pipe2(stop_fd_, O_CLOEXEC) != 0) return fail(os_error("cannot make the knock thread's pipe"));
+  // Its own thread, not the main loop: a café still building its window, or
+  // one whose main loop is held, answers all the same.
+  answering_ = std::thread([this, answer = std::move(answer)] {
+    pthread_setname_np(pthread_self(), "knocks");
+    for (;;) {
+      pollfd ready[2] = {{listen_fd_, POLLIN, 0}, {stop_fd_[0], POLLIN, 0}};
+      if (poll(ready, 2, -1) < 0 && errno != EINTR) return;
+      if (ready[1].revents != 0) return;
+      if (ready[0].revents != 0) answer_one(answer);
+    }
+  });
+  return {};
 }
 
 bool instance_socket_present(const std::string& dir, std::string_view identifier) {
@@ -166,7 +218,7 @@ bool instance_socket_present(const std::string& dir, std::string_view identifier
 }
 
 Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, std::string_view identifier,
-                                                        const std::function<bool()>& on_silent_holder) {
+                                                        const std::function<bool()>& on_silent_holder, Processes& os) {
   if (auto made = make_dirs(dir); !made) return fail(made.error());
   std::string base = dir + "/" + std::string(identifier);
   std::unique_ptr<InstanceGuard> guard(new InstanceGuard());
@@ -176,24 +228,10 @@ Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, 
   if (guard->lock_fd_ < 0) return fail(os_error("cannot open " + lock_path));
   if (flock(guard->lock_fd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) return fail(os_error("cannot lock " + lock_path));
-    const Knock told = knock(guard->socket_path_);
-    if (told == Knock::kAnswered) return std::unique_ptr<InstanceGuard>();
-    const bool stopped = told == Knock::kSilent && on_silent_holder && on_silent_holder();
-    // A holder that was stopped, or is ending on its own (quitting, or
-    // killed with its threads still closing), lets go in a moment; a hung
-    // one never does.
-    if (!lock_within(guard->lock_fd_, kHolderLetGoMs)) {
-      if (stopped) {
-        std::fprintf(stderr, "[sorvane] the stopped instance did not let go of %s; this start ends\n",
-                     lock_path.c_str());
-      } else if (told == Knock::kSilent) {
-        std::fprintf(stderr, "[sorvane] the running instance does not answer; this start ends\n");
-      } else {
-        std::fprintf(stderr, "[sorvane] cannot reach the running instance at %s; this start ends\n",
-                     guard->socket_path_.c_str());
-      }
+    if (told_holder(guard->lock_fd_, lock_path, guard->socket_path_, on_silent_holder, os)) {
       return std::unique_ptr<InstanceGuard>();
     }
+    guard->waited_ = true;
   }
   // We hold the lock, so a socket file left here belongs to a dead instance.
   auto fd = listen_private(guard->socket_path_, 8);

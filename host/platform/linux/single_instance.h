@@ -8,7 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
+#include "platform/instance_knock.h"
+#include "platform/linux/linux_processes.h"
 #include "platform/result.h"
 
 namespace sorvane {
@@ -16,30 +19,38 @@ namespace sorvane {
 class InstanceGuard {
  public:
   ~InstanceGuard();
-  // The listening socket (non-blocking) to watch for knocks.
+  // The listening socket, for tests that hold it unanswered.
   int listen_fd() const { return listen_fd_; }
-  // Takes one pending knock: true when a later launch announced itself and
-  // shows (when given) let it be answered; false when nothing usable was
-  // waiting. Unanswered, the launch waits for this instance to let go.
-  bool take_knock(const std::function<bool()>& shows = {});
+  // Answers every later launch's knock, from a thread of its own until the
+  // guard goes, with what answer() says this instance is. Once only.
+  Status answer_knocks(std::function<KnockAnswer()> answer);
+  // Whether the lock was held by another instance when this start came,
+  // which this one then waited for to let go.
+  bool waited_for_holder() const { return waited_; }
 
  private:
   friend Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string&, std::string_view,
-                                                                 const std::function<bool()>&);
+                                                                 const std::function<bool()>&, Processes&);
+  bool answer_one(const std::function<KnockAnswer()>& answer);
   int lock_fd_ = -1;
   int listen_fd_ = -1;
   std::string socket_path_;
+  bool waited_ = false;
+  int stop_fd_[2] = {-1, -1};
+  std::thread answering_;
 };
 
 // Takes the lock "<identifier>.lock" in dir (created when missing). Null
-// guard: another instance holds it and has been told of this launch (or
-// neither answered nor let go within a few seconds, which the error-free
-// null also covers); this process should end with 0. When the holder takes
-// the knock but never answers, on_silent_holder may stop it (true when it
-// did). A holder that does not answer but lets go within a few seconds, as
-// one that is ending does, leaves the lock to this start.
+// guard: another instance holds it and this process should end with 0: it
+// showed itself for this launch, or neither showed itself nor let go in
+// time (said on standard error). A holder that starts or is busy is asked
+// again until it shows itself; one that is ending is waited for until it
+// lets go. One that is hung or stopped (it answers so, or not at all) may
+// be stopped by on_silent_holder (true when it was), then waited for. The
+// waits run on os's clock.
 Result<std::unique_ptr<InstanceGuard>> acquire_instance(const std::string& dir, std::string_view identifier,
-                                                        const std::function<bool()>& on_silent_holder = {});
+                                                        const std::function<bool()>& on_silent_holder = {},
+                                                        Processes& os = linux_processes());
 
 // Whether an instance holds the lock in dir and listens for knocks: its
 // socket is there. Asks nothing of it (no knock).

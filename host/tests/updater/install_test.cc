@@ -8,12 +8,19 @@
 
 #include "app/tray_menu.h"
 #include "base/quit.h"
+#include "platform/fake/fake_processes.h"
 #include "updater/package_file.h"
 #include "updater/updater_flow.h"
 #include "updater_fixture.h"
 
 namespace sorvane {
 namespace {
+
+// Nothing else runs: a start finds no program of ours to stop.
+FakeProcesses& no_processes() {
+  static FakeProcesses none;
+  return none;
+}
 
 using namespace std::string_literals;
 using ::testing::ElementsAre;
@@ -461,7 +468,7 @@ TEST_F(InstallTest, ACleanEndPausesTheTrialAndTheNextStartGoesOnWithIt) {
     shell.is_taking_over = false;
     ::testing::internal::CaptureStderr();
     InstallHold hold;
-    StartCheck found = settle_install(target, false, hold);
+    StartCheck found = settle_install(no_processes(), target, false, hold);
     std::string said = ::testing::internal::GetCapturedStderr();
     if (!row.kept) {
       EXPECT_THAT(err, HasSubstr("[sorvane] the update's saves failed; the next start runs the program before it\n"));
@@ -476,7 +483,7 @@ TEST_F(InstallTest, ACleanEndPausesTheTrialAndTheNextStartGoesOnWithIt) {
     EXPECT_TRUE(found.run_next);  // it runs the new program in its place
 
     // The new program again: it holds the install and goes on with its trial.
-    StartCheck resumed = settle_install(next, false, hold);
+    StartCheck resumed = settle_install(no_processes(), next, false, hold);
     ASSERT_TRUE(resumed.resumed);
     const int64_t ran = resumed.resumed->ran_ms;
     EXPECT_GE(ran, 20'000);
@@ -484,7 +491,7 @@ TEST_F(InstallTest, ACleanEndPausesTheTrialAndTheNextStartGoesOnWithIt) {
     EXPECT_EQ(resumed.resumed->saved, row.saved.has_value());
     EXPECT_TRUE(hold.held());
     InstallHold second;
-    EXPECT_FALSE(settle_install(target, false, second).run_next);  // a launch meanwhile changes nothing
+    EXPECT_FALSE(settle_install(no_processes(), target, false, second).run_next);  // a launch meanwhile changes nothing
     shell.exe_path = next;
     up->page_loaded.store(false);
     up->last_save.store(PageSave::kNone);  // a new process: its page has not saved yet

@@ -3,19 +3,24 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "loopback_feed.h"
+#include "platform/fake/fake_processes.h"
 
 namespace sorvane {
 namespace {
+
+// Nothing else runs: a start finds no program of ours to stop.
+FakeProcesses& no_processes() {
+  static FakeProcesses none;
+  return none;
+}
 
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
@@ -38,17 +43,6 @@ class ProgramFolder : public ::testing::Test {
   }
   std::string dir, exe;
 };
-
-// Waits (up to 30 s) until process pid runs the program at path.
-void wait_running(pid_t pid, const std::string& path) {
-  const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-  for (int waited_ms = 0; waited_ms < 30'000; waited_ms += 1) {
-    std::error_code error;
-    if (std::filesystem::read_symlink(link, error) == path) return;
-    usleep(1000);
-  }
-  ADD_FAILURE() << "process " << pid << " never ran " << path;
-}
 
 TEST_F(ProgramFolder, TheNewProgramWaitsBesideUntilItsTrialEnds) {
   auto hold = mark_unproven(exe, "0.1.28");
@@ -85,17 +79,6 @@ TEST(PackageFile, TheTargetOfARunningProgram) {
 // whatever still runs the new program is stopped, and the program at the
 // path stays the old one. It says so once.
 TEST_F(ProgramFolder, AStartDropsAnInstallNobodyHolds) {
-  // A real process running the new program, hung.
-  auto start_hung = [&]() -> pid_t {
-    std::filesystem::copy_file("/bin/sleep", next_path(exe), std::filesystem::copy_options::overwrite_existing);
-    pid_t pid = fork();
-    if (pid == 0) {
-      execl(next_path(exe).c_str(), "sleep", "600", nullptr);
-      _exit(127);
-    }
-    wait_running(pid, next_path(exe));
-    return pid;
-  };
   struct Row {
     const char* name;
     bool hung;       // a process still runs the new program
@@ -113,24 +96,22 @@ TEST_F(ProgramFolder, AStartDropsAnInstallNobodyHolds) {
       ASSERT_TRUE(installing);
       ASSERT_TRUE(stage_next(exe, "new"));
     }  // the hold goes with the old program
-    pid_t hung = row.hung ? start_hung() : 0;
+    FakeProcesses os;
+    if (row.hung) os.start(41, {next_path(exe), 1, 30, nullptr});
     std::string running = row.from_next ? next_path(exe) : exe;
     ::testing::internal::CaptureStderr();
     InstallHold hold;
-    StartCheck found = settle_install(running, false, hold);
+    StartCheck found = settle_install(os, running, false, hold);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "[sorvane] the update to 0.1.28 did not finish its trial; the program before it runs\n");
     EXPECT_EQ(found.run_target, row.run_target);
     EXPECT_EQ(found.dropped, "0.1.28");
     EXPECT_EQ(testing::read_file(exe), "old");
     EXPECT_THAT(names(), ElementsAre("sorvane"));
-    if (hung) {
-      int status = 0;
-      ASSERT_EQ(waitpid(hung, &status, 0), hung);
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    }
+    EXPECT_EQ(os.kills, row.hung ? std::vector<int>{41} : std::vector<int>{});
+    EXPECT_TRUE(os.running(next_path(exe)).empty());
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(settle_install(exe, false, hold).dropped.empty());  // said once
+    EXPECT_TRUE(settle_install(os, exe, false, hold).dropped.empty());  // said once
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   }
 }
@@ -151,7 +132,7 @@ TEST_F(ProgramFolder, AMarkerWithNoNewProgramBesideItIsAFinishedInstall) {
     }
     ::testing::internal::CaptureStderr();
     InstallHold hold;
-    StartCheck found = settle_install(exe, false, hold);
+    StartCheck found = settle_install(no_processes(), exe, false, hold);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(found.dropped.empty());
     EXPECT_FALSE(found.run_target || found.run_next || found.resumed);
@@ -172,16 +153,16 @@ TEST_F(ProgramFolder, APausedTrialGoesOnAtTheNextStart) {
     ASSERT_TRUE(paused) << paused.error();
     EXPECT_THAT(names(), ElementsAre(".sorvane.next", ".sorvane.unproven", "sorvane"));
     InstallHold second;
-    EXPECT_FALSE(settle_install(exe, false, second).run_next);  // held until the process ends
+    EXPECT_FALSE(settle_install(no_processes(), exe, false, second).run_next);  // held until the process ends
   }
   ::testing::internal::CaptureStderr();
   InstallHold hold;
-  StartCheck at_path = settle_install(exe, false, hold);
+  StartCheck at_path = settle_install(no_processes(), exe, false, hold);
   EXPECT_TRUE(at_path.run_next);
   EXPECT_FALSE(at_path.run_target);
   EXPECT_TRUE(at_path.dropped.empty());
   EXPECT_FALSE(hold.held());
-  StartCheck again = settle_install(next_path(exe), false, hold);
+  StartCheck again = settle_install(no_processes(), next_path(exe), false, hold);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(again.resumed, (PausedTrial{20'000, true}));
   EXPECT_TRUE(hold.held());
@@ -189,12 +170,12 @@ TEST_F(ProgramFolder, APausedTrialGoesOnAtTheNextStart) {
   EXPECT_EQ(testing::read_file(exe), "old");
 
   InstallHold second;
-  EXPECT_FALSE(settle_install(exe, false, second).run_next);  // a launch while it runs
+  EXPECT_FALSE(settle_install(no_processes(), exe, false, second).run_next);  // a launch while it runs
   EXPECT_THAT(names(), ElementsAre(".sorvane.next", ".sorvane.unproven", "sorvane"));
 
   hold = InstallHold();  // it dies
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(settle_install(exe, false, second).dropped, "0.1.28");
+  EXPECT_EQ(settle_install(no_processes(), exe, false, second).dropped, "0.1.28");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "[sorvane] the update to 0.1.28 did not finish its trial; the program before it runs\n");
   EXPECT_THAT(names(), ElementsAre("sorvane"));
@@ -202,38 +183,55 @@ TEST_F(ProgramFolder, APausedTrialGoesOnAtTheNextStart) {
 
 // The new program on trial holds the lock and the marker, and is stopped
 // (SIGSTOP) or deadlocked: a launch's knock goes unanswered. That launch
-// stops it and drops the install, said once; a program nobody runs from
-// beside the target is left alone.
+// stops it and drops the install, said once, once its hold on the marker
+// has gone with its last thread; a program nobody runs from beside the
+// target, or one its old program still waits for, is left alone.
 TEST_F(ProgramFolder, AStartStopsANewProgramThatHangsOnTrial) {
-  EXPECT_EQ(stop_hung_trial(exe), "");  // nothing installed
+  FakeProcesses os;
+  EXPECT_EQ(stop_hung_trial(os, exe), "");  // nothing installed
   auto installing = mark_unproven(exe, "0.1.28");
   ASSERT_TRUE(installing);
-  std::filesystem::copy_file("/bin/sleep", next_path(exe));
-  EXPECT_EQ(stop_hung_trial(exe), "");  // nothing runs the new program
-  pid_t pid = fork();
-  if (pid == 0) {
-    // Holds the marker as the new program on trial does, into the program.
-    int fd = ::open(marker_path(exe).c_str(), O_RDONLY);
-    if (fd < 0 || ::flock(fd, LOCK_SH) != 0) _exit(126);
-    execl(next_path(exe).c_str(), "sleep", "600", nullptr);
-    _exit(127);
-  }
-  wait_running(pid, next_path(exe));
+  ASSERT_TRUE(stage_next(exe, "new"));
+  EXPECT_EQ(stop_hung_trial(os, exe), "");  // nothing runs the new program
+  // It holds the marker as the new program on trial does; its hold goes
+  // with its last thread, a while after its kill.
+  auto trial = hold_install(exe);
+  ASSERT_TRUE(trial) << trial.error();
+  os.start(7, {exe, 1, 0, nullptr});
+  os.start(8, {next_path(exe), 7, 0, nullptr});
+  EXPECT_EQ(stop_hung_trial(os, exe), "");  // its old program still waits for it
+  EXPECT_TRUE(os.kills.empty());
+  EXPECT_THAT(names(), ElementsAre(".sorvane.next", ".sorvane.unproven", "sorvane"));
+
   installing = InstallHold();  // the old program has ended
-  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  os.kill(7);
+  os.start(8, {next_path(exe), 1, 1'200, [&] { *trial = InstallHold(); }});
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(stop_hung_trial(exe), "0.1.28");
+  EXPECT_EQ(stop_hung_trial(os, exe), "0.1.28");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "[sorvane] the update to 0.1.28 did not finish its trial; the program before it runs\n");
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(os.kills, (std::vector<int>{7, 8}));
+  EXPECT_GE(os.monotonic_ms(), 1'200);  // waited for its end, not a fixed time
   EXPECT_THAT(names(), ElementsAre("sorvane"));
   EXPECT_EQ(testing::read_file(exe), "old");
   InstallHold hold;
   ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(settle_install(exe, false, hold).dropped.empty());  // said once
+  EXPECT_TRUE(settle_install(os, exe, false, hold).dropped.empty());  // said once
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// One whose hold outlives the wait: something else holds the install (an
+// old program installing again), and nothing is dropped.
+TEST_F(ProgramFolder, AHungTrialWhoseHoldStaysIsNotDropped) {
+  FakeProcesses os;
+  ASSERT_TRUE(mark_unproven(exe, "0.1.28"));
+  ASSERT_TRUE(stage_next(exe, "new"));
+  auto other = hold_install(exe);
+  ASSERT_TRUE(other);
+  os.start(8, {next_path(exe), 1, 0, nullptr});
+  EXPECT_EQ(stop_hung_trial(os, exe), "");
+  EXPECT_EQ(os.kills, (std::vector<int>{8}));
+  EXPECT_THAT(names(), ElementsAre(".sorvane.next", ".sorvane.unproven", "sorvane"));
 }
 
 TEST_F(ProgramFolder, AStartUndoesAnEarlierReleasesInstall) {
@@ -244,14 +242,14 @@ TEST_F(ProgramFolder, AStartUndoesAnEarlierReleasesInstall) {
   std::ofstream(exe) << "new";
   ::testing::internal::CaptureStderr();
   InstallHold hold;
-  StartCheck found = settle_install(exe, false, hold);
+  StartCheck found = settle_install(no_processes(), exe, false, hold);
   ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(found.run_target);
   EXPECT_EQ(testing::read_file(exe), "old");
   EXPECT_THAT(names(), ElementsAre("sorvane"));
 
   std::ofstream(next_path(exe)) << "left over";  // a finished install's, without a marker
-  EXPECT_TRUE(settle_install(exe, false, hold).dropped.empty());
+  EXPECT_TRUE(settle_install(no_processes(), exe, false, hold).dropped.empty());
   EXPECT_THAT(names(), ElementsAre("sorvane"));
 }
 
@@ -264,16 +262,16 @@ TEST_F(ProgramFolder, AHeldInstallIsLeftAlone) {
   ASSERT_TRUE(stage_next(exe, "new"));
   const std::vector<std::string> during = {".sorvane.next", ".sorvane.unproven", "sorvane"};
   InstallHold second;
-  EXPECT_FALSE(settle_install(exe, false, second).run_target);  // the old program installs
+  EXPECT_FALSE(settle_install(no_processes(), exe, false, second).run_target);  // the old program installs
   EXPECT_THAT(names(), ::testing::ElementsAreArray(during));
 
   InstallHold starting;
-  EXPECT_FALSE(settle_install(next_path(exe), true, starting).run_target);  // the new program starts
+  EXPECT_FALSE(settle_install(no_processes(), next_path(exe), true, starting).run_target);  // the new program starts
   EXPECT_FALSE(starting.held());
   auto trial = hold_install(exe);  // and shows itself
   ASSERT_TRUE(trial) << trial.error();
   *installing = InstallHold();  // the old program ends
-  EXPECT_TRUE(settle_install(exe, false, second).dropped.empty());
+  EXPECT_TRUE(settle_install(no_processes(), exe, false, second).dropped.empty());
   EXPECT_THAT(names(), ::testing::ElementsAreArray(during));
 
   ASSERT_TRUE(confirm_install(exe));  // its trial went well

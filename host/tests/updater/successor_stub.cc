@@ -16,7 +16,6 @@
 // start (2000), $SORVANE_TEST_STUB_LOCK_MS how long it waits before it
 // takes the lock (0). Ends after 60 s or on SIGTERM.
 #include <dirent.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <climits>
@@ -26,6 +25,7 @@
 #include <thread>
 
 #include "context/constants.h"
+#include "platform/linux/linux_processes.h"
 #include "platform/linux/single_instance.h"
 #include "platform/linux/xdg_paths.h"
 #include "updater/package_file.h"
@@ -66,7 +66,7 @@ int main(int, char** argv) {
   std::string exe = own_path();
   std::string target = sorvane::install_target(exe);
   sorvane::InstallHold install;
-  if (sorvane::settle_install(exe, taking_over, install).run_target) {
+  if (sorvane::settle_install(sorvane::linux_processes(), exe, taking_over, install).run_target) {
     execv(target.c_str(), argv);
     return 4;
   }
@@ -92,15 +92,11 @@ int main(int, char** argv) {
   if (mode == "hang") {
     for (;;) pause();
   }
-  // A later launch knocks: answered as the café's main loop does, so one
-  // that goes unanswered means this program hangs (or is stopped).
-  // The guard lives as long as the process, which the thread outlives.
-  std::thread([held = guard->release()] {
-    for (;;) {
-      pollfd knock{held->listen_fd(), POLLIN, 0};
-      if (poll(&knock, 1, -1) == 1) (void)held->take_knock();
-    }
-  }).detach();
+  // A later launch knocks: answered as a café that shows itself, from a
+  // thread of its own, so one that goes unanswered means this program is
+  // stopped. The guard lives as long as the process.
+  sorvane::InstanceGuard* held = guard->release();
+  if (!held->answer_knocks([] { return sorvane::KnockAnswer::kShown; })) return 7;
   if (mode == "die") {
     sleep(2);
     return 1;

@@ -5,7 +5,7 @@
 // stop at a step of an install, a tray item can be picked once an update is
 // ready, and it says on standard error when an update
 // is ready and when the page's notification setting has arrived, so a test
-// can tell which came first.
+// can tell which came first; its set-up can be slowed.
 // Never shipped.
 #include <unistd.h>
 
@@ -31,6 +31,9 @@ std::string env(const char* name) {
 int main(int argc, char** argv) {
   sorvane::SetupStarters starters = sorvane::default_starters();
   starters.updater = [](sorvane::App& app) {
+    // SORVANE_TEST_SLOW_SETUP_MS holds the main loop in set-up that long, as
+    // a start on a loaded machine does.
+    if (long slow_ms = std::atol(env("SORVANE_TEST_SLOW_SETUP_MS").c_str()); slow_ms > 0) usleep(slow_ms * 1000);
     sorvane::UpdaterConfig config = sorvane::product_updater_config();
     config.feed_url = env("SORVANE_TEST_FEED");
     config.ca_file = env("SORVANE_TEST_CA");

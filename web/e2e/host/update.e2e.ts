@@ -23,6 +23,7 @@ import {
   hostEnv,
   makeDirs,
   pastFirstRun,
+  procStat,
   runCollected,
   sleep,
   stripMounted,
@@ -242,8 +243,7 @@ describe('signed background update', () => {
     expect(fds).toBe('0 1 2');
     const status = await readFile(`/proc/${pid}/status`, 'utf8');
     expect(/SigBlk:\s*(\S+)/.exec(status)?.[1]).toBe('0000000000000000');
-    const statText = await readFile(`/proc/${pid}/stat`, 'utf8');
-    const session = Number(statText.slice(statText.lastIndexOf(')') + 2).split(' ')[3]);
+    const session = Number((await procStat(pid))[3]);
     expect(session).toBe(pid);
     // Its ticket came on a pipe: the token is nowhere in its environment.
     const environ = (await readFile(`/proc/${pid}/environ`, 'utf8')).split('\0');
@@ -369,6 +369,109 @@ describe('signed background update', () => {
     expect(cafe.output()).not.toContain('did not finish its trial');
     expect(cafe.output()).not.toContain('update install failed');
   }, 240_000);
+
+  /** A trial long enough to outlast each test below, so only a stop or a drop ends it. */
+  const LONG_TRIAL = { SORVANE_TEST_TRIAL_MS: '600000' };
+
+  /** The test build installed as the next release, its trial paused by a logout's SIGTERM. */
+  async function pausedTrial(name: string): Promise<{ exe: string; bin: string; nextPath: string }> {
+    const { exe, bin, nextPath, host } = await installItself(name, LONG_TRIAL);
+    await terminate(await onTrial(host, bin, nextPath));
+    expect(await readFile(join(bin, '.sorvane.unproven'), 'utf8')).toMatch(/^paused \d+/m);
+    return { exe, bin, nextPath };
+  }
+
+  /** The one café runs the new program on trial, as the process pid, and holds the lock and the install. */
+  async function expectOnTrial(bin: string, nextPath: string, pid: number): Promise<void> {
+    const lock = join(dirs.runtime, `${IDENTIFIER}.lock`);
+    const pids = await waitFor(
+      'the new café on trial',
+      async () => {
+        const found = await runningFrom(nextPath);
+        return found.length === 1 && (await lockHeld(lock)) && (await lockHeld(join(bin, '.sorvane.unproven')))
+          ? found
+          : undefined;
+      },
+      60_000,
+    );
+    expect(pids).toEqual([pid]);
+    expect((await lockHolders(lock)).map((holder) => Number(holder.split(' ')[0]))).toEqual([pid]);
+  }
+
+  // A logout ends a release on trial while its page writes a 7 MB save, and
+  // the user launches the program again at once or a moment later: the
+  // launch waits for the quitting café (it is ending, not hung), which keeps
+  // its trial and its page's last café, and then runs it again.
+  it.each([0, 200, 1_000])(
+    'a release on trial SIGTERMed with a 7 MB save on its way and launched %i ms later: it runs again, its café on disk',
+    async (delayMs) => {
+      const { exe, bin, nextPath } = await pausedTrial(`bin-relaunch-${delayMs}`);
+      // The desktop starts the old program at the path: it runs the new one, driven here.
+      const cafe = await HostSession.start(dirs, LONG_TRIAL, exe);
+      started.push(cafe.pid);
+      try {
+        await expectOnTrial(bin, nextPath, cafe.pid);
+        await stripMounted(cafe);
+        // Into its trial (its page loaded and proved well before), as a player logs out.
+        await sleep(15_000);
+        const beans = 70_000 + delayMs;
+        await cafe.execute(
+          `return (async () => {
+             const h = window.__sorvaneStrip.handle;
+             h.engine.update((s) => { s.pad = 'p'.repeat(7_000_000); });
+             void h.scheduler.flush();
+             await new Promise((ok) => setTimeout(ok, 0)); // written out and posted
+             h.engine.update((s) => { delete s.pad; s.beans = arguments[0]; });
+             return true;
+           })()`,
+          beans,
+        );
+        const quitAt = Date.now();
+        process.kill(cafe.pid, 'SIGTERM');
+        if (delayMs > 0) await sleep(delayMs);
+        const launch = track(runCollected(exe, [], hostEnv(dirs, LONG_TRIAL)));
+        await waitFor('the café to end', async () => ((await gone(cafe.pid)) ? true : undefined), 60_000);
+        console.log(`[ relaunch ] ${delayMs} ms: the café ended ${Date.now() - quitAt} ms after SIGTERM`);
+        await expectOnTrial(bin, nextPath, launch.child.pid!).catch(async (error: unknown) => {
+          const holders = await lockHolders(join(dirs.runtime, `${IDENTIFIER}.lock`));
+          const marker = await readFile(join(bin, '.sorvane.unproven'), 'utf8').catch(() => 'none');
+          throw new Error(
+            `${String(error)}; lock held by ${holders.join(', ') || 'nobody'}; marker ${JSON.stringify(marker)}; ` +
+              `the launch's exit: ${launch.child.exitCode ?? launch.child.signalCode ?? 'still running'}\n` +
+              `launch:\n${launch.output()}\ndriver:\n${cafe.driver.output()}`,
+            { cause: error },
+          );
+        });
+        expect(launch.output()).not.toContain('did not finish its trial');
+        expect(launch.child.exitCode, launch.output()).toBeNull();
+        const save = JSON.parse(await readFile(join(dirs.appData, 'save.json'), 'utf8')) as { beans: number; pad?: string };
+        expect({ beans: save.beans, padded: save.pad !== undefined }).toEqual({ beans, padded: false });
+      } finally {
+        cafe.driver.child.kill('SIGTERM');
+        await waitExit(cafe.driver, 10_000).catch(() => undefined);
+      }
+    },
+    240_000,
+  );
+
+  it('a launch while a resumed trial is still starting leaves it running', async () => {
+    const { exe, bin, nextPath } = await pausedTrial('bin-slow-start');
+    const socket = join(dirs.runtime, `${IDENTIFIER}.sock`);
+    const since = Date.now();
+    // Its main loop is held in set-up for 5 s, past any short patience.
+    const cafe = track(runCollected(exe, [], hostEnv(dirs, { ...LONG_TRIAL, SORVANE_TEST_SLOW_SETUP_MS: '5000' })));
+    await waitFor('the café to take the lock', async () =>
+      existsSync(socket) && (await stat(socket)).ctimeMs >= since ? true : undefined,
+    );
+    const launch = runCollected(exe, [], hostEnv(dirs, LONG_TRIAL));
+    const done = await waitExit(launch, 90_000);
+    expect(done.code, done.output).toBe(0);
+    expect(done.output).not.toContain('did not finish its trial');
+    expect(cafe.child.exitCode, cafe.output()).toBeNull();
+    await expectOnTrial(bin, nextPath, cafe.child.pid!);
+    expect((await readFile(exe)).equals(await readFile(TEST_BUILD))).toBe(true);
+    expect(cafe.output()).not.toContain('did not finish its trial');
+  }, 180_000);
 
   it('a release whose saves fail is not put in place, and the next start runs the old program', async () => {
     // Every save fails: the café's data folder is a file.

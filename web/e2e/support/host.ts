@@ -128,11 +128,16 @@ export async function waitExit(run: Running, timeoutMs: number): Promise<Exited>
   }
 }
 
+/** The fields of /proc/<pid>/stat after "pid (comm)", from the state on; comm may hold anything but ends at the last ')'. */
+export async function procStat(pid: number): Promise<string[]> {
+  const stat = await readFile(`/proc/${pid}/stat`, 'utf8');
+  return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+}
+
 /** Whether a process has ended (gone, or a zombie waiting for its parent). */
 export async function gone(pid: number): Promise<boolean> {
   try {
-    const stat = await readFile(`/proc/${pid}/stat`, 'utf8');
-    if (!stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z')) return false;
+    if ((await procStat(pid))[0] !== 'Z') return false;
     // A leader that ended first is a zombie while its other threads close,
     // and the process's files and locks go only with the last of them.
     return (await readdir(`/proc/${pid}/task`)).length <= 1;
@@ -362,10 +367,7 @@ export async function childPids(pid: number): Promise<number[]> {
   for (const entry of await readdir('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      const stat = await readFile(`/proc/${entry}/stat`, 'utf8');
-      // pid (comm) state ppid ...: comm may hold spaces, so split after ')'.
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (ppid === pid) found.push(Number(entry));
+      if (Number((await procStat(Number(entry)))[1]) === pid) found.push(Number(entry));
     } catch {
       // gone meanwhile
     }
@@ -386,7 +388,7 @@ export class HostSession {
     readonly pid: number,
   ) {}
 
-  /** `binary`: the executable the driver launches (another build of the host, say). */
+  /** Starts `binary` (the host by default, or another build of it) through WebDriver. */
   static async start(dirs?: HostDirs, extra: Record<string, string | undefined> = {}, binary = HOST_BIN): Promise<HostSession> {
     const folders = dirs ?? (await makeDirs());
     const port = await freePort();
