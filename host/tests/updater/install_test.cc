@@ -199,8 +199,8 @@ TEST_F(InstallTest, QuittingWithAnUpdateWaitingLeavesItForTheNextStart) {
   EXPECT_EQ(testing::read_file(marker_path(shell.exe_path)), kNext + "\npaused 0\n");
   drop_marker_holds();
   InstallHold hold;
-  EXPECT_TRUE(settle_install(shell.exe_path, false, hold).run_next);
-  StartCheck resumed = settle_install(next_path(shell.exe_path), false, hold);
+  EXPECT_TRUE(settle_install(no_processes(), shell.exe_path, false, hold).run_next);
+  StartCheck resumed = settle_install(no_processes(), next_path(shell.exe_path), false, hold);
   ASSERT_TRUE(resumed.resumed);
   EXPECT_EQ(*resumed.resumed, (PausedTrial{0, false}));
 }
@@ -533,7 +533,7 @@ TEST_F(InstallTest, AResumedTrialIsPausedAgainByACleanEndAtAnyMoment) {
     std::ofstream(next_path(target)) << "new";
     std::ofstream(marker_path(target)) << kNext << "\npaused 4000 saved\n";
     InstallHold hold;
-    StartCheck resumed = settle_install(next_path(target), false, hold);
+    StartCheck resumed = settle_install(no_processes(), next_path(target), false, hold);
     ASSERT_TRUE(resumed.resumed);
     EXPECT_EQ(testing::read_file(marker_path(target)), kNext + "\n");
     shell.exe_path = next_path(target);
