@@ -135,9 +135,9 @@ export function maskCatches(mask: HitMask | null, x: number, y: number): boolean
 }
 
 /**
- * The hit rectangles (each grown by its margin) and the drawn shape (drawn
- * rectangles as they are), both clipped to the client area and snapped
- * outward to whole pixels.
+ * The hit rectangles (each grown by its margin), clipped to the client area
+ * and snapped outward to whole pixels, and the drawn shape (drawn rectangles
+ * as they are), clipped and cut to the pixels they cover whole.
  */
 export function buildMask(pieces: readonly MaskPiece[], canvas: CanvasInfo): HitMask {
   return {
@@ -145,7 +145,7 @@ export function buildMask(pieces: readonly MaskPiece[], canvas: CanvasInfo): Hit
       pieces.filter((p) => !p.drawnOnly).map((p) => (p.pad ? grow(p, p.pad) : p)),
       canvas,
     ),
-    shape: snapRects(
+    shape: coveredPixels(
       pieces.filter((p) => !p.hitOnly),
       canvas,
     ),
@@ -154,19 +154,70 @@ export function buildMask(pieces: readonly MaskPiece[], canvas: CanvasInfo): Hit
   };
 }
 
-/** Drops unusable rectangles, clips to the client area and snaps outward to whole pixels. */
-function snapRects(rects: readonly HitRect[], canvas: CanvasInfo): HitRect[] {
-  const out: HitRect[] = [];
+interface Edges {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+/** Drops unusable rectangles and clips the rest to the client area. */
+function clipped(rects: readonly HitRect[], canvas: CanvasInfo): Edges[] {
+  const out: Edges[] = [];
   for (const r of rects) {
     if (![r.x, r.y, r.w, r.h].every(Number.isFinite) || !(r.w > 0) || !(r.h > 0)) continue;
-    const left = Math.max(0, r.x);
-    const top = Math.max(0, r.y);
-    const right = Math.min(canvas.width, r.x + r.w);
-    const bottom = Math.min(canvas.height, r.y + r.h);
+    const e = {
+      left: Math.max(0, r.x),
+      top: Math.max(0, r.y),
+      right: Math.min(canvas.width, r.x + r.w),
+      bottom: Math.min(canvas.height, r.y + r.h),
+    };
+    if (e.right > e.left && e.bottom > e.top) out.push(e);
+  }
+  return out;
+}
+
+/** Clips to the client area and snaps outward to whole pixels: every pixel the rectangle touches. */
+function snapRects(rects: readonly HitRect[], canvas: CanvasInfo): HitRect[] {
+  return clipped(rects, canvas).map((e) => {
+    const x = Math.floor(e.left);
+    const y = Math.floor(e.top);
+    return { x, y, w: Math.ceil(e.right) - x, h: Math.ceil(e.bottom) - y };
+  });
+}
+
+/** Layout arithmetic leaves edges a hair off whole pixels; within this they count as whole. */
+const HAIR = 1e-3;
+
+const holds = (all: readonly Edges[], area: Edges): boolean =>
+  all.some(
+    (b) =>
+      b.left <= area.left + HAIR && b.top <= area.top + HAIR && b.right >= area.right - HAIR && b.bottom >= area.bottom - HAIR,
+  );
+
+/**
+ * Clips to the client area and keeps the pixels each rectangle covers whole.
+ * An edge that falls inside a pixel (a zoomed panel, a fractional screen
+ * scale) paints that pixel in part, and the web view, painting directly
+ * without a compositor, lays a part-clear pixel over whatever it held there
+ * before: left in the window's cut, a closed receipt would show through the
+ * open bar's edge. Such a pixel row or column stays when another rectangle
+ * covers the rest of it, so two boxes meeting inside a pixel leave no seam.
+ */
+function coveredPixels(rects: readonly HitRect[], canvas: CanvasInfo): HitRect[] {
+  const all = clipped(rects, canvas);
+  const out: HitRect[] = [];
+  for (const e of all) {
+    let left = Math.max(0, Math.ceil(e.left - HAIR));
+    let top = Math.max(0, Math.ceil(e.top - HAIR));
+    let right = Math.floor(e.right + HAIR);
+    let bottom = Math.floor(e.bottom + HAIR);
     if (right <= left || bottom <= top) continue;
-    const x = Math.floor(left);
-    const y = Math.floor(top);
-    out.push({ x, y, w: Math.ceil(right) - x, h: Math.ceil(bottom) - y });
+    if (left > e.left + HAIR && holds(all, { left: left - 1, top, right: e.left, bottom })) left -= 1;
+    if (right < e.right - HAIR && holds(all, { left: e.right, top, right: right + 1, bottom })) right += 1;
+    if (top > e.top + HAIR && holds(all, { left, top: top - 1, right, bottom: e.top })) top -= 1;
+    if (bottom < e.bottom - HAIR && holds(all, { left, top: e.bottom, right, bottom: bottom + 1 })) bottom += 1;
+    out.push({ x: left, y: top, w: right - left, h: bottom - top });
   }
   return out;
 }
