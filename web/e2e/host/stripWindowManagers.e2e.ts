@@ -38,6 +38,7 @@ requireHost(['openbox', 'icewm', 'xsetroot', 'import']);
 const FEED = '.sv-peek.is-open:not(.is-nav-only) .sv-peek__btn--feed';
 const DESKTOP = [0x33, 0x66, 0xaa];
 const CLOSE = 4; // per channel
+const BLACK_PATCH = 100; // pixels: more black than the settled window shows is a patch, not corners
 
 /** Each window manager, and when it has settled what it reserves of the screen. */
 const MANAGERS: { name: string; args: string[]; workHeight: (h: number) => boolean }[] = [
@@ -96,8 +97,29 @@ async function screenBox(host: HostSession, win: Geometry, selector: string): Pr
   return { x, y, w: Math.ceil(win.x + (r.x + r.w) * r.dpr) - x, h: Math.ceil(win.y + (r.y + r.h) * r.dpr) - y };
 }
 
-/** What the page shows after the receipt: the open bar and its navigation, the toasts, the Shop. */
-const SHOWN = ['.sv-peek.is-open .sv-peek__panel', '.sv-peek.is-open .sv-nav', '.sv-toasts > *', '.sv-build-wrap'];
+/** How many pixels of the window above the café show pure black (no part of the page draws it). */
+async function blackAboveCafe(host: HostSession): Promise<number> {
+  const win = await stripWindowBox(host.pid);
+  const canvas = await screenBox(host, win, '#strip canvas');
+  const h = (canvas ? canvas.y : win.y + win.h) - win.y;
+  if (h <= 0) return 0;
+  const path = join(shotsDir(), 'strip-wm-above-cafe.png');
+  await xtool('import', ['-window', 'root', '-crop', `${win.w}x${h}+${win.x}+${win.y}`, `PNG24:${path}`]);
+  const img = decodePng(await readFile(path));
+  let black = 0;
+  for (let i = 0; i < img.w * img.h; i++)
+    if (img.rgba[i * 4] === 0 && img.rgba[i * 4 + 1] === 0 && img.rgba[i * 4 + 2] === 0) black += 1;
+  return black;
+}
+
+/** What the page shows after the receipt: the café, the open bar and its navigation, the toasts, the Shop. */
+const SHOWN = [
+  '#strip canvas',
+  '.sv-peek.is-open .sv-peek__panel',
+  '.sv-peek.is-open .sv-nav',
+  '.sv-toasts > *',
+  '.sv-build-wrap',
+];
 
 /** The screen boxes (fractional physical pixels) of every element matching each selector. */
 async function shownBoxes(host: HostSession, win: Geometry): Promise<Geometry[]> {
@@ -195,18 +217,30 @@ describe.each(MANAGERS)('the strip at 1366 × 768 with Larger text under $name',
     const collected = await strayPixels(host!, receipt, `${name}-collected`);
     if (collected.count > 0) found.collected = collected;
 
-    // The Shop from the navigation, as a player opens it.
+    // The Shop from the navigation, as a player opens it, watched frame by
+    // frame as it comes: the window above the café never shows a patch of
+    // black, a part of the window cut open before the page painted it (a few
+    // black pixels at the panels' cut corners show once it has settled too).
     const shopButton = '.sv-peek.is-open .sv-nav__btn[data-panel="build"]';
+    const blackFrames: number[] = [];
     await waitFor(
       'the Shop open',
       async () => {
         await movePointer(room.x, room.y);
         const at = await waitFor('the navigation', () => centreOnScreen(host!, shopButton), 3_000);
         await clickWhereCaught(at.x, at.y);
-        return waitForElement(host!, '.sv-build-wrap', 'the Shop', 2_000);
+        for (let frame = 0; frame < 40; frame++) {
+          blackFrames.push(await blackAboveCafe(host!));
+          if (frame >= 4 && (await host!.execute<boolean>('return !!document.querySelector(".sv-build-wrap")'))) return true;
+        }
+        return undefined;
       },
       60_000,
     );
+    await animationsDone(host!);
+    await painted(host!);
+    const settled = await blackAboveCafe(host!);
+    if (blackFrames.some((n) => n > settled + BLACK_PATCH)) found.blackWhileOpening = { frames: blackFrames, settled };
     await animationsDone(host!);
     await painted(host!);
     const shop = await strayPixels(host!, receipt, `${name}-shop`);

@@ -237,6 +237,19 @@ export function masksEqual(a: HitMask | null, b: HitMask | null): boolean {
   return rectsEqual(a.rects, b.rects) && rectsEqual(a.shape ?? [], b.shape ?? []);
 }
 
+/**
+ * Whether the drawn shape of `after` reaches where that of `before` did not:
+ * some rectangle of it lies outside every rectangle before. A mask without a
+ * drawn shape is the whole window.
+ */
+export function shapeGrew(before: HitMask | null, after: HitMask): boolean {
+  if (!before) return true;
+  if (!after.shape) return !!before.shape;
+  if (!before.shape) return false;
+  const old = before.shape;
+  return after.shape.some((r) => !old.some((o) => r.x >= o.x && r.y >= o.y && r.x + r.w <= o.x + o.w && r.y + r.h <= o.y + o.h));
+}
+
 export interface HitMaskSenderOptions {
   collect: () => MaskPiece[];
   canvas: () => CanvasInfo;

@@ -2,6 +2,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
   buildMask,
+  shapeGrew,
   collectUiRects,
   HitMaskSender,
   isHitVisible,
@@ -86,6 +87,41 @@ describe('building a mask', () => {
     ['past the right edge, cut there', [{ x: 600.5, y: 10, w: 40, h: 10 }], [{ x: 601, y: 10, w: 11, h: 10 }]],
   ])('drawn shape: %s', (_name, rects, want) => {
     expect(buildMask(rects, canvas).shape).toEqual(want);
+  });
+
+  it.each<[string, HitRect[] | undefined, HitRect[] | undefined, boolean]>([
+    ['the same shape', [{ x: 0, y: 0, w: 10, h: 10 }], [{ x: 0, y: 0, w: 10, h: 10 }], false],
+    ['a part of it', [{ x: 0, y: 0, w: 10, h: 10 }], [{ x: 2, y: 2, w: 5, h: 5 }], false],
+    [
+      'a panel closed',
+      [
+        { x: 0, y: 0, w: 10, h: 10 },
+        { x: 20, y: 0, w: 5, h: 5 },
+      ],
+      [{ x: 0, y: 0, w: 10, h: 10 }],
+      false,
+    ],
+    [
+      'a panel opened',
+      [{ x: 0, y: 0, w: 10, h: 10 }],
+      [
+        { x: 0, y: 0, w: 10, h: 10 },
+        { x: 20, y: 0, w: 5, h: 5 },
+      ],
+      true,
+    ],
+    ['a panel grown a pixel', [{ x: 0, y: 0, w: 10, h: 10 }], [{ x: 0, y: 0, w: 10, h: 11 }], true],
+    ['the whole window cut down', undefined, [{ x: 0, y: 0, w: 10, h: 10 }], false],
+    ['a cut window made whole', [{ x: 0, y: 0, w: 10, h: 10 }], undefined, true],
+  ])('the drawn shape grows: %s', (_name, before, after, grew) => {
+    const mask = (shape: HitRect[] | undefined): HitMask => ({
+      rects: [],
+      scale: 3,
+      origin: { x: 0, y: 0 },
+      ...(shape ? { shape } : {}),
+    });
+    expect(shapeGrew(mask(before), mask(after))).toBe(grew);
+    expect(shapeGrew(null, mask(after))).toBe(true);
   });
 
   it('keeps overlapping rectangles in collected order', () => {
