@@ -97,14 +97,17 @@ async function screenBox(host: HostSession, win: Geometry, selector: string): Pr
   return { x, y, w: Math.ceil(win.x + (r.x + r.w) * r.dpr) - x, h: Math.ceil(win.y + (r.y + r.h) * r.dpr) - y };
 }
 
-/** How many pixels of the window above the café show pure black (no part of the page draws it). */
-async function blackAboveCafe(host: HostSession): Promise<number> {
+/** The part of the window above the café, on the screen. */
+async function aboveCafe(host: HostSession): Promise<Geometry> {
   const win = await stripWindowBox(host.pid);
   const canvas = await screenBox(host, win, '#strip canvas');
-  const h = (canvas ? canvas.y : win.y + win.h) - win.y;
-  if (h <= 0) return 0;
+  return { x: win.x, y: win.y, w: win.w, h: (canvas ? canvas.y : win.y + win.h) - win.y };
+}
+
+/** How many pixels of `area` show pure black (no part of the page draws it). */
+async function blackPixels(area: Geometry): Promise<number> {
   const path = join(shotsDir(), 'strip-wm-above-cafe.png');
-  await xtool('import', ['-window', 'root', '-crop', `${win.w}x${h}+${win.x}+${win.y}`, `PNG24:${path}`]);
+  await xtool('import', ['-window', 'root', '-crop', `${area.w}x${area.h}+${area.x}+${area.y}`, `PNG24:${path}`]);
   const img = decodePng(await readFile(path));
   let black = 0;
   for (let i = 0; i < img.w * img.h; i++)
@@ -223,6 +226,7 @@ describe.each(MANAGERS)('the strip at 1366 × 768 with Larger text under $name',
     // black pixels at the panels' cut corners show once it has settled too).
     const shopButton = '.sv-peek.is-open .sv-nav__btn[data-panel="build"]';
     const blackFrames: number[] = [];
+    const above = await aboveCafe(host!);
     await waitFor(
       'the Shop open',
       async () => {
@@ -230,7 +234,7 @@ describe.each(MANAGERS)('the strip at 1366 × 768 with Larger text under $name',
         const at = await waitFor('the navigation', () => centreOnScreen(host!, shopButton), 3_000);
         await clickWhereCaught(at.x, at.y);
         for (let frame = 0; frame < 40; frame++) {
-          blackFrames.push(await blackAboveCafe(host!));
+          blackFrames.push(await blackPixels(above));
           if (frame >= 4 && (await host!.execute<boolean>('return !!document.querySelector(".sv-build-wrap")'))) return true;
         }
         return undefined;
@@ -239,7 +243,7 @@ describe.each(MANAGERS)('the strip at 1366 × 768 with Larger text under $name',
     );
     await animationsDone(host!);
     await painted(host!);
-    const settled = await blackAboveCafe(host!);
+    const settled = await blackPixels(above);
     if (blackFrames.some((n) => n > settled + BLACK_PATCH)) found.blackWhileOpening = { frames: blackFrames, settled };
     await animationsDone(host!);
     await painted(host!);
