@@ -87,12 +87,22 @@ std::optional<XWindow> x_window_of(GtkWidget* window) {
 //
 // The size is read before GTK asks for the map, after every size it asked for:
 // a round trip between the map and the resizes could let a paint in between.
+// A window manager may not yet have granted the last size GTK asked for, so
+// the fixed size in the hints (set at once) wins over the window's own: put
+// back to the old size, the window would stay at it.
 void before_mapping(GtkWidget* window, gpointer data) {
   auto* impl = impl_of(data);
   impl->size_at_map = {0, 0};
   auto w = x_window_of(window);
   XWindowAttributes now;
   if (w && XGetWindowAttributes(w->display, w->id, &now)) impl->size_at_map = {now.width, now.height};
+  XSizeHints* hints = w ? XAllocSizeHints() : nullptr;
+  long supplied = 0;
+  if (hints != nullptr && XGetWMNormalHints(w->display, w->id, hints, &supplied) &&
+      (hints->flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize) && hints->min_width == hints->max_width &&
+      hints->min_height == hints->max_height)
+    impl->size_at_map = {hints->min_width, hints->min_height};
+  if (hints != nullptr) XFree(hints);
 }
 
 void after_mapping(GtkWidget* window, gpointer data) {
