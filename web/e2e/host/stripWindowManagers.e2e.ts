@@ -252,7 +252,7 @@ describe.each(MANAGERS)('the strip at 1366 × 768 with Larger text under $name',
     expect(found).toEqual({});
   }, 120_000);
 
-  it('the open peek bar’s Feed button is whole, inside the window, above the navigation and clicked at its centre', async () => {
+  it('the open peek bar’s Feed button is whole, inside the window, above the navigation and clicked at its centre; the window meets the right edge', async () => {
     await host!.execute('const h = window.__sorvaneStrip.handle; for (let i = 0; i < 8 && h.closeTopPanel(); i++); return true;');
     const room = (await screenPoint(host!, '#strip canvas', 0.5, 0.8))!;
     await movePointer(room.x, room.y);
@@ -265,5 +265,8 @@ describe.each(MANAGERS)('the strip at 1366 × 768 with Larger text under $name',
     expect(faults).toEqual([]);
     // The bar keeps clear of the screen's top edge.
     expect(bar.y).toBeGreaterThanOrEqual(8);
+    // Docked bottom right, the window meets the screen's right edge, not a pixel short of it.
+    const win = await stripWindowBox(host!.pid);
+    expect(win.x + win.w).toBe(1366);
   }, 60_000);
 });
