@@ -63,6 +63,23 @@ function isShown(el: Element): boolean {
 
 const takesPointer = (el: Element): boolean => getComputedStyle(el).pointerEvents !== 'none';
 
+/**
+ * Whether a panel is fading in or out as a whole (the element or a child of
+ * it, mid-animation and part-clear). Without a compositor the web view lays
+ * each part-clear frame over what it showed there before, so the panel
+ * catches the pointer but joins the window's cut only once it is opaque.
+ */
+function fadingWhole(el: Element): boolean {
+  if (typeof el.getAnimations !== 'function') return false;
+  return el.getAnimations({ subtree: true }).some((a) => {
+    const target = typeof KeyframeEffect !== 'undefined' && a.effect instanceof KeyframeEffect ? a.effect.target : null;
+    if (!target || (target !== el && target.parentElement !== el)) return false;
+    if (!(a.playState === 'running' || a.pending)) return false;
+    const opacity = Number.parseFloat(getComputedStyle(target).opacity);
+    return Number.isFinite(opacity) && opacity < 1;
+  });
+}
+
 /** Whether an element counts for the hit mask: on screen and touchable. */
 export function isHitVisible(el: Element): boolean {
   return isShown(el) && takesPointer(el);
@@ -97,14 +114,15 @@ function bridge(bar: DOMRect, parent: DOMRect): HitRect {
 export function collectUiRects(doc: Document = document, margin = HIT_MARGIN): MaskPiece[] {
   const out: MaskPiece[] = [];
   for (const el of shownElements(doc)) {
+    const fading = fadingWhole(el);
     if (!takesPointer(el)) {
-      for (const p of paintedBoxes(el)) out.push({ ...boxOf(p), drawnOnly: true });
+      if (!fading) for (const p of paintedBoxes(el)) out.push({ ...boxOf(p), drawnOnly: true });
       continue;
     }
     const parent = el.parentElement;
     // Only what paints catches the mouse: the clear gaps of a wrapper let
     // clicks through to the window below.
-    for (const p of paintedBoxes(el)) out.push({ ...boxOf(p), pad: margin });
+    for (const p of paintedBoxes(el)) out.push({ ...boxOf(p), pad: margin, ...(fading ? { hitOnly: true } : {}) });
     // A bar that bridges to its parent keeps the pointer over the gap between
     // them, within the bar's own width.
     if (el.hasAttribute('data-hit-bridge') && parent)
