@@ -74,7 +74,7 @@ function stageKey(stage: Stage, handle: Pick<GameHandle, 'room' | 'actors'>): nu
 }
 
 /** The longest a grown mask waits for the page's frames. */
-const PAINT_WAIT_MS = 1000;
+const PAINT_WAIT_MS = 5000;
 
 /**
  * Sends a mask whose drawn shape grows only once the page has painted what
