@@ -13,25 +13,37 @@ namespace {
 // it has never seen mapped, can leave the window a shadow that it goes on
 // drawing under the clear strip after the map. It drops the shadow when the
 // window's size changes. So right behind each map request, in the same flush
-// and before anything is drawn, the window is made a pixel wider and back: the
-// compositor takes in the map and the drop before it paints the window at all.
+// and before anything is drawn, the window is made a pixel narrower and back:
+// the compositor takes in the map and the drop before it paints the window at
+// all. Never wider: a window manager pushes a window at the screen's edge
+// that grows past it back in, and it stays a pixel off the edge.
 // One started while the window was hidden is covered by the next map alike.
 //
 // The size is read before GTK asks for the map, after every size it asked for:
 // a round trip between the map and the resizes could let a paint in between.
+// A window manager may not yet have granted the last size GTK asked for, so
+// the fixed size in the hints (set at once) wins over the window's own: put
+// back to the old size, the window would stay at it.
 void before_mapping(GtkWidget* window, gpointer data) {
   auto* impl = impl_of(data);
   impl->size_at_map = {0, 0};
   auto w = x_window_of(window);
   XWindowAttributes now;
   if (w && XGetWindowAttributes(w->display, w->id, &now)) impl->size_at_map = {now.width, now.height};
+  XSizeHints* hints = w ? XAllocSizeHints() : nullptr;
+  long supplied = 0;
+  if (hints != nullptr && XGetWMNormalHints(w->display, w->id, hints, &supplied) &&
+      (hints->flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize) && hints->min_width == hints->max_width &&
+      hints->min_height == hints->max_height)
+    impl->size_at_map = {hints->min_width, hints->min_height};
+  if (hints != nullptr) XFree(hints);
 }
 
 void after_mapping(GtkWidget* window, gpointer data) {
   auto [width, height] = impl_of(data)->size_at_map;
   auto w = x_window_of(window);
-  if (!w || width <= 0 || height <= 0) return;
-  XResizeWindow(w->display, w->id, static_cast<unsigned>(width) + 1, static_cast<unsigned>(height));
+  if (!w || width <= 1 || height <= 0) return;
+  XResizeWindow(w->display, w->id, static_cast<unsigned>(width) - 1, static_cast<unsigned>(height));
   XResizeWindow(w->display, w->id, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XFlush(w->display);
 }

@@ -29,12 +29,13 @@ export function panelFaults(wrapSelector: string): string[] {
 }
 
 /**
- * Navigation buttons that are hidden, not wholly inside the window, or that
- * another element covers at their centre. Larger text zooms the bar, and
+ * Navigation buttons (or the controls `selector` names) that are hidden, not
+ * wholly inside the window, or that another element covers at their centre
+ * (the part of a scrolling panel scrolled out of sight included). Larger text zooms the bar, and
  * some engines answer getBoundingClientRect inside CSS zoom divided by it: a
  * probe tells, and each box is scaled back.
  */
-export function navFaults(): string[] {
+export function navFaults(selector: string | void = '.sv-nav button'): string[] {
   const probe = document.createElement('div');
   probe.style.cssText = 'position:absolute;left:0;top:0;zoom:2;visibility:hidden';
   probe.innerHTML = '<div style="width:10px;height:10px"></div>';
@@ -42,8 +43,8 @@ export function navFaults(): string[] {
   const divides = (probe.firstElementChild as HTMLElement).getBoundingClientRect().width < 15;
   probe.remove();
   const faults: string[] = [];
-  const buttons = [...document.querySelectorAll<HTMLElement>('.sv-nav button')];
-  if (buttons.length === 0) return ['no navigation bar'];
+  const buttons = [...document.querySelectorAll<HTMLElement>(selector || '.sv-nav button')];
+  if (buttons.length === 0) return [selector === '.sv-nav button' ? 'no navigation bar' : `nothing matches ${selector}`];
   for (const b of buttons) {
     let zoom = 1;
     for (let a: HTMLElement | null = b; a && divides; a = a.parentElement)

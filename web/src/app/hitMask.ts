@@ -63,6 +63,23 @@ function isShown(el: Element): boolean {
 
 const takesPointer = (el: Element): boolean => getComputedStyle(el).pointerEvents !== 'none';
 
+/**
+ * Whether a panel is fading in or out as a whole (the element or a child of
+ * it, mid-animation and part-clear). Without a compositor the web view lays
+ * each part-clear frame over what it showed there before, so the panel
+ * catches the pointer but joins the window's cut only once it is opaque.
+ */
+function fadingWhole(el: Element): boolean {
+  if (typeof el.getAnimations !== 'function') return false;
+  return el.getAnimations({ subtree: true }).some((a) => {
+    const target = typeof KeyframeEffect !== 'undefined' && a.effect instanceof KeyframeEffect ? a.effect.target : null;
+    if (!target || (target !== el && target.parentElement !== el)) return false;
+    if (!(a.playState === 'running' || a.pending)) return false;
+    const opacity = Number.parseFloat(getComputedStyle(target).opacity);
+    return Number.isFinite(opacity) && opacity < 1;
+  });
+}
+
 /** Whether an element counts for the hit mask: on screen and touchable. */
 export function isHitVisible(el: Element): boolean {
   return isShown(el) && takesPointer(el);
@@ -97,14 +114,15 @@ function bridge(bar: DOMRect, parent: DOMRect): HitRect {
 export function collectUiRects(doc: Document = document, margin = HIT_MARGIN): MaskPiece[] {
   const out: MaskPiece[] = [];
   for (const el of shownElements(doc)) {
+    const fading = fadingWhole(el);
     if (!takesPointer(el)) {
-      for (const p of paintedBoxes(el)) out.push({ ...boxOf(p), drawnOnly: true });
+      if (!fading) for (const p of paintedBoxes(el)) out.push({ ...boxOf(p), drawnOnly: true });
       continue;
     }
     const parent = el.parentElement;
     // Only what paints catches the mouse: the clear gaps of a wrapper let
     // clicks through to the window below.
-    for (const p of paintedBoxes(el)) out.push({ ...boxOf(p), pad: margin });
+    for (const p of paintedBoxes(el)) out.push({ ...boxOf(p), pad: margin, ...(fading ? { hitOnly: true } : {}) });
     // A bar that bridges to its parent keeps the pointer over the gap between
     // them, within the bar's own width.
     if (el.hasAttribute('data-hit-bridge') && parent)
@@ -135,9 +153,9 @@ export function maskCatches(mask: HitMask | null, x: number, y: number): boolean
 }
 
 /**
- * The hit rectangles (each grown by its margin) and the drawn shape (drawn
- * rectangles as they are), both clipped to the client area and snapped
- * outward to whole pixels.
+ * The hit rectangles (each grown by its margin), clipped to the client area
+ * and snapped outward to whole pixels, and the drawn shape (drawn rectangles
+ * as they are), clipped and cut to the pixels they cover whole.
  */
 export function buildMask(pieces: readonly MaskPiece[], canvas: CanvasInfo): HitMask {
   return {
@@ -145,7 +163,7 @@ export function buildMask(pieces: readonly MaskPiece[], canvas: CanvasInfo): Hit
       pieces.filter((p) => !p.drawnOnly).map((p) => (p.pad ? grow(p, p.pad) : p)),
       canvas,
     ),
-    shape: snapRects(
+    shape: coveredPixels(
       pieces.filter((p) => !p.hitOnly),
       canvas,
     ),
@@ -154,19 +172,70 @@ export function buildMask(pieces: readonly MaskPiece[], canvas: CanvasInfo): Hit
   };
 }
 
-/** Drops unusable rectangles, clips to the client area and snaps outward to whole pixels. */
-function snapRects(rects: readonly HitRect[], canvas: CanvasInfo): HitRect[] {
-  const out: HitRect[] = [];
+interface Edges {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+/** Drops unusable rectangles and clips the rest to the client area. */
+function clipped(rects: readonly HitRect[], canvas: CanvasInfo): Edges[] {
+  const out: Edges[] = [];
   for (const r of rects) {
     if (![r.x, r.y, r.w, r.h].every(Number.isFinite) || !(r.w > 0) || !(r.h > 0)) continue;
-    const left = Math.max(0, r.x);
-    const top = Math.max(0, r.y);
-    const right = Math.min(canvas.width, r.x + r.w);
-    const bottom = Math.min(canvas.height, r.y + r.h);
+    const e = {
+      left: Math.max(0, r.x),
+      top: Math.max(0, r.y),
+      right: Math.min(canvas.width, r.x + r.w),
+      bottom: Math.min(canvas.height, r.y + r.h),
+    };
+    if (e.right > e.left && e.bottom > e.top) out.push(e);
+  }
+  return out;
+}
+
+/** Clips to the client area and snaps outward to whole pixels: every pixel the rectangle touches. */
+function snapRects(rects: readonly HitRect[], canvas: CanvasInfo): HitRect[] {
+  return clipped(rects, canvas).map((e) => {
+    const x = Math.floor(e.left);
+    const y = Math.floor(e.top);
+    return { x, y, w: Math.ceil(e.right) - x, h: Math.ceil(e.bottom) - y };
+  });
+}
+
+/** Layout arithmetic leaves edges a hair off whole pixels; within this they count as whole. */
+const HAIR = 1e-3;
+
+const holds = (all: readonly Edges[], area: Edges): boolean =>
+  all.some(
+    (b) =>
+      b.left <= area.left + HAIR && b.top <= area.top + HAIR && b.right >= area.right - HAIR && b.bottom >= area.bottom - HAIR,
+  );
+
+/**
+ * Clips to the client area and keeps the pixels each rectangle covers whole.
+ * An edge that falls inside a pixel (a zoomed panel, a fractional screen
+ * scale) paints that pixel in part, and the web view, painting directly
+ * without a compositor, lays a part-clear pixel over whatever it held there
+ * before: left in the window's cut, a closed receipt would show through the
+ * open bar's edge. Such a pixel row or column stays when another rectangle
+ * covers the rest of it, so two boxes meeting inside a pixel leave no seam.
+ */
+function coveredPixels(rects: readonly HitRect[], canvas: CanvasInfo): HitRect[] {
+  const all = clipped(rects, canvas);
+  const out: HitRect[] = [];
+  for (const e of all) {
+    let left = Math.max(0, Math.ceil(e.left - HAIR));
+    let top = Math.max(0, Math.ceil(e.top - HAIR));
+    let right = Math.floor(e.right + HAIR);
+    let bottom = Math.floor(e.bottom + HAIR);
     if (right <= left || bottom <= top) continue;
-    const x = Math.floor(left);
-    const y = Math.floor(top);
-    out.push({ x, y, w: Math.ceil(right) - x, h: Math.ceil(bottom) - y });
+    if (left > e.left + HAIR && holds(all, { left: left - 1, top, right: e.left, bottom })) left -= 1;
+    if (right < e.right - HAIR && holds(all, { left: e.right, top, right: right + 1, bottom })) right += 1;
+    if (top > e.top + HAIR && holds(all, { left, top: top - 1, right, bottom: e.top })) top -= 1;
+    if (bottom < e.bottom - HAIR && holds(all, { left, top: e.bottom, right, bottom: bottom + 1 })) bottom += 1;
+    out.push({ x: left, y: top, w: right - left, h: bottom - top });
   }
   return out;
 }
@@ -184,6 +253,19 @@ export function masksEqual(a: HitMask | null, b: HitMask | null): boolean {
   if (a.scale !== b.scale || a.origin.x !== b.origin.x || a.origin.y !== b.origin.y) return false;
   if ((a.shape === undefined) !== (b.shape === undefined)) return false;
   return rectsEqual(a.rects, b.rects) && rectsEqual(a.shape ?? [], b.shape ?? []);
+}
+
+/**
+ * Whether the drawn shape of `after` reaches where that of `before` did not:
+ * some rectangle of it lies outside every rectangle before. A mask without a
+ * drawn shape is the whole window.
+ */
+export function shapeGrew(before: HitMask | null, after: HitMask): boolean {
+  if (!before) return true;
+  if (!after.shape) return !!before.shape;
+  if (!before.shape) return false;
+  const old = before.shape;
+  return after.shape.some((r) => !old.some((o) => r.x >= o.x && r.y >= o.y && r.x + r.w <= o.x + o.w && r.y + r.h <= o.y + o.h));
 }
 
 export interface HitMaskSenderOptions {

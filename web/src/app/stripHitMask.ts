@@ -4,8 +4,8 @@
 // kept current on every animation, transition and DOM change, and on stage
 // frames that move the room's shapes or the cats (else once a second).
 import type { Stage } from '../stage/stage';
-import { HitMaskSender, StageTickGate, collectUiRects, toPhysical, type CanvasInfo, type MaskPiece } from './hitMask';
-import { setHitMask } from './hostBridge';
+import { HitMaskSender, StageTickGate, collectUiRects, shapeGrew, toPhysical, type CanvasInfo, type MaskPiece } from './hitMask';
+import { setHitMask, type HitMask } from './hostBridge';
 import type { GameHandle } from './mount';
 import { catCanvasBounds } from './counterDrag';
 import { pageDpr } from './stripSizing';
@@ -73,12 +73,53 @@ function stageKey(stage: Stage, handle: Pick<GameHandle, 'room' | 'actors'>): nu
   return key;
 }
 
+/** The longest a grown mask waits for the page's frames. */
+const PAINT_WAIT_MS = 5000;
+
+/**
+ * Sends a mask whose drawn shape grows only once the page has painted what
+ * grows it. Without a compositor the web view paints directly and keeps
+ * what it drew before under whatever turned clear since: a window cut wider
+ * before a new panel is painted shows that old picture (a collected receipt)
+ * or black there until the panel arrives. A mask that only shrinks or keeps
+ * the shape goes at once, and the latest mask always wins.
+ */
+function sendOncePainted(send: (mask: HitMask) => void): (mask: HitMask) => void {
+  let sent: HitMask | null = null;
+  let waiting: HitMask | null = null;
+  let wait = 0; // which wait a frame or timer belongs to; a later mask starts a new one
+  const go = (mask: HitMask) => {
+    wait += 1;
+    waiting = null;
+    sent = mask;
+    send(mask);
+  };
+  return (mask) => {
+    if (!sent || !shapeGrew(sent, mask)) {
+      go(mask);
+      return;
+    }
+    const first = waiting === null;
+    waiting = mask;
+    if (!first) return;
+    const mine = wait;
+    const flush = () => {
+      clearTimeout(timer);
+      if (mine === wait && waiting) go(waiting);
+    };
+    // Two frames: the first paints the new panel, the next begins after it is
+    // drawn. A page that draws no frames (hidden) sends after a while anyway.
+    const timer = setTimeout(flush, PAINT_WAIT_MS);
+    requestAnimationFrame(() => requestAnimationFrame(flush));
+  };
+}
+
 /** Starts the mask sender for the running game and the checks that keep it current. */
 export function startStripHitMask(stage: Stage, handle: Pick<GameHandle, 'room' | 'actors'>, strip: HTMLElement): HitMaskSender {
   const sender = new HitMaskSender({
     collect: () => collectStripHitRects(stage, handle, strip),
     canvas: () => stripCanvasInfo(stage),
-    send: (mask) => void setHitMask(mask),
+    send: sendOncePainted((mask) => void setHitMask(mask)),
   });
   const tick = () => sender.tick();
   const gate = new StageTickGate();

@@ -3,11 +3,12 @@
 // plus the headroom for panels whenever that changes.
 import type { Stage } from '../stage/stage';
 import { fitWindow, invokeHost } from './hostBridge';
-import { pageDpr, stripHeadroom, stripScaleLimit, stripWindowSize, type WorkArea } from './stripSizing';
+import { pageDpr, pageTextScale, stripHeadroom, stripScaleLimit, stripWindowSize, type WorkArea } from './stripSizing';
 
 export class StripWindow {
   private work: WorkArea | null = null;
   private fitKey = '';
+  private textScale = pageTextScale();
 
   /** `layoutChanged` runs on the frame after every fit, for the click-through mask. */
   constructor(
@@ -15,6 +16,12 @@ export class StripWindow {
     private readonly layoutChanged: () => void,
   ) {
     this.installLimit();
+    // Larger text needs more room above the stage: a new text scale sizes the stage again.
+    new MutationObserver(() => {
+      if (pageTextScale() === this.textScale) return;
+      this.textScale = pageTextScale();
+      this.installLimit();
+    }).observe(document.documentElement, { attributes: true, attributeFilter: ['style'] });
   }
 
   /** Asks the host for the work area; a new one lowers or raises the stage's scale limit. */
@@ -32,7 +39,7 @@ export class StripWindow {
     const size = this.stage.size;
     const dpr = pageDpr();
     const workHeightPage = this.work ? this.work.h / dpr : screen.availHeight;
-    const headroom = stripHeadroom(workHeightPage, size.physicalHeight, dpr);
+    const headroom = stripHeadroom(workHeightPage, size.physicalHeight, dpr, this.textScale);
     const { width, height } = stripWindowSize(size.physicalWidth, size.physicalHeight, headroom, dpr);
     document.documentElement.style.setProperty('--sv-headroom', `${Math.floor((height - size.physicalHeight) / dpr)}px`);
     const key = `${width}x${height}@${size.scale}`;
@@ -45,6 +52,6 @@ export class StripWindow {
 
   private installLimit(): void {
     const workPhysical = (dpr: number): WorkArea => this.work ?? { w: screen.availWidth * dpr, h: screen.availHeight * dpr };
-    this.stage.setScaleLimit((bw, bh, dpr) => stripScaleLimit(workPhysical(dpr), bw, bh, dpr));
+    this.stage.setScaleLimit((bw, bh, dpr) => stripScaleLimit(workPhysical(dpr), bw, bh, dpr, this.textScale));
   }
 }

@@ -2,6 +2,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
   buildMask,
+  shapeGrew,
   collectUiRects,
   HitMaskSender,
   isHitVisible,
@@ -48,6 +49,79 @@ describe('building a mask', () => {
     expect(mask.rects).toEqual(want ? [want] : []);
     expect(mask.scale).toBe(3);
     expect(mask.origin).toEqual({ x: 0, y: 0 });
+  });
+
+  // The drawn shape keeps only pixels painted whole: a part-painted pixel
+  // shows whatever the web view held there before.
+  it.each<[string, HitRect[], HitRect[]]>([
+    ['whole pixels, unchanged', [{ x: 4, y: 14, w: 42, h: 52 }], [{ x: 4, y: 14, w: 42, h: 52 }]],
+    ['fractional edges, cut inward', [{ x: 10.5, y: 20.25, w: 30, h: 40.5 }], [{ x: 11, y: 21, w: 29, h: 39 }]],
+    [
+      'a hair off whole pixels counts as whole',
+      [{ x: 9.9999999, y: 20.0000001, w: 30, h: 40 }],
+      [{ x: 10, y: 20, w: 30, h: 40 }],
+    ],
+    ['a sliver covers no pixel whole', [{ x: 3.2, y: 3.2, w: 0.5, h: 9 }], []],
+    [
+      'two boxes meeting inside a pixel row keep it',
+      [
+        { x: 0, y: 0, w: 10, h: 5.5 },
+        { x: 0, y: 5.5, w: 10, h: 4 },
+      ],
+      [
+        { x: 0, y: 0, w: 10, h: 6 },
+        { x: 0, y: 5, w: 10, h: 4 },
+      ],
+    ],
+    [
+      'two boxes meeting inside a pixel column keep it',
+      [
+        { x: 0, y: 0, w: 4.25, h: 8 },
+        { x: 4.25, y: 0, w: 4, h: 8 },
+      ],
+      [
+        { x: 0, y: 0, w: 5, h: 8 },
+        { x: 4, y: 0, w: 4, h: 8 },
+      ],
+    ],
+    ['past the right edge, cut there', [{ x: 600.5, y: 10, w: 40, h: 10 }], [{ x: 601, y: 10, w: 11, h: 10 }]],
+  ])('drawn shape: %s', (_name, rects, want) => {
+    expect(buildMask(rects, canvas).shape).toEqual(want);
+  });
+
+  it.each<[string, HitRect[] | undefined, HitRect[] | undefined, boolean]>([
+    ['the same shape', [{ x: 0, y: 0, w: 10, h: 10 }], [{ x: 0, y: 0, w: 10, h: 10 }], false],
+    ['a part of it', [{ x: 0, y: 0, w: 10, h: 10 }], [{ x: 2, y: 2, w: 5, h: 5 }], false],
+    [
+      'a panel closed',
+      [
+        { x: 0, y: 0, w: 10, h: 10 },
+        { x: 20, y: 0, w: 5, h: 5 },
+      ],
+      [{ x: 0, y: 0, w: 10, h: 10 }],
+      false,
+    ],
+    [
+      'a panel opened',
+      [{ x: 0, y: 0, w: 10, h: 10 }],
+      [
+        { x: 0, y: 0, w: 10, h: 10 },
+        { x: 20, y: 0, w: 5, h: 5 },
+      ],
+      true,
+    ],
+    ['a panel grown a pixel', [{ x: 0, y: 0, w: 10, h: 10 }], [{ x: 0, y: 0, w: 10, h: 11 }], true],
+    ['the whole window cut down', undefined, [{ x: 0, y: 0, w: 10, h: 10 }], false],
+    ['a cut window made whole', [{ x: 0, y: 0, w: 10, h: 10 }], undefined, true],
+  ])('the drawn shape grows: %s', (_name, before, after, grew) => {
+    const mask = (shape: HitRect[] | undefined): HitMask => ({
+      rects: [],
+      scale: 3,
+      origin: { x: 0, y: 0 },
+      ...(shape ? { shape } : {}),
+    });
+    expect(shapeGrew(mask(before), mask(after))).toBe(grew);
+    expect(shapeGrew(null, mask(after))).toBe(true);
   });
 
   it('keeps overlapping rectangles in collected order', () => {

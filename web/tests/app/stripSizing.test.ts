@@ -38,11 +38,48 @@ describe('strip sizing', () => {
       window: { width: 364, height: 400 },
       headroom: 214,
     },
-  ])('$name', ({ dpr, work, scale, window, headroom }) => {
-    const limit = stripScaleLimit(work, 204, 186, dpr);
+    // A work area less a real taskbar (icewm reserves 26 px of 768): plain
+    // text keeps the larger café, Larger text needs the room for its zoomed bar.
+    {
+      name: 'ratio 1 on 1366 × 742',
+      dpr: 1,
+      work: { w: 1366, h: 742 },
+      scale: 3,
+      window: { width: 612, height: 742 },
+      headroom: 184,
+    },
+    {
+      name: 'ratio 1 on 1366 × 742 with Larger text',
+      dpr: 1,
+      work: { w: 1366, h: 742 },
+      textScale: 1.15,
+      scale: 2,
+      window: { width: 408, height: 682 },
+      headroom: 310,
+    },
+    {
+      name: 'ratio 1 on 800 × 400 with Larger text',
+      dpr: 1,
+      work: { w: 800, h: 400 },
+      textScale: 1.15,
+      scale: 1,
+      window: { width: 364, height: 400 },
+      headroom: 214,
+    },
+    {
+      name: 'ratio 1 on 800 × 360 with Larger text: the zoomed bar keeps its least room',
+      dpr: 1,
+      work: { w: 800, h: 360 },
+      textScale: 1.15,
+      scale: 1,
+      window: { width: 364, height: 382 },
+      headroom: 196,
+    },
+  ])('$name', ({ dpr, work, scale, window, headroom, textScale }) => {
+    const limit = stripScaleLimit(work, 204, 186, dpr, textScale);
     const size = stageSize(204, 186, dpr, stripScaleOverride(dpr), limit);
     expect(size.scale).toBe(scale);
-    const room = stripHeadroom(work.h / dpr, size.physicalHeight, dpr);
+    const room = stripHeadroom(work.h / dpr, size.physicalHeight, dpr, textScale);
     expect(room).toBe(headroom);
     expect(stripWindowSize(size.physicalWidth, size.physicalHeight, room, dpr)).toEqual(window);
   });
