@@ -17,7 +17,7 @@ import { grownCafe } from './saves';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
-export interface PageCase {
+interface PageCase {
   name: string;
   path: string;
   options: BrowserContextOptions;
@@ -26,7 +26,7 @@ export interface PageCase {
   largeText?: boolean;
 }
 
-export const TEXT_FIT_PAGES: PageCase[] = [
+const TEXT_FIT_PAGES: PageCase[] = [
   { name: 'pocket view 360 × 800', path: '/index.html?pocket=1&view=full', options: phone(360, 800) },
   { name: 'play page 1280 × 800', path: '/index.html', options: { viewport: { width: 1280, height: 800 } } },
   {
