@@ -33,7 +33,8 @@ no cats to hold and is measured at rest only.
 
 "strip-tour" measures the first minutes instead: the first-run card is
 dismissed from the page and the tour left up; once the player counts as away,
-FOOTPRINT_TOUR_SPANS spans (default 4) are measured with the tour showing,
+FOOTPRINT_TOUR_SPANS spans (default 4) are measured with the tour showing
+and every cat held asleep,
 then the tour is skipped from the page (no input, so the player stays away),
 the bar closes, and as many spans are measured at rest. Its table sets the
 mean of the tour's spans beside the mean at rest after it, from the same runs.
@@ -484,12 +485,19 @@ def tour_run(app, xpid, drv):
         return [], []
     time.sleep(SETTLE)
     wait_until_away()
-    tour = [dict(sample(app, xpid, drv, SPAN), up=drv.run(TOUR_UP_JS)) for _ in range(TOUR_SPANS)]
+
+    def held_span():
+        # The cats held asleep (those come since too): a cat's arrival or clip in one span and not
+        # the other would outweigh the tour itself.
+        drv.run(SCENE_JS, 'sleep')
+        return sample(app, xpid, drv, SPAN)
+
+    tour = [dict(held_span(), up=drv.run(TOUR_UP_JS)) for _ in range(TOUR_SPANS)]
     drv.run("document.querySelector('.sv-coach__skip')?.click(); return true")
     if not wait_for(drv, SETTLED_JS, 60):
         print('strip-footprint: the page did not settle after the tour', file=sys.stderr)
     time.sleep(SETTLE)
-    rest = [sample(app, xpid, drv, SPAN) for _ in range(TOUR_SPANS)]
+    rest = [held_span() for _ in range(TOUR_SPANS)]
     return tour, rest
 
 
