@@ -12,8 +12,8 @@ import type {} from '../../src/app/strip';
 
 /** The span each count covers, in the page's time. */
 const SPAN_MS = 3_000;
-/** The highlight's turns in a span, and a few changes of the page's own besides. */
-const BOUND = Math.ceil(SPAN_MS / COACH_PULSE_STEP_MS) + 4;
+/** What a span of `ms` may hold: the highlight's turns in it, and a few changes of the page's own besides. */
+const bound = (ms: number) => Math.ceil(ms / COACH_PULSE_STEP_MS) + 4;
 
 /** Counts every animation-frame callback the page asks for, in `__frames`. */
 function countFrames(): void {
@@ -55,9 +55,9 @@ describe('the strip page at rest', () => {
   const workOverSpan = async () => {
     const counters = async () => {
       const { metrics } = await cdp.send('Performance.getMetrics');
-      const frames = await page.evaluate(() => (window as unknown as { __frames: number }).__frames);
+      const [frames, now] = await page.evaluate(() => [(window as unknown as { __frames: number }).__frames, performance.now()]);
       const value = (name: string) => metrics.find((m) => m.name === name)?.value ?? Number.NaN;
-      return { restyles: value('RecalcStyleCount'), layouts: value('LayoutCount'), frames };
+      return { restyles: value('RecalcStyleCount'), layouts: value('LayoutCount'), frames, now };
     };
     const before = await counters();
     await pageLivedThrough(page, SPAN_MS);
@@ -66,6 +66,8 @@ describe('the strip page at rest', () => {
       restyles: after.restyles - before.restyles,
       layouts: after.layouts - before.layouts,
       frames: after.frames - before.frames,
+      // The span as the page lived it: a slow answer on a loaded machine lengthens it.
+      ms: after.now - before.now,
     };
   };
 
@@ -90,9 +92,8 @@ describe('the strip page at rest', () => {
     await expect.poll(() => page.locator('.sv-peek.is-open, .sv-toasts > *').count(), { timeout: 30_000 }).toBe(0);
     await animationsDone(page);
     const after = await workOverSpan();
-    const within = { restyles: BOUND, layouts: BOUND, frames: BOUND };
-    const over = (work: typeof touring) =>
-      Object.fromEntries(Object.entries(work).filter(([k, v]) => !(v <= within[k as keyof typeof within])));
+    const over = ({ ms, ...work }: typeof touring) =>
+      Object.fromEntries(Object.entries(work).filter(([, v]) => !(v <= bound(ms))));
     expect({ touring: over(touring), after: over(after) }).toEqual({ touring: {}, after: {} });
   });
 });
