@@ -479,8 +479,9 @@ def wait_for(drv, script, seconds):
 
 def tour_run(app, xpid, drv):
     """The tour's spans, then the spans at rest after it: all away, with no input between them."""
-    drv.run("document.querySelector('.sv-firstrun__ok')?.click(); return true")
-    if not wait_for(drv, TOUR_UP_JS, 60):
+    # A click before the page listens is lost: again until the tour shows.
+    ack = "document.querySelector('.sv-firstrun__ok')?.click(); return !!document.querySelector('.sv-coach-wrap')"
+    if not wait_for(drv, ack, 60):
         print('strip-footprint: the tour never showed', file=sys.stderr)
         return [], []
     time.sleep(SETTLE)
@@ -660,11 +661,11 @@ def main():
     for label in wanted:
         runs = results[label]
         row = {
-            'pss': med([x['rest']['pss'] for x in runs]),
+            'pss': med([x['rest'].get('pss') for x in runs]),
             'own': med([x['rest'].get('own') for x in runs]),
-            'cpu': med([x['rest']['cpu'] for x in runs]),
-            'x': med([x['rest']['x'] for x in runs]),
-            'sum': med([x['rest']['cpu'] + x['rest']['x'] for x in runs]),
+            'cpu': med([x['rest'].get('cpu') for x in runs]),
+            'x': med([x['rest'].get('x') for x in runs]),
+            'sum': med([x['rest']['cpu'] + x['rest']['x'] for x in runs if 'cpu' in x['rest']]),
             'rps': med([x['rest'].get('rps') for x in runs]),
             'busy': med([x['rest'].get('busy') for x in runs]),
             'mcpu': med([x['moving'].get('cpu') for x in runs]),

@@ -138,10 +138,10 @@ const COACH_CSS = `
 .sv-coach [hidden] { display: none !important; }
 .sv-pill.sv-coach-target { clip-path: none; }
 .sv-coach-target { outline: 3px solid var(--primary) !important; outline-offset: 3px; }
-.sv-coach-target.is-coach-lit { outline-color: var(--accent) !important; }
+.sv-coach-target[data-coach-lit] { outline-color: var(--accent) !important; }
 @keyframes sv-coach-in { from { opacity: 0; transform: translateY(4px); } to { opacity: 1; transform: none; } }
-:root.sv-calm .sv-coach-target.is-coach-lit { outline-color: var(--primary) !important; }
-@media (prefers-reduced-motion: reduce) { .sv-coach-target.is-coach-lit { outline-color: var(--primary) !important; } .sv-coach { animation: none; } }
+:root.sv-calm .sv-coach-target[data-coach-lit] { outline-color: var(--primary) !important; }
+@media (prefers-reduced-motion: reduce) { .sv-coach-target[data-coach-lit] { outline-color: var(--primary) !important; } .sv-coach { animation: none; } }
 @media (pointer: coarse) { .sv-coach__btn { min-height: 44px; } .sv-coach__text { font-size: 14px; } }
 :root.sv-large-text .sv-coach-wrap { zoom: var(--sv-text-scale, 1); max-width: calc(min(300px, calc(100vw - 16px)) / var(--sv-text-scale, 1)); }
 `;
@@ -183,9 +183,11 @@ export function coachBubblePlace(
 }
 
 /**
- * How long each of the highlight's two colours stands. The pulse is a class
- * turned by a timer: a running CSS animation, stepped or not, has the web
- * view restyle the page on every frame while the tour is up.
+ * How long each of the highlight's two colours stands. The pulse is an
+ * attribute turned by a timer: a running CSS animation, stepped or not, has
+ * a web view restyle the page on every frame while the tour is up. A data
+ * attribute, not a class, so the watches for layout changes (the strip's
+ * click-through mask) are not woken by it.
  */
 export const COACH_PULSE_STEP_MS = 700;
 /** Room a new place above its target leaves for the target to rise: about two lines of the bar. */
@@ -275,8 +277,11 @@ export function startCoachMarks(
   };
   const follow = win && typeof win.ResizeObserver === 'function' ? new win.ResizeObserver(followTarget) : null;
   doc.addEventListener('pointermove', onMove, true);
-  const unmark = (): void => target?.classList.remove('sv-coach-target', 'is-coach-lit');
-  const pulse = setInterval(() => target?.classList.toggle('is-coach-lit'), COACH_PULSE_STEP_MS);
+  const unmark = (): void => {
+    target?.classList.remove('sv-coach-target');
+    target?.removeAttribute('data-coach-lit');
+  };
+  const pulse = setInterval(() => target?.toggleAttribute('data-coach-lit'), COACH_PULSE_STEP_MS);
   const finish = (): void => {
     if (finished) return;
     finished = true;

@@ -174,26 +174,27 @@ describe('coach marks', () => {
       parent,
       [
         { text: 'one', target: () => a },
-        { text: 'two', target: () => b! },
+        { text: 'two', target: () => b },
       ],
       () => {},
     );
-    // No CSS animation keeps the page restyling every frame while the tour is up.
+    // No CSS animation keeps the page restyling every frame while the tour is up, and no class
+    // change wakes the page's layout watches: the colour turns with a data attribute.
     const sheet = document.getElementById('sv-coach-style')!.textContent!;
     expect(sheet).not.toMatch(/\.sv-coach-target[^{]*\{[^}]*animation/);
-    const lit = (el: Element) => el.classList.contains('is-coach-lit');
-    expect(lit(a!)).toBe(false);
+    const lit = (el: Element) => el.hasAttribute('data-coach-lit');
+    expect(lit(a)).toBe(false);
     vi.advanceTimersByTime(COACH_PULSE_STEP_MS);
-    expect(lit(a!)).toBe(true);
+    expect(lit(a)).toBe(true);
     vi.advanceTimersByTime(COACH_PULSE_STEP_MS);
-    expect(lit(a!)).toBe(false);
+    expect(lit(a)).toBe(false);
     vi.advanceTimersByTime(COACH_PULSE_STEP_MS);
     tour.el.querySelector<HTMLElement>('.sv-coach__next')!.click();
-    expect(a!.className).toBe('');
+    expect([a.className, lit(a)]).toEqual(['', false]);
     vi.advanceTimersByTime(COACH_PULSE_STEP_MS);
-    expect(lit(b!)).toBe(true);
+    expect(lit(b)).toBe(true);
     tour.skip();
-    expect(b!.className).toBe('');
+    expect([b.className, lit(b)]).toEqual(['', false]);
     expect(vi.getTimerCount()).toBe(0);
     vi.useRealTimers();
   });
