@@ -1,7 +1,7 @@
 // The strip page rests while the tour shows as it does after it: over a span
 // of the page's own time, with the tour up and then with it ended, the page
 // restyles, lays out and runs animation-frame callbacks only a few times (the
-// highlight's colour turns), not on every frame. Counted by Chromium itself
+// highlight's colour turns, as it should), not on every frame. Counted by Chromium itself
 // (its performance counters), so a loaded machine cannot make it pass or fail.
 import type { CDPSession, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -85,6 +85,11 @@ describe('the strip page at rest', () => {
     await page.locator('.sv-coach-target').waitFor();
     await animationsDone(page);
     const touring = await workOverSpan();
+    // The highlight does pulse: its outline turns to the other colour and back.
+    const outline = () => page.locator('.sv-coach-target').evaluate((e) => getComputedStyle(e).outlineColor);
+    const first = await outline();
+    await expect.poll(outline).not.toBe(first);
+    await expect.poll(outline).toBe(first);
     await page.keyboard.press('Escape');
     await page.locator('.sv-coach-wrap').waitFor({ state: 'detached' });
     // Then the bar closes (with no pointer on it) and what waited for the tour (the season's
