@@ -16,7 +16,7 @@ export NODE_COMPILE_CACHE := $(CURDIR)/$(BUILD)/cache/node-compile
 FUZZERS  := window_layout_fuzzer save_load_fuzzer command_args_fuzzer external_link_fuzzer asset_serving_fuzzer
 
 .PHONY: run test bench clean bootstrap bootstrap-run web web-site host host-app host-asan test-host test-asan test-fuzz fuzz \
-  test-web test-e2e lint tidy format run-fuzzers run-e2e run-tidy
+  test-web test-e2e lint tidy format check-tools run-fuzzers run-e2e run-tidy
 
 # Only what building and running the café needs: no test tools, no tests built.
 run: bootstrap-run web host-app
@@ -121,7 +121,18 @@ WEB_BIN      := web/node_modules/.bin
 SCRIPT_DIRS  := tools bench/web
 HOST_SOURCES  = $(shell find host bench/host -name '*.cc' -o -name '*.h')
 
-lint:
+# The checkers only `scripts/bootstrap test` installs (`bootstrap run` leaves
+# them out): lint, tidy and format look for them before their long runs.
+CHECK_TOOLS := clang-format clang-tidy shellcheck pyflakes3
+
+check-tools:
+	@missing=""; for t in $(CHECK_TOOLS); do command -v $$t >/dev/null || missing="$$missing $$t"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "make $(or $(MAKECMDGOALS),check-tools): missing$$missing; run scripts/bootstrap test (it installs the test tools), then again." >&2; \
+	  exit 1; \
+	fi
+
+lint: check-tools
 	cd web && npx tsc -p tsconfig.json && npx tsc -p tsconfig.node.json && npx tsc -p tsconfig.game.json
 	cd web && npx eslint --max-warnings 0 .
 	$(WEB_BIN)/eslint --config web/eslint.config.js --max-warnings 0 $(SCRIPT_DIRS)
@@ -141,14 +152,14 @@ lint:
 # edit reaches. A fresh clone (CI's) has nothing remembered: `make test` runs
 # it beside the browser stage, at the lowest priority so the pages keep
 # their time, rather than adding it to the run.
-tidy: host $(ASAN_OUT)/build.ninja
+tidy: check-tools host $(ASAN_OUT)/build.ninja
 	@$(MAKE) --no-print-directory run-tidy
 
 # The clang-tidy run itself, over configured trees.
 run-tidy:
 	@scripts/tidy -j $(JOBS) $(HOST_OUT) $(ASAN_OUT)
 
-format:
+format: check-tools
 	cd web && npx prettier --write .
 	cd web && npx eslint --fix .
 	$(WEB_BIN)/prettier --config web/.prettierrc.json --write $(SCRIPT_DIRS)

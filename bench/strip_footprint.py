@@ -31,6 +31,15 @@ compare like with like: "idle" (each idle clip turns its frames), "walk" (one
 cat walks, the others idle) and "sleep" (nothing moves). The bare web view has
 no cats to hold and is measured at rest only.
 
+"strip-tour" measures the first minutes instead: the first-run card is
+dismissed from the page and the tour left up; once the player counts as away,
+FOOTPRINT_TOUR_SPANS spans (default 4) are measured with the tour showing
+and every cat held asleep,
+then the tour is skipped from the page (no input, so the player stays away),
+the bar closes, and as many spans are measured at rest. Its table sets the
+mean of the tour's spans beside the mean at rest after it, from the same runs.
+"strip-tour-composited" does the same in WebKit's compositing mode (by name only).
+
 The strip is left as a player leaves it: the first-run card dismissed, the
 tour ended with a real click on its skip button, and the pointer gone to the
 desktop. "strip-bar-open" then holds the peek bar open, for what a bar left
@@ -74,6 +83,8 @@ FIRST_ONLY = os.environ.get('FOOTPRINT_FIRST_ONLY', '') == '1'
 # How long a start may take before its round has no first picture: on a machine loaded past 40 a start
 # took up to 41 s, and a round cut off there was left without its first picture and its player's leaving.
 FIRST_DEADLINE = float(os.environ.get('FOOTPRINT_FIRST_DEADLINE', '90'))
+# Spans measured with the tour up, and again at rest after it ("strip-tour").
+TOUR_SPANS = int(os.environ.get('FOOTPRINT_TOUR_SPANS', '4'))
 HZ = os.sysconf('SC_CLK_TCK')
 # The host counts the player active for 60 s after the last input; a second more to be sure.
 AWAY_MS = 61_000
@@ -84,6 +95,9 @@ VARIANTS = {
     'strip-composited': ('host', {'SORVANE_COMPOSITING': 'on'}),
     # The strip with its peek bar held open at rest: what a bar left open costs.
     'strip-bar-open': ('host', {}),
+    # The tour left showing, then ended: its cost beside the rest after it (tour_run).
+    'strip-tour': ('host', {}),
+    'strip-tour-composited': ('host', {'SORVANE_COMPOSITING': 'on'}),
     'before': ('before', {}),
     'bare': ('bare', {}),
     'bare-nocomp': ('bare', {'WEBKIT_DISABLE_COMPOSITING_MODE': '1'}),
@@ -159,6 +173,9 @@ return {
 };
 """
 BAR_OPEN_JS = "return !!document.querySelector('.sv-peek.is-open')"
+TOUR_UP_JS = "return !!document.querySelector('.sv-coach-wrap')"
+# The tour gone, the bar closed and no card (the season's, the founding gift's) left on screen.
+SETTLED_JS = "return !document.querySelector('.sv-coach-wrap, .sv-peek.is-open, .sv-toasts > *')"
 HOLD_BAR_OPEN_JS = "document.querySelector('.sv-peek')?.classList.add('is-open'); return true"
 
 
@@ -450,6 +467,41 @@ def leave_like_a_player(drv, window):
     drv.run(DISMISS_JS)
 
 
+def wait_for(drv, script, seconds):
+    """Polls a page script until it answers true; False when it never did within seconds."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if drv.run(script):
+            return True
+        time.sleep(0.2)
+    return False
+
+
+def tour_run(app, xpid, drv):
+    """The tour's spans, then the spans at rest after it: all away, with no input between them."""
+    # A click before the page listens is lost: again until the tour shows.
+    ack = "document.querySelector('.sv-firstrun__ok')?.click(); return !!document.querySelector('.sv-coach-wrap')"
+    if not wait_for(drv, ack, 60):
+        print('strip-footprint: the tour never showed', file=sys.stderr)
+        return [], []
+    time.sleep(SETTLE)
+    wait_until_away()
+
+    def held_span():
+        # The cats held asleep (those come since too): a cat's arrival or clip in one span and not
+        # the other would outweigh the tour itself.
+        drv.run(SCENE_JS, 'sleep')
+        return sample(app, xpid, drv, SPAN)
+
+    tour = [dict(held_span(), up=drv.run(TOUR_UP_JS)) for _ in range(TOUR_SPANS)]
+    drv.run("document.querySelector('.sv-coach__skip')?.click(); return true")
+    if not wait_for(drv, SETTLED_JS, 60):
+        print('strip-footprint: the page did not settle after the tour', file=sys.stderr)
+    time.sleep(SETTLE)
+    rest = [held_span() for _ in range(TOUR_SPANS)]
+    return tour, rest
+
+
 def sample(app_pid, xpid, drv, span, window=None):
     """CPU of the app tree and the X server over span, with the page's counters."""
     pids = tree(app_pid)
@@ -526,6 +578,10 @@ def one_run(label, work):
         startup = startup_detail(drv, app, wall0, boot0)
         if FIRST_ONLY:
             return {'first': first, 'startup': startup, 'rest': {}, 'moving': {}, 'scenes': {}}
+        if label.startswith('strip-tour'):
+            tour, after = tour_run(app, xpid, drv)
+            return {'first': first, 'startup': startup, 'rest': after[0] if after else {}, 'moving': {},
+                    'scenes': {}, 'tour_spans': tour, 'rest_spans': after}
         if kind == 'bare':
             window = viewable_window(app)
             drv.run(DISMISS_JS)
@@ -576,7 +632,8 @@ def main():
     for need in (HOST_BIN, MINIBROWSER, DRIVER, os.path.join(DIST, 'overlay.html')):
         if not os.path.exists(need):
             sys.exit(f'strip-footprint: missing {need} (run make host / make web)')
-    default = [v for v in VARIANTS if v != 'before' or BEFORE_BIN]
+    # The composited tour is asked for by name: it repeats strip-tour under the other drawing mode.
+    default = [v for v in VARIANTS if (v != 'before' or BEFORE_BIN) and v != 'strip-tour-composited']
     wanted = os.environ.get('FOOTPRINT_VARIANTS', ','.join(default)).split(',')
     work = tempfile.mkdtemp(prefix='footprint-')
     results = {label: [] for label in wanted}
@@ -604,11 +661,11 @@ def main():
     for label in wanted:
         runs = results[label]
         row = {
-            'pss': med([x['rest']['pss'] for x in runs]),
+            'pss': med([x['rest'].get('pss') for x in runs]),
             'own': med([x['rest'].get('own') for x in runs]),
-            'cpu': med([x['rest']['cpu'] for x in runs]),
-            'x': med([x['rest']['x'] for x in runs]),
-            'sum': med([x['rest']['cpu'] + x['rest']['x'] for x in runs]),
+            'cpu': med([x['rest'].get('cpu') for x in runs]),
+            'x': med([x['rest'].get('x') for x in runs]),
+            'sum': med([x['rest']['cpu'] + x['rest']['x'] for x in runs if 'cpu' in x['rest']]),
             'rps': med([x['rest'].get('rps') for x in runs]),
             'busy': med([x['rest'].get('busy') for x in runs]),
             'mcpu': med([x['moving'].get('cpu') for x in runs]),
@@ -637,6 +694,25 @@ def main():
             if cells:
                 print(f'{label:<18}' + ' | '.join(cells))
     print_ratios(table, results, wanted, round_loads)
+    print_tour(results)
+
+
+def print_tour(results):
+    """The strip while the tour shows beside the same runs at rest after it: means over every span."""
+    mean = lambda spans, f: statistics.mean(f(x) for x in spans)
+    total = lambda x: x['cpu'] + x['x']
+    for label, runs in results.items():
+        tour = [x for run in runs for x in run.get('tour_spans', [])]
+        rest = [x for run in runs for x in run.get('rest_spans', [])]
+        if not tour or not rest:
+            continue
+        print(f'{label}: the tour against the rest after it, means of {len(tour)} and {len(rest)} spans of {SPAN:.0f} s '
+              f'({sum(1 for x in tour if x.get("up"))} with the tour still up); CPU in % of one core')
+        print(f'{"":<10}{"app %":>7}{"X %":>6}{"sum %":>7}{"rend/s":>7}')
+        for name, spans in (('tour', tour), ('rest', rest)):
+            print(f'{name:<10}{mean(spans, lambda x: x["cpu"]):>7.1f}{mean(spans, lambda x: x["x"]):>6.1f}'
+                  f'{mean(spans, total):>7.1f}{fmt(mean(spans, lambda x: x.get("rps") or 0)):>7}')
+        print(f'{label}: ratio tour / rest, CPU with X {mean(tour, total) / max(mean(rest, total), 1e-9):.2f}')
 
 
 def print_first_pictures(results, wanted, round_loads):

@@ -137,11 +137,11 @@ const COACH_CSS = `
 .sv-coach__btn:focus-visible { outline: 2px solid #F2A3B8; outline-offset: 2px; }
 .sv-coach [hidden] { display: none !important; }
 .sv-pill.sv-coach-target { clip-path: none; }
-.sv-coach-target { outline: 3px solid var(--primary) !important; outline-offset: 3px; animation: sv-coach-pulse 1.4s steps(2) infinite; }
+.sv-coach-target { outline: 3px solid var(--primary) !important; outline-offset: 3px; }
+.sv-coach-target[data-coach-lit] { outline-color: var(--accent) !important; }
 @keyframes sv-coach-in { from { opacity: 0; transform: translateY(4px); } to { opacity: 1; transform: none; } }
-@keyframes sv-coach-pulse { 50% { outline-color: var(--accent); } }
-:root.sv-calm .sv-coach-target { animation: none; }
-@media (prefers-reduced-motion: reduce) { .sv-coach-target { animation: none; } .sv-coach { animation: none; } }
+:root.sv-calm .sv-coach-target[data-coach-lit] { outline-color: var(--primary) !important; }
+@media (prefers-reduced-motion: reduce) { .sv-coach-target[data-coach-lit] { outline-color: var(--primary) !important; } .sv-coach { animation: none; } }
 @media (pointer: coarse) { .sv-coach__btn { min-height: 44px; } .sv-coach__text { font-size: 14px; } }
 :root.sv-large-text .sv-coach-wrap { zoom: var(--sv-text-scale, 1); max-width: calc(min(300px, calc(100vw - 16px)) / var(--sv-text-scale, 1)); }
 `;
@@ -182,6 +182,14 @@ export function coachBubblePlace(
   return { left: Math.round(left), top: Math.round(side === 'above' ? above : below), side };
 }
 
+/**
+ * How long each of the highlight's two colours stands. The pulse is an
+ * attribute turned by a timer: a running CSS animation, stepped or not, has
+ * a web view restyle the page on every frame while the tour is up. A data
+ * attribute, not a class, so the watches for layout changes (the strip's
+ * click-through mask) are not woken by it.
+ */
+export const COACH_PULSE_STEP_MS = 700;
 /** Room a new place above its target leaves for the target to rise: about two lines of the bar. */
 const TARGET_RISE = 40;
 /** How long the pointer rests before the coach bubble follows a target that moved. */
@@ -269,15 +277,21 @@ export function startCoachMarks(
   };
   const follow = win && typeof win.ResizeObserver === 'function' ? new win.ResizeObserver(followTarget) : null;
   doc.addEventListener('pointermove', onMove, true);
+  const unmark = (): void => {
+    target?.classList.remove('sv-coach-target');
+    target?.removeAttribute('data-coach-lit');
+  };
+  const pulse = setInterval(() => target?.toggleAttribute('data-coach-lit'), COACH_PULSE_STEP_MS);
   const finish = (): void => {
     if (finished) return;
     finished = true;
+    clearInterval(pulse);
     follow?.disconnect();
     offTold?.();
     doc.removeEventListener('pointermove', onMove, true);
     if (deferred) clearTimeout(deferred);
     deferred = null;
-    target?.classList.remove('sv-coach-target');
+    unmark();
     target = null;
     wrap.remove();
     onDone();
@@ -291,7 +305,7 @@ export function startCoachMarks(
     setText(text, step.text);
     setText(next, translate(i === n - 1 ? 'coachMarks.gotIt' : 'coachMarks.next'));
     setHidden(skipBtn, i === n - 1);
-    target?.classList.remove('sv-coach-target');
+    unmark();
     target = step.target?.() ?? null;
     target?.classList.add('sv-coach-target');
     setAttr(wrap, 'data-step', String(i + 1));

@@ -1,7 +1,14 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { PointerTruth } from '../../src/core/pointerTruth';
-import { coachBubblePlace, keepInViewport, showFirstRun, splitEmphasis, startCoachMarks } from '../../src/ui/firstRun';
+import {
+  COACH_PULSE_STEP_MS,
+  coachBubblePlace,
+  keepInViewport,
+  showFirstRun,
+  splitEmphasis,
+  startCoachMarks,
+} from '../../src/ui/firstRun';
 
 describe('first-run dialog', () => {
   beforeEach(() => {
@@ -156,6 +163,40 @@ describe('coach marks', () => {
     vi.useRealTimers();
     tour.skip();
     vi.unstubAllGlobals();
+  });
+
+  it('the highlight turns its colour on a timer, moves with the step and leaves nothing running at the end', () => {
+    vi.useFakeTimers();
+    const parent = document.getElementById('p')!;
+    const a = document.getElementById('a')!;
+    const b = document.getElementById('b')!;
+    const tour = startCoachMarks(
+      parent,
+      [
+        { text: 'one', target: () => a },
+        { text: 'two', target: () => b },
+      ],
+      () => {},
+    );
+    // No CSS animation keeps the page restyling every frame while the tour is up, and no class
+    // change wakes the page's layout watches: the colour turns with a data attribute.
+    const sheet = document.getElementById('sv-coach-style')!.textContent!;
+    expect(sheet).not.toMatch(/\.sv-coach-target[^{]*\{[^}]*animation/);
+    const lit = (el: Element) => el.hasAttribute('data-coach-lit');
+    expect(lit(a)).toBe(false);
+    vi.advanceTimersByTime(COACH_PULSE_STEP_MS);
+    expect(lit(a)).toBe(true);
+    vi.advanceTimersByTime(COACH_PULSE_STEP_MS);
+    expect(lit(a)).toBe(false);
+    vi.advanceTimersByTime(COACH_PULSE_STEP_MS);
+    tour.el.querySelector<HTMLElement>('.sv-coach__next')!.click();
+    expect([a.className, lit(a)]).toEqual(['', false]);
+    vi.advanceTimersByTime(COACH_PULSE_STEP_MS);
+    expect(lit(b)).toBe(true);
+    tour.skip();
+    expect([b.className, lit(b)]).toEqual(['', false]);
+    expect(vi.getTimerCount()).toBe(0);
+    vi.useRealTimers();
   });
 
   it('a one-step tour and an empty one', () => {
