@@ -46,6 +46,18 @@ const DROPPED = `[sorvane] the update to ${NEXT} did not finish its trial; the p
 const SUCCESSOR = resolve(HOST_BIN, '../update_successor_stub');
 requireHost([TEST_BUILD, SUCCESSOR]);
 
+/** Until the café says a downloaded update waits. */
+async function updateWaits(session: HostSession): Promise<void> {
+  await waitFor(
+    'the update to wait',
+    async () => {
+      const pending = await session.invoke('update_pending');
+      return pending.ok && pending.value !== null ? true : undefined;
+    },
+    60_000,
+  );
+}
+
 describe('signed background update', () => {
   let dirs: HostDirs;
   let feed: UpdateFeed;
@@ -809,14 +821,7 @@ describe('signed background update', () => {
     try {
       await pastFirstRun(session);
       await stripMounted(session);
-      await waitFor(
-        'the update to wait',
-        async () => {
-          const pending = await session.invoke('update_pending');
-          return pending.ok && pending.value !== null ? true : undefined;
-        },
-        60_000,
-      );
+      await updateWaits(session);
       const beans = 52_001;
       // The long save is written while the café changes; the page sends the café as it is then
       // (itself 3 MB) only once the long one is answered. Its hide comes while it is busy for
@@ -870,14 +875,7 @@ describe('signed background update', () => {
     try {
       await stripMounted(session);
       await session.record('updater://status');
-      await waitFor(
-        'the update to wait',
-        async () => {
-          const pending = await session.invoke('update_pending');
-          return pending.ok && pending.value !== null ? true : undefined;
-        },
-        60_000,
-      );
+      await updateWaits(session);
       expect(await session.invoke('apply_update')).toEqual({ ok: true, value: true });
       await waitFor(
         'the install to fail',
