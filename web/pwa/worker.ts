@@ -20,6 +20,7 @@ interface WorkerScope {
     type: 'fetch',
     listener: (event: {
       request: Request;
+      resultingClientId: string;
       respondWith(r: Promise<Response>): void;
       waitUntil(p: Promise<unknown>): void;
     }) => void,
@@ -56,7 +57,7 @@ async function writeLedger(ledger: Retired[]): Promise<void> {
 
 // The ledger is read, changed and written by one job at a time.
 let queue: Promise<unknown> = Promise.resolve();
-const serially = (job: () => Promise<void>): Promise<void> => {
+const serially = <T>(job: () => Promise<T>): Promise<T> => {
   const next = queue.then(job, job);
   queue = next.catch(() => {});
   return next;
@@ -75,9 +76,9 @@ const retireOthers = () =>
     await writeLedger(ledger);
   });
 
-/** Deletes each retired cache once none of the pages it was kept for is open. */
+/** Deletes each retired cache once none of the pages it was kept for is open; true while some stay. */
 const sweep = () =>
-  serially(async () => {
+  serially(async (): Promise<boolean> => {
     const ledger = await readLedger();
     const left: Retired[] = [];
     for (const entry of ledger) {
@@ -87,7 +88,21 @@ const sweep = () =>
       else if (entry.cache !== CACHE) await caches.delete(entry.cache);
     }
     if (left.length !== ledger.length) await writeLedger(left);
+    return left.length > 0;
   });
+
+const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/**
+ * A navigation's own request comes while the page it replaces is still open,
+ * and that page goes only once the new one has started, a moment later: the
+ * sweep waits for the new page, then looks again a few times, so a reload
+ * into the new build frees the old build's files even if no request follows.
+ */
+async function sweepAfterNavigation(resultingClientId: string): Promise<void> {
+  if (resultingClientId) await scope.clients.get(resultingClientId);
+  for (let wait = 250; (await sweep()) && wait <= 8000; wait *= 2) await pause(wait);
+}
 
 let sweptAt = -Infinity;
 
@@ -111,11 +126,8 @@ scope.addEventListener('activate', (event) => {
 scope.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== scope.location.origin) return;
-  if (Date.now() - sweptAt >= SWEEP_EVERY_MS) {
-    sweptAt = Date.now();
-    event.waitUntil(sweep());
-  }
   if (request.mode === 'navigate') {
+    event.waitUntil(sweepAfterNavigation(event.resultingClientId));
     // A page: the network's newest, the kept one offline.
     event.respondWith(
       fetch(request).catch(async () => {
@@ -124,6 +136,10 @@ scope.addEventListener('fetch', (event) => {
       }),
     );
     return;
+  }
+  if (Date.now() - sweptAt >= SWEEP_EVERY_MS) {
+    sweptAt = Date.now();
+    event.waitUntil(sweep());
   }
   // Everything else is named by its content: a kept copy, this build's or a
   // retired one's that an older page asks for, is the right one.
