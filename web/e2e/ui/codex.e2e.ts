@@ -175,7 +175,7 @@ describe('cats codex, own cats and errands on the strip page', () => {
     await shot('moved-in');
   });
 
-  it('"Dress up" opens the shop on the wardrobe with that cat; the shop\'s "Cats" takes it back to the codex', async () => {
+  it('"Dress up" opens the shop on the wardrobe with that cat; the menu\'s "Cats" takes it back to the codex', async () => {
     await openCodex();
     await page.locator('.sv-codex__btn[data-action="dress"][data-cat="own-1"]').click();
     await page.waitForSelector('.sv-codex-wrap', { state: 'detached' });
@@ -184,8 +184,11 @@ describe('cats codex, own cats and errands on the strip page', () => {
     expect(await page.locator('.sv-wd__cat').inputValue()).toBe('own-1');
     await shot('dress-up');
 
-    // The shop's own "Cats" is the navigation's: the codex takes the drawer's place.
-    await page.locator('.sv-build__link', { hasText: 'Cats' }).click();
+    // The strip's drawer is tight: on the wardrobe the tab row and head links fold away, and the
+    // menu below it, which reaches every tab, is the way back. Its "Cats" puts the codex in the drawer's place.
+    expect(await page.locator('.sv-build-wrap').getAttribute('class')).toMatch(/(?=.*\bis-tight\b)(?=.*\bis-utility\b)/);
+    await page.locator('.sv-build__link', { hasText: 'Cats' }).waitFor({ state: 'hidden' });
+    await page.locator('.sv-nav__btn[data-panel="codex"]').click();
     await page.waitForSelector('.sv-codex-wrap .sv-codex');
     await page.waitForSelector('.sv-wd__cat', { state: 'detached' });
     await page.keyboard.press('Escape');

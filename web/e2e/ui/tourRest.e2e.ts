@@ -93,7 +93,10 @@ describe('the strip page at rest', () => {
     await page.keyboard.press('Escape');
     await page.locator('.sv-coach-wrap').waitFor({ state: 'detached' });
     // Then the bar closes (with no pointer on it) and what waited for the tour (the season's
-    // card) comes and goes: the rest is measured after.
+    // card, which holds back a moment after the last panel closes) comes and goes: the rest is
+    // measured after. Waiting for the card itself, not only for an empty screen, which it would
+    // otherwise still be on its way to.
+    await page.locator('.sv-toasts .sv-grow--cheer').waitFor({ state: 'visible', timeout: 30_000 });
     await expect.poll(() => page.locator('.sv-peek.is-open, .sv-toasts > *').count(), { timeout: 30_000 }).toBe(0);
     await animationsDone(page);
     const after = await workOverSpan();
