@@ -87,7 +87,7 @@ export function snapToDevicePixels(el: HTMLElement | SVGElement): void {
 /**
  * The sum of the translations the element's ancestors apply right now, in
  * screen pixels (the HUD only ever translates). Styles tell them unzoomed:
- * a panel rising by 4px under Larger text moves 4.6 on the screen.
+ * a card rising by 4px inside a panel zoomed for Larger text moves 4.6.
  */
 function ancestorTranslation(el: Element, win: Window & typeof globalThis): { x: number; y: number } {
   let x = 0;
@@ -104,8 +104,9 @@ function ancestorTranslation(el: Element, win: Window & typeof globalThis): { x:
       dx += parseFloat(tx) || 0;
       dy += parseFloat(ty) || 0;
     }
-    if (!dx && !dy) continue;
-    const zoom = zoomOf(a, win);
+    if ((!dx && !dy) || !a.parentElement) continue;
+    // Measured against the element's own zoom: only the zoom round it scales it.
+    const zoom = zoomOf(a.parentElement, win);
     x += dx * zoom;
     y += dy * zoom;
   }
