@@ -6,7 +6,7 @@ import { describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { furnitureCatalog } from '../../src/game/content';
 import { decodePng } from '../../tests/support/png';
-import { seedSave, twoFrames, useStaticSiteAndBrowser } from '../support/browser';
+import { animationsDone, seedSave, useStaticSiteAndBrowser } from '../support/browser';
 import { expectedArt, paperAround, screenArt } from '../support/pixelArt';
 import { grownCafe } from '../support/saves';
 
@@ -51,7 +51,8 @@ describe('pixel digits with Larger text', () => {
       await tab.keyboard.press('s');
       const badge = tab.locator('.sv-build__tab[data-tab="stored"] .sv-build__count');
       await badge.waitFor({ state: 'visible' });
-      await twoFrames(tab);
+      // Read at rest: while the Shop rises, its whole box sits between device pixels.
+      await animationsDone(tab);
       // A 1-pixel font at 1.15: one device pixel per font pixel.
       read[`badge ${stored}`] = await onScreen(tab, badge, Math.round(1.15 * dpr));
       want[`badge ${stored}`] = expectedArt(String(stored));
@@ -60,7 +61,7 @@ describe('pixel digits with Larger text', () => {
         await tab.locator('.sv-codex__souvenirs').click();
         const count = tab.locator('.sv-souv-wrap .sv-codex__count');
         await count.waitFor({ state: 'visible' });
-        await twoFrames(tab);
+        await animationsDone(tab);
         read['shelf 0/25'] = await onScreen(tab, count, Math.round(2 * 1.15 * dpr));
         want['shelf 0/25'] = expectedArt('0/25');
       }

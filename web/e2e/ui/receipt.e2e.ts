@@ -10,7 +10,7 @@ import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { localDayKey } from '../../src/game/rules/time';
 import { weekWindow } from '../../src/game/rules/gazette';
-import { buildAppSite, launchChromium, type FixtureSite } from '../support/browser';
+import { animationsDone, buildAppSite, launchChromium, type FixtureSite } from '../support/browser';
 import { saveWithReceipt } from '../support/saves';
 import { decodePng } from '../../tests/support/png';
 import { expectedArt, paperAround, screenArt } from '../support/pixelArt';
@@ -116,6 +116,8 @@ describe('receipt, share dialog and gazette on the strip page', () => {
   });
 
   it("the head reads DIZO & VEDORIDU on the screen in the app's pixel font, its Z no 2", async () => {
+    // Read at rest: while the receipt rises, its whole box sits between device pixels.
+    await animationsDone(page);
     const clip = paperAround((await page.locator('.sv-receipt__head svg').boundingBox())!);
     const rows = screenArt(decodePng(await page.screenshot({ clip })), 2, 'dark');
     expect(rows).toEqual(expectedArt('DIZO & VEDORIDU'));

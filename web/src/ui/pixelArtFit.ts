@@ -84,22 +84,31 @@ export function snapToDevicePixels(el: HTMLElement | SVGElement): void {
   el.style.setProperty('translate', `${dx.toFixed(3)}px ${dy.toFixed(3)}px`);
 }
 
-/** The sum of the translations the element's ancestors apply right now (the HUD only ever translates). */
+/**
+ * The sum of the translations the element's ancestors apply right now, in
+ * screen pixels (the HUD only ever translates). Styles tell them unzoomed:
+ * a card rising by 4px inside a panel zoomed for Larger text moves 4.6.
+ */
 function ancestorTranslation(el: Element, win: Window & typeof globalThis): { x: number; y: number } {
   let x = 0;
   let y = 0;
   for (let a = el.parentElement; a; a = a.parentElement) {
     const style = win.getComputedStyle(a);
+    let [dx, dy] = [0, 0];
     if (style.transform && style.transform !== 'none' && win.DOMMatrixReadOnly) {
       const m = new win.DOMMatrixReadOnly(style.transform);
-      x += m.m41;
-      y += m.m42;
+      [dx, dy] = [m.m41, m.m42];
     }
     if (style.translate && style.translate !== 'none') {
       const [tx = '0', ty = '0'] = style.translate.split(/\s+/);
-      x += parseFloat(tx) || 0;
-      y += parseFloat(ty) || 0;
+      dx += parseFloat(tx) || 0;
+      dy += parseFloat(ty) || 0;
     }
+    if ((!dx && !dy) || !a.parentElement) continue;
+    // Measured against the element's own zoom: only the zoom round it scales it.
+    const zoom = zoomOf(a.parentElement, win);
+    x += dx * zoom;
+    y += dy * zoom;
   }
   return { x, y };
 }

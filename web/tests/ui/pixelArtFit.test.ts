@@ -54,4 +54,20 @@ describe('pixel art fitting', () => {
     expect(zoomed.style.getPropertyValue('zoom')).toBe('');
     expect(zoomed.getAttribute('width')).toBe('10');
   });
+
+  it('lands on the device grid where its card comes to rest, fitted while the card still rises in a moved, zoomed panel', () => {
+    const svg = piece(1.15);
+    const panel = svg.parentElement!;
+    // The zoomed panel sits where its own translation puts it: that one is not scaled by its zoom.
+    panel.style.setProperty('translate', '9px 323px');
+    const card = document.createElement('div');
+    panel.append(card);
+    card.append(svg);
+    // The card is still 4 page pixels below its rest, 4.6 on the screen at 1.15: at rest the corner sits at (50.3, 200.3).
+    card.style.setProperty('translate', '0px 4px');
+    svg.getBoundingClientRect = () => DOMRect.fromRect({ x: 50.3 + 9, y: 200.3 + 323 + 4 * 1.15, width: 10, height: 14 });
+    fitPixelArt(svg);
+    const [dx = '', dy = ''] = svg.style.getPropertyValue('translate').split(' ');
+    expect([parseFloat(dx), parseFloat(dy)]).toEqual([-0.3, -0.3]);
+  });
 });
