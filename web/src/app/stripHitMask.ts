@@ -110,9 +110,11 @@ function sendOncePainted(send: (mask: HitMask) => void): (mask: HitMask) => void
       if (mine === wait && waiting) go(waiting);
     };
     // Two frames: the first paints the new panel, the next begins after it is
-    // drawn. A page that draws no frames (hidden) sends after a while anyway.
+    // drawn. Counted from a task of its own: a mask built while a frame sends
+    // its animation events would count that frame, not yet drawn, as the
+    // first. A page that draws no frames (hidden) sends after a while anyway.
     const timer = setTimeout(flush, PAINT_WAIT_MS);
-    requestAnimationFrame(() => requestAnimationFrame(flush));
+    setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(flush)), 0);
   };
 }
 
