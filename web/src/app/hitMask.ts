@@ -80,6 +80,17 @@ function fadingWhole(el: Element): boolean {
   });
 }
 
+/**
+ * Whether an animation that ended or was cancelled on `target` may have held
+ * a solid panel out of the window's cut (it ran on the panel or a child of
+ * it). That panel joins the cut now, so the mask must not wait for the
+ * sender's interval: the page already paints the panel whole.
+ */
+export function endsWholeFade(target: EventTarget | null): boolean {
+  if (!(target instanceof Element)) return false;
+  return target.matches(SOLID) || !!target.parentElement?.matches(SOLID);
+}
+
 /** Whether an element counts for the hit mask: on screen and touchable. */
 export function isHitVisible(el: Element): boolean {
   return isShown(el) && takesPointer(el);

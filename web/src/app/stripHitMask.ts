@@ -4,21 +4,23 @@
 // kept current on every animation, transition and DOM change, and on stage
 // frames that move the room's shapes or the cats (else once a second).
 import type { Stage } from '../stage/stage';
-import { HitMaskSender, StageTickGate, collectUiRects, shapeGrew, toPhysical, type CanvasInfo, type MaskPiece } from './hitMask';
+import {
+  HitMaskSender,
+  StageTickGate,
+  collectUiRects,
+  endsWholeFade,
+  shapeGrew,
+  toPhysical,
+  type CanvasInfo,
+  type MaskPiece,
+} from './hitMask';
 import { setHitMask, type HitMask } from './hostBridge';
 import type { GameHandle } from './mount';
 import { catCanvasBounds } from './counterDrag';
 import { pageDpr } from './stripSizing';
 
 /** What starts a mask check besides the stage's own ticks. */
-const LAYOUT_EVENTS = [
-  'animationstart',
-  'animationend',
-  'animationcancel',
-  'transitionrun',
-  'transitionend',
-  'transitioncancel',
-] as const;
+const LAYOUT_EVENTS = ['animationstart', 'transitionrun', 'transitionend', 'transitioncancel'] as const;
 
 /** The client area in physical pixels; the strip's canvas sits at its origin. */
 function stripCanvasInfo(stage: Stage): CanvasInfo {
@@ -108,9 +110,11 @@ function sendOncePainted(send: (mask: HitMask) => void): (mask: HitMask) => void
       if (mine === wait && waiting) go(waiting);
     };
     // Two frames: the first paints the new panel, the next begins after it is
-    // drawn. A page that draws no frames (hidden) sends after a while anyway.
+    // drawn. Counted from a task of its own: a mask built while a frame sends
+    // its animation events would count that frame, not yet drawn, as the
+    // first. A page that draws no frames (hidden) sends after a while anyway.
     const timer = setTimeout(flush, PAINT_WAIT_MS);
-    requestAnimationFrame(() => requestAnimationFrame(flush));
+    setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(flush)), 0);
   };
 }
 
@@ -127,6 +131,9 @@ export function startStripHitMask(stage: Stage, handle: Pick<GameHandle, 'room' 
     if (gate.pass(stageKey(stage, handle))) tick();
   });
   for (const type of LAYOUT_EVENTS) document.addEventListener(type, tick, true);
+  // A panel that faded in as a whole joins the cut the moment its fade ends.
+  const animationOver = (e: Event) => (endsWholeFade(e.target) ? sender.layoutChanged() : tick());
+  for (const type of ['animationend', 'animationcancel']) document.addEventListener(type, animationOver, true);
   new MutationObserver(tick).observe(document.body, {
     subtree: true,
     childList: true,
