@@ -11,6 +11,7 @@ import {
   toPhysical,
   type CanvasInfo,
 } from '../../src/app/hitMask';
+import { placed } from '../support/placed';
 import type { HitMask, HitRect } from '../../src/app/hostBridge';
 
 const canvas: CanvasInfo = { width: 612, height: 868, offsetX: 0, offsetY: 0, dpr: 1, scale: 3 };
@@ -19,20 +20,6 @@ afterEach(() => {
   document.body.replaceChildren();
   vi.restoreAllMocks();
 });
-
-/** An element with a fixed page rectangle (happy-dom lays nothing out). */
-function placed(
-  html: string,
-  rect: { x: number; y: number; w: number; h: number },
-  parent: Element = document.body,
-): HTMLElement {
-  const wrap = document.createElement('div');
-  wrap.innerHTML = html;
-  const el = wrap.firstElementChild as HTMLElement;
-  parent.append(el);
-  el.getBoundingClientRect = () => new DOMRect(rect.x, rect.y, rect.w, rect.h);
-  return el;
-}
 
 describe('building a mask', () => {
   it.each<[string, HitRect, HitRect | null]>([

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { endsWholeFade } from '../../src/app/hitMask';
+import { placed } from '../support/placed';
 import type { HitMask } from '../../src/app/hostBridge';
 import type { Stage } from '../../src/stage/stage';
 import { startStripHitMask } from '../../src/app/stripHitMask';
@@ -11,16 +12,6 @@ afterEach(() => {
   document.body.replaceChildren();
   vi.restoreAllMocks();
 });
-
-/** An element with a fixed page rectangle (happy-dom lays nothing out). */
-function placed(html: string, rect: { x: number; y: number; w: number; h: number }, parent: Element = document.body) {
-  const wrap = document.createElement('div');
-  wrap.innerHTML = html;
-  const el = wrap.firstElementChild as HTMLElement;
-  parent.append(el);
-  el.getBoundingClientRect = () => new DOMRect(rect.x, rect.y, rect.w, rect.h);
-  return el;
-}
 
 /** An opacity animation running on `target`, as the engine reports it. */
 function fadeOn(target: Element): Animation {
