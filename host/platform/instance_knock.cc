@@ -50,6 +50,14 @@ KnockAnswer answer_after_show(const MainLoopPulse& pulse, int64_t now_ms, std::o
   return pulse.started() ? KnockAnswer::kBusy : KnockAnswer::kStarting;
 }
 
+void show_then_tell(const std::function<void(std::function<void()>)>& post_to_main, std::function<bool()> show,
+                    std::function<void(bool shown)> tell) {
+  post_to_main([post_to_main, show = std::move(show), tell = std::move(tell)]() mutable {
+    const bool shown = show();
+    post_to_main([tell = std::move(tell), shown] { tell(shown); });
+  });
+}
+
 Heard heard_from(std::optional<KnockAnswer> answer) {
   if (!answer) return Heard::kSilent;
   switch (*answer) {

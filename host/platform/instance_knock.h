@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -70,8 +71,17 @@ std::optional<KnockAnswer> answer_before_show(const MainLoopPulse& pulse, int64_
 // showed itself and is not ending by then.
 KnockAnswer answer_after_show(const MainLoopPulse& pulse, int64_t now_ms, std::optional<bool> shown, bool ending);
 
+// On the running café's main loop (post_to_main queues a task behind those
+// already there): shows the café for a launch, then tells what came of it
+// one turn later. A quit signal that came with the launch is queued while
+// the show runs and is taken before the telling, so a café that quits by
+// then is known to be ending when the answer is made.
+void show_then_tell(const std::function<void(std::function<void()>)>& post_to_main, std::function<bool()> show,
+                    std::function<void(bool shown)> tell);
+
 // What a launch heard when it knocked: an answer, nothing within
-// kAnswerWaitMs (a stopped holder), or nobody listening.
+// kAnswerWaitMs (a stopped holder), or nobody listening (gone, or hung up
+// without a word: going).
 enum class Heard { kStarting, kBusy, kShown, kEnding, kHung, kSilent, kUnreachable };
 Heard heard_from(std::optional<KnockAnswer> answer);
 

@@ -389,7 +389,11 @@ std::string stop_hung_trial(Processes& os, const std::string& running) {
   int fd = ::open(marker.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return "";
   InstallHold mine(fd);
-  std::string version = read_marker(fd).version;
+  const MarkerText said = read_marker(fd);
+  // A clean end paused the trial: its café does not hang, it is in its
+  // last instant (the pause is its last step) and lets go by itself.
+  if (said.paused) return "";
+  const std::string& version = said.version;
   stop_running(os, next);
   // Its hold goes once its last thread has ended; anyone else holding the
   // marker by then still installs.

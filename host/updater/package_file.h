@@ -125,7 +125,8 @@ StartCheck settle_install(Processes& os, const std::string& running, bool taking
 // A start whose knock went unanswered: when the café that holds the lock is
 // an install's new program on trial (no program waits on its take-over),
 // it is hung. It is stopped and dropped with the marker, said once as a
-// trial cut short; the version, or empty when nothing was stopped.
+// trial cut short; the version, or empty when nothing was stopped. A trial
+// that a clean end paused is never stopped nor dropped: its café is ending.
 std::string stop_hung_trial(Processes& os, const std::string& running);
 
 }  // namespace sorvane

@@ -54,12 +54,8 @@ KnockAnswer answer_launch(LinuxShell::Impl* impl) {
     return KnockAnswer::kStarting;
   }
   auto outcome = std::make_shared<ShowOutcome>();
-  post_to_main([impl, outcome] {
-    const bool shown = show_for_launch(impl);
-    // One more turn before the answer: a quit signal that came with this
-    // launch is taken first, and the café that quits does not say "shown".
-    post_to_main([outcome, shown] { outcome->set(shown); });
-  });
+  show_then_tell(
+      post_to_main, [impl] { return show_for_launch(impl); }, [outcome](bool shown) { outcome->set(shown); });
   const std::optional<bool> shown = outcome->wait(kShowWaitMs);
   return answer_after_show(pulse, impl->self->monotonic_ms(), shown, ending(impl));
 }

@@ -45,6 +45,11 @@ void set_timeouts(int fd, long ms) {
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
 }
 
+// Whole or not at all, and never a SIGPIPE: the other side may have gone.
+bool send_line(int fd, std::string_view line) {
+  return send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
+}
+
 std::string os_error(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 Status make_dirs(const std::string& dir) {
@@ -99,13 +104,14 @@ Heard knock(const std::string& path) {
     return busy ? Heard::kSilent : Heard::kUnreachable;
   }
   char buf[16] = {};
-  std::optional<KnockAnswer> answer;
-  if (write(fd, kKnock, sizeof(kKnock) - 1) == static_cast<ssize_t>(sizeof(kKnock) - 1)) {
-    ssize_t n = read(fd, buf, sizeof(buf) - 1);
-    if (n > 0) answer = parse_knock_answer(std::string_view(buf, static_cast<size_t>(n)));
-  }
+  ssize_t n = -1;
+  if (send_line(fd, kKnock)) n = read(fd, buf, sizeof(buf) - 1);
+  const bool timed_out = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   close(fd);
-  return heard_from(answer);
+  // Hung up without a word: the holder is going (its socket closes a moment
+  // before its lock), not stopped; only a stopped one lets the wait run out.
+  if (n <= 0) return timed_out ? Heard::kSilent : Heard::kUnreachable;
+  return heard_from(parse_knock_answer(std::string_view(buf, static_cast<size_t>(n))));
 }
 
 void say_given_up(Heard heard, bool stopped, const std::string& lock_path, const std::string& socket_path) {
@@ -186,8 +192,7 @@ bool InstanceGuard::answer_one(const std::function<KnockAnswer()>& answer) {
     ssize_t n = read(fd, buf, sizeof(buf) - 1);
     asked = n == static_cast<ssize_t>(sizeof(kKnock) - 1) && std::strcmp(buf, kKnock) == 0;
     if (asked) {
-      std::string_view line = knock_answer_line(answer());
-      (void)!write(fd, line.data(), line.size());
+      (void)send_line(fd, knock_answer_line(answer()));
     }
   }
   close(fd);
@@ -269,7 +274,7 @@ bool TakeOverChannel::take_announcement(int pid, std::string_view token, int wai
     std::string got(want.size() + 1, '\0');
     ssize_t n = read(fd, got.data(), got.size());
     ok = n == static_cast<ssize_t>(want.size()) && got.compare(0, want.size(), want) == 0;
-    if (ok) ok = write(fd, kAcknowledged, sizeof(kAcknowledged) - 1) == sizeof(kAcknowledged) - 1;
+    if (ok) ok = send_line(fd, kAcknowledged);
   }
   close(fd);
   return ok;
@@ -329,8 +334,7 @@ Announcement announce_take_over(const std::string& dir, std::string_view identif
   set_timeouts(fd, 5000);
   std::string message = kTookOver + std::string(token) + "\n";
   char answer[8] = {};
-  bool acknowledged = write(fd, message.data(), message.size()) == static_cast<ssize_t>(message.size()) &&
-                      read(fd, answer, sizeof(answer) - 1) == sizeof(kAcknowledged) - 1 &&
+  bool acknowledged = send_line(fd, message) && read(fd, answer, sizeof(answer) - 1) == sizeof(kAcknowledged) - 1 &&
                       std::strcmp(answer, kAcknowledged) == 0;
   close(fd);
   return acknowledged ? Announcement::kAcknowledged : gone_or_refused();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace sorvane {
 namespace {
@@ -38,6 +41,47 @@ TEST(InstanceKnock, TheCafeSaysWhatItIs) {
     if (row.last_beat) pulse.beat(*row.last_beat);
     EXPECT_EQ(answer_before_show(pulse, row.now, row.ending), row.before_show);
     EXPECT_EQ(answer_after_show(pulse, row.now, row.shown, row.ending), row.after_show);
+  }
+}
+
+// A launch and a quit signal at once: whichever the main loop takes first,
+// a café that quits never answers "shown" (the launch would end, and so
+// would the café: nothing would run). The answer is made the moment the
+// main loop tells the show's outcome, the earliest the knock thread can.
+TEST(InstanceKnock, ACafeThatQuitsNeverAnswersShown) {
+  enum class Quit { kNone, kBeforeTheShow, kDuringTheShow };
+  struct Row {
+    const char* name;
+    Quit quit;
+    KnockAnswer answer;
+  } rows[] = {
+      {"no quit", Quit::kNone, A::kShown},
+      {"the quit was queued first", Quit::kBeforeTheShow, A::kEnding},
+      {"the quit came while it showed itself", Quit::kDuringTheShow, A::kEnding},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::deque<std::function<void()>> main_loop;
+    auto post = [&main_loop](std::function<void()> task) { main_loop.push_back(std::move(task)); };
+    bool quitting = false;
+    auto quit = [&quitting] { quitting = true; };
+    MainLoopPulse pulse(1'000);
+    pulse.beat(5'000);
+    std::optional<KnockAnswer> answer;
+    if (row.quit == Quit::kBeforeTheShow) post(quit);
+    show_then_tell(
+        post,
+        [&] {
+          if (row.quit == Quit::kDuringTheShow) post(quit);  // from the signals thread
+          return !quitting;                                  // a quitting café refuses the show
+        },
+        [&](bool shown) { answer = answer_after_show(pulse, 5'100, shown, quitting); });
+    while (!main_loop.empty()) {
+      auto task = std::move(main_loop.front());
+      main_loop.pop_front();
+      task();
+    }
+    EXPECT_EQ(answer, row.answer);
   }
 }
 

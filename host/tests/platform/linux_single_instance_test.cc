@@ -1,13 +1,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/instance_knock.h"
@@ -167,6 +172,48 @@ TEST_F(GuardTest, AHolderThatNoLongerListensIsWaitedForUntilItLetsGo) {
   ASSERT_TRUE(*after);
   EXPECT_TRUE((*after)->waited_for_holder());
   EXPECT_GE(waits, 2);
+}
+
+// A holder in its last instant: it hangs up on the knock without a word
+// (its socket closes with the knock still queued, or it takes the knock
+// and closes), a moment before its lock goes. It is going, not hung: the
+// launch never asks to stop it, and takes the lock once it lets go.
+TEST_F(GuardTest, AHolderThatHangsUpWithoutAWordIsWaitedForNotStopped) {
+  for (bool takes_the_knock : {false, true}) {
+    SCOPED_TRACE(takes_the_knock ? "takes the knock and closes" : "its socket closes with the knock queued");
+    std::filesystem::create_directories(dir());
+    const std::string base = dir() + "/app.sorvane.cafe";
+    int lock = ::open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, (base + ".sock").c_str(), sizeof(addr.sun_path) - 1);
+    ::unlink(addr.sun_path);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(::listen(listening, 8), 0);
+    std::thread going([&] {
+      pollfd knocked{listening, POLLIN, 0};
+      ASSERT_EQ(::poll(&knocked, 1, 60'000), 1);
+      if (takes_the_knock) ::close(::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC));
+      ::close(listening);
+    });
+    WatchedProcesses os;
+    os.on_wait = [&] {
+      if (lock >= 0) ::close(std::exchange(lock, -1));  // its exit ends
+    };
+    bool stop_asked = false;
+    ::testing::internal::CaptureStderr();
+    auto launch = acquire_instance(
+        dir(), "app.sorvane.cafe", [&] { return stop_asked = true, false; }, os);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    going.join();
+    EXPECT_FALSE(stop_asked);
+    ASSERT_TRUE(launch);
+    ASSERT_TRUE(*launch);
+    EXPECT_TRUE((*launch)->waited_for_holder());
+    if (lock >= 0) ::close(lock);
+  }
 }
 
 TEST_F(GuardTest, ALeftoverSocketOfADeadInstanceIsReplaced) {

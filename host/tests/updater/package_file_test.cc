@@ -234,6 +234,29 @@ TEST_F(ProgramFolder, AHungTrialWhoseHoldStaysIsNotDropped) {
   EXPECT_THAT(names(), ElementsAre(".sorvane.next", ".sorvane.unproven", "sorvane"));
 }
 
+// A launch that knocks while the new program on trial quits hears nothing
+// from it in its last instant (its socket goes a moment before its locks).
+// Its clean end has paused the trial by then: nothing is stopped or
+// dropped, and once it has gone the start runs the new program again.
+TEST_F(ProgramFolder, ATrialThatAQuitPausedIsNeverTakenForAHang) {
+  FakeProcesses os;
+  ASSERT_TRUE(mark_unproven(exe, "0.1.28"));
+  ASSERT_TRUE(stage_next(exe, "new"));
+  auto paused = pause_trial(exe, PausedTrial{15'000, true});
+  ASSERT_TRUE(paused) << paused.error();
+  os.start(8, {next_path(exe), 1, 300, [&] { *paused = InstallHold(); }});
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(stop_hung_trial(os, exe), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(os.kills.empty());
+  EXPECT_THAT(names(), ElementsAre(".sorvane.next", ".sorvane.unproven", "sorvane"));
+
+  *paused = InstallHold();  // it has ended
+  InstallHold hold;
+  EXPECT_TRUE(settle_install(os, exe, false, hold).run_next);
+  EXPECT_EQ(settle_install(os, next_path(exe), false, hold).resumed, (PausedTrial{15'000, true}));
+}
+
 TEST_F(ProgramFolder, AStartUndoesAnEarlierReleasesInstall) {
   // It put its unproven program at the path and kept the old one.
   { auto hold = mark_unproven(exe, "0.1.28"); }
