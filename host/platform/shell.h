@@ -134,8 +134,8 @@ struct ShellHandlers {
   // later launch waits for it to let go rather than hear that it shows.
   std::function<bool()> ending;
   // The user or the system asked the process to end (window closed,
-  // SIGTERM/SIGINT/SIGHUP) while the loop serves the page. Unset: the shell
-  // exits with code 0 at once.
+  // SIGTERM/SIGINT/SIGHUP, the desktop session's end, a shutdown) while the
+  // loop serves the page. Unset: the shell exits with code 0 at once.
   std::function<void()> quit_requested;
   // The process must end now, cleanly: a quit signal before the loop serves
   // the page (the shell's build, the set-up), or the display is gone. Any
