@@ -68,6 +68,11 @@ void SessionEndWatch::on_session_bus(GObject* /*source*/, GAsyncResult* result, 
   const char* startup = std::getenv("DESKTOP_AUTOSTART_ID");
   std::string startup_id = startup != nullptr ? startup : "";
   g_unsetenv("DESKTOP_AUTOSTART_ID");
+  // Listening before registering: a query may follow the answer at once,
+  // and only the session manager's own client hears its private signals.
+  self->client_signals_ =
+      g_dbus_connection_signal_subscribe(bus, kManagerName, kClientInterface, nullptr, nullptr, nullptr,
+                                         G_DBUS_SIGNAL_FLAGS_NONE, on_client_signal, self, nullptr);
   g_dbus_connection_call(bus, kManagerName, kManagerPath, kManagerInterface, "RegisterClient",
                          g_variant_new("(ss)", self->names_.app_id.c_str(), startup_id.c_str()), G_VARIANT_TYPE("(o)"),
                          G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, self->cancellable_, on_registered, self);
@@ -79,10 +84,6 @@ void SessionEndWatch::on_registered(GObject* source, GAsyncResult* result, gpoin
   SessionEndWatch* self = watch_of(data);
   const char* path = nullptr;
   g_variant_get(reply, "(&o)", &path);
-  GDBusConnection* bus = G_DBUS_CONNECTION(source);
-  self->client_signals_ =
-      g_dbus_connection_signal_subscribe(bus, kManagerName, kClientInterface, nullptr, path, nullptr,
-                                         G_DBUS_SIGNAL_FLAGS_NONE, on_client_signal, self, nullptr);
   {
     MutexLock lock(self->mu_);
     self->client_path_ = path;
@@ -108,6 +109,7 @@ void SessionEndWatch::on_client_signal(GDBusConnection* bus, const char* /*sende
   if (signal == "EndSession") {
     MutexLock lock(self->mu_);
     self->end_asked_ = true;
+    self->client_path_ = path;  // the same as registering gave, perhaps not yet read
   } else if (signal != "Stop") {
     return;  // CancelEndSession: the café had changed nothing
   }
