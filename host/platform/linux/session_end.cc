@@ -36,14 +36,11 @@ SessionEndWatch::SessionEndWatch(SessionEndNames names, std::function<void()> on
   g_bus_get(G_BUS_TYPE_SYSTEM, cancellable_, on_system_bus, this);
 }
 
-SessionEndWatch::~SessionEndWatch() {
+// Unlocked: nothing else uses the watch as it goes (the shell's end).
+SessionEndWatch::~SessionEndWatch() NO_THREAD_SAFETY_ANALYSIS {
   g_cancellable_cancel(cancellable_);
   g_object_unref(cancellable_);
-  GDBusConnection* session_bus = nullptr;
-  {
-    MutexLock lock(mu_);
-    std::swap(session_bus, session_bus_);
-  }
+  GDBusConnection* session_bus = std::exchange(session_bus_, nullptr);
   if (session_bus != nullptr) {
     if (client_signals_ != 0) g_dbus_connection_signal_unsubscribe(session_bus, client_signals_);
     g_object_unref(session_bus);

@@ -28,6 +28,7 @@ struct Child {
 
   explicit Child(std::vector<std::string> argv) {
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (std::string& arg : argv) args.push_back(arg.data());
     args.push_back(nullptr);
     GError* error = nullptr;
