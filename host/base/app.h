@@ -46,11 +46,13 @@ class App {
     // Saves being written, and those ended (either way) since start, when
     // the last one ended, and how many had ended when the page had run its
     // hide path and every save it sent before that was written. A save that
-    // ends after that is one the page sent after its hide.
+    // ends after that is one the page sent after its hide. page_said_written:
+    // the page answered its hide with "every save I sent is answered".
     std::atomic<uint64_t> saves_begun{0};
     std::atomic<uint64_t> saves_ended{0};
     std::atomic<int64_t> last_save_end_ms{0};
     std::atomic<bool> page_hidden{false};
+    std::atomic<bool> page_said_written{false};
     std::atomic<uint64_t> ended_at_hide{0};
     std::atomic<int64_t> hidden_at_ms{0};
   };

@@ -9,10 +9,11 @@ namespace sorvane {
 namespace {
 
 // The page has run its hide path, and every save it sent before has ended.
-void note_page_hidden(App& app) {
+void note_page_hidden(App& app, PageHide answer) {
   App::QuitWatch& watch = app.quit_watch();
   watch.ended_at_hide.store(watch.saves_ended.load());
   watch.hidden_at_ms.store(app.shell().monotonic_ms());
+  watch.page_said_written.store(answer == PageHide::kLastSaveWritten);
   watch.page_hidden.store(true);
 }
 
@@ -22,7 +23,9 @@ bool quit_wait_over(const App::QuitWatch& watch, int64_t start_ms, int64_t now_m
   if (now_ms - start_ms >= kQuitWaitLimitMs) return true;
   if (!watch.page_hidden.load()) return false;
   uint64_t ended = watch.saves_ended.load();
-  if (watch.saves_begun.load() != ended) return false;   // one is being written
+  if (watch.saves_begun.load() != ended) return false;  // one is being written
+  if (watch.page_said_written.load()) return true;      // its last one is written
+  // A page that said nothing: wait for a save after its hide, or some quiet.
   if (ended != watch.ended_at_hide.load()) return true;  // the page's save after its hide
   int64_t quiet_since = std::max(watch.hidden_at_ms.load(), watch.last_save_end_ms.load());
   return now_ms - quiet_since >= kPageSaveWaitMs;
@@ -31,10 +34,11 @@ bool quit_wait_over(const App::QuitWatch& watch, int64_t start_ms, int64_t now_m
 void ask_page_for_last_save(App& app) {
   App::QuitWatch& watch = app.quit_watch();
   watch.page_hidden.store(false);
+  watch.page_said_written.store(false);
   watch.barrier_start_ms.store(app.shell().monotonic_ms());
-  if (auto hidden = app.shell().hide_page([&app] { note_page_hidden(app); }); !hidden) {
+  if (auto hidden = app.shell().hide_page([&app](PageHide answer) { note_page_hidden(app, answer); }); !hidden) {
     std::fprintf(stderr, "[sorvane] page hide failed: %s\n", hidden.error().c_str());
-    note_page_hidden(app);
+    note_page_hidden(app, PageHide::kNoWord);
   }
 }
 

@@ -8,8 +8,8 @@
 
 namespace sorvane {
 
-// How long a quit waits, once the page has hidden, for a save it has still
-// to send (the page sends its next save when the one before is answered).
+// How long a quit waits, once a page that says nothing (an older page, a
+// web process gone) has hidden, for a save it has still to send.
 inline constexpr int64_t kPageSaveWaitMs = 800;
 // The longest a quit waits for the page, however many saves are on their
 // way (two saves of several MB take a few seconds on a busy machine), is
@@ -17,11 +17,12 @@ inline constexpr int64_t kPageSaveWaitMs = 800;
 
 // The one barrier for "the page has written its last save", before a quit
 // or an install lets the café go: runs the page's hide path (the page
-// writes its pending save), then waits until the save the page sent after
-// its hide has been written, or, when none comes, until no save has been
-// written for kPageSaveWaitMs; never longer than kQuitWaitLimitMs. Any
-// thread but the main one and the save worker; await_page_last_save needs
-// ask_page_for_last_save to have been called first, on any thread.
+// writes its pending save) and waits for the page's answer that every save
+// it sent is written, or, from a page that says nothing, for the save it
+// sent after its hide, or kPageSaveWaitMs with none; never longer than
+// kQuitWaitLimitMs. Any thread but the main one and the save worker;
+// await_page_last_save needs ask_page_for_last_save to have been called
+// first, on any thread.
 void ask_page_for_last_save(App& app);
 void await_page_last_save(App& app);
 
@@ -53,8 +54,9 @@ class SaveInProgress {
 };
 
 // Whether a barrier that began at start_ms may end now: the page has hidden
-// and the save it sent after that is written, or it has sent nothing for
-// kPageSaveWaitMs, or the wait has lasted kQuitWaitLimitMs.
+// and no save is being written, and it said its last save is written, or
+// (saying nothing) the save it sent after its hide is written or it has
+// sent nothing for kPageSaveWaitMs; or the wait has lasted kQuitWaitLimitMs.
 bool quit_wait_over(const App::QuitWatch& watch, int64_t start_ms, int64_t now_ms);
 
 }  // namespace sorvane

@@ -70,6 +70,12 @@ struct ForegroundWindow {
   RectI rect;
 };
 
+// What a page said once its hide path had run.
+enum class PageHide {
+  kLastSaveWritten,  // every save it sent is answered, or it had none to send
+  kNoWord,           // nothing: an older page, no page, or its web process gone
+};
+
 // Tray menu entries. Ids are the host's own ("toggle", "lock", ...).
 struct TrayItem {
   enum class Kind { kNormal, kCheck, kSeparator };
@@ -128,8 +134,8 @@ struct ShellHandlers {
   // later launch waits for it to let go rather than hear that it shows.
   std::function<bool()> ending;
   // The user or the system asked the process to end (window closed,
-  // SIGTERM/SIGINT/SIGHUP) while the loop serves the page. Unset: the shell
-  // exits with code 0 at once.
+  // SIGTERM/SIGINT/SIGHUP, the desktop session's end, a shutdown) while the
+  // loop serves the page. Unset: the shell exits with code 0 at once.
   std::function<void()> quit_requested;
   // The process must end now, cleanly: a quit signal before the loop serves
   // the page (the shell's build, the set-up), or the display is gone. Any
@@ -189,14 +195,14 @@ class Shell {
   virtual Status emit(std::string_view event, const Json& payload) = 0;
   // Runs the page's own hide path (its "visibilitychange" to hidden and
   // "pagehide" handlers), as if the page were going away, so it can write
-  // its pending save. Then, once the page has run it and every call of the
-  // off-main lane the page sent before has run, `hidden` runs (on any
-  // thread): a save that starts after it is one the page sent after its
-  // hide. With no page to hide, `hidden` runs at once. Returns once the
-  // request is queued; any thread.
+  // its pending save. Then, once the page has answered (or run it without
+  // answering) and every call of the off-main lane the page sent before has
+  // run, `hidden` runs (on any thread) with what the page said. With no
+  // page to hide, `hidden` runs at once. Returns once the request is
+  // queued; any thread.
   // By value: the overrides keep it until the page has hidden.
-  virtual Status hide_page(std::function<void()> hidden) {  // NOLINT(performance-unnecessary-value-param)
-    hidden();
+  virtual Status hide_page(std::function<void(PageHide)> hidden) {  // NOLINT(performance-unnecessary-value-param)
+    hidden(PageHide::kNoWord);
     return {};
   }
   // Undoes hide_page for a café that keeps running after all (a failed

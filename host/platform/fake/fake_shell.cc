@@ -14,12 +14,12 @@ Status FakeShell::step(const std::string& name) {
   return {};
 }
 
-Status FakeShell::hide_page(std::function<void()> hidden) {
+Status FakeShell::hide_page(std::function<void(PageHide)> hidden) {
   if (auto s = step("hide_page"); !s) return s;
   if (hide_held) {
     held_hide = std::move(hidden);
   } else {
-    hidden();
+    hidden(hide_answer);
   }
   return {};
 }

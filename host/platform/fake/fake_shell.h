@@ -101,15 +101,17 @@ class FakeShell : public Shell {
   Result<PointF> cursor_position() override;
   bool left_button_down() override;
   Status emit(std::string_view event, const Json& payload) override;
-  // Logged as "hide_page"; the page hides at once unless hide_held, when
-  // the test runs held_hide itself.
-  Status hide_page(std::function<void()> hidden) override;
+  // Logged as "hide_page"; the page hides at once and answers hide_answer
+  // (by default an older page's silence) unless hide_held, when the test
+  // runs held_hide itself with the answer it wants.
+  Status hide_page(std::function<void(PageHide)> hidden) override;
   // Logged as "show_page".
   Status show_page() override;
   std::atomic<uint64_t> listens{0};
   uint64_t page_listens() override { return listens.load(); }
   bool hide_held = false;
-  std::function<void()> held_hide;
+  PageHide hide_answer = PageHide::kNoWord;
+  std::function<void(PageHide)> held_hide;
   // Called with the monotonic clock after each sleep, so a test can act
   // while a task waits.
   std::function<void(int64_t now)> after_sleep;

@@ -55,12 +55,14 @@ void on_quit_signal(int number) {
   errno = saved;
 }
 
+}  // namespace
+
 // While the loop serves the page, a quit signal runs the quit path there
 // (the page writes its last save). Before that (the shell's build, the
 // set-up) no save can be on its way: the process ends at once, cleanly,
 // as soon as the host's handlers are in; one that comes before them waits
 // for them.
-void route_quit_signal(LinuxShell::Impl* impl) {
+void route_quit(LinuxShell::Impl* impl) {
   std::lock_guard lock(impl->quit_mu);
   if (impl->serving) {
     post_to_main([impl] {
@@ -76,6 +78,8 @@ void route_quit_signal(LinuxShell::Impl* impl) {
     impl->quit_waiting = true;
   }
 }
+
+namespace {
 
 // Xlib calls this when a connection to the X server breaks (the server
 // ended, a logout); the process must not return from it. GDK's own handler
@@ -162,7 +166,7 @@ void watch_quit_signals(LinuxShell::Impl* impl) {
     unsigned char number = 0;
     for (;;) {
       ssize_t n = ::read(read_end, &number, 1);
-      if (n == 1) route_quit_signal(impl);
+      if (n == 1) route_quit(impl);
       if (n < 0 && errno != EINTR) return;
     }
   }).detach();
@@ -260,7 +264,9 @@ void LinuxShell::spawn_task(std::function<void()> task) {
 void LinuxShell::exit(int code) {
   // Saves are already on disk (written and synced before they are
   // answered); nothing else needs the process's destructors, which would
-  // race the threads still running.
+  // race the threads still running. A session manager ending the session
+  // hears that the café is done.
+  if (SessionEndWatch* watch = impl_->session_end.load()) watch->let_go();
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(code);

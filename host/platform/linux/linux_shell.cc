@@ -70,6 +70,11 @@ Status LinuxShell::build(const AppContext& context, ShellHandlers handlers) {
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the X display");
   watch_display_loss(&m);
+  // A session manager or logind, when there is one, warns before the
+  // session or the machine ends: that is a quit.
+  m.session_end_owner = std::make_unique<SessionEndWatch>(SessionEndNames{m.context.identifier, m.context.product_name},
+                                                          [&m] { route_quit(&m); });
+  m.session_end.store(m.session_end_owner.get());
   x11::set_display_name(gdk_display_get_name(gdk_display_get_default()));
   CallLanes lanes{[&m](std::function<void()> task) { m.call_worker.post(std::move(task)); }, post_to_main,
                   m.handlers.off_main};

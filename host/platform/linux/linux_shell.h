@@ -68,7 +68,7 @@ class LinuxShell : public Shell {
   bool left_button_down() override;
 
   Status emit(std::string_view event, const Json& payload) override;
-  Status hide_page(std::function<void()> hidden) override;
+  Status hide_page(std::function<void(PageHide)> hidden) override;
   Status show_page() override;
   uint64_t page_listens() override;
 

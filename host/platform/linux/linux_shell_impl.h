@@ -24,6 +24,7 @@
 
 #include "platform/linux/change_signal.h"
 #include "platform/linux/linux_shell.h"
+#include "platform/linux/session_end.h"
 #include "platform/linux/single_instance.h"
 #include "platform/page_calls.h"
 #include "platform/serial_worker.h"
@@ -60,6 +61,9 @@ void handlers_in(LinuxShell::Impl* impl);
 void watch_display_loss(LinuxShell::Impl* impl);
 // Ends the process cleanly at once; the caller holds impl->quit_mu.
 void end_now_locked(LinuxShell::Impl* impl);
+// A quit asked from outside (a quit signal, the session's end): the quit
+// path while the loop serves the page, else the end at once. Any thread.
+void route_quit(LinuxShell::Impl* impl);
 
 // A reading taken on the main thread, kept for other threads while the count
 // it was taken under still stands.
@@ -114,6 +118,9 @@ struct LinuxShell::Impl {
   std::string take_over_token;
   int take_over_parent = 0;
   std::unique_ptr<PageCalls> page_calls;
+  // Made once on the main thread, after gtk_init; read by exit on any thread.
+  std::unique_ptr<SessionEndWatch> session_end_owner;
+  std::atomic<SessionEndWatch*> session_end{nullptr};
   SerialWorker call_worker{"page-calls"};  // the calls that run off the main thread
 
   GtkWidget* window = nullptr;

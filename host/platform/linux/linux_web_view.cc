@@ -247,10 +247,36 @@ void evaluate_then(WebKitWebView* view, std::string_view script, std::function<v
     std::unique_ptr<std::function<void()>> then(static_cast<std::function<void()>*>(data));
     JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
     if (value != nullptr) g_object_unref(value);
-    guarded("page hide", *then);
+    guarded("page script", *then);
   };
   webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, finished, new std::function<void()>(std::move(done)));
+}
+
+// What the page said once its hide path ran: a failed script (a web
+// process gone) or any other answer is no word.
+PageHide hide_answer(JSCValue* value) {
+  if (value == nullptr || !jsc_value_is_string(value)) return PageHide::kNoWord;
+  char* text = jsc_value_to_string(value);
+  bool written = std::string_view(text) == kHideWrittenAnswer;
+  g_free(text);
+  return written ? PageHide::kLastSaveWritten : PageHide::kNoWord;
+}
+
+// Runs the page's hide path and, on the main thread, done with its answer
+// once the promise it returned has settled, or the script failed.
+void run_hide(WebKitWebView* view, std::function<void(PageHide)> done) {
+  auto finished = [](GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::function<void(PageHide)>> then(static_cast<std::function<void(PageHide)>*>(data));
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+    PageHide answer = hide_answer(value);
+    if (value != nullptr) g_object_unref(value);
+    guarded("page hide", [&] { (*then)(answer); });
+  };
+  std::string_view body = hide_script();
+  webkit_web_view_call_async_javascript_function(view, body.data(), static_cast<gssize>(body.size()), nullptr, nullptr,
+                                                 nullptr, nullptr, finished,
+                                                 new std::function<void(PageHide)>(std::move(done)));
 }
 
 }  // namespace
@@ -312,14 +338,16 @@ Status LinuxShell::show_page() {
 
 uint64_t LinuxShell::page_listens() { return impl_->page_calls ? impl_->page_calls->listens() : 0; }
 
-Status LinuxShell::hide_page(std::function<void()> hidden) {
+Status LinuxShell::hide_page(std::function<void(PageHide)> hidden) {
   Impl* m = impl_.get();
   post_to_main([m, hidden = std::move(hidden)]() mutable {
     // Queued behind the calls the page sent so far: when it runs on the
     // worker, every one of them bound there has run.
-    auto after_calls = [m, hidden = std::move(hidden)]() mutable { m->call_worker.post(std::move(hidden)); };
-    if (m->view == nullptr || !is_own_page(view_uri(m->view))) return after_calls();
-    evaluate_then(m->view, hide_script(), std::move(after_calls));
+    auto after_calls = [m, hidden = std::move(hidden)](PageHide answer) mutable {
+      m->call_worker.post([hidden = std::move(hidden), answer] { hidden(answer); });
+    };
+    if (m->view == nullptr || !is_own_page(view_uri(m->view))) return after_calls(PageHide::kNoWord);
+    run_hide(m->view, std::move(after_calls));
   });
   return {};
 }

@@ -80,13 +80,29 @@ constexpr std::string_view kBridge = R"JS((() => {
       }
     }
   }
+  // What the page answers when the host hides it: each settles once every
+  // save the page sent is answered. None registered: the page says nothing.
+  const hideAnswers = new Set();
+  function answerHide(lastSave) {
+    if (typeof lastSave !== 'function') throw 'answerHide needs a function';
+    const entry = { lastSave };
+    hideAnswers.add(entry);
+    return () => hideAnswers.delete(entry);
+  }
+  async function hidden() {
+    if (hideAnswers.size === 0) return 'silent';
+    await Promise.allSettled([...hideAnswers].map(async (entry) => entry.lastSave()));
+    return 'written';
+  }
   const fixed = { enumerable: false, configurable: false, writable: false };
-  Object.defineProperty(window, '__SORVANE_SHELL__', { ...fixed, value: Object.freeze({ invoke, listen }) });
+  Object.defineProperty(window, '__SORVANE_SHELL__', { ...fixed, value: Object.freeze({ invoke, listen, answerHide }) });
   Object.defineProperty(window, '__SORVANE_SHELL_DELIVER__', { ...fixed, value: deliver });
+  Object.defineProperty(window, '__SORVANE_SHELL_HIDDEN__', { ...fixed, value: hidden });
 })();
 )JS";
 
-constexpr std::string_view kHide = R"JS((() => {
+// A function body: the host awaits what it returns.
+constexpr std::string_view kHide = R"JS(
   const doc = document;
   try {
     Object.defineProperty(doc, 'visibilityState', { configurable: true, get: () => 'hidden' });
@@ -94,7 +110,8 @@ constexpr std::string_view kHide = R"JS((() => {
   } catch (error) {}
   doc.dispatchEvent(new Event('visibilitychange'));
   window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: false }));
-})();
+  const hidden = window.__SORVANE_SHELL_HIDDEN__;
+  return typeof hidden === 'function' ? hidden() : 'silent';
 )JS";
 
 constexpr std::string_view kShow = R"JS((() => {

@@ -262,6 +262,8 @@ struct QuitScene : SetupScene {
   }
 };
 
+// A page that says nothing when it hides (the fake's default, as an older
+// page): the quit waits for a save after the hide, or some quiet.
 TEST(QuitAfterPageSave, WaitsAtMostEightHundredMillisecondsForASave) {
   QuitScene q;
   q.handlers.quit_requested();
@@ -299,10 +301,10 @@ TEST(QuitAfterPageSave, WaitsPastASaveSentBeforeTheHideForTheOneSentAfter) {
   QuitScene q;
   q.shell.hide_held = true;
   q.meanwhile({
-      {50, [&] { q.page_saves(1); }},      // on its way before the quit
-      {60, [&] { q.shell.held_hide(); }},  // the page has hidden
-      {300, [&] { q.page_saves(2); }},     // its last café, sent after that
-      {5000, [&] { q.page_saves(3); }},    // never reached
+      {50, [&] { q.page_saves(1); }},                       // on its way before the quit
+      {60, [&] { q.shell.held_hide(PageHide::kNoWord); }},  // the page has hidden, saying nothing
+      {300, [&] { q.page_saves(2); }},                      // its last café, sent after that
+      {5000, [&] { q.page_saves(3); }},                     // never reached
   });
   q.handlers.quit_requested();
   q.shell.run_tasks();
@@ -331,6 +333,48 @@ TEST(QuitAfterPageSave, HoldsWhileASaveIsBeingWrittenWithinTheLimit) {
   stuck.shell.run_tasks();
   EXPECT_EQ(stuck.shell.exit_code, 0);
   EXPECT_EQ(stuck.slept(), kQuitWaitLimitMs);
+}
+
+// A page that answers its hide is taken at its word: at once when it had
+// nothing to save, and however late its last save lands within the limit
+// (a busy page, a café of several MB), never on a guess of quiet.
+TEST(QuitAfterPageSave, EndsWhenThePageSaysItsLastSaveIsWritten) {
+  QuitScene nothing;
+  nothing.shell.hide_answer = PageHide::kLastSaveWritten;
+  nothing.handlers.quit_requested();
+  nothing.shell.run_tasks();
+  EXPECT_EQ(nothing.shell.exit_code, 0);
+  EXPECT_EQ(nothing.slept(), 0);
+
+  QuitScene late;
+  late.page_saves(1);
+  late.shell.hide_held = true;
+  late.meanwhile({
+      {3000, [&] { late.page_saves(2); }},  // the café as it was at the hide, 3 s on
+      {3000, [&] { late.shell.held_hide(PageHide::kLastSaveWritten); }},
+      {5000, [&] { late.page_saves(3); }},  // never reached
+  });
+  late.handlers.quit_requested();
+  late.shell.run_tasks();
+  EXPECT_EQ(late.shell.exit_code, 0);
+  EXPECT_EQ(late.saved_beans(), 2);
+  EXPECT_EQ(late.slept(), 3000);
+}
+
+// A save still being written when the page answers (one sent straight to
+// the host, not by the page's own scheduler) still holds the exit.
+TEST(QuitAfterPageSave, AnAnswerWaitsForASaveStillBeingWritten) {
+  QuitScene q;
+  std::optional<SaveInProgress> long_save;
+  q.shell.hide_held = true;
+  q.meanwhile({
+      {100, [&] { long_save.emplace(q.app); }},
+      {200, [&] { q.shell.held_hide(PageHide::kLastSaveWritten); }},
+      {2500, [&] { long_save.reset(); }},
+  });
+  q.handlers.quit_requested();
+  q.shell.run_tasks();
+  EXPECT_EQ(q.slept(), 2500);
 }
 
 // A page that never runs its hide path (hung, or gone) does not hold the quit for good.

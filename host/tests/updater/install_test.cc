@@ -158,12 +158,38 @@ TEST_P(InstallBarrierTest, WaitsForThePagesSaveSentAfterItsHide) {
   shell.after_sleep = [&] {
     int64_t now = shell.mono_now - begun;
     if (now >= 2'000 && long_save) long_save.reset();
-    if (now >= 2'010 && shell.held_hide) std::exchange(shell.held_hide, nullptr)();  // the page has hidden
+    if (now >= 2'010 && shell.held_hide)
+      std::exchange(shell.held_hide, nullptr)(PageHide::kNoWord);  // the page has hidden
     if (now >= 2'600 && !late_saved) {
       late_saved = true;
       { SaveInProgress hide_time_save(app); }  // the café as it was at the hide
       late_save_first = shell.started.empty() && !std::filesystem::exists(marker_path(shell.exe_path));
     }
+  };
+  if (how == "apply_update") {
+    EXPECT_EQ(invoke("apply_update"), "true");
+  } else {
+    on_tray_menu_event(app, how);
+  }
+  shell.run_tasks();
+  shell.after_sleep = nullptr;
+  EXPECT_TRUE(late_save_first);
+  EXPECT_EQ(shell.exit_code, 0);
+}
+
+// A page that answers its hide only once its last save is written, 3 s on
+// (a busy page): the install waits for that answer, not for some quiet.
+TEST_P(InstallBarrierTest, WaitsForThePagesAnswerPastAnyQuiet) {
+  const std::string how = GetParam();
+  download_next(package);
+  shell.hide_held = true;
+  const int64_t begun = shell.mono_now;
+  bool late_save_first = false;
+  shell.after_sleep = [&] {
+    if (shell.mono_now - begun < 3'000 || !shell.held_hide) return;
+    { SaveInProgress hide_time_save(app); }
+    late_save_first = shell.started.empty() && !std::filesystem::exists(marker_path(shell.exe_path));
+    std::exchange(shell.held_hide, nullptr)(PageHide::kLastSaveWritten);
   };
   if (how == "apply_update") {
     EXPECT_EQ(invoke("apply_update"), "true");

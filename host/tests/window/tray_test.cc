@@ -153,8 +153,8 @@ TEST_F(TrayTest, QuitWaitsForTheSaveThePageSendsAfterItsHide) {
   shell.after_sleep = [&](int64_t now) {
     if (now == 10) before.emplace(app);  // a long save on its way
     if (now == 1500) {
-      before.reset();     // written and answered;
-      shell.held_hide();  // the page's hide comes after it on the worker
+      before.reset();                      // written and answered;
+      shell.held_hide(PageHide::kNoWord);  // the page's hide comes after it on the worker
     }
     if (now == 1520) after.emplace(app);  // the café as the page hid
     if (now == 1900) after.reset();

@@ -69,6 +69,22 @@ export async function listenHost<T = unknown>(event: string, handler: (payload: 
   }
 }
 
+/**
+ * Tells the desktop shell, when it hides the page to quit or install, that
+ * the page's last save is written: the host waits for exactly that. Outside
+ * the shell, or under a shell without it, does nothing.
+ */
+export function answerHostHide(lastSave: () => Promise<unknown>): () => void {
+  const shell = typeof window !== 'undefined' ? desktopShell(window) : null;
+  if (typeof shell?.answerHide !== 'function') return () => {};
+  try {
+    return shell.answerHide(lastSave);
+  } catch (err) {
+    console.error('[host] answerHide failed', err);
+    return () => {};
+  }
+}
+
 export function setHitMask(mask: HitMask): Promise<unknown> {
   return invokeHost('set_hit_mask', {
     rects: mask.rects.map((r) => ({ ...r })),

@@ -27,6 +27,7 @@ import { registerBundledOutfitImages } from '../stage/outfitPictures';
 import { mulberry32 } from '../stage/random';
 import type { Stage } from '../stage/stage';
 import { isAndroidHost, wireSteam } from './external';
+import { answerHostHide } from './hostBridge';
 import { createStreamGuests, type StreamGuests } from '../stream/scene';
 import { streamSettingsSection } from '../ui/streamSettings';
 import { wireInterface, type InterfaceWiring } from './wiring/interface';
@@ -66,6 +67,8 @@ async function openSave(options: MountOptions) {
   if (loaded.status === 'corrupt' || loaded.error) console.warn(`[save] ${loaded.status}: ${loaded.error ?? ''}`);
   const scheduler = new SaveScheduler(backend);
   scheduler.attachUnload(window, document);
+  // The hide above starts the last write; the host waits until it is answered.
+  answerHostHide(() => scheduler.flush());
   return { backend, loaded, scheduler };
 }
 

@@ -9,6 +9,12 @@ export interface DesktopShell {
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
   /** Delivers each payload of a host event; resolves once subscribed. */
   listen(event: string, handler: (payload: unknown) => void): Promise<ShellUnlisten>;
+  /**
+   * Registers the page's answer when the host hides it to quit or install:
+   * `lastSave` settles once every save the page sent is answered. Older
+   * shells lack it.
+   */
+  answerHide?(lastSave: () => Promise<unknown>): ShellUnlisten;
 }
 
 declare global {

@@ -1,6 +1,15 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { fitWindow, hostKind, inDesktopShell, invokeHost, listenHost, setHitMask, startDrag } from '../../src/app/hostBridge';
+import {
+  answerHostHide,
+  fitWindow,
+  hostKind,
+  inDesktopShell,
+  invokeHost,
+  listenHost,
+  setHitMask,
+  startDrag,
+} from '../../src/app/hostBridge';
 
 type Shell = NonNullable<Window['__SORVANE_SHELL__']>;
 
@@ -67,6 +76,31 @@ describe('host bridge', () => {
     const none = await listenHost('updater://ready', () => {});
     expect(() => none()).not.toThrow();
     expect(log.mock.calls[0]?.[0]).toBe('[host] listen updater://ready failed');
+  });
+
+  it('hands the page’s hide answer to a shell that takes one; without one it is a no-op', async () => {
+    const lastSave = vi.fn(async () => undefined);
+    // Outside the shell, and under an older shell without answerHide.
+    expect(() => answerHostHide(lastSave)()).not.toThrow();
+    install({});
+    expect(() => answerHostHide(lastSave)()).not.toThrow();
+
+    const off = vi.fn();
+    const answerHide = vi.fn(() => off);
+    install({ answerHide });
+    answerHostHide(lastSave)();
+    expect(answerHide).toHaveBeenCalledWith(lastSave);
+    expect(off).toHaveBeenCalledOnce();
+
+    install({
+      answerHide: vi.fn(() => {
+        throw 'answerHide needs a function';
+      }),
+    });
+    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+    expect(() => answerHostHide(lastSave)()).not.toThrow();
+    expect(log.mock.calls[0]).toEqual(['[host] answerHide failed', 'answerHide needs a function']);
+    expect(lastSave).not.toHaveBeenCalled();
   });
 
   it('copies the mask one level deep, so a later edit of the sender’s record is not sent', async () => {
