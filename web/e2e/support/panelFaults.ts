@@ -192,7 +192,21 @@ export function brokenWords(rootSelector: string): string[] {
   const root = document.querySelector(rootSelector);
   if (!root) return [`${rootSelector} is not there`];
   const faults = new Set<string>();
-  const words = new Intl.Segmenter(document.documentElement.lang || 'en', { granularity: 'word' });
+  const segmenter = new Intl.Segmenter(document.documentElement.lang || 'en', { granularity: 'word' });
+  // A compound joined by its own hyphen ("ci-dessous", "Garde-robe") is one
+  // word to a reader: broken at the hyphen, it is broken all the same.
+  const wholeWords = (text: string) => {
+    const out: { index: number; segment: string }[] = [];
+    let joined = false;
+    for (const s of segmenter.segment(text)) {
+      const last = out.at(-1);
+      if (s.isWordLike && joined && last) last.segment = text.slice(last.index, s.index + s.segment.length);
+      else if (s.isWordLike) out.push({ index: s.index, segment: s.segment });
+      joined = !!last && /^[-\u2010\u2011]$/.test(s.segment) && last.index + last.segment.length === s.index;
+      if (s.isWordLike) joined = false;
+    }
+    return out;
+  };
   const range = document.createRange();
   const label = (b: Element) => (b.textContent ?? '').replace(/\s+/g, ' ').trim().slice(0, 40);
   const buttons = root.querySelectorAll<HTMLElement>('button, [role="button"], [role="tab"], [role="radio"]');
@@ -207,8 +221,7 @@ export function brokenWords(rootSelector: string): string[] {
       if (box.width <= 2 || box.height <= 2) continue;
       if (getComputedStyle(holder).hyphens === 'auto') faults.add(`"${label(button)}" may hyphenate`);
       const edge = button.getBoundingClientRect();
-      for (const w of words.segment(node.textContent ?? '')) {
-        if (!w.isWordLike) continue;
+      for (const w of wholeWords(node.textContent ?? '')) {
         range.setStart(node, w.index);
         range.setEnd(node, w.index + w.segment.length);
         const lines = [...range.getClientRects()].filter((r) => r.width > 0 && r.height > 0);
