@@ -128,6 +128,23 @@ export function textFaults(wrapSelector: string): string[] {
     }
   }
 
+  // A field cannot wrap its placeholder: shown empty, the whole placeholder must fit its text box.
+  for (const field of wrap.querySelectorAll<HTMLInputElement>('input[placeholder]')) {
+    if (field.value !== '' || !seen(field) || forReaders(field.getBoundingClientRect())) continue;
+    const s = getComputedStyle(field);
+    const probe = document.createElement('span');
+    probe.textContent = field.placeholder;
+    probe.style.cssText = `position:absolute;visibility:hidden;white-space:pre;font:${s.font};letter-spacing:${s.letterSpacing}`;
+    field.after(probe);
+    const need = probe.getBoundingClientRect().width;
+    probe.remove();
+    const px = (v: string) => Number.parseFloat(v) || 0;
+    const zoomed = field.getBoundingClientRect().width / Math.max(1, field.offsetWidth);
+    const room = (field.clientWidth - px(s.paddingLeft) - px(s.paddingRight)) * zoomed;
+    if (need > room + SLACK)
+      faults.push(`${name(field)} placeholder "${field.placeholder}" cut: ${need.toFixed(1)} px in ${room.toFixed(1)}`);
+  }
+
   // A pixel number's ink needs a row of its chip above and below it, or its
   // cream digits melt into the cream card around the chip.
   for (const art of wrap.querySelectorAll<SVGSVGElement>('.sv-pxt__art')) {

@@ -44,6 +44,38 @@ export function growForWords(grid: HTMLElement, label: string, cell: string, pro
   measured.set(grid, measureKey(grid));
 }
 
+const placeholderKeys = new WeakMap<HTMLInputElement, string>();
+
+/**
+ * Gives a text field at least the width its placeholder needs to show whole
+ * (a field cannot wrap it, and a cut placeholder hides letters): the field's
+ * row wraps its other tools instead. Measured again only when the wording,
+ * the font or the root's classes (Larger text) change.
+ */
+export function fieldForPlaceholder(input: HTMLInputElement): void {
+  // A field not shown (tools folded behind their filter button) has nothing to measure yet.
+  if (input.getClientRects().length === 0) return;
+  const doc = input.ownerDocument;
+  const style = doc.defaultView!.getComputedStyle(input);
+  const fonts = (doc as Document & { fonts?: { status: string } }).fonts?.status ?? '';
+  const key = [input.placeholder, style.font, doc.documentElement.className, fonts].join('|');
+  if (placeholderKeys.get(input) === key) return;
+  const probe = doc.createElement('span');
+  probe.textContent = input.placeholder;
+  probe.style.cssText = `position:absolute;visibility:hidden;white-space:pre;font:${style.font};letter-spacing:${style.letterSpacing}`;
+  input.after(probe);
+  const px = (v: string) => Number.parseFloat(v) || 0;
+  const frame = [style.paddingLeft, style.paddingRight, style.borderLeftWidth, style.borderRightWidth].reduce(
+    (a, v) => a + px(v),
+    0,
+  );
+  // offsetWidth is in the field's own pixels, as its paddings are (Larger text zooms both alike); rounded, so one more.
+  const need = Math.ceil(probe.offsetWidth + frame) + 1;
+  probe.remove();
+  input.style.minWidth = input.placeholder ? `min(100%, ${need}px)` : '';
+  placeholderKeys.set(input, key);
+}
+
 /** Labels whose words stay whole: the controls the no-hyphen rule of the core style sheet covers. */
 const LABELS = 'button, [role="button"], [role="tab"], [role="radio"]';
 /** A compound joined by its own hyphen: "ci-dessous", "Garde-robe", "appelle-t-il". */

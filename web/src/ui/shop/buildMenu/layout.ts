@@ -4,7 +4,7 @@
 // the page its height.
 import { setClass } from '../../dom';
 import { isCoarsePointer } from '../../modalStack';
-import { growForWords } from '../../wordRoom';
+import { fieldForPlaceholder, growForWords } from '../../wordRoom';
 import { effectiveZoom, ownPixels, viewportRect } from '../../viewportRect';
 import type { MovableDrawer } from './frame';
 import { desktopSizing, sheetRows, sheetTargetHeight } from './frameRules';
@@ -219,11 +219,13 @@ export class BuildMenuLayout {
     wrap.style.marginRight = `${shift / effectiveZoom(wrap)}px`;
   }
 
-  /** Card columns grow until every card's name holds its words whole. */
+  /** Card columns grow until every card's name holds its words whole, and the search field its placeholder. */
   private wholeWords(): void {
     growForWords(this.p.grid, '.sv-store__name', '.sv-store__card', '--sv-word-col');
     const outfits = this.p.panel.querySelector<HTMLElement>('.sv-wd__grid');
     if (outfits) growForWords(outfits, '.sv-wd__cardName', '.sv-wd__card', '--sv-word-col');
+    const search = this.p.tools.querySelector<HTMLInputElement>('.sv-build__search');
+    if (search) fieldForPlaceholder(search);
   }
 
   private layoutSheet(): void {
