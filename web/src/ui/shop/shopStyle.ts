@@ -223,7 +223,7 @@ const WARDROBE_CSS = `
    filter button; on the wardrobe and More the tab row and head links fold away as on the sheet (the menu below the drawer
    reaches every tab), and the wardrobe keeps its preview column beside the slot tabs and a grid of two rows. */
 .sv-build-wrap.is-tight:not(.is-sheet) > .sv-build { padding: 4px 6px; gap: 4px; }
-.sv-build-wrap.is-tight:not(.is-sheet):not(.is-filter) .sv-build__tools, .sv-build-wrap.is-bare:not(.is-sheet) .sv-build__title { display: none; }
+.sv-build-wrap.is-tight:not(.is-sheet):not(.is-filter) .sv-build__tools, .sv-build-wrap.is-bare:not(.is-sheet) .sv-build__link { display: none; }
 .sv-build-wrap:not(.is-sheet) .sv-build__tabbar { flex-wrap: wrap; row-gap: 6px; }
 .sv-build-wrap:not(.is-sheet) .sv-build__tabbar > .sv-build__tabs { flex: 1 1 0; }
 .sv-build-wrap:not(.is-sheet) .sv-build__tabbar > .sv-build__tools { order: 1; flex: 1 1 100%; min-width: 0; }

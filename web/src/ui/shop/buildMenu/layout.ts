@@ -195,7 +195,8 @@ export class BuildMenuLayout {
     setClass(wrap, 'is-compact', size.compact);
     const tight = nav > 0 && size.maxH - other < this.tightBelow();
     setClass(wrap, 'is-tight', tight);
-    // Long words (French, German) wrap the header onto a second row: a tight drawer keeps one row without its title.
+    // Long words (French, German) wrap the header onto a second row: a tight drawer keeps one row and its title, and
+    // folds its Style and Cats links away (the menu below reaches both).
     setClass(wrap, 'is-bare', tight && headWraps(this.p.panel));
     this.p.onTight(tight);
     body.style.maxHeight = `${Math.max(64, size.maxH - this.otherHeight())}px`;
