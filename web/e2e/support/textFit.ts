@@ -2,8 +2,9 @@
 // languages: on a phone's pocket view at 360 × 800, on the browser play page
 // at 1280 × 800 and on the desktop strip page (612 and 408 px, Larger text), each
 // panel, tab and card kind of a grown café is opened in turn and no text may
-// be cut by its box or an ancestor's clipping, and no pixel-font number may
-// reach the edge of its chip. One browser per file, one tab per page, reloaded
+// be cut by its box or an ancestor's clipping (a field's placeholder
+// included), no button or tab may break a word of its label, and no
+// pixel-font number may reach the edge of its chip. One browser per file, one tab per page, reloaded
 // in each language. A page's eight languages take a minute or two, so the
 // pages are spread over files (textFit*.e2e.ts) that run side by side.
 import { mkdirSync } from 'node:fs';
@@ -12,7 +13,7 @@ import type { BrowserContextOptions, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { supportedLocales } from '../../src/core/i18n/locale';
 import { installSaveShell, phone, twoFrames, useStaticSiteAndBrowser } from './browser';
-import { textFaults } from './panelFaults';
+import { brokenWords, textFaults } from './panelFaults';
 import { grownCafe } from './saves';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
@@ -134,7 +135,7 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
         for (const lang of supportedLocales) {
           const check = async (what: string, wrap: string) => {
             await twoFrames(tab);
-            const faults = await tab.evaluate(textFaults, wrap);
+            const faults = [...(await tab.evaluate(textFaults, wrap)), ...(await tab.evaluate(brokenWords, wrap))];
             if (faults.length > 0) found[`${lang} ${what}`] = faults;
             if (SHOTS)
               await tab.screenshot({
@@ -150,6 +151,13 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
           await openPanel(tab, 'togglePanel', 'build');
           await tab.locator('.sv-build-wrap').waitFor({ state: 'visible' });
           await eachTab(tab, '.sv-build__tab', (key) => check(`shop ${key}`, '.sv-build-wrap'));
+          // A tight drawer keeps its search behind the filter button: the pop-over, as a click opens it.
+          const filter = tab.locator('.sv-build__filter');
+          if (await filter.isVisible()) {
+            await filter.evaluate((e) => (e as HTMLElement).click());
+            await tab.locator('.sv-build__search').waitFor({ state: 'visible' });
+            await check('shop search', '.sv-build-wrap');
+          }
           await closeAll(tab);
           await openPanel(tab, 'togglePanel', 'settings');
           await tab.locator('.sv-build-wrap .sv-set').waitFor({ state: 'visible' });
@@ -157,6 +165,8 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
           await closeAll(tab);
           await openPanel(tab, 'togglePanel', 'wardrobe');
           await tab.locator('.sv-wd__card').first().waitFor({ state: 'visible' });
+          // As it opens: nothing picked yet, its button asks for a pick.
+          await check('wardrobe', '.sv-build-wrap');
           await eachTab(tab, '.sv-wd__slot', async (slot) => {
             // The first outfit on sale: its name, tag, blurb and colours in the detail column.
             await tab

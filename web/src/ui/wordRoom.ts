@@ -29,6 +29,8 @@ function measureKey(grid: HTMLElement): string {
  */
 export function growForWords(grid: HTMLElement, label: string, cell: string, prop: string): void {
   if (measured.get(grid) === measureKey(grid)) return;
+  // Measured with the compounds as they will show: whole.
+  keepCompoundsIn(grid);
   grid.style.removeProperty(prop);
   const labels = [...grid.querySelectorAll<HTMLElement>(label)].filter((el) => el.isConnected && el.closest(cell));
   const room = labels.map((el) => ({ label: el.clientWidth, cell: el.closest<HTMLElement>(cell)!.offsetWidth }));

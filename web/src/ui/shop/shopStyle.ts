@@ -272,7 +272,7 @@ export const STYLE_CSS = `
 .sv-style__tabs { display: grid; grid-template-columns: repeat(4, 1fr); gap: 2px; }
 .sv-style__tab { min-height: 24px; border: 2px solid var(--outline); background: var(--surface); color: var(--on-surface); font: 500 13px/1 var(--font-pixel); cursor: pointer; }
 .sv-style__tab[aria-selected="true"] { background: var(--surface-sunk); box-shadow: inset 0 -2px 0 var(--primary); }
-.sv-style__grid { display: grid; grid-template-columns: repeat(auto-fill, minmax(80px, 1fr)); gap: 4px; max-height: 248px; overflow-y: auto; scrollbar-width: thin; }
+.sv-style__grid { display: grid; grid-template-columns: repeat(auto-fill, minmax(min(100%, max(80px, var(--sv-word-col, 0px))), 1fr)); gap: 4px; max-height: 248px; overflow-y: auto; scrollbar-width: thin; }
 .sv-style__chip { position: relative; display: flex; flex-direction: column; align-items: stretch; gap: 2px; padding: 3px; border: 2px solid var(--outline);
   background: var(--surface-alt); color: var(--on-surface); font: inherit; cursor: pointer; text-align: center; }
 .sv-style__chip[aria-selected="true"] { outline: 2px solid var(--primary); outline-offset: -5px; background: var(--surface); }
