@@ -1,12 +1,14 @@
 // Every word and number of every panel readable whole, in all eight
 // languages: on a phone's pocket view at 360 × 800, on the browser play page
-// at 1280 × 800 and on the desktop strip page (612 and 408 px, Larger text), each
-// panel, tab and card kind of a grown café is opened in turn and no text may
-// be cut by its box or an ancestor's clipping (a field's placeholder
-// included), no button or tab may break a word of its label, and no
-// pixel-font number may reach the edge of its chip. One browser per file, one tab per page, reloaded
-// in each language. A page's eight languages take a minute or two, so the
-// pages are spread over files (textFit*.e2e.ts) that run side by side.
+// at 1280 × 800 and on the desktop strip page (612 and 408 px, Larger text;
+// 408 px over a small café, where the drawer is tight, with either text
+// size), each panel, tab and card kind of a grown café is opened in turn and
+// no text may be cut by its box or an ancestor's clipping (a field's
+// placeholder included), no button or tab may break a word of its label, and
+// no pixel-font number may reach the edge of its chip. One browser per file,
+// one tab per page, reloaded in each language. A page's eight languages take
+// a minute or two, so the pages are spread over files (textFit*.e2e.ts) that
+// run side by side.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { BrowserContextOptions, Page } from 'playwright-core';
@@ -25,6 +27,8 @@ interface PageCase {
   /** The strip page loads its save from the desktop shell; the others from the page's storage. */
   strip?: boolean;
   largeText?: boolean;
+  /** A café not grown in size (6 × 6, no focus time yet): the strip's drawer is tight above it, its search behind the filter button. */
+  smallCafe?: boolean;
 }
 
 const TEXT_FIT_PAGES: PageCase[] = [
@@ -44,6 +48,14 @@ const TEXT_FIT_PAGES: PageCase[] = [
     strip: true,
     largeText: true,
   },
+  ...[false, true].map((largeText) => ({
+    name: `strip page 408 × 682 over a small café${largeText ? ' with Larger text' : ''}`,
+    path: '/overlay.html',
+    options: { viewport: { width: 408, height: 682 }, deviceScaleFactor: 1 },
+    strip: true,
+    largeText,
+    smallCafe: true,
+  })),
 ];
 
 type Game = {
@@ -126,6 +138,10 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
       async (pageCase) => {
         const save = grownCafe();
         save.settings.largeText = pageCase.largeText === true;
+        if (pageCase.smallCafe) {
+          save.cafe.size = 6;
+          save.lifetime.focusSeconds = 0;
+        }
         const ctx = await site.browser.newContext(pageCase.options);
         const tab = await ctx.newPage();
         if (pageCase.strip) await tab.addInitScript(installSaveShell, JSON.parse(JSON.stringify(save)));

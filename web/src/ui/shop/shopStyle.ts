@@ -229,6 +229,7 @@ const WARDROBE_CSS = `
 .sv-build-wrap:not(.is-sheet) .sv-build__tabbar > .sv-build__tools { order: 1; flex: 1 1 100%; min-width: 0; }
 .sv-build-wrap.is-tight.is-filter:not(.is-sheet) .sv-build__tabbar > .sv-build__tabs { display: none; }
 .sv-build-wrap.is-tight.is-filter:not(.is-sheet) .sv-build__tabbar > .sv-build__tools { order: 0; flex: 1 1 0; gap: 4px; }
+.sv-build-wrap.is-tight.is-filter:not(.is-sheet) .sv-build__body { min-height: 0; }
 .sv-build-wrap.is-tight.is-utility:not(.is-sheet) .sv-build__tabbar, .sv-build-wrap.is-tight.is-utility:not(.is-sheet) .sv-build__link { display: none; }
 .sv-build-wrap.is-tight.is-utility:not(.is-sheet) .sv-build__title { display: block; }
 .sv-build-wrap.is-tight:not(.is-sheet) .sv-build__utility > .sv-wd { row-gap: 4px; }

@@ -3,6 +3,7 @@
 // bottom sheet, to its target height, with the card rows that fit, telling
 // the page its height.
 import { setClass } from '../../dom';
+import { refitPixelArt } from '../../pixelArtFit';
 import { isCoarsePointer } from '../../modalStack';
 import { fieldForPlaceholder, growForWords } from '../../wordRoom';
 import { effectiveZoom, ownPixels, viewportRect } from '../../viewportRect';
@@ -37,6 +38,7 @@ export class BuildMenuLayout {
   private overlap = 0;
   private lastSheetHeight = -1;
   private tabRowKey = '';
+  private cardsAt = '';
   private frame = 0;
   private readonly offs: (() => void)[] = [];
 
@@ -84,7 +86,21 @@ export class BuildMenuLayout {
       scrollTabIntoView(tabRow, tabRow.querySelector<HTMLElement>(`[data-tab="${this.p.tab()}"]`) ?? undefined);
     }
     this.updateHasMore();
+    this.refitCards();
     this.p.afterLayout();
+  }
+
+  /**
+   * The cards moved by a fraction of a pixel (a second row of search tools,
+   * a header that wraps): their zoomed pixel numbers snap to the device grid again.
+   */
+  private refitCards(): void {
+    const { grid, body } = this.p;
+    const at = body.getBoundingClientRect();
+    const key = `${at.left}x${at.top}`;
+    if (key === this.cardsAt) return;
+    this.cardsAt = key;
+    refitPixelArt(grid);
   }
 
   /** The sheet's card rows, as last laid out. */
@@ -199,7 +215,10 @@ export class BuildMenuLayout {
     // folds its Style and Cats links away (the menu below reaches both).
     setClass(wrap, 'is-bare', tight && headWraps(this.p.panel));
     this.p.onTight(tight);
-    body.style.maxHeight = `${Math.max(64, size.maxH - this.otherHeight())}px`;
+    // The search pop-over of a tight drawer may need a second row (its placeholder whole): the cards give it the
+    // room, one scroll away, rather than the footer being pushed out of the drawer.
+    const least = tight && this.p.filterOpen() ? 0 : 64;
+    body.style.maxHeight = `${Math.max(least, size.maxH - this.otherHeight())}px`;
     this.besideNav();
     movable?.clamp();
   }
