@@ -198,10 +198,10 @@ export function textFaults(wrapSelector: string): string[] {
 }
 
 /**
- * Buttons under `rootSelector` that break a word of their label: a word set
- * on more than one line, a word running past the button's edge, or text
- * allowed to hyphenate (`hyphens: auto` breaks a word the moment the button
- * narrows). Words are the language's
+ * Buttons and titles under `rootSelector` that break a word of their label: a
+ * word set on more than one line (a compound broken at its own hyphen too), a
+ * word running past the button's edge, or text allowed to hyphenate
+ * (`hyphens: auto` breaks a word the moment the button narrows). Words are the language's
  * own (a Japanese label has no spaces). Text kept for screen readers and
  * pixel-font text (drawn as art beside it) are left out.
  */
@@ -226,7 +226,7 @@ export function brokenWords(rootSelector: string): string[] {
   };
   const range = document.createRange();
   const label = (b: Element) => (b.textContent ?? '').replace(/\s+/g, ' ').trim().slice(0, 40);
-  const buttons = root.querySelectorAll<HTMLElement>('button, [role="button"], [role="tab"], [role="radio"]');
+  const buttons = root.querySelectorAll<HTMLElement>('button, [role="button"], [role="tab"], [role="radio"], h1, h2, h3');
   for (const button of buttons) {
     if (!button.checkVisibility({ visibilityProperty: true, opacityProperty: true })) continue;
     const texts = document.createTreeWalker(button, NodeFilter.SHOW_TEXT);

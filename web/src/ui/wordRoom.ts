@@ -78,8 +78,8 @@ export function fieldForPlaceholder(input: HTMLInputElement): void {
   placeholderKeys.set(input, key);
 }
 
-/** Labels whose words stay whole: the controls the no-hyphen rule of the core style sheet covers. */
-const LABELS = 'button, [role="button"], [role="tab"], [role="radio"]';
+/** Labels whose words stay whole: the controls and titles the no-hyphen rule of the core style sheet covers. */
+const LABELS = 'button, [role="button"], [role="tab"], [role="radio"], h1, h2, h3';
 /** A compound joined by its own hyphen: "ci-dessous", "Garde-robe", "appelle-t-il". */
 const COMPOUND = /[\p{L}\p{N}]+(?:[-\u2010][\p{L}\p{N}]+)+/gu;
 const HAS_COMPOUND = /[\p{L}\p{N}][-\u2010][\p{L}\p{N}]/u;
