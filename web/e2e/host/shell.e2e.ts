@@ -379,8 +379,10 @@ describe('strip window under a window manager', () => {
       expect(await host.invoke('start_drag')).toEqual({ ok: true, value: true });
       // The hand goes on moving until the window follows: the window manager takes the move in its own time.
       moved = await waitFor('the window to follow the pointer', async () => {
-        // Up and left a little further each time, as long as the screen allows.
-        step = Math.min(step + 10, Math.min(x!, y!) + 40);
+        // Up and left a little further each time, as long as the screen allows;
+        // once there the hand keeps wiggling, as a move taken late needs motion to follow.
+        const limit = Math.min(x!, y!) + 40;
+        step = step >= limit ? limit - 5 : Math.min(step + 10, limit);
         await movePointer(x! + 50 - step, y! + 50 - step);
         const [nx, ny] = await where();
         return nx !== x || ny !== y ? [nx, ny] : undefined;
