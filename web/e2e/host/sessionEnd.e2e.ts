@@ -4,8 +4,7 @@
 // cleanly (a release on trial keeps its trial for the next start) and only
 // then tells the session manager it is done or lets go of logind's delay.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync } from 'node:fs';
-import { chmod, copyFile, mkdir, readdir, readFile, readlink, rm, stat, writeFile } from 'node:fs/promises';
+import { chmod, copyFile, mkdir, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import {
@@ -13,10 +12,12 @@ import {
   HostSession,
   gone,
   hostEnv,
+  lockHeld,
   makeDirs,
   pastFirstRun,
   requireHost,
   runCollected,
+  runningFrom,
   stopRunning,
   stripMounted,
   waitExit,
@@ -112,23 +113,6 @@ async function savedBeans(dirs: HostDirs): Promise<number> {
 
 async function until(what: string, pid: number, timeoutMs = 30_000): Promise<void> {
   await waitFor(what, async () => ((await gone(pid)) ? true : undefined), timeoutMs);
-}
-
-/** The processes running the program at exe. */
-async function runningFrom(exe: string): Promise<number[]> {
-  const pids: number[] = [];
-  for (const name of await readdir('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    if ((await readlink(`/proc/${name}/exe`).catch(() => '')) === exe) pids.push(Number(name));
-  }
-  return pids;
-}
-
-/** Whether some process holds a lock on the file (the system lists them in /proc/locks by inode). */
-async function lockHeld(path: string): Promise<boolean> {
-  if (!existsSync(path)) return false;
-  const inode = (await stat(path)).ino;
-  return (await readFile('/proc/locks', 'utf8')).split('\n').some((line) => line.includes(`:${inode} `));
 }
 
 describe('the session’s end on the real host', () => {

@@ -21,10 +21,13 @@ import {
   gone,
   requireHost,
   hostEnv,
+  lockHeld,
+  lockHolders,
   makeDirs,
   pastFirstRun,
   procStat,
   runCollected,
+  runningFrom,
   sleep,
   stripMounted,
   waitExit,
@@ -147,22 +150,6 @@ describe('signed background update', () => {
     return waitFor(`"${text}"`, async () => (host.output().includes(text) ? true : undefined), 60_000);
   }
 
-  /** The processes holding a lock on the file, each as "pid (its program)": the system lists them in /proc/locks by inode. */
-  async function lockHolders(path: string): Promise<string[]> {
-    if (!existsSync(path)) return [];
-    const inode = (await stat(path)).ino;
-    const pids = (await readFile('/proc/locks', 'utf8'))
-      .split('\n')
-      .filter((line) => line.includes(`:${inode} `))
-      .map((line) => line.split(/\s+/)[4]);
-    return Promise.all(pids.map(async (pid) => `${pid} (${await readlink(`/proc/${pid}/exe`).catch(() => 'gone')})`));
-  }
-
-  /** Whether some process holds a lock on the file. */
-  async function lockHeld(path: string): Promise<boolean> {
-    return (await lockHolders(path)).length > 0;
-  }
-
   /** Kills a process and waits until it is gone. */
   async function kill(pid: number): Promise<void> {
     process.kill(pid, 'SIGKILL');
@@ -262,20 +249,6 @@ describe('signed background update', () => {
     expect(environ.filter((entry) => entry.startsWith('SORVANE_TAKE_OVER'))).toEqual(['SORVANE_TAKE_OVER_FD=3']);
     await expectLockHeld(exe, 'new');
   });
-
-  /** The processes running the file at exe. */
-  async function runningFrom(exe: string): Promise<number[]> {
-    const pids: number[] = [];
-    for (const name of await readdir('/proc')) {
-      if (!/^\d+$/.test(name)) continue;
-      try {
-        if ((await readlink(`/proc/${name}/exe`)) === exe) pids.push(Number(name));
-      } catch {
-        // not ours to read, or gone
-      }
-    }
-    return pids;
-  }
 
   it('the program itself as the release: it loads its page, proves itself, then takes over', async () => {
     const packagePath = join(dirs.root, 'itself');

@@ -3,7 +3,8 @@
 // which launches it with "--automation" and lets a test run script in the
 // strip page, over the plain WebDriver HTTP protocol.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtemp, mkdir, readFile, readdir, rm } from 'node:fs/promises';
+import { existsSync } from 'node:fs';
+import { mkdtemp, mkdir, readFile, readdir, readlink, rm, stat } from 'node:fs/promises';
 import { createServer, type AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -144,6 +145,33 @@ export async function gone(pid: number): Promise<boolean> {
   } catch {
     return true;
   }
+}
+
+/** The processes holding a lock on the file, each as "pid (its program)": the system lists them in /proc/locks by inode. */
+export async function lockHolders(path: string): Promise<string[]> {
+  if (!existsSync(path)) return [];
+  const inode = (await stat(path)).ino;
+  const pids = (await readFile('/proc/locks', 'utf8'))
+    .split('\n')
+    .filter((line) => line.includes(`:${inode} `))
+    .map((line) => line.split(/\s+/)[4]);
+  return Promise.all(pids.map(async (pid) => `${pid} (${await readlink(`/proc/${pid}/exe`).catch(() => 'gone')})`));
+}
+
+/** Whether some process holds a lock on the file. */
+export async function lockHeld(path: string): Promise<boolean> {
+  return (await lockHolders(path)).length > 0;
+}
+
+/** The processes running the program at exe. */
+export async function runningFrom(exe: string): Promise<number[]> {
+  const pids: number[] = [];
+  for (const name of await readdir('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    // Another's process, or one gone meanwhile, reads as no program.
+    if ((await readlink(`/proc/${name}/exe`).catch(() => '')) === exe) pids.push(Number(name));
+  }
+  return pids;
 }
 
 export function sleep(ms: number): Promise<void> {
