@@ -99,6 +99,7 @@ VARIANTS = {
     'strip-tour': ('host', {}),
     'strip-tour-composited': ('host', {'SORVANE_COMPOSITING': 'on'}),
     'before': ('before', {}),
+    'before-composited': ('before', {'SORVANE_COMPOSITING': 'on'}),
     'bare': ('bare', {}),
     'bare-nocomp': ('bare', {'WEBKIT_DISABLE_COMPOSITING_MODE': '1'}),
 }
@@ -633,7 +634,7 @@ def main():
         if not os.path.exists(need):
             sys.exit(f'strip-footprint: missing {need} (run make host / make web)')
     # The composited tour is asked for by name: it repeats strip-tour under the other drawing mode.
-    default = [v for v in VARIANTS if (v != 'before' or BEFORE_BIN) and v != 'strip-tour-composited']
+    default = [v for v in VARIANTS if (not v.startswith('before') or BEFORE_BIN) and v != 'strip-tour-composited']
     wanted = os.environ.get('FOOTPRINT_VARIANTS', ','.join(default)).split(',')
     work = tempfile.mkdtemp(prefix='footprint-')
     results = {label: [] for label in wanted}
