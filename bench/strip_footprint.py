@@ -39,7 +39,8 @@ then the tour is skipped from the page (no input, so the player stays away),
 the bar closes, the cards that waited for the tour come and go, and as many
 spans are measured at rest. Its table sets the
 mean of the tour's spans beside the mean at rest after it, from the same runs.
-"strip-tour-composited" does the same in WebKit's compositing mode (by name only).
+"strip-tour-composited" does the same in WebKit's compositing mode, the one
+the host picks under a desktop compositor.
 
 The strip is left as a player leaves it: the first-run card dismissed, the
 tour ended with a real click on its skip button, and the pointer gone to the
@@ -649,8 +650,7 @@ def main():
     for need in (HOST_BIN, MINIBROWSER, DRIVER, os.path.join(DIST, 'overlay.html')):
         if not os.path.exists(need):
             sys.exit(f'strip-footprint: missing {need} (run make host / make web)')
-    # The composited tour is asked for by name: it repeats strip-tour under the other drawing mode.
-    default = [v for v in VARIANTS if (not v.startswith('before') or BEFORE_BIN) and v != 'strip-tour-composited']
+    default = [v for v in VARIANTS if not v.startswith('before') or BEFORE_BIN]
     wanted = os.environ.get('FOOTPRINT_VARIANTS', ','.join(default)).split(',')
     work = tempfile.mkdtemp(prefix='footprint-')
     results = {label: [] for label in wanted}
