@@ -7,7 +7,7 @@
 #
 #   bench/strip-footprint.sh                       # 3 interleaved rounds, 30 s each
 #   FOOTPRINT_ROUNDS=1 FOOTPRINT_SECONDS=10 FOOTPRINT_VARIANTS=strip,bare bench/strip-footprint.sh
-#   FOOTPRINT_VARIANTS=strip-tour FOOTPRINT_SCENES= bench/strip-footprint.sh   # the tour beside the rest after it
+#   FOOTPRINT_VARIANTS=strip-tour,strip-tour-composited FOOTPRINT_SCENES= bench/strip-footprint.sh   # the tour beside the rest after it, both drawing modes
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${DISPLAY:-}" ]; then

@@ -36,9 +36,11 @@ dismissed from the page and the tour left up; once the player counts as away,
 FOOTPRINT_TOUR_SPANS spans (default 4) are measured with the tour showing
 and every cat held asleep,
 then the tour is skipped from the page (no input, so the player stays away),
-the bar closes, and as many spans are measured at rest. Its table sets the
+the bar closes, the cards that waited for the tour come and go, and as many
+spans are measured at rest. Its table sets the
 mean of the tour's spans beside the mean at rest after it, from the same runs.
-"strip-tour-composited" does the same in WebKit's compositing mode (by name only).
+"strip-tour-composited" does the same in WebKit's compositing mode, the one
+the host picks under a desktop compositor.
 
 The strip is left as a player leaves it: the first-run card dismissed, the
 tour ended with a real click on its skip button, and the pointer gone to the
@@ -67,7 +69,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HOST_BIN = os.environ.get('SORVANE_HOST_BIN', os.path.join(ROOT, 'build/host/sorvane'))
-# An earlier build to compare against in the same rounds (variant "before").
+# An earlier build to compare against in the same rounds (variants "before", "before-composited").
 BEFORE_BIN = os.environ.get('FOOTPRINT_BEFORE_BIN', '')
 MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser'
 DRIVER = '/usr/bin/WebKitWebDriver'
@@ -99,6 +101,7 @@ VARIANTS = {
     'strip-tour': ('host', {}),
     'strip-tour-composited': ('host', {'SORVANE_COMPOSITING': 'on'}),
     'before': ('before', {}),
+    'before-composited': ('before', {'SORVANE_COMPOSITING': 'on'}),
     'bare': ('bare', {}),
     'bare-nocomp': ('bare', {'WEBKIT_DISABLE_COMPOSITING_MODE': '1'}),
 }
@@ -477,6 +480,22 @@ def wait_for(drv, script, seconds):
     return False
 
 
+def stays_settled(drv, hold, seconds):
+    """Waits until the page has stayed settled for hold seconds: the cards that waited for the tour
+    (the season's, the founding gift's) come a moment after it ends, and their showing is not the rest."""
+    deadline = time.monotonic() + seconds
+    since = None
+    while time.monotonic() < deadline:
+        if not drv.run(SETTLED_JS):
+            since = None
+        elif since is None:
+            since = time.monotonic()
+        elif time.monotonic() - since >= hold:
+            return True
+        time.sleep(0.5)
+    return False
+
+
 def tour_run(app, xpid, drv):
     """The tour's spans, then the spans at rest after it: all away, with no input between them."""
     # A click before the page listens is lost: again until the tour shows.
@@ -495,9 +514,8 @@ def tour_run(app, xpid, drv):
 
     tour = [dict(held_span(), up=drv.run(TOUR_UP_JS)) for _ in range(TOUR_SPANS)]
     drv.run("document.querySelector('.sv-coach__skip')?.click(); return true")
-    if not wait_for(drv, SETTLED_JS, 60):
+    if not stays_settled(drv, SETTLE, 120):
         print('strip-footprint: the page did not settle after the tour', file=sys.stderr)
-    time.sleep(SETTLE)
     rest = [held_span() for _ in range(TOUR_SPANS)]
     return tour, rest
 
@@ -632,8 +650,7 @@ def main():
     for need in (HOST_BIN, MINIBROWSER, DRIVER, os.path.join(DIST, 'overlay.html')):
         if not os.path.exists(need):
             sys.exit(f'strip-footprint: missing {need} (run make host / make web)')
-    # The composited tour is asked for by name: it repeats strip-tour under the other drawing mode.
-    default = [v for v in VARIANTS if (v != 'before' or BEFORE_BIN) and v != 'strip-tour-composited']
+    default = [v for v in VARIANTS if not v.startswith('before') or BEFORE_BIN]
     wanted = os.environ.get('FOOTPRINT_VARIANTS', ','.join(default)).split(',')
     work = tempfile.mkdtemp(prefix='footprint-')
     results = {label: [] for label in wanted}

@@ -1,7 +1,8 @@
 // The strip page rests while the tour shows as it does after it: over a span
 // of the page's own time, with the tour up and then with it ended, the page
 // restyles, lays out and runs animation-frame callbacks only a few times (the
-// highlight's colour turns, as it should), not on every frame. Counted by Chromium itself
+// highlight's colour turns, as it should), not on every frame; with the player away the
+// highlight holds still and the page does nothing at all. Counted by Chromium itself
 // (its performance counters), so a loaded machine cannot make it pass or fail.
 import type { CDPSession, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -90,6 +91,24 @@ describe('the strip page at rest', () => {
     const first = await outline();
     await expect.poll(outline).not.toBe(first);
     await expect.poll(outline).toBe(first);
+    // With the player away the highlight holds its colour: not a restyle in a span of it,
+    // as each turn would be a whole new picture of the window. It pulses again on their return.
+    const tick = (active: boolean) =>
+      page.evaluate((a) => {
+        const w = window as unknown as { __emit: (e: string, p: unknown) => void };
+        w.__emit('focus://tick', { active: a, ts: Date.now() });
+      }, active);
+    await tick(false);
+    await pageLivedThrough(page, COACH_PULSE_STEP_MS);
+    const held = await outline();
+    const away = await workOverSpan();
+    const stillHeld = await outline();
+    // The colour it holds is the steady one a player who asks for less motion sees.
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    const steady = await outline();
+    await page.emulateMedia({ reducedMotion: null });
+    await tick(true);
+    await expect.poll(outline).not.toBe(held);
     await page.keyboard.press('Escape');
     await page.locator('.sv-coach-wrap').waitFor({ state: 'detached' });
     // Then the bar closes (with no pointer on it) and what waited for the tour (the season's
@@ -103,5 +122,10 @@ describe('the strip page at rest', () => {
     const over = ({ ms, ...work }: typeof touring) =>
       Object.fromEntries(Object.entries(work).filter(([, v]) => !(v <= bound(ms))));
     expect({ touring: over(touring), after: over(after) }).toEqual({ touring: {}, after: {} });
+    expect({ restyles: away.restyles, layouts: away.layouts, held: [held, stillHeld] }).toEqual({
+      restyles: 0,
+      layouts: 0,
+      held: [steady, steady],
+    });
   });
 });

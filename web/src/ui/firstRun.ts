@@ -187,7 +187,11 @@ export function coachBubblePlace(
  * attribute turned by a timer: a running CSS animation, stepped or not, has
  * a web view restyle the page on every frame while the tour is up. A data
  * attribute, not a class, so the watches for layout changes (the strip's
- * click-through mask) are not woken by it.
+ * click-through mask) are not woken by it. Each turn is still a new picture
+ * of the whole window: a web view that composites in software (under a
+ * desktop compositor, without a GPU) spends tens of milliseconds on one
+ * however little changed, so the highlight holds its colour while nobody is
+ * there to see it pulse.
  */
 export const COACH_PULSE_STEP_MS = 700;
 /** Room a new place above its target leaves for the target to rise: about two lines of the bar. */
@@ -197,11 +201,18 @@ const POINTER_STILL_MS = 1_000;
 /** How long a hand may take to reach the bubble from anywhere on the screen. */
 const POINTER_TRIP_MS = 2_000;
 
+export interface CoachOptions {
+  /** Where the pointer really is, for the bubble to keep still under a hand. */
+  pointer?: PointerTruth;
+  /** Whether the player is there to see the highlight pulse (it holds its colour otherwise); always by default. */
+  watched?: () => boolean;
+}
+
 export function startCoachMarks(
   parent: HTMLElement,
   steps: readonly CoachStep[],
   onDone: () => void,
-  pointer?: PointerTruth,
+  { pointer, watched = () => true }: CoachOptions = {},
 ): { el: HTMLElement; skip: () => void } {
   const doc = parent.ownerDocument;
   ensureStyle(doc, 'sv-coach-style', COACH_CSS);
@@ -281,7 +292,10 @@ export function startCoachMarks(
     target?.classList.remove('sv-coach-target');
     target?.removeAttribute('data-coach-lit');
   };
-  const pulse = setInterval(() => target?.toggleAttribute('data-coach-lit'), COACH_PULSE_STEP_MS);
+  const pulse = setInterval(() => {
+    if (watched()) target?.toggleAttribute('data-coach-lit');
+    else target?.removeAttribute('data-coach-lit');
+  }, COACH_PULSE_STEP_MS);
   const finish = (): void => {
     if (finished) return;
     finished = true;

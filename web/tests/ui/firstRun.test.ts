@@ -139,7 +139,7 @@ describe('coach marks', () => {
     const a = document.getElementById('a')!;
     let targetTop = 200;
     a.getBoundingClientRect = () => new DOMRect(310, targetTop, 90, 20);
-    const tour = startCoachMarks(document.getElementById('p')!, [{ text: 'one', target: () => a }], () => {}, pointer);
+    const tour = startCoachMarks(document.getElementById('p')!, [{ text: 'one', target: () => a }], () => {}, { pointer });
     tour.el.getBoundingClientRect = () => new DOMRect(0, 0, 300, 110);
     resized();
     const top = () => Number.parseFloat(tour.el.style.top);
@@ -196,6 +196,38 @@ describe('coach marks', () => {
     tour.skip();
     expect([b.className, lit(b)]).toEqual(['', false]);
     expect(vi.getTimerCount()).toBe(0);
+    vi.useRealTimers();
+  });
+
+  it('the highlight holds its colour while nobody watches, and pulses again when the player is back', async () => {
+    vi.useFakeTimers();
+    const a = document.getElementById('a')!;
+    let there = true;
+    const tour = startCoachMarks(document.getElementById('p')!, [{ text: 'one', target: () => a }], () => {}, {
+      watched: () => there,
+    });
+    // Each step's colour (lit or not) and the attribute writes the page saw over the steps.
+    let writes = 0;
+    const watch = new MutationObserver((records) => (writes += records.length));
+    watch.observe(a, { attributes: true, attributeFilter: ['data-coach-lit'] });
+    const turns = async (steps: number): Promise<{ lit: boolean[]; writes: number }> => {
+      writes = 0;
+      const lit: boolean[] = [];
+      for (let i = 0; i < steps; i++) {
+        vi.advanceTimersByTime(COACH_PULSE_STEP_MS);
+        lit.push(a.hasAttribute('data-coach-lit'));
+      }
+      await Promise.resolve();
+      return { lit, writes };
+    };
+    expect(await turns(1)).toEqual({ lit: [true], writes: 1 });
+    // Gone while lit: it turns back to the steady colour once, then nothing changes at all.
+    there = false;
+    expect(await turns(6)).toEqual({ lit: [false, false, false, false, false, false], writes: 1 });
+    there = true;
+    expect(await turns(2)).toEqual({ lit: [true, false], writes: 2 });
+    watch.disconnect();
+    tour.skip();
     vi.useRealTimers();
   });
 

@@ -112,7 +112,9 @@ export function wireOnboarding(o: OnboardingOptions): Onboarding {
     return [beans, edit, cats];
   }
   panels.provide('coach', ({ onClose }) => {
-    const tour = startCoachMarks(o.coachParent ?? o.host, coachSteps(), onClose, o.pointer);
+    // Nobody sees a pulse while the player is away (no input for a while).
+    const watched = (): boolean => engine.lastTickStatus !== 'idle';
+    const tour = startCoachMarks(o.coachParent ?? o.host, coachSteps(), onClose, { pointer: o.pointer, watched });
     return { close: () => tour.skip() };
   });
   function startCoach(): void {
