@@ -3,7 +3,8 @@
 // headroom above it, and the menu row takes most of that. A hand opens the Cats and Style panels through the menu (XTest): each comes
 // down over the café beside the menu, so a cat card clicked shows its three
 // actions whole and the first of them takes a click at its centre, a style
-// swatch does too, and the menu stays free.
+// swatch does too, and the menu stays free. The bean history, opened from
+// the bar's bean pill, shows its ledger and takes a click on its ranges.
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -12,6 +13,7 @@ import {
   HostSession,
   clickWhereCaught,
   makeDirs,
+  movePointer,
   openFromNav,
   painted,
   requireHost,
@@ -119,6 +121,30 @@ describe('panels over a grown café on a 1440 × 900 screen', () => {
     await clickWhereCaught(at.x, at.y);
     await waitFor('the swatch tried on', async () =>
       (await host.execute<boolean>('return document.querySelector(arguments[0]).getAttribute("aria-selected") === "true"', chip))
+        ? true
+        : undefined,
+    );
+  }, 120_000);
+
+  it('History from the bean pill: its ranges and a row of its ledger in sight, a range clicked at its centre', async () => {
+    await host.execute(CLOSE_ALL);
+    const room = await waitFor('the café', () => screenPoint(host, '#strip canvas', 0.5, 0.8));
+    await movePointer(room.x, room.y);
+    const pill = await waitFor('the open bar', () => screenPoint(host, '.sv-peek.is-open:not(.is-nav-only) .sv-pill'), 15_000);
+    await clickWhereCaught(pill.x, pill.y);
+    await waitFor('the bean history', async () =>
+      (await host.execute<boolean>('return !!document.querySelector(".sv-hist__row")')) ? true : undefined,
+    );
+    await painted(host);
+    await shoot('history');
+    const week = '.sv-hist__range:nth-child(2)';
+    for (const part of [week, '.sv-hist__row:first-child']) expect(await page<string[]>(sightFaults, part), part).toEqual([]);
+    expect(await page<string[]>(navFaults)).toEqual([]);
+
+    const at = await waitFor('the range button', () => screenPoint(host, week), 5_000);
+    await clickWhereCaught(at.x, at.y);
+    await waitFor('the week shown', async () =>
+      (await host.execute<boolean>('return document.querySelector(arguments[0]).getAttribute("aria-checked") === "true"', week))
         ? true
         : undefined,
     );
