@@ -1,7 +1,7 @@
 // Panels that open above the café when the room there is short: a grown café
 // fills the strip window, leaving little over the navigation row. Such a
-// panel comes down over the top of the café, and where the window has room
-// to the left of the navigation, it stands beside the row rather than on it.
+// panel comes down over the top of the café beside the row, where the window
+// has room to the row's left; a narrow window keeps it above the row.
 import { effectiveZoom, viewportRect } from './viewportRect';
 
 /** How much of the café a lowered panel may cover, from its top. */
@@ -11,29 +11,35 @@ const PAGE_MARGIN = 4;
 
 /**
  * Moves a panel standing over the navigation row to the row's left, when it
- * lies on the row and the page has room for it there; otherwise leaves it.
+ * lies on the row and the page has room for it there. Answers whether the
+ * panel now stands clear of the row.
  */
-export function besideNav(wrap: HTMLElement): void {
+export function besideNav(wrap: HTMLElement): boolean {
   wrap.style.removeProperty('margin-right');
   const nav = wrap.ownerDocument.querySelector<HTMLElement>('.sv-nav');
-  if (!nav) return;
+  if (!nav) return true;
   const [r, n] = [viewportRect(wrap), viewportRect(nav)];
-  if (!(n.width > 0) || r.right <= n.left || r.left >= n.right || r.bottom <= n.top || r.top >= n.bottom) return;
+  if (!(n.width > 0) || r.right <= n.left || r.left >= n.right || r.bottom <= n.top || r.top >= n.bottom) return true;
   const shift = r.right - n.left + NAV_GAP;
-  if (r.left - shift < PAGE_MARGIN) return;
+  if (r.left - shift < PAGE_MARGIN) return false;
   wrap.style.marginRight = `${shift / effectiveZoom(wrap)}px`;
+  return true;
 }
+
+const LOWERED = ['bottom', 'max-height', 'margin-right'];
 
 /**
  * When the room above the navigation (the wrap's own height limit, and the
  * page's top) holds less than `leastPx` (the wrap's own pixels: what the
  * panel must show), the wrap comes down over the café by what is missing,
- * at most 45 % of the café's height, and beside the navigation where it fits.
- * Anchored above the host's top like the other panels of the strip.
+ * at most 45 % of the café's height, beside the navigation. Where the page
+ * has no room beside it, the panel stays above the row and scrolls, so the
+ * menu stays free, unless `overNav` lets it cover the row. Anchored above
+ * the host's top like the other panels of the strip.
  */
-export function lowerIntoCafe(wrap: HTMLElement, host: HTMLElement, leastPx: number): void {
+export function lowerIntoCafe(wrap: HTMLElement, host: HTMLElement, leastPx: number, overNav = false): void {
   const win = wrap.ownerDocument.defaultView;
-  for (const prop of ['bottom', 'max-height', 'margin-right']) wrap.style.removeProperty(prop);
+  for (const prop of LOWERED) wrap.style.removeProperty(prop);
   if (!win || win.getComputedStyle(wrap).position !== 'absolute') return;
   const zoom = effectiveZoom(wrap);
   const limit = Number.parseFloat(win.getComputedStyle(wrap).maxHeight);
@@ -44,5 +50,6 @@ export function lowerIntoCafe(wrap: HTMLElement, host: HTMLElement, leastPx: num
   if (drop === 0) return;
   wrap.style.bottom = `calc(100% + 4px + var(--sv-nav-h, 0px) / var(--sv-text-scale, 1) - ${drop}px)`;
   wrap.style.maxHeight = `${room + drop}px`;
-  besideNav(wrap);
+  if (besideNav(wrap) || overNav) return;
+  for (const prop of LOWERED) wrap.style.removeProperty(prop);
 }
