@@ -29,20 +29,22 @@ export function besideNav(wrap: HTMLElement): boolean {
 const LOWERED = ['bottom', 'max-height', 'margin-right'];
 
 /**
- * When the room above the navigation (the wrap's own height limit, and the
- * page's top) holds less than `leastPx` (the wrap's own pixels: what the
- * panel must show), the wrap comes down over the café by what is missing,
- * at most 45 % of the café's height, beside the navigation. Where the page
- * has no room beside it, the panel stays above the row and scrolls, so the
- * menu stays free, unless `overNav` lets it cover the row. Anchored above
- * the host's top like the other panels of the strip.
+ * When the room above the navigation (the height the page holds the wrap to,
+ * and the page's top) holds less than `leastPx` (the wrap's own pixels: what
+ * the panel must show), the wrap comes down over the café by what is
+ * missing, at most 45 % of the café's height, beside the navigation. Where
+ * the page has no room beside it, the panel stays above the row and scrolls,
+ * so the menu stays free; a page that holds the wrap to no height places its
+ * panels itself. With `always`, the panel comes down in both cases, over the
+ * menu if it must. Anchored above the host's top like the strip's panels.
  */
-export function lowerIntoCafe(wrap: HTMLElement, host: HTMLElement, leastPx: number, overNav = false): void {
+export function lowerIntoCafe(wrap: HTMLElement, host: HTMLElement, leastPx: number, always = false): void {
   const win = wrap.ownerDocument.defaultView;
   for (const prop of LOWERED) wrap.style.removeProperty(prop);
   if (!win || win.getComputedStyle(wrap).position !== 'absolute') return;
-  const zoom = effectiveZoom(wrap);
   const limit = Number.parseFloat(win.getComputedStyle(wrap).maxHeight);
+  if (!Number.isFinite(limit) && !always) return;
+  const zoom = effectiveZoom(wrap);
   const aboveTop = viewportRect(wrap).bottom / zoom - PAGE_MARGIN;
   const room = Math.floor(Math.min(Number.isFinite(limit) ? limit : Infinity, aboveTop));
   const cafe = viewportRect(host).height / zoom;
@@ -50,6 +52,6 @@ export function lowerIntoCafe(wrap: HTMLElement, host: HTMLElement, leastPx: num
   if (drop === 0) return;
   wrap.style.bottom = `calc(100% + 4px + var(--sv-nav-h, 0px) / var(--sv-text-scale, 1) - ${drop}px)`;
   wrap.style.maxHeight = `${room + drop}px`;
-  if (besideNav(wrap) || overNav) return;
+  if (besideNav(wrap) || always) return;
   for (const prop of LOWERED) wrap.style.removeProperty(prop);
 }

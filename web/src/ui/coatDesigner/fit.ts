@@ -56,7 +56,7 @@ export function fitCoatPanel(p: CoatFitParts): { refit(): void; stop(): void } {
   const inner = fitScroller(panel, body, FULL_BODY_PX, FLOOR_BODY_PX, rows);
   const refit = (): void => {
     panel.classList.remove('is-short');
-    // Above a short café window the panel comes down over the café's top, and over the menu where it must.
+    // Above a short café window the panel comes down over the café's top, on any page, over the menu where it must.
     lowerIntoCafe(p.wrap, p.host, MIN_PANEL_PX, true);
     inner.refit();
     // Little headroom: a smaller preview leaves the options more of it.
