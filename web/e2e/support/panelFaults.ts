@@ -253,3 +253,48 @@ export function brokenWords(rootSelector: string): string[] {
   }
   return [...faults];
 }
+
+/**
+ * List separators (" · ") under `rootSelector` left at a line's end or alone
+ * on a line: each separator must share its line with the word after it.
+ */
+export function danglingSeparators(rootSelector: string): string[] {
+  const root = document.querySelector(rootSelector);
+  if (!root) return [`${rootSelector} is not there`];
+  const faults: string[] = [];
+  const range = document.createRange();
+  const seen = (n: Node) => n.parentElement!.checkVisibility({ visibilityProperty: true, opacityProperty: true });
+  const texts = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, {
+    acceptNode: (n) =>
+      /\S/.test(n.textContent ?? '') && !n.parentElement!.closest('.sv-pxt__text, svg, select, option, script, style') && seen(n)
+        ? NodeFilter.FILTER_ACCEPT
+        : NodeFilter.FILTER_REJECT,
+  });
+  const nodes: Text[] = [];
+  for (let n = texts.nextNode(); n; n = texts.nextNode()) nodes.push(n as Text);
+  const charBox = (node: Text, i: number) => {
+    range.setStart(node, i);
+    range.setEnd(node, i + 1);
+    return [...range.getClientRects()].find((r) => r.width > 0 && r.height > 0);
+  };
+  /** The box of the first visible character after `i` in `nodes[k]`, looking on through the nodes after it. */
+  const nextBox = (k: number, i: number) => {
+    for (let j = k; j < nodes.length; j++) {
+      const t = nodes[j]!.data;
+      for (let c = j === k ? i + 1 : 0; c < t.length; c++)
+        if (/\S/.test(t[c]!) && t[c] !== '\u00a0') return charBox(nodes[j]!, c);
+    }
+    return undefined;
+  };
+  nodes.forEach((node, k) => {
+    for (let i = node.data.indexOf('·'); i >= 0; i = node.data.indexOf('·', i + 1)) {
+      const dot = charBox(node, i);
+      const next = nextBox(k, i);
+      if (dot && next && next.top > dot.top + dot.height / 2) {
+        const line = (node.parentElement!.closest('div, p, li, section') ?? node.parentElement!).textContent ?? '';
+        faults.push(`"${line.replace(/\s+/g, ' ').trim().slice(0, 60)}" leaves a "·" at a line's end`);
+      }
+    }
+  });
+  return faults;
+}
