@@ -145,10 +145,22 @@ TEST_F(InstallTest, ASaveThatNeverEndsHoldsTheInstallOnlySoLong) {
 // it), and only then does the page send the café as it was when it hid,
 // late. Every install waits for that one, as the quit does, before the new
 // program can read the café.
-class InstallBarrierTest : public InstallTest, public ::testing::WithParamInterface<const char*> {};
+class InstallBarrierTest : public InstallTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // Asks for the install the way the case names, and lets it run to its end.
+  void install_as_asked() {
+    const std::string how = GetParam();
+    if (how == "apply_update") {
+      EXPECT_EQ(invoke("apply_update"), "true");
+    } else {
+      on_tray_menu_event(app, how);
+    }
+    shell.run_tasks();
+    shell.after_sleep = nullptr;
+  }
+};
 
 TEST_P(InstallBarrierTest, WaitsForThePagesSaveSentAfterItsHide) {
-  const std::string how = GetParam();
   download_next(package);
   shell.hide_held = true;
   std::optional<SaveInProgress> long_save(std::in_place, app);
@@ -166,13 +178,7 @@ TEST_P(InstallBarrierTest, WaitsForThePagesSaveSentAfterItsHide) {
       late_save_first = shell.started.empty() && !std::filesystem::exists(marker_path(shell.exe_path));
     }
   };
-  if (how == "apply_update") {
-    EXPECT_EQ(invoke("apply_update"), "true");
-  } else {
-    on_tray_menu_event(app, how);
-  }
-  shell.run_tasks();
-  shell.after_sleep = nullptr;
+  install_as_asked();
   EXPECT_TRUE(late_save_first);
   EXPECT_EQ(shell.exit_code, 0);
 }
@@ -180,7 +186,6 @@ TEST_P(InstallBarrierTest, WaitsForThePagesSaveSentAfterItsHide) {
 // A page that answers its hide only once its last save is written, 3 s on
 // (a busy page): the install waits for that answer, not for some quiet.
 TEST_P(InstallBarrierTest, WaitsForThePagesAnswerPastAnyQuiet) {
-  const std::string how = GetParam();
   download_next(package);
   shell.hide_held = true;
   const int64_t begun = shell.mono_now;
@@ -191,13 +196,7 @@ TEST_P(InstallBarrierTest, WaitsForThePagesAnswerPastAnyQuiet) {
     late_save_first = shell.started.empty() && !std::filesystem::exists(marker_path(shell.exe_path));
     std::exchange(shell.held_hide, nullptr)(PageHide::kLastSaveWritten);
   };
-  if (how == "apply_update") {
-    EXPECT_EQ(invoke("apply_update"), "true");
-  } else {
-    on_tray_menu_event(app, how);
-  }
-  shell.run_tasks();
-  shell.after_sleep = nullptr;
+  install_as_asked();
   EXPECT_TRUE(late_save_first);
   EXPECT_EQ(shell.exit_code, 0);
 }

@@ -17,6 +17,7 @@ import {
   waitFor,
   type HostDirs,
 } from '../support/host';
+import { BUSY_PAGE_SAVE } from '../support/saves';
 
 requireHost();
 
@@ -24,19 +25,7 @@ requireHost();
 const IN_FLIGHT = {
   // No long save: the page is busy for 1.5 s before its hide-time save
   // leaves, as a loaded machine serialising a big café is.
-  'a busy page’s, sent 1.5 s after its hide': `
-    const h = window.__sorvaneStrip.handle;
-    h.engine.update((s) => { s.beans = arguments[0] - 1; });
-    await h.scheduler.flush(); // the last write was just now: the next change waits
-    const backend = h.scheduler.backend;
-    const save = backend.save.bind(backend);
-    backend.save = async (s) => {
-      await new Promise((ok) => setTimeout(ok, 0));
-      const until = performance.now() + 1_500;
-      while (performance.now() < until);
-      return save(s);
-    };
-    h.engine.update((s) => { s.beans = arguments[0]; });`,
+  'a busy page’s, sent 1.5 s after its hide': BUSY_PAGE_SAVE,
   // The page's own scheduler writes it; the café changes while it is written.
   'the page’s own save': `
     const h = window.__sorvaneStrip.handle;

@@ -25,6 +25,7 @@ import {
   type HostDirs,
   type Running,
 } from '../support/host';
+import { BUSY_PAGE_SAVE } from '../support/saves';
 import { UpdateFeed } from '../support/updateFeed';
 import { shiftVersion } from '../../tests/support/versions';
 
@@ -81,30 +82,9 @@ class Services {
   }
 }
 
-/**
- * Puts a change in the page's café that its hide writes, from a page busy
- * for 1.5 s before that save leaves (as a loaded machine serialising a big
- * café is), so only a quit that waits for the page's own word keeps it.
- */
+/** Puts a change in the page's café that only a quit waiting for the page's own word keeps. */
 async function pendingSave(host: HostSession, beans: number): Promise<void> {
-  await host.execute(
-    `return (async () => {
-       const h = window.__sorvaneStrip.handle;
-       h.engine.update((s) => { s.beans = arguments[0] - 1; });
-       await h.scheduler.flush(); // the last write was just now: the next change waits
-       const backend = h.scheduler.backend;
-       const save = backend.save.bind(backend);
-       backend.save = async (s) => {
-         await new Promise((ok) => setTimeout(ok, 0));
-         const until = performance.now() + 1_500;
-         while (performance.now() < until);
-         return save(s);
-       };
-       h.engine.update((s) => { s.beans = arguments[0]; });
-       return true;
-     })()`,
-    beans,
-  );
+  await host.execute(`return (async () => { ${BUSY_PAGE_SAVE} return true; })()`, beans);
 }
 
 async function savedBeans(dirs: HostDirs): Promise<number> {

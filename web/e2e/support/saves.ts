@@ -85,3 +85,23 @@ export function grownCafe(now = Date.now()): SaveData {
   };
   return save;
 }
+
+/**
+ * Page script (in an async body, the café's beans as its first argument):
+ * puts a change in the page's café that its hide writes, from a page busy
+ * for 1.5 s before that save leaves, as a loaded machine serialising a big
+ * café is. Only a quit that waits for the page's own word keeps it.
+ */
+export const BUSY_PAGE_SAVE = `
+    const h = window.__sorvaneStrip.handle;
+    h.engine.update((s) => { s.beans = arguments[0] - 1; });
+    await h.scheduler.flush(); // the last write was just now: the next change waits
+    const backend = h.scheduler.backend;
+    const save = backend.save.bind(backend);
+    backend.save = async (s) => {
+      await new Promise((ok) => setTimeout(ok, 0));
+      const until = performance.now() + 1_500;
+      while (performance.now() < until);
+      return save(s);
+    };
+    h.engine.update((s) => { s.beans = arguments[0]; });`;
