@@ -405,6 +405,9 @@ export async function childPids(pid: number): Promise<number[]> {
 
 export type InvokeOutcome = { ok: true; value: unknown } | { ok: false; error: string };
 
+/** How long the driver may take to start the host and answer with a session. */
+const SESSION_START_MS = 60_000;
+
 /** A WebDriver session on the real strip window. */
 export class HostSession {
   private constructor(
@@ -426,10 +429,20 @@ export class HostSession {
     const base = `http://127.0.0.1:${port}`;
     try {
       await waitFor('the WebDriver server', async () => ((await fetch(`${base}/status`)).ok ? true : undefined));
-      const created = await wire(base, 'POST', '/session', {
-        capabilities: {
-          alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } },
-        },
+      // Bounded well inside a hook's time, so that a start that stalls fails with the driver's and host's output.
+      const created = await wire(
+        base,
+        'POST',
+        '/session',
+        { capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } } } },
+        SESSION_START_MS,
+      ).catch(async (error: unknown) => {
+        const states = await Promise.all(
+          (await childPids(driver.child.pid ?? -1)).map(
+            async (pid) => `${pid}: ${(await procStat(pid).catch(() => ['gone']))[0]}`,
+          ),
+        );
+        throw new Error(`WebDriver session not started (host processes ${states.join(', ') || 'none'}): ${String(error)}`);
       });
       const sessionId = (created as { sessionId: string }).sessionId;
       const pids = await waitFor(
@@ -535,11 +548,12 @@ export class HostSession {
   }
 }
 
-async function wire(base: string, method: string, path: string, body?: unknown): Promise<unknown> {
+async function wire(base: string, method: string, path: string, body?: unknown, timeoutMs?: number): Promise<unknown> {
   const response = await fetch(`${base}${path}`, {
     method,
     headers: body === undefined ? {} : { 'content-type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),
+    signal: timeoutMs === undefined ? undefined : AbortSignal.timeout(timeoutMs),
   });
   const answer = (await response.json()) as { value: unknown };
   if (!response.ok) {
