@@ -70,11 +70,6 @@ Status LinuxShell::build(const AppContext& context, ShellHandlers handlers) {
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the X display");
   watch_display_loss(&m);
-  // A session manager or logind, when there is one, warns before the
-  // session or the machine ends: that is a quit.
-  m.session_end_owner = std::make_unique<SessionEndWatch>(SessionEndNames{m.context.identifier, m.context.product_name},
-                                                          [&m] { route_quit(&m); });
-  m.session_end.store(m.session_end_owner.get());
   x11::set_display_name(gdk_display_get_name(gdk_display_get_default()));
   CallLanes lanes{[&m](std::function<void()> task) { m.call_worker.post(std::move(task)); }, post_to_main,
                   m.handlers.off_main};
@@ -83,6 +78,12 @@ Status LinuxShell::build(const AppContext& context, ShellHandlers handlers) {
   m.build_web_view();
   if (auto built = m.build_window(); !built) return built;
   m.window_built.store(true);
+  // A session manager or logind, when there is one, warns before the
+  // session or the machine ends: that is a quit. Started once WebKit has
+  // set up its types: the watch connects on a GIO worker thread.
+  m.session_end_owner = std::make_unique<SessionEndWatch>(SessionEndNames{m.context.identifier, m.context.product_name},
+                                                          [&m] { route_quit(&m); });
+  m.session_end.store(m.session_end_owner.get());
 
   return {};
 }

@@ -32,6 +32,16 @@ GVariant* finish_quietly(GObject* source, GAsyncResult* result) {
 
 SessionEndWatch::SessionEndWatch(SessionEndNames names, std::function<void()> on_end)
     : names_(std::move(names)), on_end_(std::move(on_end)), cancellable_(g_cancellable_new()) {
+  // The buses are reached on a GIO worker thread. GLib's type system can
+  // deadlock when that thread registers the socket types while this one
+  // initialises a class that asks for them (WebKit's data manager does, for
+  // one): they are registered here first.
+  for (GType type : {G_TYPE_INET_ADDRESS, G_TYPE_INET_SOCKET_ADDRESS, G_TYPE_UNIX_SOCKET_ADDRESS, G_TYPE_PROXY_ADDRESS,
+                     G_TYPE_NETWORK_ADDRESS, G_TYPE_SOCKET, G_TYPE_SOCKET_CLIENT, G_TYPE_SOCKET_CONNECTION,
+                     G_TYPE_UNIX_CONNECTION, G_TYPE_TCP_CONNECTION, G_TYPE_CREDENTIALS, G_TYPE_UNIX_FD_LIST,
+                     G_TYPE_DBUS_CONNECTION, G_TYPE_DBUS_MESSAGE, G_TYPE_DBUS_AUTH_OBSERVER}) {
+    g_type_ensure(type);
+  }
   g_bus_get(G_BUS_TYPE_SESSION, cancellable_, on_session_bus, this);
   g_bus_get(G_BUS_TYPE_SYSTEM, cancellable_, on_system_bus, this);
 }
