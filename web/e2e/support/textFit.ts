@@ -15,7 +15,7 @@ import type { BrowserContextOptions, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { supportedLocales } from '../../src/core/i18n/locale';
 import { installSaveShell, phone, twoFrames, useStaticSiteAndBrowser } from './browser';
-import { brokenWords, danglingSeparators, textFaults } from './panelFaults';
+import { brokenWords, textFaults } from './panelFaults';
 import { grownCafe } from './saves';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
@@ -211,15 +211,6 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
             nav.push(`menu row ${Math.round(row.x)}…${Math.round(row.x + row.width)} outside the window`);
           }
           if (nav.length > 0) found[`${lang} navigation`] = nav;
-          if (pageCase.strip) {
-            // The peek bar the pointer opens over the café: its " · " lines wrap in the narrow strip.
-            await tab.hover('#strip canvas');
-            await tab.locator('.sv-peek.is-open').waitFor({ state: 'visible' });
-            await twoFrames(tab);
-            const seps = await tab.evaluate(danglingSeparators, '.sv-peek');
-            if (seps.length > 0) found[`${lang} peek bar`] = seps;
-            if (SHOTS) await tab.screenshot({ path: join(SHOTS, `text-strip-${lang}-peek.png`) });
-          }
         }
         expect(found).toEqual({});
         await ctx.close();

@@ -18,7 +18,6 @@ import { dialogPanel, ensureStyle, focusQuietly, make, makeButton, setAttr, setC
 import { growForWords } from '../wordRoom';
 import { setPixelText } from '../pixelText';
 import { styleSwatch } from '../../room/styleSwatch';
-import { lowerIntoCafe } from '../cafeDrop';
 import { fitScroller } from '../codexFrame';
 import { STYLE_CSS } from './shopStyle';
 
@@ -119,13 +118,12 @@ export function createStylePanel(o: StylePanelOptions): StylePanelHandle {
   ensureStyle(doc, 'sv-style-style', STYLE_CSS);
   const s: StyleState = { slot: 'wallColor', trial: { ...o.theme() }, candidate: null, handed: null, closed: false, gridSig: '' };
   const ui = buildStyleSkeleton(doc);
-  // Never below 96 px, nor below one whole row of chips (long names make them taller).
-  const gridFloor = (): number => Math.max(96, Math.ceil(ui.grid.firstElementChild?.getBoundingClientRect().height ?? 0));
   const fitter = fitScroller(
     ui.panel,
     ui.grid,
     () => (win.matchMedia?.('(max-width: 480px)').matches ? 156 : 248),
-    gridFloor,
+    // Never below 96 px, nor below one whole row of chips (long names make them taller).
+    () => Math.max(96, Math.ceil(ui.grid.firstElementChild?.getBoundingClientRect().height ?? 0)),
     () => ui.grid.children,
   );
   const p: StylePanel = {
@@ -138,8 +136,6 @@ export function createStylePanel(o: StylePanelOptions): StylePanelHandle {
     fit: () => {
       if (s.closed) return;
       growForWords(ui.grid, '.sv-style__name', '.sv-style__chip', '--sv-word-col');
-      // Above a grown café the room over the navigation may not hold a row of chips.
-      lowerIntoCafe(ui.wrap, o.host, ui.panel.offsetHeight - ui.grid.offsetHeight + gridFloor());
       fitter.refit();
     },
   };

@@ -186,9 +186,7 @@ function wireWardrobe(w: Wardrobe): void {
     selectSlot(w, next);
     focusQuietly(slotButtons.get(next));
   });
-  // Only another cat drops the try-on: closing the picker on the same cat keeps it.
   catSelect.addEventListener('change', () => {
-    if (catSelect.value === s.catId) return;
     s.catId = catSelect.value;
     s.pending = {};
     s.hoverPick = undefined;

@@ -6,8 +6,7 @@ import { setClass } from '../../dom';
 import { refitPixelArt } from '../../pixelArtFit';
 import { isCoarsePointer } from '../../modalStack';
 import { fieldForPlaceholder, growForWords } from '../../wordRoom';
-import { besideNav } from '../../cafeDrop';
-import { ownPixels } from '../../viewportRect';
+import { effectiveZoom, ownPixels, viewportRect } from '../../viewportRect';
 import type { MovableDrawer } from './frame';
 import { desktopSizing, sheetRows, sheetTargetHeight } from './frameRules';
 import { isUtilityTab, type BuildTab } from '../rules';
@@ -220,10 +219,24 @@ export class BuildMenuLayout {
     // room, one scroll away, rather than the footer being pushed out of the drawer.
     const least = tight && this.p.filterOpen() ? 0 : 64;
     body.style.maxHeight = `${Math.max(least, size.maxH - this.otherHeight())}px`;
-    // A drawer that slides down over the café would cover the menu above it.
-    if (this.overlap) besideNav(wrap);
-    else wrap.style.marginRight = '';
+    this.besideNav();
     movable?.clamp();
+  }
+
+  /**
+   * A drawer that slides down over the café would cover the menu above it:
+   * where the page has room to its left, the drawer moves beside the menu.
+   */
+  private besideNav(): void {
+    const { wrap } = this.p;
+    wrap.style.marginRight = '';
+    const navEl = wrap.ownerDocument.querySelector<HTMLElement>('.sv-nav');
+    if (!this.overlap || !navEl) return;
+    const [r, n] = [viewportRect(wrap), viewportRect(navEl)];
+    if (r.right <= n.left || r.left >= n.right || r.bottom <= n.top || r.top >= n.bottom) return;
+    const shift = r.right - n.left + 8;
+    if (r.left - shift < 4) return;
+    wrap.style.marginRight = `${shift / effectiveZoom(wrap)}px`;
   }
 
   /** Card columns grow until every card's name holds its words whole, and the search field its placeholder. */
