@@ -5,16 +5,15 @@
 // outfits with its preview and cat picker in sight, and the Furniture shelf a
 // whole row; the Shop's search is reached through its filter button and
 // filters the cards; each cat card's actions show whole after a click on the
-// card; the menu under the drawer stays free throughout; the Shop keeps its
-// title and the wardrobe's button its words whole; in English and in French.
-// With normal text, the outfit tried on keeps its name and price in sight
-// above the wardrobe's Buy button.
+// card; the menu under the drawer stays free throughout; in English and in
+// French. With normal text, the outfit tried on keeps its name and price in
+// sight above the wardrobe's Buy button.
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { startDisplay } from '../support/display';
 import { HostSession, makeDirs, painted, requireHost, stripMounted, waitFor, waitForElement } from '../support/host';
-import { brokenWords, navFaults } from '../support/panelFaults';
+import { navFaults } from '../support/panelFaults';
 import { grownCafe } from '../support/saves';
 import { shotsDir } from '../support/scratch';
 
@@ -171,10 +170,7 @@ describe('the shop drawer with Larger text in a 408 px strip', () => {
         await run(`${HANDLE}.room.clearSelection(); ${click('.sv-build__tab[data-tab="furniture"]')}`);
         await waitForElement(host, '.sv-store__card', 'the furniture shelf', 10_000);
         const shelfRows = await page<number>(rowsShown, '.sv-store');
-        await check('furniture', [
-          ...(shelfRows < 1 ? [`${shelfRows} rows of furniture`] : []),
-          ...(await page<string[]>(sightFaults, '.sv-build__title')),
-        ]);
+        await check('furniture', shelfRows < 1 ? [`${shelfRows} rows of furniture`] : []);
 
         // The search: its field in sight on All, or the filter button that opens it in sight when the drawer is
         // tight; and a name typed keeps only its cards.
@@ -219,8 +215,6 @@ describe('the shop drawer with Larger text in a 408 px strip', () => {
         const outfitRows = await page<number>(rowsShown, '.sv-wd__grid');
         const wardrobe = outfitRows < 2 ? [`${outfitRows} rows of outfits`] : [];
         for (const part of ['.sv-wd__preview', '.sv-wd__cat']) wardrobe.push(...(await page<string[]>(sightFaults, part)));
-        // Its button asks for a pick ("Choisis une tenue ci-dessous"): no word of it broken, at its hyphen neither.
-        wardrobe.push(...(await page<string[]>(brokenWords, '.sv-build-wrap')));
         await check('wardrobe', wardrobe);
 
         // Each cat card with a stack of three actions, clicked as a player clicks a card: all three whole and in reach.

@@ -15,7 +15,6 @@ import {
 import { createDoneButton } from '../modalStack';
 import type { CafeStyle } from '../../game/save';
 import { dialogPanel, ensureStyle, focusQuietly, make, makeButton, setAttr, setClass, setText } from '../dom';
-import { growForWords } from '../wordRoom';
 import { setPixelText } from '../pixelText';
 import { styleSwatch } from '../../room/styleSwatch';
 import { fitScroller } from '../codexFrame';
@@ -134,9 +133,7 @@ export function createStylePanel(o: StylePanelOptions): StylePanelHandle {
     s,
     offs: [fitter.stop],
     fit: () => {
-      if (s.closed) return;
-      growForWords(ui.grid, '.sv-style__name', '.sv-style__chip', '--sv-word-col');
-      fitter.refit();
+      if (!s.closed) fitter.refit();
     },
   };
   wirePanel(p);
@@ -313,7 +310,6 @@ function render(p: StylePanel): void {
     b.tabIndex = slot === s.slot ? 0 : -1;
   }
   buildGrid(p, applied);
-  p.fit();
   const f = styleFooter(applied, s.trial, s.slot, o.beans(), o.owns, listFormat(p.doc));
   setText(status, f.status);
   setText(action, f.button);

@@ -8,7 +8,6 @@ import { outfitSlots, outfitVariantOrDefault, type OutfitDef, type OutfitSlotNam
 import { focusQuietly, make, makeButton, noHover, setAttr, setClass, setHidden, setText } from '../dom';
 import { beanMark, setPixelNumbers, setPixelText } from '../pixelText';
 import type { PreviewHandle } from './catPreview';
-import { growForWords } from '../wordRoom';
 import type { WornRecord } from '../../game/content/outfitKeys';
 
 export interface WardrobeOptions {
@@ -356,8 +355,6 @@ function renderGrid(w: Wardrobe): void {
   grid.setAttribute('aria-label', translate(`wardrobe.slot.${slot}`));
   grid.appendChild(outfitCard(w, null, shown));
   for (const d of outfits) grid.appendChild(outfitCard(w, d, shown));
-  // Another slot's names (a neck slot's longer words): the columns grow for them now, not at the drawer's next layout.
-  if (grid.isConnected) growForWords(grid, '.sv-wd__cardName', '.sv-wd__card', '--sv-word-col');
 }
 
 /** One card of the grid: an outfit of the slot, or (null) wearing none there. */
