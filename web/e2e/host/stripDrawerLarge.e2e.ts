@@ -5,15 +5,17 @@
 // outfits with its preview and cat picker in sight, and the Furniture shelf a
 // whole row; the Shop's search is reached through its filter button and
 // filters the cards; each cat card's actions show whole after a click on the
-// card; the menu under the drawer stays free throughout; in English and in
-// French. With normal text, the outfit tried on keeps its name and price in
-// sight above the wardrobe's Buy button.
+// card; the menu under the drawer stays free throughout; the Shop keeps its
+// title and the wardrobe's button its words whole; in English and in French.
+// With normal text, the outfit tried on keeps its name and price in sight
+// above the wardrobe's Buy button.
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { startDisplay } from '../support/display';
 import { HostSession, makeDirs, painted, requireHost, stripMounted, waitFor, waitForElement } from '../support/host';
-import { navFaults } from '../support/panelFaults';
+import { brokenWords, navFaults } from '../support/panelFaults';
+import { sightFaults } from '../support/sight';
 import { grownCafe } from '../support/saves';
 import { shotsDir } from '../support/scratch';
 
@@ -53,52 +55,6 @@ function footFaults(): string[] {
     if (b.scrollHeight > b.clientHeight + 1) faults.push(`"${name}" cut: ${b.scrollHeight} px of words in ${b.clientHeight}`);
     const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     if (!hit || !(hit === b || b.contains(hit))) faults.push(`"${name}" covered by ${hit?.className ?? 'nothing'}`);
-  }
-  return faults;
-}
-
-/**
- * Each element matching the selector that is not wholly in sight: outside
- * the window, cut by a box that clips it, or not what the page finds at its
- * centre. Boxes are scaled back from Larger text's zoom as in `footFaults`.
- */
-function sightFaults(selector: string): string[] {
-  const probe = document.createElement('div');
-  probe.style.cssText = 'position:absolute;left:0;top:0;zoom:2;visibility:hidden';
-  probe.innerHTML = '<div style="width:10px;height:10px"></div>';
-  document.body.append(probe);
-  const divides = (probe.firstElementChild as HTMLElement).getBoundingClientRect().width < 15;
-  probe.remove();
-  const box = (e: Element) => {
-    let zoom = 1;
-    for (let a: Element | null = e; a && divides; a = a.parentElement) zoom *= Number.parseFloat(getComputedStyle(a).zoom) || 1;
-    const r = e.getBoundingClientRect();
-    return { left: r.left * zoom, top: r.top * zoom, right: r.right * zoom, bottom: r.bottom * zoom };
-  };
-  const found = [...document.querySelectorAll<HTMLElement>(selector)];
-  if (found.length === 0) return [`nothing matches ${selector}`];
-  const faults: string[] = [];
-  for (const e of found) {
-    const r = box(e);
-    const name = `${selector} "${(e.getAttribute('aria-label') ?? e.textContent ?? '').trim().slice(0, 30)}"`;
-    const span = (b: { left: number; top: number; right: number; bottom: number }) =>
-      `${b.left.toFixed(1)},${b.top.toFixed(1)}–${b.right.toFixed(1)},${b.bottom.toFixed(1)}`;
-    if (r.right - r.left < 1 || r.bottom - r.top < 1) {
-      faults.push(`${name} not shown`);
-      continue;
-    }
-    if (r.top < -0.5 || r.left < -0.5 || r.bottom > innerHeight + 0.5 || r.right > innerWidth + 0.5)
-      faults.push(`${name} outside the window`);
-    for (let a = e.parentElement; a && a !== document.body; a = a.parentElement) {
-      const style = getComputedStyle(a);
-      if (style.overflowX === 'visible' && style.overflowY === 'visible') continue;
-      const c = box(a);
-      // A pixel of slack: a row scrolled to its end may stop a zoomed fraction short of its last tab's edge.
-      if (r.top < c.top - 1 || r.bottom > c.bottom + 1 || r.left < c.left - 1 || r.right > c.right + 1)
-        faults.push(`${name} at ${span(r)} cut by .${a.classList[0] ?? a.tagName} at ${span(c)}`);
-    }
-    const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    if (!hit || !(hit === e || e.contains(hit))) faults.push(`${name} covered by ${hit?.className ?? 'nothing'}`);
   }
   return faults;
 }
@@ -170,7 +126,10 @@ describe('the shop drawer with Larger text in a 408 px strip', () => {
         await run(`${HANDLE}.room.clearSelection(); ${click('.sv-build__tab[data-tab="furniture"]')}`);
         await waitForElement(host, '.sv-store__card', 'the furniture shelf', 10_000);
         const shelfRows = await page<number>(rowsShown, '.sv-store');
-        await check('furniture', shelfRows < 1 ? [`${shelfRows} rows of furniture`] : []);
+        await check('furniture', [
+          ...(shelfRows < 1 ? [`${shelfRows} rows of furniture`] : []),
+          ...(await page<string[]>(sightFaults, '.sv-build__title')),
+        ]);
 
         // The search: its field in sight on All, or the filter button that opens it in sight when the drawer is
         // tight; and a name typed keeps only its cards.
@@ -215,6 +174,8 @@ describe('the shop drawer with Larger text in a 408 px strip', () => {
         const outfitRows = await page<number>(rowsShown, '.sv-wd__grid');
         const wardrobe = outfitRows < 2 ? [`${outfitRows} rows of outfits`] : [];
         for (const part of ['.sv-wd__preview', '.sv-wd__cat']) wardrobe.push(...(await page<string[]>(sightFaults, part)));
+        // Its button asks for a pick ("Choisis une tenue ci-dessous"): no word of it broken, at its hyphen neither.
+        wardrobe.push(...(await page<string[]>(brokenWords, '.sv-build-wrap')));
         await check('wardrobe', wardrobe);
 
         // Each cat card with a stack of three actions, clicked as a player clicks a card: all three whole and in reach.

@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { seedSave, twoFrames, useStaticSiteAndBrowser } from '../support/browser';
-import { panelFaults } from '../support/panelFaults';
+import { navFaults, panelFaults } from '../support/panelFaults';
 import { grownCafe } from '../support/saves';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
@@ -40,7 +40,9 @@ async function openFromMenu(tab: Page, panel: string, wrap: string): Promise<voi
 
 async function closeAll(tab: Page): Promise<void> {
   for (let i = 0; i < 3; i++) await tab.keyboard.press('Escape');
-  await expect.poll(() => tab.locator('.sv-build-wrap, .sv-codex-wrap, .sv-style-wrap').count()).toBe(0);
+  await expect
+    .poll(() => tab.locator('.sv-build-wrap, .sv-codex-wrap, .sv-style-wrap, .sv-hist-wrap, .sv-help-wrap').count())
+    .toBe(0);
 }
 
 /** How many whole rows of outfit cards the wardrobe's grid shows at once. */
@@ -166,6 +168,45 @@ describe('panels on laptop screens with a grown café', () => {
       await twoFrames(tab);
       const faults = await standing();
       if (faults.length > 0) found[what] = faults;
+    }
+    expect(found).toEqual({});
+    await tab.context().close();
+  });
+
+  // Every panel the menu opens, and the bean history and help that open from More, at the screens from 1024 × 768 up,
+  // with and without Larger text: wherever the page puts the panel (above the menu, beside the café or lifted over
+  // its side), a click at each menu button's centre still reaches that button.
+  it.each([
+    [1024, 768],
+    [1280, 720],
+    [1366, 768],
+    [1440, 900],
+    [1536, 864],
+    [1920, 1080],
+  ] as const)('at %i × %i no panel covers a menu button, with or without Larger text', async (width, height) => {
+    const tab = await openPage(null, width, height);
+    const found: Record<string, string[]> = {};
+    for (const large of [false, true]) {
+      await tab.evaluate(
+        (on) => (window.__sorvane!.engine as { updateSettings(p: object): void }).updateSettings({ largeText: on }),
+        large,
+      );
+      await expect.poll(() => tab.evaluate(() => document.documentElement.classList.contains('sv-large-text'))).toBe(large);
+      for (const { panel, wrap } of [
+        ...PANELS,
+        { panel: 'history', wrap: '.sv-hist-wrap' },
+        { panel: 'help', wrap: '.sv-help-wrap' },
+      ]) {
+        await tab.evaluate((p) => (window.__sorvane!.game as { togglePanel(p: string): void }).togglePanel(p), panel);
+        await tab.locator(wrap).first().waitFor({ state: 'visible' });
+        // The panel's own fitting and the page's placing (and lifting) run on the next frames.
+        await twoFrames(tab);
+        await twoFrames(tab);
+        const faults = await tab.evaluate(navFaults);
+        if (faults.length > 0) found[`${panel}${large ? ' larger' : ''}`] = faults;
+        if (SHOTS) await tab.screenshot({ path: join(SHOTS, `laptop-menu-${width}-${panel}${large ? '-large' : ''}.png`) });
+        await closeAll(tab);
+      }
     }
     expect(found).toEqual({});
     await tab.context().close();

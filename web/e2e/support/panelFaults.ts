@@ -128,6 +128,23 @@ export function textFaults(wrapSelector: string): string[] {
     }
   }
 
+  // A field cannot wrap its placeholder: shown empty, the whole placeholder must fit its text box.
+  for (const field of wrap.querySelectorAll<HTMLInputElement>('input[placeholder]')) {
+    if (field.value !== '' || !seen(field) || forReaders(field.getBoundingClientRect())) continue;
+    const s = getComputedStyle(field);
+    const probe = document.createElement('span');
+    probe.textContent = field.placeholder;
+    probe.style.cssText = `position:absolute;visibility:hidden;white-space:pre;font:${s.font};letter-spacing:${s.letterSpacing}`;
+    field.after(probe);
+    const need = probe.getBoundingClientRect().width;
+    probe.remove();
+    const px = (v: string) => Number.parseFloat(v) || 0;
+    const zoomed = field.getBoundingClientRect().width / Math.max(1, field.offsetWidth);
+    const room = (field.clientWidth - px(s.paddingLeft) - px(s.paddingRight)) * zoomed;
+    if (need > room + SLACK)
+      faults.push(`${name(field)} placeholder "${field.placeholder}" cut: ${need.toFixed(1)} px in ${room.toFixed(1)}`);
+  }
+
   // A pixel number's ink needs a row of its chip above and below it, or its
   // cream digits melt into the cream card around the chip.
   for (const art of wrap.querySelectorAll<SVGSVGElement>('.sv-pxt__art')) {
@@ -181,10 +198,10 @@ export function textFaults(wrapSelector: string): string[] {
 }
 
 /**
- * Buttons under `rootSelector` that break a word of their label: a word set
- * on more than one line, a word running past the button's edge, or text
- * allowed to hyphenate (`hyphens: auto` breaks a word the moment the button
- * narrows). Words are the language's
+ * Buttons and titles under `rootSelector` that break a word of their label: a
+ * word set on more than one line (a compound broken at its own hyphen too), a
+ * word running past the button's edge, or text allowed to hyphenate
+ * (`hyphens: auto` breaks a word the moment the button narrows). Words are the language's
  * own (a Japanese label has no spaces). Text kept for screen readers and
  * pixel-font text (drawn as art beside it) are left out.
  */
@@ -192,10 +209,24 @@ export function brokenWords(rootSelector: string): string[] {
   const root = document.querySelector(rootSelector);
   if (!root) return [`${rootSelector} is not there`];
   const faults = new Set<string>();
-  const words = new Intl.Segmenter(document.documentElement.lang || 'en', { granularity: 'word' });
+  const segmenter = new Intl.Segmenter(document.documentElement.lang || 'en', { granularity: 'word' });
+  // A compound joined by its own hyphen ("ci-dessous", "Garde-robe") is one
+  // word to a reader: broken at the hyphen, it is broken all the same.
+  const wholeWords = (text: string) => {
+    const out: { index: number; segment: string }[] = [];
+    let joined = false;
+    for (const s of segmenter.segment(text)) {
+      const last = out.at(-1);
+      if (s.isWordLike && joined && last) last.segment = text.slice(last.index, s.index + s.segment.length);
+      else if (s.isWordLike) out.push({ index: s.index, segment: s.segment });
+      joined = !!last && /^[-\u2010\u2011]$/.test(s.segment) && last.index + last.segment.length === s.index;
+      if (s.isWordLike) joined = false;
+    }
+    return out;
+  };
   const range = document.createRange();
   const label = (b: Element) => (b.textContent ?? '').replace(/\s+/g, ' ').trim().slice(0, 40);
-  const buttons = root.querySelectorAll<HTMLElement>('button, [role="button"], [role="tab"], [role="radio"]');
+  const buttons = root.querySelectorAll<HTMLElement>('button, [role="button"], [role="tab"], [role="radio"], h1, h2, h3');
   for (const button of buttons) {
     if (!button.checkVisibility({ visibilityProperty: true, opacityProperty: true })) continue;
     const texts = document.createTreeWalker(button, NodeFilter.SHOW_TEXT);
@@ -207,8 +238,7 @@ export function brokenWords(rootSelector: string): string[] {
       if (box.width <= 2 || box.height <= 2) continue;
       if (getComputedStyle(holder).hyphens === 'auto') faults.add(`"${label(button)}" may hyphenate`);
       const edge = button.getBoundingClientRect();
-      for (const w of words.segment(node.textContent ?? '')) {
-        if (!w.isWordLike) continue;
+      for (const w of wholeWords(node.textContent ?? '')) {
         range.setStart(node, w.index);
         range.setEnd(node, w.index + w.segment.length);
         const lines = [...range.getClientRects()].filter((r) => r.width > 0 && r.height > 0);
@@ -222,4 +252,49 @@ export function brokenWords(rootSelector: string): string[] {
     }
   }
   return [...faults];
+}
+
+/**
+ * List separators (" · ") under `rootSelector` left at a line's end or alone
+ * on a line: each separator must share its line with the word after it.
+ */
+export function danglingSeparators(rootSelector: string): string[] {
+  const root = document.querySelector(rootSelector);
+  if (!root) return [`${rootSelector} is not there`];
+  const faults: string[] = [];
+  const range = document.createRange();
+  const seen = (n: Node) => n.parentElement!.checkVisibility({ visibilityProperty: true, opacityProperty: true });
+  const texts = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, {
+    acceptNode: (n) =>
+      /\S/.test(n.textContent ?? '') && !n.parentElement!.closest('.sv-pxt__text, svg, select, option, script, style') && seen(n)
+        ? NodeFilter.FILTER_ACCEPT
+        : NodeFilter.FILTER_REJECT,
+  });
+  const nodes: Text[] = [];
+  for (let n = texts.nextNode(); n; n = texts.nextNode()) nodes.push(n as Text);
+  const charBox = (node: Text, i: number) => {
+    range.setStart(node, i);
+    range.setEnd(node, i + 1);
+    return [...range.getClientRects()].find((r) => r.width > 0 && r.height > 0);
+  };
+  /** The box of the first visible character after `i` in `nodes[k]`, looking on through the nodes after it. */
+  const nextBox = (k: number, i: number) => {
+    for (let j = k; j < nodes.length; j++) {
+      const t = nodes[j]!.data;
+      for (let c = j === k ? i + 1 : 0; c < t.length; c++)
+        if (/\S/.test(t[c]!) && t[c] !== '\u00a0') return charBox(nodes[j]!, c);
+    }
+    return undefined;
+  };
+  nodes.forEach((node, k) => {
+    for (let i = node.data.indexOf('·'); i >= 0; i = node.data.indexOf('·', i + 1)) {
+      const dot = charBox(node, i);
+      const next = nextBox(k, i);
+      if (dot && next && next.top > dot.top + dot.height / 2) {
+        const line = (node.parentElement!.closest('div, p, li, section') ?? node.parentElement!).textContent ?? '';
+        faults.push(`"${line.replace(/\s+/g, ' ').trim().slice(0, 60)}" leaves a "·" at a line's end`);
+      }
+    }
+  });
+  return faults;
 }

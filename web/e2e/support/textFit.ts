@@ -1,18 +1,21 @@
 // Every word and number of every panel readable whole, in all eight
 // languages: on a phone's pocket view at 360 × 800, on the browser play page
-// at 1280 × 800 and on the desktop strip page (612 and 408 px, Larger text), each
-// panel, tab and card kind of a grown café is opened in turn and no text may
-// be cut by its box or an ancestor's clipping, and no pixel-font number may
-// reach the edge of its chip. One browser per file, one tab per page, reloaded
-// in each language. A page's eight languages take a minute or two, so the
-// pages are spread over files (textFit*.e2e.ts) that run side by side.
+// at 1280 × 800 and on the desktop strip page (612 and 408 px, Larger text;
+// 408 px over a small café, where the drawer is tight, with either text
+// size), each panel, tab and card kind of a grown café is opened in turn and
+// no text may be cut by its box or an ancestor's clipping (a field's
+// placeholder included), no button or tab may break a word of its label, and
+// no pixel-font number may reach the edge of its chip. One browser per file,
+// one tab per page, reloaded in each language. A page's eight languages take
+// a minute or two, so the pages are spread over files (textFit*.e2e.ts) that
+// run side by side.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { BrowserContextOptions, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { supportedLocales } from '../../src/core/i18n/locale';
 import { installSaveShell, phone, twoFrames, useStaticSiteAndBrowser } from './browser';
-import { textFaults } from './panelFaults';
+import { brokenWords, danglingSeparators, textFaults } from './panelFaults';
 import { grownCafe } from './saves';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
@@ -24,6 +27,8 @@ interface PageCase {
   /** The strip page loads its save from the desktop shell; the others from the page's storage. */
   strip?: boolean;
   largeText?: boolean;
+  /** A café not grown in size (6 × 6, no focus time yet): the strip's drawer is tight above it, its search behind the filter button. */
+  smallCafe?: boolean;
 }
 
 const TEXT_FIT_PAGES: PageCase[] = [
@@ -43,6 +48,14 @@ const TEXT_FIT_PAGES: PageCase[] = [
     strip: true,
     largeText: true,
   },
+  ...[false, true].map((largeText) => ({
+    name: `strip page 408 × 682 over a small café${largeText ? ' with Larger text' : ''}`,
+    path: '/overlay.html',
+    options: { viewport: { width: 408, height: 682 }, deviceScaleFactor: 1 },
+    strip: true,
+    largeText,
+    smallCafe: true,
+  })),
 ];
 
 type Game = {
@@ -125,6 +138,10 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
       async (pageCase) => {
         const save = grownCafe();
         save.settings.largeText = pageCase.largeText === true;
+        if (pageCase.smallCafe) {
+          save.cafe.size = 6;
+          save.lifetime.focusSeconds = 0;
+        }
         const ctx = await site.browser.newContext(pageCase.options);
         const tab = await ctx.newPage();
         if (pageCase.strip) await tab.addInitScript(installSaveShell, JSON.parse(JSON.stringify(save)));
@@ -134,7 +151,7 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
         for (const lang of supportedLocales) {
           const check = async (what: string, wrap: string) => {
             await twoFrames(tab);
-            const faults = await tab.evaluate(textFaults, wrap);
+            const faults = [...(await tab.evaluate(textFaults, wrap)), ...(await tab.evaluate(brokenWords, wrap))];
             if (faults.length > 0) found[`${lang} ${what}`] = faults;
             if (SHOTS)
               await tab.screenshot({
@@ -150,6 +167,13 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
           await openPanel(tab, 'togglePanel', 'build');
           await tab.locator('.sv-build-wrap').waitFor({ state: 'visible' });
           await eachTab(tab, '.sv-build__tab', (key) => check(`shop ${key}`, '.sv-build-wrap'));
+          // A tight drawer keeps its search behind the filter button: the pop-over, as a click opens it.
+          const filter = tab.locator('.sv-build__filter');
+          if (await filter.isVisible()) {
+            await filter.evaluate((e) => (e as HTMLElement).click());
+            await tab.locator('.sv-build__search').waitFor({ state: 'visible' });
+            await check('shop search', '.sv-build-wrap');
+          }
           await closeAll(tab);
           await openPanel(tab, 'togglePanel', 'settings');
           await tab.locator('.sv-build-wrap .sv-set').waitFor({ state: 'visible' });
@@ -157,6 +181,8 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
           await closeAll(tab);
           await openPanel(tab, 'togglePanel', 'wardrobe');
           await tab.locator('.sv-wd__card').first().waitFor({ state: 'visible' });
+          // As it opens: nothing picked yet, its button asks for a pick.
+          await check('wardrobe', '.sv-build-wrap');
           await eachTab(tab, '.sv-wd__slot', async (slot) => {
             // The first outfit on sale: its name, tag, blurb and colours in the detail column.
             await tab
@@ -185,6 +211,15 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
             nav.push(`menu row ${Math.round(row.x)}…${Math.round(row.x + row.width)} outside the window`);
           }
           if (nav.length > 0) found[`${lang} navigation`] = nav;
+          if (pageCase.strip) {
+            // The peek bar the pointer opens over the café: its " · " lines wrap in the narrow strip.
+            await tab.hover('#strip canvas');
+            await tab.locator('.sv-peek.is-open').waitFor({ state: 'visible' });
+            await twoFrames(tab);
+            const seps = await tab.evaluate(danglingSeparators, '.sv-peek');
+            if (seps.length > 0) found[`${lang} peek bar`] = seps;
+            if (SHOTS) await tab.screenshot({ path: join(SHOTS, `text-strip-${lang}-peek.png`) });
+          }
         }
         expect(found).toEqual({});
         await ctx.close();

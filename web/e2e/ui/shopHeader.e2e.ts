@@ -1,10 +1,15 @@
 // The shop drawer's own "Style" and "Cats" buttons on the strip page in
 // Chromium, pressed with the pointer: each opens its panel where the player
 // can see and use it, takes the drawer away, and the navigation marks it.
+// And in French with Larger text, on the play page at laptop sizes and on the
+// strip page, fresh and grown, the header keeps its title in sight.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { installSaveShell, seedSave, twoFrames, useStaticSiteAndBrowser } from '../support/browser';
+import { navFaults, panelFaults } from '../support/panelFaults';
+import { cafeSeenNow, grownCafe } from '../support/saves';
 import { openStrip, type StripPage } from '../support/strip';
 import { shotsDir } from '../support/scratch';
 
@@ -67,4 +72,87 @@ describe("the shop drawer's header buttons", () => {
     expect(await active()).toBe('style');
     await shot('style');
   });
+});
+
+/** Where the Shop's title is missing, hidden, cut or covered, or what else keeps its header from the player. */
+function titleFaults(): string[] {
+  const title = document.querySelector<HTMLElement>('.sv-build__head .sv-build__title');
+  if (!title) return ['no title'];
+  const r = title.getBoundingClientRect();
+  if (!title.checkVisibility({ visibilityProperty: true }) || r.width < 1) return [`"${title.textContent}" not shown`];
+  const faults: string[] = [];
+  if (title.scrollWidth > title.clientWidth + 1) faults.push(`"${title.textContent}" cut`);
+  const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+  if (!hit || !(hit === title || title.contains(hit)))
+    faults.push(`"${title.textContent}" covered by ${hit?.className ?? 'nothing'}`);
+  return faults;
+}
+
+const HEADER_PAGES = [
+  { name: 'play page 1280 × 720', path: '/index.html', width: 1280, height: 720 },
+  { name: 'play page 1366 × 768', path: '/index.html', width: 1366, height: 768 },
+  { name: 'play page 1440 × 900', path: '/index.html', width: 1440, height: 900 },
+  { name: 'strip page 408 × 682', path: '/overlay.html', width: 408, height: 682 },
+  { name: 'strip page 612 × 868', path: '/overlay.html', width: 612, height: 868 },
+] as const;
+
+/** A café opened for the first time in a while, small; and the grown café with every cat met. */
+const CAFES = [
+  { name: 'a fresh café', save: () => cafeSeenNow(1) },
+  {
+    name: 'a grown café',
+    save: () => {
+      const save = grownCafe();
+      delete save.pendingReceipt;
+      return save;
+    },
+  },
+] as const;
+
+describe("the Shop's header in French with Larger text", () => {
+  const site = useStaticSiteAndBrowser();
+
+  it.each(HEADER_PAGES)(
+    '$name: the header keeps its title in sight',
+    async (pageCase) => {
+      const found: Record<string, string[]> = {};
+      for (const cafe of CAFES) {
+        const save = cafe.save();
+        save.settings.largeText = true;
+        save.settings.locale = 'fr';
+        const ctx = await site.browser.newContext({
+          viewport: { width: pageCase.width, height: pageCase.height },
+          deviceScaleFactor: 1,
+        });
+        const tab = await ctx.newPage();
+        if (pageCase.path === '/overlay.html') await tab.addInitScript(installSaveShell, JSON.parse(JSON.stringify(save)));
+        else await seedSave(tab, JSON.stringify(save));
+        await tab.goto(`${site.server.url}${pageCase.path}?lang=fr`);
+        await tab.evaluate(() => document.fonts.ready);
+        // The strip shows its menu while a panel is open: the Shop opens as its menu button opens it.
+        await tab.waitForFunction(() => window.__sorvane?.game ?? window.__sorvaneStrip?.handle, undefined, { timeout: 30_000 });
+        await tab.evaluate(() => {
+          const game = (window.__sorvane?.game ?? window.__sorvaneStrip?.handle) as { togglePanel(p: string): void };
+          game.togglePanel('build');
+        });
+        await tab.locator('.sv-build-wrap .sv-store__card').first().waitFor({ state: 'visible' });
+        // The drawer's sizing and the page's placing run on the frames after it opens.
+        await twoFrames(tab);
+        await twoFrames(tab);
+        const faults = await tab.evaluate(titleFaults);
+        // The strip page's window is sized by the host, not here (the host's own test checks its menu):
+        // on the play page, the drawer's controls and the menu's Style and Cats stay in reach.
+        if (pageCase.path === '/index.html')
+          faults.push(
+            ...(await tab.evaluate(panelFaults, '.sv-build-wrap')),
+            ...(await tab.evaluate(navFaults, '.sv-nav button:is([data-panel="style"], [data-panel="codex"])')),
+          );
+        if (faults.length > 0) found[cafe.name] = faults;
+        await tab.screenshot({ path: join(SHOTS, `shop-header-fr-large-${pageCase.width}-${cafe.name.split(' ')[1]}.png`) });
+        await ctx.close();
+      }
+      expect(found).toEqual({});
+    },
+    120_000,
+  );
 });

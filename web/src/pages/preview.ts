@@ -11,6 +11,7 @@ import { Stage } from '../stage/stage';
 import { actorColours } from '../stage/catActor';
 import { PAGE_CAFE_HEIGHT, PAGE_CAFE_WIDTH } from '../stage/scale';
 import { el, make } from '../ui/dom';
+import { ownPixels, viewportRect } from '../ui/viewportRect';
 import { parseToolsFlag, POCKET_QUERY } from './boot';
 import { fitScaleLimit } from './phoneProfile';
 import { buildToolsDrawer, type ToolsDrawer } from './previewTools';
@@ -185,6 +186,7 @@ function placePanels(doc: Document, strip: HTMLElement, mobile: () => boolean): 
     const key = JSON.stringify(spot);
     if (key === last) {
       liftTallPanels(strip);
+      clearMenuSoon(strip);
       return;
     }
     last = key;
@@ -198,13 +200,21 @@ function placePanels(doc: Document, strip: HTMLElement, mobile: () => boolean): 
     if (over) strip.style.setProperty('--pv-edge', `${over.edge}px`);
     dispatchEvent(new Event('resize'));
     liftTallPanels(strip);
+    clearMenuSoon(strip);
   };
   addEventListener('resize', place);
   if (typeof ResizeObserver === 'function') new ResizeObserver(place).observe(strip);
   new MutationObserver(place).observe(doc.documentElement, { attributes: true, attributeFilter: ['class', 'style'] });
   // A panel just opened is measured once its own fitting has run.
+  // A panel that grows (a help answer opened) may reach the menu; one closed gives the menu its place back.
+  const panelSizes = typeof ResizeObserver === 'function' ? new ResizeObserver(() => clearMenuSoon(strip)) : null;
   new MutationObserver((changes) => {
+    for (const change of changes) {
+      for (const n of change.addedNodes) if (n instanceof HTMLElement && n.matches(PANEL_WRAPS)) panelSizes?.observe(n);
+      for (const n of change.removedNodes) if (n instanceof HTMLElement) panelSizes?.unobserve(n);
+    }
     if (changes.some((change) => change.addedNodes.length > 0)) requestAnimationFrame(place);
+    else clearMenuSoon(strip);
   }).observe(strip, { childList: true });
   place();
 }
@@ -236,6 +246,33 @@ function liftTallPanels(strip: HTMLElement): void {
     refit ||= was || lift;
   }
   if (refit) dispatchEvent(new Event('resize'));
+}
+
+/**
+ * A panel over the café's side reaches up past the menu above the café: the
+ * menu moves left, clear of it, so each of its buttons stays in reach.
+ */
+function clearMenu(strip: HTMLElement): void {
+  const nav = strip.querySelector<HTMLElement>('.sv-nav');
+  if (!nav) return;
+  nav.style.removeProperty('translate');
+  const n = viewportRect(nav);
+  let shift = 0;
+  for (const wrap of strip.querySelectorAll<HTMLElement>(`:scope > :is(${PANEL_WRAPS})`)) {
+    const p = viewportRect(wrap);
+    if (p.width === 0 || p.left >= n.right || p.right <= n.left || p.top >= n.bottom || p.bottom <= n.top) continue;
+    shift = Math.max(shift, n.right - p.left + MENU_GAP);
+  }
+  // Never past the page's left margin.
+  shift = Math.min(shift, Math.max(0, n.left - MENU_GAP));
+  if (shift > 0) nav.style.setProperty('translate', `${-shift / ownPixels(nav)}px 0`);
+}
+
+const MENU_GAP = 8;
+
+/** The panels fit themselves on the frame after a resize: the menu is cleared once they have. */
+function clearMenuSoon(strip: HTMLElement): void {
+  requestAnimationFrame(() => clearMenu(strip));
 }
 
 /** Whether a panel's top, less its keep-in-window nudge, lies above the page's top margin. */

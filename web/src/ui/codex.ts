@@ -6,6 +6,7 @@ import { translate } from '../core/i18n';
 import type { CatDef, SeasonCard, SeasonEntry } from '../game/content';
 import type { ReadonlySave } from '../game/save';
 import { createDoneButton } from './modalStack';
+import { lowerIntoCafe } from './cafeDrop';
 import { codexFrame, fitScroller, replaceStyle } from './codexFrame';
 import { focusQuietly, make, makeButton } from './dom';
 import { setPixelNumbers, setPixelText } from './pixelText';
@@ -257,13 +258,22 @@ export function createCodex(o: CodexOptions): () => void {
     if (o.picks) renderSpots(spots, o.picks, save);
     grid.replaceChildren(...cardsFor(kit, filter, save));
     grid.scrollTop = scroll;
-    fit.refit();
+    refit();
     if (focusSel) focusQuietly(grid.querySelector<HTMLElement>(focusSel));
   }
 
   o.host.appendChild(wrap);
   // However short the room, the grid holds a card's stack of actions whole: the frame scrolls for the rest.
-  const fit = fitScroller(panel, grid, GRID_MAX, () => Math.max(GRID_FLOOR, tallestActions(grid)));
+  const gridFloor = (): number => Math.max(GRID_FLOOR, tallestActions(grid));
+  const fit = fitScroller(panel, grid, GRID_MAX, gridFloor);
+  // Above a grown café the room over the navigation may not hold the head
+  // and that floor: the panel comes down over the café to show them.
+  const refit = (): void => {
+    lowerIntoCafe(wrap, o.host, panel.offsetHeight - grid.offsetHeight + gridFloor());
+    fit.refit();
+  };
+  const win = doc.defaultView;
+  win?.addEventListener('resize', refit);
   const unwatch = o.picks?.watch?.(() => render()) ?? (() => {});
   render();
   focusQuietly(done);
@@ -274,6 +284,7 @@ export function createCodex(o: CodexOptions): () => void {
     closed = true;
     unwatch();
     fit.stop();
+    win?.removeEventListener('resize', refit);
     wrap.remove();
   };
   done.addEventListener('click', () => {

@@ -2,6 +2,7 @@
 import { translate } from '../core/i18n';
 import { buildVersion, changelogUpTo, type ChangelogEntry } from './changelog';
 import { dialogPanel, ensureStyle, focusQuietly, make, makeButton, NOTCH_2 } from './dom';
+import { lowerIntoCafe } from './cafeDrop';
 import { keepInViewport } from './firstRun';
 import { PANEL_WRAP_CSS } from './history';
 import { createDoneButton, isCoarsePointer } from './modalStack';
@@ -42,6 +43,9 @@ export interface HelpPanelOptions {
   /** Opens the community chat; without it there is no link. */
   onCommunity?: () => void;
 }
+
+/** The least height of the help that reads as a page of it, not a line. */
+const HELP_LEAST_PX = 240;
 
 export function openHelpPanel(host: HTMLElement, o: HelpPanelOptions): () => void {
   const doc = host.ownerDocument;
@@ -111,6 +115,11 @@ export function openHelpPanel(host: HTMLElement, o: HelpPanelOptions): () => voi
   panel.appendChild(body);
 
   host.appendChild(wrap);
+  // Above a grown café the help comes down over it, to show more than a line or two.
+  const lower = (): void => lowerIntoCafe(wrap, host, HELP_LEAST_PX);
+  lower();
+  const win = doc.defaultView;
+  win?.addEventListener('resize', lower);
   const stop = keepInViewport(wrap);
   focusQuietly(panel);
   let closed = false;
@@ -118,6 +127,7 @@ export function openHelpPanel(host: HTMLElement, o: HelpPanelOptions): () => voi
     if (closed) return;
     closed = true;
     stop();
+    win?.removeEventListener('resize', lower);
     wrap.remove();
   };
 }

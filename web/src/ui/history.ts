@@ -7,12 +7,14 @@ import { createDoneButton, giveFocusBack } from './modalStack';
 import { axisMax, beanStats, formatFocusTime, historySeries, ledgerNewestFirst, type HistoryBar } from '../game/rules/economy';
 import type { DeepReadonly, Transactions, TxEntry } from '../game/save';
 import { dialogPanel, ensureStyle, focusQuietly, make, makeButton, NOTCH_2, noHover, setAttr, setText } from './dom';
+import { lowerIntoCafe } from './cafeDrop';
 import { FLOAT_MARGIN, keepInViewport } from './firstRun';
 import { setPixelText } from './pixelText';
 
 export type HistoryRange = 'day' | 'week' | 'month';
 const RANGES: readonly HistoryRange[] = ['day', 'week', 'month'];
 const LIST_MAX = 180;
+const LIST_FLOOR = 64;
 /** The margin at the window's top that the ledger's fitting keeps. */
 const TOP_MARGIN = 4;
 
@@ -369,10 +371,13 @@ function mountChart(doc: Document, panel: HTMLElement, tx: DeepReadonly<Transact
 // the panel would poke above the window's top, or past the frame a page caps
 // it to (the strip's, the phone's); it never shrinks below 64 px, so a few
 // rows stay readable while the frame scrolls.
-function fitLedger(wrap: HTMLElement, panel: HTMLElement, list: HTMLElement): void {
+// Above a grown café the frame may not hold even that with the rest of the
+// panel: the panel then comes down over the café.
+function fitLedger(host: HTMLElement, wrap: HTMLElement, panel: HTMLElement, list: HTMLElement): void {
   list.style.maxHeight = `${LIST_MAX}px`;
+  lowerIntoCafe(wrap, host, panel.scrollHeight - list.offsetHeight + LIST_FLOOR);
   const d = Math.max(pokesAbove(wrap), hiddenInFrame(panel));
-  if (d > 0) list.style.maxHeight = `${Math.max(64, LIST_MAX - d)}px`;
+  if (d > 0) list.style.maxHeight = `${Math.max(LIST_FLOOR, LIST_MAX - d)}px`;
 }
 
 /** How far the panel's top lies above the window's top margin, before the keep-in-window nudge. */
@@ -412,7 +417,7 @@ export function createHistoryPanel(
   panel.appendChild(make(doc, 'h3', 'sv-hist__section', translate('history.purchases')));
   panel.appendChild(list);
 
-  const fit = (): void => fitLedger(wrap, panel, list);
+  const fit = (): void => fitLedger(host, wrap, panel, list);
   win?.addEventListener('resize', fit);
 
   let closed = false;

@@ -113,6 +113,14 @@ function ancestorTranslation(el: Element, win: Window & typeof globalThis): { x:
   return { x, y };
 }
 
+/**
+ * Fits the pieces in `root` again where they now sit: a zoomed piece's snap
+ * to the device grid holds only until the layout round it moves.
+ */
+export function refitPixelArt(root: ParentNode): void {
+  fitAll(root);
+}
+
 /** Fits the pieces in `root`; `added`: only those not yet fitted where they now are. */
 function fitAll(root: ParentNode, added = false): void {
   const pieces = [...root.querySelectorAll<SVGSVGElement>(ART)];

@@ -6,6 +6,7 @@ import { contentText } from '../core/i18n/port';
 import { seasonById, souvenirLine, type SouvenirDef } from '../game/content';
 import type { FoundSouvenir } from '../game/save';
 import { createDoneButton } from './modalStack';
+import { lowerIntoCafe } from './cafeDrop';
 import { codexFrame, fitScroller, replaceStyle } from './codexFrame';
 import { ensureStyle, focusQuietly, make, makeButton, setText } from './dom';
 import { keepInViewport } from './firstRun';
@@ -28,6 +29,9 @@ export interface SouvenirShelfOptions {
   icon: (souvenirId: string, scale: 1 | 2) => string;
   onClose: () => void;
 }
+
+/** The least height of the souvenir grid: a row of souvenirs whole. */
+const GRID_FLOOR = 120;
 
 const SHELF_CSS = `
 .sv-souv__intro { margin: 0; }
@@ -154,8 +158,17 @@ export function createSouvenirShelf(o: SouvenirShelfOptions): { close(): void; r
 
   renderGrid();
   o.host.appendChild(wrap);
-  const fit = fitScroller(panel, grid, 260, 120);
+  const inner = fitScroller(panel, grid, 260, GRID_FLOOR);
+  // Above a grown café the room over the navigation may not hold the head and a row of souvenirs.
+  const fit = {
+    refit(): void {
+      lowerIntoCafe(wrap, o.host, panel.offsetHeight - grid.offsetHeight + GRID_FLOOR);
+      inner.refit();
+    },
+  };
   fit.refit();
+  const win = doc.defaultView;
+  win?.addEventListener('resize', fit.refit);
   const stopKeeper = keepInViewport(wrap);
   focusQuietly(done);
 
@@ -164,7 +177,8 @@ export function createSouvenirShelf(o: SouvenirShelfOptions): { close(): void; r
     close() {
       if (closed) return;
       closed = true;
-      fit.stop();
+      inner.stop();
+      win?.removeEventListener('resize', fit.refit);
       stopKeeper();
       wrap.remove();
     },

@@ -29,6 +29,8 @@ function measureKey(grid: HTMLElement): string {
  */
 export function growForWords(grid: HTMLElement, label: string, cell: string, prop: string): void {
   if (measured.get(grid) === measureKey(grid)) return;
+  // Measured with the compounds as they will show: whole.
+  keepCompoundsIn(grid);
   grid.style.removeProperty(prop);
   const labels = [...grid.querySelectorAll<HTMLElement>(label)].filter((el) => el.isConnected && el.closest(cell));
   const room = labels.map((el) => ({ label: el.clientWidth, cell: el.closest<HTMLElement>(cell)!.offsetWidth }));
@@ -42,4 +44,96 @@ export function growForWords(grid: HTMLElement, label: string, cell: string, pro
   });
   if (need > 0) grid.style.setProperty(prop, `${Math.ceil(need)}px`);
   measured.set(grid, measureKey(grid));
+}
+
+const placeholderKeys = new WeakMap<HTMLInputElement, string>();
+
+/**
+ * Gives a text field at least the width its placeholder needs to show whole
+ * (a field cannot wrap it, and a cut placeholder hides letters): the field's
+ * row wraps its other tools instead. Measured again only when the wording,
+ * the font or the root's classes (Larger text) change.
+ */
+export function fieldForPlaceholder(input: HTMLInputElement): void {
+  // A field not shown (tools folded behind their filter button) has nothing to measure yet.
+  if (input.getClientRects().length === 0) return;
+  const doc = input.ownerDocument;
+  const style = doc.defaultView!.getComputedStyle(input);
+  const fonts = (doc as Document & { fonts?: { status: string } }).fonts?.status ?? '';
+  const key = [input.placeholder, style.font, doc.documentElement.className, fonts].join('|');
+  if (placeholderKeys.get(input) === key) return;
+  const probe = doc.createElement('span');
+  probe.textContent = input.placeholder;
+  probe.style.cssText = `position:absolute;visibility:hidden;white-space:pre;font:${style.font};letter-spacing:${style.letterSpacing}`;
+  input.after(probe);
+  const px = (v: string) => Number.parseFloat(v) || 0;
+  const frame = [style.paddingLeft, style.paddingRight, style.borderLeftWidth, style.borderRightWidth].reduce(
+    (a, v) => a + px(v),
+    0,
+  );
+  // offsetWidth is in the field's own pixels, as its paddings are (Larger text zooms both alike); rounded, so one more.
+  const need = Math.ceil(probe.offsetWidth + frame) + 1;
+  probe.remove();
+  input.style.minWidth = input.placeholder ? `min(100%, ${need}px)` : '';
+  placeholderKeys.set(input, key);
+}
+
+/** Labels whose words stay whole: the controls and titles the no-hyphen rule of the core style sheet covers. */
+const LABELS = 'button, [role="button"], [role="tab"], [role="radio"], h1, h2, h3';
+/** A compound joined by its own hyphen: "ci-dessous", "Garde-robe", "appelle-t-il". */
+const COMPOUND = /[\p{L}\p{N}]+(?:[-\u2010][\p{L}\p{N}]+)+/gu;
+const HAS_COMPOUND = /[\p{L}\p{N}][-\u2010][\p{L}\p{N}]/u;
+const watchedDocs = new WeakSet<Document>();
+
+/**
+ * Puts each hyphenated compound of a label's text in a span that does not
+ * wrap: a line may break after a hard hyphen, and "ci-" / "dessous" is a word
+ * broken in two all the same. The label's text stays what it was.
+ */
+function keepCompounds(node: Text): void {
+  const holder = node.parentElement;
+  if (!HAS_COMPOUND.test(node.data) || !holder?.closest(LABELS) || holder.closest('.sv-whole')) return;
+  const text = node.data;
+  const doc = node.ownerDocument;
+  const parts: Node[] = [];
+  let end = 0;
+  for (const m of text.matchAll(COMPOUND)) {
+    if (m.index > end) parts.push(doc.createTextNode(text.slice(end, m.index)));
+    const whole = doc.createElement('span');
+    whole.className = 'sv-whole';
+    whole.textContent = m[0];
+    parts.push(whole);
+    end = m.index + m[0].length;
+  }
+  if (parts.length === 0) return;
+  if (end < text.length) parts.push(doc.createTextNode(text.slice(end)));
+  node.replaceWith(...parts);
+}
+
+function keepCompoundsIn(root: Node): void {
+  if (root.nodeType === Node.TEXT_NODE) return keepCompounds(root as Text);
+  if (root.nodeType !== Node.ELEMENT_NODE) return;
+  const walker = root.ownerDocument!.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+  const texts: Text[] = [];
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) if (HAS_COMPOUND.test(n.nodeValue ?? '')) texts.push(n as Text);
+  for (const t of texts) keepCompounds(t);
+}
+
+/**
+ * Keeps the hyphenated compounds of every button and tab label in the
+ * document whole, as labels join the page or change. Once per document; the
+ * observer runs before the page is painted, so no label shows broken.
+ */
+export function watchCompounds(doc: Document): void {
+  const win = doc.defaultView;
+  if (watchedDocs.has(doc) || !win || typeof win.MutationObserver !== 'function') return;
+  watchedDocs.add(doc);
+  const observer = new win.MutationObserver((records) => {
+    for (const r of records) {
+      if (r.type === 'characterData') keepCompoundsIn(r.target);
+      else for (const n of r.addedNodes) if (n.isConnected) keepCompoundsIn(n);
+    }
+  });
+  observer.observe(doc, { childList: true, characterData: true, subtree: true });
+  keepCompoundsIn(doc.documentElement);
 }

@@ -63,13 +63,14 @@ describe('peek bar', () => {
     bar.update(boosted('23m'));
     const text = bar.el.querySelector('.sv-peek__streakText')!;
     const parts = () => [...text.querySelectorAll('.sv-peek__phrase')];
-    expect(text.textContent).toBe('Warm brew: beans ×1.2 faster · 23m streak');
+    // The dot keeps to the phrase after it: a wrap never leaves it at a line's end.
+    expect(text.textContent).toBe('Warm brew: beans ×1.2 faster ·\u00a023m streak');
     expect(parts().map((p) => p.textContent)).toEqual(['Warm brew: beans ×1.2 faster', '23m streak']);
     expect(bar.el.querySelector('.sv-peek__next .sv-peek__phrase')!.textContent).toBe('Next boost in 17 min');
     const before = parts();
     bar.update(boosted('24m'));
     expect(parts().every((p, i) => p === before[i])).toBe(true);
-    expect(text.textContent).toBe('Warm brew: beans ×1.2 faster · 24m streak');
+    expect(text.textContent).toBe('Warm brew: beans ×1.2 faster ·\u00a024m streak');
     bar.update(state());
     expect(parts().map((p) => p.textContent)).toEqual(['Warm brew: 1m streak']);
     expect(document.getElementById('sv-peek-style')!.textContent).toContain('.sv-peek__phrase { white-space: nowrap; }');

@@ -1,6 +1,7 @@
 // How the coat designer fits its headroom: the options scroll under the
 // hero, a short panel shrinks its preview, a very short one comes down over
 // the café, and a "more" button steps to the next row cut at the lower edge.
+import { lowerIntoCafe } from '../cafeDrop';
 import { fitScroller } from '../codexFrame';
 import { prefersReducedMotion } from '../dom';
 
@@ -19,25 +20,6 @@ export interface CoatFitParts {
   body: HTMLElement;
   hero: HTMLElement;
   more: HTMLButtonElement;
-}
-
-/**
- * Above a short café window the headroom may not hold the preview and a row
- * of options; the panel then comes down over the navigation and the top of
- * the café (at most 45 % of it), as the shop drawer does.
- */
-function lowerIntoCafe(p: CoatFitParts): void {
-  const { wrap } = p;
-  const win = wrap.ownerDocument.defaultView;
-  wrap.style.removeProperty('bottom');
-  wrap.style.removeProperty('max-height');
-  if (!win || win.getComputedStyle(wrap).position !== 'absolute') return;
-  const limit = parseFloat(win.getComputedStyle(wrap).maxHeight);
-  const room = Math.floor(Math.min(Number.isFinite(limit) ? limit : Infinity, wrap.getBoundingClientRect().bottom - 4));
-  const overlap = Math.max(0, Math.min(MIN_PANEL_PX - room, Math.floor(p.host.getBoundingClientRect().height * 0.45)));
-  if (overlap === 0) return;
-  wrap.style.bottom = `calc(100% + 4px + var(--sv-nav-h, 0px) / var(--sv-text-scale, 1) - ${overlap}px)`;
-  wrap.style.maxHeight = `${room + overlap}px`;
 }
 
 function showMore(p: CoatFitParts): void {
@@ -74,7 +56,8 @@ export function fitCoatPanel(p: CoatFitParts): { refit(): void; stop(): void } {
   const inner = fitScroller(panel, body, FULL_BODY_PX, FLOOR_BODY_PX, rows);
   const refit = (): void => {
     panel.classList.remove('is-short');
-    lowerIntoCafe(p);
+    // Above a short café window the panel comes down over the café's top, on any page, over the menu where it must.
+    lowerIntoCafe(p.wrap, p.host, MIN_PANEL_PX, true);
     inner.refit();
     // Little headroom: a smaller preview leaves the options more of it.
     if (body.clientHeight < SHORT_BODY_PX) {

@@ -5,16 +5,17 @@ import { make, setAttr, setClass, setHidden, setText } from '../dom';
 import { statusTip, type HudState } from '../hud';
 import { setPixelText } from '../pixelText';
 import type { PeekCore } from './state';
+import { PHRASE_SEPARATOR } from './view';
 import { closeTip, setTip } from './tip';
 
 /**
  * Writes a streak text as unbreakable parts split at " · ", so a line breaks
- * only between parts ("23m streak" never splits); the part elements are
+ * only before a separator ("23m streak" never splits); the part elements are
  * reused while their number stays the same.
  */
 function setPhrases(el: HTMLElement, text: string): void {
-  if (el.textContent === text) return;
   const parts = text.split(' · ');
+  if (el.textContent === parts.join(PHRASE_SEPARATOR)) return;
   const spans = [...el.children] as HTMLElement[];
   if (spans.length === parts.length && el.childNodes.length === parts.length * 2 - 1) {
     spans.forEach((span, i) => setText(span, parts[i]!));
@@ -24,7 +25,7 @@ function setPhrases(el: HTMLElement, text: string): void {
   el.replaceChildren(
     ...parts.flatMap((part, i) => {
       const span = make(doc, 'span', 'sv-peek__phrase', part);
-      return i ? [doc.createTextNode(' · '), span] : [span];
+      return i ? [doc.createTextNode(PHRASE_SEPARATOR), span] : [span];
     }),
   );
 }

@@ -104,7 +104,8 @@ const PEEK_CSS = `
 .sv-peek__streak[data-tone="cooling"] .sv-peek__flame .out { fill: var(--disabled); }
 .sv-peek__streak[data-tone="cooling"] .sv-peek__flame .in { fill: var(--on-surface-muted); }
 .sv-peek__next { color: var(--on-surface-muted); }
-.sv-peek__meta { display: flex; gap: 4px; color: var(--on-surface-muted); flex-wrap: wrap; }
+/* Inline text, not flex items: the separator's no-break space holds it to the figure after it. */
+.sv-peek__meta { color: var(--on-surface-muted); }
 .sv-peek__hour[data-full="true"] { color: var(--on-surface); }
 .sv-peek__line { color: var(--on-surface); }
 .sv-peek__info { cursor: pointer; }
@@ -215,6 +216,12 @@ function buildButtons(doc: Document, options: PeekViewOptions): { btns: HTMLElem
   return { btns, feed };
 }
 
+/**
+ * The " · " between the bar's phrases. Its no-break space ties the dot to the
+ * phrase after it, so a wrapped line never ends on a bare dot.
+ */
+export const PHRASE_SEPARATOR = ' \u00b7\u00a0';
+
 export function buildPeekView(doc: Document, options: PeekViewOptions): PeekView {
   ensureStyle(doc, 'sv-peek-style', PEEK_CSS);
   const root = make(doc, 'div', 'sv-peek');
@@ -235,7 +242,7 @@ export function buildPeekView(doc: Document, options: PeekViewOptions): PeekView
 
   const meta = make(doc, 'div', 'sv-peek__meta');
   const hourLine = make(doc, 'span', 'sv-peek__hour sv-peek__info');
-  const sep = make(doc, 'span', 'sv-peek__sep', '·');
+  const sep = make(doc, 'span', 'sv-peek__sep', PHRASE_SEPARATOR);
   const todayLine = make(doc, 'span', 'sv-peek__today');
   meta.append(hourLine, sep, todayLine);
 

@@ -223,12 +223,13 @@ const WARDROBE_CSS = `
    filter button; on the wardrobe and More the tab row and head links fold away as on the sheet (the menu below the drawer
    reaches every tab), and the wardrobe keeps its preview column beside the slot tabs and a grid of two rows. */
 .sv-build-wrap.is-tight:not(.is-sheet) > .sv-build { padding: 4px 6px; gap: 4px; }
-.sv-build-wrap.is-tight:not(.is-sheet):not(.is-filter) .sv-build__tools, .sv-build-wrap.is-bare:not(.is-sheet) .sv-build__title { display: none; }
+.sv-build-wrap.is-tight:not(.is-sheet):not(.is-filter) .sv-build__tools, .sv-build-wrap.is-bare:not(.is-sheet) .sv-build__link { display: none; }
 .sv-build-wrap:not(.is-sheet) .sv-build__tabbar { flex-wrap: wrap; row-gap: 6px; }
 .sv-build-wrap:not(.is-sheet) .sv-build__tabbar > .sv-build__tabs { flex: 1 1 0; }
 .sv-build-wrap:not(.is-sheet) .sv-build__tabbar > .sv-build__tools { order: 1; flex: 1 1 100%; min-width: 0; }
 .sv-build-wrap.is-tight.is-filter:not(.is-sheet) .sv-build__tabbar > .sv-build__tabs { display: none; }
 .sv-build-wrap.is-tight.is-filter:not(.is-sheet) .sv-build__tabbar > .sv-build__tools { order: 0; flex: 1 1 0; gap: 4px; }
+.sv-build-wrap.is-tight.is-filter:not(.is-sheet) .sv-build__body { min-height: 0; }
 .sv-build-wrap.is-tight.is-utility:not(.is-sheet) .sv-build__tabbar, .sv-build-wrap.is-tight.is-utility:not(.is-sheet) .sv-build__link { display: none; }
 .sv-build-wrap.is-tight.is-utility:not(.is-sheet) .sv-build__title { display: block; }
 .sv-build-wrap.is-tight:not(.is-sheet) .sv-build__utility > .sv-wd { row-gap: 4px; }
@@ -272,7 +273,7 @@ export const STYLE_CSS = `
 .sv-style__tabs { display: grid; grid-template-columns: repeat(4, 1fr); gap: 2px; }
 .sv-style__tab { min-height: 24px; border: 2px solid var(--outline); background: var(--surface); color: var(--on-surface); font: 500 13px/1 var(--font-pixel); cursor: pointer; }
 .sv-style__tab[aria-selected="true"] { background: var(--surface-sunk); box-shadow: inset 0 -2px 0 var(--primary); }
-.sv-style__grid { display: grid; grid-template-columns: repeat(auto-fill, minmax(80px, 1fr)); gap: 4px; max-height: 248px; overflow-y: auto; scrollbar-width: thin; }
+.sv-style__grid { display: grid; grid-template-columns: repeat(auto-fill, minmax(min(100%, max(80px, var(--sv-word-col, 0px))), 1fr)); gap: 4px; max-height: 248px; overflow-y: auto; scrollbar-width: thin; }
 .sv-style__chip { position: relative; display: flex; flex-direction: column; align-items: stretch; gap: 2px; padding: 3px; border: 2px solid var(--outline);
   background: var(--surface-alt); color: var(--on-surface); font: inherit; cursor: pointer; text-align: center; }
 .sv-style__chip[aria-selected="true"] { outline: 2px solid var(--primary); outline-offset: -5px; background: var(--surface); }

@@ -15,8 +15,10 @@ import {
 import { createDoneButton } from '../modalStack';
 import type { CafeStyle } from '../../game/save';
 import { dialogPanel, ensureStyle, focusQuietly, make, makeButton, setAttr, setClass, setText } from '../dom';
+import { growForWords } from '../wordRoom';
 import { setPixelText } from '../pixelText';
 import { styleSwatch } from '../../room/styleSwatch';
+import { lowerIntoCafe } from '../cafeDrop';
 import { fitScroller } from '../codexFrame';
 import { STYLE_CSS } from './shopStyle';
 
@@ -117,12 +119,13 @@ export function createStylePanel(o: StylePanelOptions): StylePanelHandle {
   ensureStyle(doc, 'sv-style-style', STYLE_CSS);
   const s: StyleState = { slot: 'wallColor', trial: { ...o.theme() }, candidate: null, handed: null, closed: false, gridSig: '' };
   const ui = buildStyleSkeleton(doc);
+  // Never below 96 px, nor below one whole row of chips (long names make them taller).
+  const gridFloor = (): number => Math.max(96, Math.ceil(ui.grid.firstElementChild?.getBoundingClientRect().height ?? 0));
   const fitter = fitScroller(
     ui.panel,
     ui.grid,
     () => (win.matchMedia?.('(max-width: 480px)').matches ? 156 : 248),
-    // Never below 96 px, nor below one whole row of chips (long names make them taller).
-    () => Math.max(96, Math.ceil(ui.grid.firstElementChild?.getBoundingClientRect().height ?? 0)),
+    gridFloor,
     () => ui.grid.children,
   );
   const p: StylePanel = {
@@ -133,7 +136,11 @@ export function createStylePanel(o: StylePanelOptions): StylePanelHandle {
     s,
     offs: [fitter.stop],
     fit: () => {
-      if (!s.closed) fitter.refit();
+      if (s.closed) return;
+      growForWords(ui.grid, '.sv-style__name', '.sv-style__chip', '--sv-word-col');
+      // Above a grown café the room over the navigation may not hold a row of chips.
+      lowerIntoCafe(ui.wrap, o.host, ui.panel.offsetHeight - ui.grid.offsetHeight + gridFloor());
+      fitter.refit();
     },
   };
   wirePanel(p);
@@ -310,6 +317,7 @@ function render(p: StylePanel): void {
     b.tabIndex = slot === s.slot ? 0 : -1;
   }
   buildGrid(p, applied);
+  p.fit();
   const f = styleFooter(applied, s.trial, s.slot, o.beans(), o.owns, listFormat(p.doc));
   setText(status, f.status);
   setText(action, f.button);

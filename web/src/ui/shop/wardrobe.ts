@@ -8,6 +8,7 @@ import { outfitSlots, outfitVariantOrDefault, type OutfitDef, type OutfitSlotNam
 import { focusQuietly, make, makeButton, noHover, setAttr, setClass, setHidden, setText } from '../dom';
 import { beanMark, setPixelNumbers, setPixelText } from '../pixelText';
 import type { PreviewHandle } from './catPreview';
+import { growForWords } from '../wordRoom';
 import type { WornRecord } from '../../game/content/outfitKeys';
 
 export interface WardrobeOptions {
@@ -185,7 +186,9 @@ function wireWardrobe(w: Wardrobe): void {
     selectSlot(w, next);
     focusQuietly(slotButtons.get(next));
   });
+  // Only another cat drops the try-on: closing the picker on the same cat keeps it.
   catSelect.addEventListener('change', () => {
+    if (catSelect.value === s.catId) return;
     s.catId = catSelect.value;
     s.pending = {};
     s.hoverPick = undefined;
@@ -355,6 +358,8 @@ function renderGrid(w: Wardrobe): void {
   grid.setAttribute('aria-label', translate(`wardrobe.slot.${slot}`));
   grid.appendChild(outfitCard(w, null, shown));
   for (const d of outfits) grid.appendChild(outfitCard(w, d, shown));
+  // Another slot's names (a neck slot's longer words): the columns grow for them now, not at the drawer's next layout.
+  if (grid.isConnected) growForWords(grid, '.sv-wd__cardName', '.sv-wd__card', '--sv-word-col');
 }
 
 /** One card of the grid: an outfit of the slot, or (null) wearing none there. */

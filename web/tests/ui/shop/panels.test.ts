@@ -108,6 +108,27 @@ describe('wardrobe', () => {
     expect([price.textContent, price.querySelectorAll('svg.sv-bean-mark').length]).toEqual(['160', 1]);
   });
 
+  it('keeps the try-on while the cat picker opens and closes on the same cat; another cat drops it', () => {
+    const { w, previews } = setup({
+      cats: () => [
+        { id: 'mochi', name: 'Mochi' },
+        { id: 'biscuit', name: 'Biscuit' },
+      ],
+    });
+    document.querySelector<HTMLButtonElement>('[data-key="card:beret"]')!.click();
+    const picker = document.querySelector<HTMLSelectElement>('.sv-wd__cat')!;
+    picker.focus();
+    picker.click();
+    w.refresh();
+    picker.dispatchEvent(new Event('change'));
+    expect(action().textContent).toBe('Buy · 160');
+    expect(previews.at(-1)?.worn).toEqual({ head: 'beret' });
+    picker.value = 'biscuit';
+    picker.dispatchEvent(new Event('change'));
+    expect(action().textContent).toBe('Pick an outfit below');
+    expect(previews.at(-1)?.worn).toEqual({});
+  });
+
   it('shows only the empty text with no residents', () => {
     setup({ cats: () => [] });
     expect(document.querySelector('.sv-wd__grid')!.textContent).toBe('No cats to dress yet. Cats who move in show up here.');

@@ -3,9 +3,11 @@
 // bottom sheet, to its target height, with the card rows that fit, telling
 // the page its height.
 import { setClass } from '../../dom';
+import { refitPixelArt } from '../../pixelArtFit';
 import { isCoarsePointer } from '../../modalStack';
-import { growForWords } from '../../wordRoom';
-import { effectiveZoom, ownPixels, viewportRect } from '../../viewportRect';
+import { fieldForPlaceholder, growForWords } from '../../wordRoom';
+import { besideNav } from '../../cafeDrop';
+import { ownPixels } from '../../viewportRect';
 import type { MovableDrawer } from './frame';
 import { desktopSizing, sheetRows, sheetTargetHeight } from './frameRules';
 import { isUtilityTab, type BuildTab } from '../rules';
@@ -37,6 +39,7 @@ export class BuildMenuLayout {
   private overlap = 0;
   private lastSheetHeight = -1;
   private tabRowKey = '';
+  private cardsAt = '';
   private frame = 0;
   private readonly offs: (() => void)[] = [];
 
@@ -84,7 +87,21 @@ export class BuildMenuLayout {
       scrollTabIntoView(tabRow, tabRow.querySelector<HTMLElement>(`[data-tab="${this.p.tab()}"]`) ?? undefined);
     }
     this.updateHasMore();
+    this.refitCards();
     this.p.afterLayout();
+  }
+
+  /**
+   * The cards moved by a fraction of a pixel (a second row of search tools,
+   * a header that wraps): their zoomed pixel numbers snap to the device grid again.
+   */
+  private refitCards(): void {
+    const { grid, body } = this.p;
+    const at = body.getBoundingClientRect();
+    const key = `${at.left}x${at.top}`;
+    if (key === this.cardsAt) return;
+    this.cardsAt = key;
+    refitPixelArt(grid);
   }
 
   /** The sheet's card rows, as last laid out. */
@@ -195,35 +212,27 @@ export class BuildMenuLayout {
     setClass(wrap, 'is-compact', size.compact);
     const tight = nav > 0 && size.maxH - other < this.tightBelow();
     setClass(wrap, 'is-tight', tight);
-    // Long words (French, German) wrap the header onto a second row: a tight drawer keeps one row without its title.
+    // Long words (French, German) wrap the header onto a second row: a tight drawer keeps one row and its title, and
+    // folds its Style and Cats links away (the menu below reaches both).
     setClass(wrap, 'is-bare', tight && headWraps(this.p.panel));
     this.p.onTight(tight);
-    body.style.maxHeight = `${Math.max(64, size.maxH - this.otherHeight())}px`;
-    this.besideNav();
+    // The search pop-over of a tight drawer may need a second row (its placeholder whole): the cards give it the
+    // room, one scroll away, rather than the footer being pushed out of the drawer.
+    const least = tight && this.p.filterOpen() ? 0 : 64;
+    body.style.maxHeight = `${Math.max(least, size.maxH - this.otherHeight())}px`;
+    // A drawer that slides down over the café would cover the menu above it.
+    if (this.overlap) besideNav(wrap);
+    else wrap.style.marginRight = '';
     movable?.clamp();
   }
 
-  /**
-   * A drawer that slides down over the café would cover the menu above it:
-   * where the page has room to its left, the drawer moves beside the menu.
-   */
-  private besideNav(): void {
-    const { wrap } = this.p;
-    wrap.style.marginRight = '';
-    const navEl = wrap.ownerDocument.querySelector<HTMLElement>('.sv-nav');
-    if (!this.overlap || !navEl) return;
-    const [r, n] = [viewportRect(wrap), viewportRect(navEl)];
-    if (r.right <= n.left || r.left >= n.right || r.bottom <= n.top || r.top >= n.bottom) return;
-    const shift = r.right - n.left + 8;
-    if (r.left - shift < 4) return;
-    wrap.style.marginRight = `${shift / effectiveZoom(wrap)}px`;
-  }
-
-  /** Card columns grow until every card's name holds its words whole. */
+  /** Card columns grow until every card's name holds its words whole, and the search field its placeholder. */
   private wholeWords(): void {
     growForWords(this.p.grid, '.sv-store__name', '.sv-store__card', '--sv-word-col');
     const outfits = this.p.panel.querySelector<HTMLElement>('.sv-wd__grid');
     if (outfits) growForWords(outfits, '.sv-wd__cardName', '.sv-wd__card', '--sv-word-col');
+    const search = this.p.tools.querySelector<HTMLInputElement>('.sv-build__search');
+    if (search) fieldForPlaceholder(search);
   }
 
   private layoutSheet(): void {

@@ -70,7 +70,7 @@ export const shop: AreaTexts<'shop'> = {
   'buildMenu.shelvesAria': 'Rayons de la boutique',
   'buildMenu.history': 'Historique des grains',
   'buildMenu.historyTitle': 'Grains infusés, dépensés et revendus',
-  'buildMenu.searchPlaceholder': 'Chercher dans la boutique',
+  'buildMenu.searchPlaceholder': 'Rechercher',
   'buildMenu.searchAria': 'Chercher un meuble par nom ou par attrait',
   'buildMenu.sortAria': 'Trier la boutique',
   'buildMenu.affordable': 'Abordable',
