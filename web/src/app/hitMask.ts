@@ -279,6 +279,21 @@ export function shapeGrew(before: HitMask | null, after: HitMask): boolean {
   return after.shape.some((r) => !old.some((o) => r.x >= o.x && r.y >= o.y && r.x + r.w <= o.x + o.w && r.y + r.h <= o.y + o.h));
 }
 
+/** `mask` with its drawn shape cut to `within` (rectangles that may overlap). */
+export function shapeOverlap(mask: HitMask, within: readonly HitRect[]): HitMask {
+  const whole = { x: 0, y: 0, w: Number.MAX_SAFE_INTEGER, h: Number.MAX_SAFE_INTEGER };
+  const shape: HitRect[] = [];
+  for (const a of mask.shape ?? [whole])
+    for (const b of within) {
+      const x = Math.max(a.x, b.x);
+      const y = Math.max(a.y, b.y);
+      const w = Math.min(a.x + a.w, b.x + b.w) - x;
+      const h = Math.min(a.y + a.h, b.y + b.h) - y;
+      if (w > 0 && h > 0) shape.push({ x, y, w, h });
+    }
+  return { ...mask, shape };
+}
+
 export interface HitMaskSenderOptions {
   collect: () => MaskPiece[];
   canvas: () => CanvasInfo;

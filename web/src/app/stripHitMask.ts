@@ -9,12 +9,12 @@ import {
   StageTickGate,
   collectUiRects,
   endsWholeFade,
-  shapeGrew,
   toPhysical,
   type CanvasInfo,
   type MaskPiece,
 } from './hitMask';
-import { setHitMask, type HitMask } from './hostBridge';
+import { setHitMask } from './hostBridge';
+import { sendOncePainted } from './paintedMask';
 import type { GameHandle } from './mount';
 import { catCanvasBounds } from './counterDrag';
 import { pageDpr } from './stripSizing';
@@ -73,49 +73,6 @@ function stageKey(stage: Stage, handle: Pick<GameHandle, 'room' | 'actors'>): nu
     if (b) key.push(b.x, b.y, b.width, b.height);
   }
   return key;
-}
-
-/** The longest a grown mask waits for the page's frames. */
-const PAINT_WAIT_MS = 5000;
-
-/**
- * Sends a mask whose drawn shape grows only once the page has painted what
- * grows it. Without a compositor the web view paints directly and keeps
- * what it drew before under whatever turned clear since: a window cut wider
- * before a new panel is painted shows that old picture (a collected receipt)
- * or black there until the panel arrives. A mask that only shrinks or keeps
- * the shape goes at once, and the latest mask always wins.
- */
-function sendOncePainted(send: (mask: HitMask) => void): (mask: HitMask) => void {
-  let sent: HitMask | null = null;
-  let waiting: HitMask | null = null;
-  let wait = 0; // which wait a frame or timer belongs to; a later mask starts a new one
-  const go = (mask: HitMask) => {
-    wait += 1;
-    waiting = null;
-    sent = mask;
-    send(mask);
-  };
-  return (mask) => {
-    if (!sent || !shapeGrew(sent, mask)) {
-      go(mask);
-      return;
-    }
-    const first = waiting === null;
-    waiting = mask;
-    if (!first) return;
-    const mine = wait;
-    const flush = () => {
-      clearTimeout(timer);
-      if (mine === wait && waiting) go(waiting);
-    };
-    // Two frames: the first paints the new panel, the next begins after it is
-    // drawn. Counted from a task of its own: a mask built while a frame sends
-    // its animation events would count that frame, not yet drawn, as the
-    // first. A page that draws no frames (hidden) sends after a while anyway.
-    const timer = setTimeout(flush, PAINT_WAIT_MS);
-    setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(flush)), 0);
-  };
 }
 
 /** Starts the mask sender for the running game and the checks that keep it current. */
