@@ -245,6 +245,10 @@ describe.each(MANAGERS)('the strip at 1366 × 768 with Larger text under $name',
     await painted(host!);
     const settled = await blackPixels(above);
     if (blackFrames.some((n) => n > settled + BLACK_PATCH)) found.blackWhileOpening = { frames: blackFrames, settled };
+    // The hand moves on into the Shop: resting on the button, it brings up the
+    // button's tooltip, a window of its own that is not the page's.
+    const header = (await screenPoint(host!, '.sv-build-wrap', 0.3, 0.04))!;
+    await movePointer(header.x, header.y);
     await animationsDone(host!);
     await painted(host!);
     const shop = await strayPixels(host!, receipt, `${name}-shop`);

@@ -259,6 +259,9 @@ function rectsEqual(a: readonly HitRect[], b: readonly HitRect[]): boolean {
   });
 }
 
+const contains = (outer: HitRect, r: HitRect): boolean =>
+  r.x >= outer.x && r.y >= outer.y && r.x + r.w <= outer.x + outer.w && r.y + r.h <= outer.y + outer.h;
+
 export function masksEqual(a: HitMask | null, b: HitMask | null): boolean {
   if (!a || !b) return false;
   if (a.scale !== b.scale || a.origin.x !== b.origin.x || a.origin.y !== b.origin.y) return false;
@@ -276,22 +279,32 @@ export function shapeGrew(before: HitMask | null, after: HitMask): boolean {
   if (!after.shape) return !!before.shape;
   if (!before.shape) return false;
   const old = before.shape;
-  return after.shape.some((r) => !old.some((o) => r.x >= o.x && r.y >= o.y && r.x + r.w <= o.x + o.w && r.y + r.h <= o.y + o.h));
+  return after.shape.some((r) => !old.some((o) => contains(o, r)));
 }
 
-/** `mask` with its drawn shape cut to `within` (rectangles that may overlap). */
+/**
+ * `mask` with its drawn shape cut to `within` (rectangles that may overlap):
+ * a rectangle one of them holds whole is kept as it is, any other is cut
+ * into its overlaps with each, none twice.
+ */
 export function shapeOverlap(mask: HitMask, within: readonly HitRect[]): HitMask {
   const whole = { x: 0, y: 0, w: Number.MAX_SAFE_INTEGER, h: Number.MAX_SAFE_INTEGER };
-  const shape: HitRect[] = [];
-  for (const a of mask.shape ?? [whole])
+  const shape = new Map<string, HitRect>();
+  const keep = (r: HitRect) => shape.set(`${r.x},${r.y},${r.w},${r.h}`, r);
+  for (const a of mask.shape ?? [whole]) {
+    if (within.some((b) => contains(b, a))) {
+      keep(a);
+      continue;
+    }
     for (const b of within) {
       const x = Math.max(a.x, b.x);
       const y = Math.max(a.y, b.y);
       const w = Math.min(a.x + a.w, b.x + b.w) - x;
       const h = Math.min(a.y + a.h, b.y + b.h) - y;
-      if (w > 0 && h > 0) shape.push({ x, y, w, h });
+      if (w > 0 && h > 0) keep({ x, y, w, h });
     }
-  return { ...mask, shape };
+  }
+  return { ...mask, shape: [...shape.values()] };
 }
 
 export interface HitMaskSenderOptions {
