@@ -190,10 +190,13 @@ export function coachBubblePlace(
  * click-through mask) are not woken by it. Each turn is still a new picture
  * of the whole window: a web view that composites in software (under a
  * desktop compositor, without a GPU) spends tens of milliseconds on one
- * however little changed, so the highlight holds its colour while nobody is
- * there to see it pulse.
+ * however little changed, so the highlight pulses a few times as each step
+ * begins, then holds its colour; turns nobody is there to see wait for the
+ * player's return.
  */
 export const COACH_PULSE_STEP_MS = 700;
+/** The colour turns each step's highlight makes while watched: three pulses, then it holds still. */
+export const COACH_PULSE_TURNS = 6;
 /** Room a new place above its target leaves for the target to rise: about two lines of the bar. */
 const TARGET_RISE = 40;
 /** How long the pointer rests before the coach bubble follows a target that moved. */
@@ -292,14 +295,28 @@ export function startCoachMarks(
     target?.classList.remove('sv-coach-target');
     target?.removeAttribute('data-coach-lit');
   };
-  const pulse = setInterval(() => {
-    if (watched()) target?.toggleAttribute('data-coach-lit');
-    else target?.removeAttribute('data-coach-lit');
-  }, COACH_PULSE_STEP_MS);
+  let turnsLeft = 0;
+  let pulse: ReturnType<typeof setInterval> | undefined;
+  const turn = (): void => {
+    if (!watched()) {
+      target?.removeAttribute('data-coach-lit');
+      return;
+    }
+    target?.toggleAttribute('data-coach-lit');
+    turnsLeft -= 1;
+    if (turnsLeft > 0) return;
+    clearInterval(pulse);
+    pulse = undefined;
+  };
+  const pulseAgain = (): void => {
+    turnsLeft = COACH_PULSE_TURNS;
+    pulse ??= setInterval(turn, COACH_PULSE_STEP_MS);
+  };
   const finish = (): void => {
     if (finished) return;
     finished = true;
     clearInterval(pulse);
+    pulse = undefined;
     follow?.disconnect();
     offTold?.();
     doc.removeEventListener('pointermove', onMove, true);
@@ -322,6 +339,7 @@ export function startCoachMarks(
     unmark();
     target = step.target?.() ?? null;
     target?.classList.add('sv-coach-target');
+    if (target) pulseAgain();
     setAttr(wrap, 'data-step', String(i + 1));
     side = undefined;
     follow?.disconnect();

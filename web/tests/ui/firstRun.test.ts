@@ -3,6 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { PointerTruth } from '../../src/core/pointerTruth';
 import {
   COACH_PULSE_STEP_MS,
+  COACH_PULSE_TURNS,
   coachBubblePlace,
   keepInViewport,
   showFirstRun,
@@ -227,6 +228,34 @@ describe('coach marks', () => {
     there = true;
     expect(await turns(2)).toEqual({ lit: [true, false], writes: 2 });
     watch.disconnect();
+    tour.skip();
+    vi.useRealTimers();
+  });
+
+  it('each step pulses a few times, then holds still: no timer and no change while the bubble is read', () => {
+    vi.useFakeTimers();
+    const [a, b] = [document.getElementById('a')!, document.getElementById('b')!];
+    const tour = startCoachMarks(
+      document.getElementById('p')!,
+      [
+        { text: 'one', target: () => a },
+        { text: 'two', target: () => b },
+      ],
+      () => {},
+    );
+    const turnsOf = (el: Element, steps: number): number => {
+      let turns = 0;
+      for (let i = 0; i < steps; i++) {
+        const was = el.hasAttribute('data-coach-lit');
+        vi.advanceTimersByTime(COACH_PULSE_STEP_MS);
+        if (el.hasAttribute('data-coach-lit') !== was) turns += 1;
+      }
+      return turns;
+    };
+    expect(turnsOf(a, 3 * COACH_PULSE_TURNS)).toBe(COACH_PULSE_TURNS);
+    expect([a.hasAttribute('data-coach-lit'), vi.getTimerCount()]).toEqual([false, 0]);
+    tour.el.querySelector<HTMLElement>('.sv-coach__next')!.click();
+    expect(turnsOf(b, 3 * COACH_PULSE_TURNS)).toBe(COACH_PULSE_TURNS);
     tour.skip();
     vi.useRealTimers();
   });
