@@ -256,7 +256,8 @@ export function brokenWords(rootSelector: string): string[] {
 
 /**
  * List separators (" · ") under `rootSelector` left at a line's end or alone
- * on a line: each separator must share its line with the word after it.
+ * on a line: each separator must share its line with the word after it. A dot
+ * inside a word (Korean "초록·빨강", green and red) is no separator: it may end a line.
  */
 export function danglingSeparators(rootSelector: string): string[] {
   const root = document.querySelector(rootSelector);
@@ -288,6 +289,7 @@ export function danglingSeparators(rootSelector: string): string[] {
   };
   nodes.forEach((node, k) => {
     for (let i = node.data.indexOf('·'); i >= 0; i = node.data.indexOf('·', i + 1)) {
+      if (i > 0 && /\S/.test(node.data[i - 1]!)) continue;
       const dot = charBox(node, i);
       const next = nextBox(k, i);
       if (dot && next && next.top > dot.top + dot.height / 2) {
