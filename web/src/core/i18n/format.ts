@@ -203,9 +203,9 @@ function evaluate(parts: ParsedMessage, params: MessageParams, locale: string, h
 
 /**
  * Fills a message text with params in the given locale. Texts without "{"
- * called without params skip the parser altogether. Every language joins
- * phrases with " · ", and a wrapped line must not end on its dot: the
- * separators are tied to the phrase after them here, for all texts at once.
+ * called without params skip the parser altogether. The tables join phrases
+ * with " · ", and a wrapped line must not end on the dot: each is tied to the
+ * phrase after it here, once for every text.
  */
 export function formatMessage(text: string, params: MessageParams | undefined, locale: string): string {
   const parsed = params === undefined && !text.includes('{') ? null : parsedOf(text);

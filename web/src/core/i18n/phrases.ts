@@ -10,5 +10,5 @@ export function joinPhrases(phrases: readonly string[]): string {
 
 /** Ties each plain " · " of a text to the phrase after it. */
 export function tiePhrases(text: string): string {
-  return text.includes(' \u00b7 ') ? text.replaceAll(' \u00b7 ', PHRASE_SEPARATOR) : text;
+  return text.replaceAll(' \u00b7 ', PHRASE_SEPARATOR);
 }

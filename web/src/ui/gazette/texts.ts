@@ -1,9 +1,9 @@
 // What the gazette prints: headline and deck, the cat of the week, the chart
 // texts, the news and the classifieds, all fixed English in capitals, plus the
 // picture's alternative text, file name and the history panel's link.
+import { joinPhrases } from '../../core/i18n';
 import { seasonGazetteLines } from '../../game/content/seasons';
 import type { GazetteData } from '../../game/rules/gazette';
-import { joinPhrases } from '../../core/i18n';
 import { pixelTextWidth, wrapPixelText } from '../../stage/pixelFont';
 import { FOOTER_TEXT, groupedCount, MONTHS, printedName } from '../receipt/card';
 
