@@ -128,7 +128,7 @@ CHECK_TOOLS := clang-format clang-tidy shellcheck pyflakes3
 check-tools:
 	@missing=""; for t in $(CHECK_TOOLS); do command -v $$t >/dev/null || missing="$$missing $$t"; done; \
 	if [ -n "$$missing" ]; then \
-	  echo "make $(or $(MAKECMDGOALS),check-tools): missing$$missing; run scripts/bootstrap test (it installs the test tools), then again." >&2; \
+	  echo "make $(or $(MAKECMDGOALS),check-tools): missing$$missing; run scripts/bootstrap test (it installs the test tools), then run it again." >&2; \
 	  exit 1; \
 	fi
 

@@ -170,7 +170,7 @@ describe('strip page in Chromium', () => {
     });
     // Mended: the line used to keep naming the first version.
     expect(await lines()).toEqual([
-      ['Update ready · restart now', 'Sorvane 1.2.4 is downloaded. Click to restart now, or it applies when you quit.'],
+      ['Update ready ·\u00a0restart now', 'Sorvane 1.2.4 is downloaded. Click to restart now, or it applies when you quit.'],
     ]);
     await page.locator('#strip .sv-peek__update').evaluate((b) => (b as HTMLButtonElement).click());
     expect((await calls(page)).filter((c) => c.command === 'apply_update')).toHaveLength(1);

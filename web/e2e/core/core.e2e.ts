@@ -164,7 +164,7 @@ describe('update bar', () => {
       await frame();
       return [first, withDrawer, bar.style.bottom, second === null, bar.textContent];
     });
-    expect(bottoms).toEqual(['12px', '308px', '12px', true, 'New version · Tap to refresh']);
+    expect(bottoms).toEqual(['12px', '308px', '12px', true, 'New version ·\u00a0Tap to refresh']);
     await page.close();
   });
 });

@@ -102,8 +102,8 @@ describe('stream settings section in Chromium', () => {
     expect(await home.isDisabled()).toBe(true);
     expect(await page.locator('.sv-stream__counts').textContent()).toBe('0 guests today');
     await page.getByRole('button', { name: 'Test visit' }).click();
-    expect(await page.locator('.sv-stream__counts').textContent()).toBe('0 guests today · 1 here now');
-    expect(await page.locator('.sv-stream').textContent()).toContain('Viewers type !visit · !hat · !outfit <name>');
+    expect(await page.locator('.sv-stream__counts').textContent()).toBe('0 guests today ·\u00a01 here now');
+    expect(await page.locator('.sv-stream').textContent()).toContain('Viewers type !visit ·\u00a0!hat ·\u00a0!outfit <name>');
     if (SHOTS) {
       await page.locator('.sv-stream').evaluate((n) => n.scrollIntoView());
       await page.screenshot({ path: join(SHOTS, 'stream-settings.png') });

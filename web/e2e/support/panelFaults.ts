@@ -256,38 +256,51 @@ export function brokenWords(rootSelector: string): string[] {
 
 /**
  * List separators (" · ") under `rootSelector` left at a line's end or alone
- * on a line: each separator must share its line with the word after it.
+ * on a line: each separator must share its line with what comes after it, a
+ * word or a pixel-font number (drawn as art, its text kept for screen readers
+ * only). A dot inside a word (Korean "초록·빨강", green and red) is no
+ * separator: it may end a line.
  */
 export function danglingSeparators(rootSelector: string): string[] {
   const root = document.querySelector(rootSelector);
   if (!root) return [`${rootSelector} is not there`];
   const faults: string[] = [];
   const range = document.createRange();
-  const seen = (n: Node) => n.parentElement!.checkVisibility({ visibilityProperty: true, opacityProperty: true });
-  const texts = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, {
-    acceptNode: (n) =>
-      /\S/.test(n.textContent ?? '') && !n.parentElement!.closest('.sv-pxt__text, svg, select, option, script, style') && seen(n)
-        ? NodeFilter.FILTER_ACCEPT
-        : NodeFilter.FILTER_REJECT,
+  const seen = (e: Element) => e.checkVisibility({ visibilityProperty: true, opacityProperty: true });
+  const { FILTER_ACCEPT, FILTER_REJECT, FILTER_SKIP } = NodeFilter;
+  const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT, {
+    acceptNode: (n) => {
+      if (n instanceof Text)
+        return /\S/.test(n.data) &&
+          !n.parentElement!.closest('.sv-pxt__text, svg, select, option, script, style') &&
+          seen(n.parentElement!)
+          ? FILTER_ACCEPT
+          : FILTER_REJECT;
+      if (!(n instanceof Element) || !n.matches('.sv-pxt__art')) return FILTER_SKIP;
+      return seen(n) ? FILTER_ACCEPT : FILTER_REJECT;
+    },
   });
-  const nodes: Text[] = [];
-  for (let n = texts.nextNode(); n; n = texts.nextNode()) nodes.push(n as Text);
+  /** Text and pixel numbers in reading order. */
+  const items: (Text | Element)[] = [];
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) items.push(n as Text | Element);
   const charBox = (node: Text, i: number) => {
     range.setStart(node, i);
     range.setEnd(node, i + 1);
     return [...range.getClientRects()].find((r) => r.width > 0 && r.height > 0);
   };
-  /** The box of the first visible character after `i` in `nodes[k]`, looking on through the nodes after it. */
+  /** The box of the first thing shown after `i` in `items[k]`: a visible character or a pixel number. */
   const nextBox = (k: number, i: number) => {
-    for (let j = k; j < nodes.length; j++) {
-      const t = nodes[j]!.data;
-      for (let c = j === k ? i + 1 : 0; c < t.length; c++)
-        if (/\S/.test(t[c]!) && t[c] !== '\u00a0') return charBox(nodes[j]!, c);
+    for (let j = k; j < items.length; j++) {
+      const item = items[j]!;
+      if (!(item instanceof Text)) return item.getBoundingClientRect();
+      for (let c = j === k ? i + 1 : 0; c < item.data.length; c++) if (/\S/.test(item.data[c]!)) return charBox(item, c);
     }
     return undefined;
   };
-  nodes.forEach((node, k) => {
+  items.forEach((node, k) => {
+    if (!(node instanceof Text)) return;
     for (let i = node.data.indexOf('·'); i >= 0; i = node.data.indexOf('·', i + 1)) {
+      if (i > 0 && /\S/.test(node.data[i - 1]!)) continue;
       const dot = charBox(node, i);
       const next = nextBox(k, i);
       if (dot && next && next.top > dot.top + dot.height / 2) {

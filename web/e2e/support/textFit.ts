@@ -4,11 +4,12 @@
 // 408 px over a small café, where the drawer is tight, with either text
 // size), each panel, tab and card kind of a grown café is opened in turn and
 // no text may be cut by its box or an ancestor's clipping (a field's
-// placeholder included), no button or tab may break a word of its label, and
-// no pixel-font number may reach the edge of its chip. One browser per file,
-// one tab per page, reloaded in each language. A page's eight languages take
-// a minute or two, so the pages are spread over files (textFit*.e2e.ts) that
-// run side by side.
+// placeholder included), no button or tab may break a word of its label, no
+// pixel-font number may reach the edge of its chip, and no " · " between
+// phrases may be left at a line's end (the peek bar's too). One browser per
+// file, one tab per page, reloaded in each language. A page's eight languages
+// take a minute or two, so the pages are spread over files (textFit*.e2e.ts)
+// that run side by side.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { BrowserContextOptions, Page } from 'playwright-core';
@@ -57,6 +58,9 @@ const TEXT_FIT_PAGES: PageCase[] = [
     smallCafe: true,
   })),
 ];
+
+/** What each view is checked for: cut text, broken words, and a " · " left at a line's end. */
+const VIEW_FAULTS = [textFaults, brokenWords, danglingSeparators] as const;
 
 type Game = {
   togglePanel(p: string): void;
@@ -145,13 +149,18 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
         const ctx = await site.browser.newContext(pageCase.options);
         const tab = await ctx.newPage();
         if (pageCase.strip) await tab.addInitScript(installSaveShell, JSON.parse(JSON.stringify(save)));
-        else await tab.addInitScript((text) => localStorage.setItem('sorvane.save', text), JSON.stringify(save));
+        else {
+          await tab.addInitScript((text) => localStorage.setItem('sorvane.save', text), JSON.stringify(save));
+          // Stream mode on, with no channel yet: its commands and counts show in the settings, and no chat is dialled.
+          await tab.addInitScript(() => localStorage.setItem('sorvane.stream.v1', JSON.stringify({ enabled: true })));
+        }
         const found: Record<string, string[]> = {};
 
         for (const lang of supportedLocales) {
           const check = async (what: string, wrap: string) => {
             await twoFrames(tab);
-            const faults = [...(await tab.evaluate(textFaults, wrap)), ...(await tab.evaluate(brokenWords, wrap))];
+            const faults: string[] = [];
+            for (const fault of VIEW_FAULTS) faults.push(...(await tab.evaluate(fault, wrap)));
             if (faults.length > 0) found[`${lang} ${what}`] = faults;
             if (SHOTS)
               await tab.screenshot({

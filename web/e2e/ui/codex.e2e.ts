@@ -340,13 +340,13 @@ describe('cats codex, own cats and errands on the strip page', () => {
     await pageLivedThrough(page, 500);
     expect(await page.evaluate(() => (window as unknown as TestWindow).__souvenirToasts.length)).toBe(0);
     expect(rows).toHaveLength(1);
-    expect(rows[0]!.label).toMatch(/^Biscotti · /);
+    expect(rows[0]!.label).toMatch(/^Biscotti ·\u00a0/);
     expect(rows[0]!.value).toBe('new');
     expect(rows[0]!.icon).toMatch(/^data:image\/png/);
     // The receipt lists the souvenir; collecting it marks the return seen.
     const row = page.locator('.sv-receipt-wrap .sv-receipt__row--souvenir');
     await row.waitFor();
-    expect(await row.innerText()).toMatch(/^Biscotti · \S.*\bnew$/s);
+    expect(await row.innerText()).toMatch(/^Biscotti ·\u00a0\S.*\bnew$/s);
     expect(await run('return h.engine.save.errands.unseen.length;')).toBe(1);
     await page.locator('.sv-receipt-wrap .sv-receipt__collect').click();
     await page.waitForSelector('.sv-receipt-wrap', { state: 'detached' });

@@ -202,7 +202,7 @@ describe('receipt, share dialog and gazette on the strip page', () => {
     await page.locator('.sv-share__x').click();
     await page.waitForSelector('.sv-share', { state: 'detached' });
     const paper = page.locator('.sv-hist__paper');
-    expect(await paper.textContent()).toMatch(/This week’s paper · No\. \d+ is out/);
+    expect(await paper.textContent()).toMatch(/This week’s paper ·\u00a0No\. \d+ is out/);
     await paper.click();
     await page.waitForSelector('.sv-share');
     expect(await page.locator('#sv-share-title').textContent()).toMatch(/^The Gazette, No\. \d+$/);

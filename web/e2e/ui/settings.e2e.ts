@@ -248,7 +248,7 @@ describe('settings panel on the strip page', () => {
     await emit('updater://ready', { version: '1.2.3' });
     const card = page.locator('.sv-update-wrap');
     await card.locator('.sv-update-ask').waitFor();
-    expect(await card.locator('.sv-update-head').textContent()).toBe('Update ready · 1.2.3');
+    expect(await card.locator('.sv-update-head').textContent()).toBe('Update ready ·\u00a01.2.3');
     expect(await card.locator('p').first().textContent()).toBe(
       'Restart to update now, or it installs when you quit. Your café and save stay.',
     );
@@ -332,7 +332,7 @@ describe('settings panel on a plain page', () => {
     expect(await page.locator('.sv-set__notify').isHidden()).toBe(true);
     expect(await page.locator('.sv-set__getApp').textContent()).toBe('Get the app for Windows or Android');
     expect(await page.locator('input[aria-label="Music volume"]').count()).toBe(musicVolume);
-    expect(await page.locator('.sv-shelter h3').textContent()).toBe('Shelter jar · coming soon');
+    expect(await page.locator('.sv-shelter h3').textContent()).toBe('Shelter jar ·\u00a0coming soon');
     expect(
       await page.locator('.sv-set__links a').evaluateAll((as) => as.map((a) => [a.textContent, (a as HTMLAnchorElement).href])),
     ).toEqual([

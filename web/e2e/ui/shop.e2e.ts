@@ -172,7 +172,7 @@ describe('shop drawer on the strip page', () => {
     expect(await page.locator('.sv-wd__action').textContent()).toBe('Pick an outfit below');
     expect(await page.locator('.sv-wd__action').getAttribute('aria-disabled')).toBe('true');
     await page.locator('.sv-wd__card[data-key="card:beret"]').click();
-    expect(await page.locator('.sv-wd__action').textContent()).toBe('Buy · 160');
+    expect(await page.locator('.sv-wd__action').textContent()).toBe('Buy ·\u00a0160');
     await shot('wardrobe');
   });
 
@@ -183,7 +183,7 @@ describe('shop drawer on the strip page', () => {
     await page.locator('.sv-nav__btn[data-panel="settings"]').click();
     await page.waitForSelector('.sv-sgrow');
     expect(await page.locator('.sv-build__tab[aria-selected="true"] .sv-build__tabLabel').textContent()).toBe('More');
-    expect(await page.locator('.sv-sgrow__line').textContent()).toMatch(/^Café 6×6 · grows to 8×8 after /);
+    expect(await page.locator('.sv-sgrow__line').textContent()).toMatch(/^Café 6×6 ·\u00a0grows to 8×8 after /);
     expect(await page.locator('.sv-sgrow__step').allTextContents()).toEqual(['6×6', '8×8', '10×10', '12×12', '14×14', '16×16']);
     expect(await page.locator('.sv-sgrow__step[aria-current="step"]').textContent()).toBe('6×6');
     expect(await page.locator('.sv-build__foot').isVisible()).toBe(false);

@@ -84,7 +84,7 @@ describe('HUD on the strip page', () => {
     });
     await page.hover('#strip canvas');
     await page.waitForSelector('.sv-peek.is-open');
-    await page.waitForFunction(() => document.querySelector('.sv-peek__statusText')?.textContent === 'Brewing · +120/hr');
+    await page.waitForFunction(() => document.querySelector('.sv-peek__statusText')?.textContent === 'Brewing ·\u00a0+120/hr');
     const beans = await page.evaluate(
       () =>
         (window as unknown as { __sorvaneStrip: { handle: { engine: { save: { beans: number } } } } }).__sorvaneStrip.handle

@@ -2,7 +2,7 @@
 // each host allows, Steam reporting when a Steam host is there, and the phone
 // host's bridge object. Every outside call is guarded.
 import { LEGACY_PRODUCT_HOST, LINK_HOSTS, PRODUCT_HOST } from '../core/appConstants';
-import { translate } from '../core/i18n';
+import { PHRASE_SEPARATOR, translate } from '../core/i18n';
 import { ensureStyle, make } from '../ui/dom';
 import type { GameEngine } from '../game/rules';
 import { hostKind, inDesktopShell, invokeHost } from './hostBridge';
@@ -215,7 +215,7 @@ export function legalLine(className: string, doc: Document = document): HTMLElem
   ].filter((a): a is HTMLAnchorElement => a !== null);
   if (links.length === 0) return null;
   const line = make(doc, 'p', className);
-  links.forEach((a, i) => line.append(...(i > 0 ? [doc.createTextNode(' · '), a] : [a])));
+  links.forEach((a, i) => line.append(...(i > 0 ? [doc.createTextNode(PHRASE_SEPARATOR), a] : [a])));
   return line;
 }
 

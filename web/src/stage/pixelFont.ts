@@ -99,7 +99,10 @@ export function pixelTextWidth(text: string, scale = 1): number {
   return Math.max(0, sum - 1) * scale;
 }
 
-/** Greedy wrapping at spaces; a word wider than the line is cut into pieces that each fill one. */
+/**
+ * Greedy wrapping at spaces (a no-break space holds, printed as a space); a
+ * word wider than the line is cut into pieces that each fill one.
+ */
 export function wrapPixelText(text: string, maxWidth: number, scale = 1): string[] {
   const lines: string[] = [];
   let line = '';

@@ -2,7 +2,7 @@
 // hour, day or month with the focus time of each bar, and the ledger of
 // purchases, sales, treats and gifts, newest first. It reads the save once
 // when it opens.
-import { formatDate, formatNumber, translate } from '../core/i18n';
+import { formatDate, formatNumber, PHRASE_SEPARATOR, translate } from '../core/i18n';
 import { createDoneButton, giveFocusBack } from './modalStack';
 import { axisMax, beanStats, formatFocusTime, historySeries, ledgerNewestFirst, type HistoryBar } from '../game/rules/economy';
 import type { DeepReadonly, Transactions, TxEntry } from '../game/save';
@@ -180,7 +180,7 @@ function buildPaperLink(doc: Document, paper: NonNullable<HistoryPanelOptions['p
   const b = makeButton(doc, 'sv-hist__paper');
   b.setAttribute('aria-label', translate('history.paperAria', { label: paper.label, note: paper.note }));
   const texts = make(doc, 'span', 'sv-hist__paperText');
-  texts.append(make(doc, 'strong', undefined, paper.label), doc.createTextNode(` · ${paper.note}`));
+  texts.append(make(doc, 'strong', undefined, paper.label), doc.createTextNode(`${PHRASE_SEPARATOR}${paper.note}`));
   b.append(make(doc, 'span', 'sv-hist__paperIcon'), texts);
   b.addEventListener('click', () => paper.onOpen());
   return b;

@@ -4,7 +4,7 @@
 // `onChange`. Rows that need the host (updates, links) are handed in by the
 // mount (app/), so this module stays free of host calls.
 import { isDesktopShell } from '../core/desktopShell';
-import { translate } from '../core/i18n';
+import { joinPhrases, translate } from '../core/i18n';
 import { currentLocale, matchNavigatorLocale, nativeLocaleNames, supportedLocales } from '../core/i18n/locale';
 import { newCafeSettingsRow } from './dialogs/newCafeDialog';
 import { intentionChoices } from '../game/rules/achievements';
@@ -58,7 +58,7 @@ export function startsWithSession(userAgent: string): boolean {
 
 /** The language row's label: always carries the English word, so a player lost in a language finds it. */
 export function languageLabel(text: string): string {
-  return text === 'Language' ? text : `${text} · Language`;
+  return text === 'Language' ? text : joinPhrases([text, 'Language']);
 }
 
 /** The rows app/ provides: the Updates block, the heads-up switch and the outside links. */

@@ -2,7 +2,7 @@
 // connection's status, how many guests at once, the block lists, a test visit,
 // "send everyone home", the commands viewers type and today's counts. Viewer
 // texts only ever go in as plain text.
-import { translate } from '../core/i18n';
+import { joinPhrases, translate } from '../core/i18n';
 import { COMMAND_LIST } from '../stream/commands';
 import { CAP_MAX, CAP_MIN } from '../stream/guestBook';
 import { chatStatusText, type ChatStatus } from '../stream/irc';
@@ -97,7 +97,7 @@ export function streamSettingsSection(session: StreamSession, doc: Document = do
   const buttons = make(doc, 'div', 'sv-stream__buttons');
   buttons.append(test, home);
 
-  const commands = make(doc, 'p', 'sv-set__note', translate('streamSettings.commands', { commands: COMMAND_LIST.join(' · ') }));
+  const commands = make(doc, 'p', 'sv-set__note', translate('streamSettings.commands', { commands: joinPhrases(COMMAND_LIST) }));
   const counts = make(doc, 'p', 'sv-set__note sv-stream__counts');
   panel.append(channel.wrap, status, cap, words.wrap, users.wrap, buttons, commands, counts);
 
@@ -120,7 +120,7 @@ export function streamSettingsSection(session: StreamSession, doc: Document = do
     const parts = [translate('streamSettings.today', { n: session.guestsToday })];
     if (here > 0) parts.push(translate('streamSettings.hereNow', { n: here }));
     if (session.waiting > 0) parts.push(translate('streamSettings.waiting', { n: session.waiting }));
-    setText(counts, parts.join(' · '));
+    setText(counts, joinPhrases(parts));
   };
 
   // Listens while in the page; once shown and then taken out, it lets go of the session.

@@ -83,7 +83,7 @@ describe('status view', () => {
     [
       'ready',
       { state: 'ready', version: '1.2.3' },
-      'Update ready · 1.2.3',
+      'Update ready ·\u00a01.2.3',
       { label: 'Restart to update', action: 'restart', disabled: false },
     ],
     [
@@ -241,7 +241,10 @@ describe('the Updates block', () => {
     block.querySelector('button')!.click();
     await settle();
     expect(shell.named('apply_update')).toHaveLength(1);
-    expect(parts(block)).toMatchObject({ line: 'Update ready · 1.2.3', button: { text: 'Restart to update', disabled: false } });
+    expect(parts(block)).toMatchObject({
+      line: 'Update ready ·\u00a01.2.3',
+      button: { text: 'Restart to update', disabled: false },
+    });
   });
 
   it('a check that answers a status draws it', async () => {
@@ -288,7 +291,7 @@ describe('the ready card', () => {
     shell.emit('updater://ready', { version: '1.2.3' });
     await settle();
     expect(cards().map((c) => c.textContent)).toEqual([
-      'Update ready · 1.2.3Restart to update now, or it installs when you quit. Your café and save stay.LaterRestart to update',
+      'Update ready ·\u00a01.2.3Restart to update now, or it installs when you quit. Your café and save stay.LaterRestart to update',
     ]);
     expect(cards()[0]!.hasAttribute('data-hit-solid')).toBe(true);
     expect(document.getElementById('sv-update-style')).not.toBeNull();

@@ -71,7 +71,7 @@ describe('registerServiceWorkerIn', () => {
     container.dispatchEvent(new Event('controllerchange'));
     container.dispatchEvent(new Event('controllerchange'));
     expect(document.querySelectorAll('.sv-update')).toHaveLength(1);
-    expect(document.querySelector('.sv-update')!.textContent).toBe('New version · Tap to refresh');
+    expect(document.querySelector('.sv-update')!.textContent).toBe('New version ·\u00a0Tap to refresh');
   });
 
   it('shows no bar on the first install', () => {

@@ -48,7 +48,9 @@ describe('the test tools a check needs', () => {
       timeout: 60_000,
     });
     expect(run.status).toBe(2);
-    expect(run.stderr).toContain(`make ${target}: missing ${missing.join(' ')}; run scripts/bootstrap test`);
+    expect(run.stderr).toContain(
+      `make ${target}: missing ${missing.join(' ')}; run scripts/bootstrap test (it installs the test tools), then run it again.\n`,
+    );
     // Nothing else ran: no type check, formatter or build.
     expect(run.stdout).toBe('');
   });

@@ -43,8 +43,8 @@ describe('cats codex', () => {
   it('writes hints: lists, focus time in minutes or hours, founders keep their own hint', () => {
     expect([listText(['a']), listText(['a', 'b', 'c'])]).toEqual(['a', 'a, b and c']);
     expect([focusTimeText(0), focusTimeText(45), focusTimeText(90), focusTimeText(120)]).toEqual(['', '45 min', '1.5 h', '2 h']);
-    expect(unknownHint(cat('latte'))).toBe('likes coffee, music and high perches · after 30 min of focus');
-    expect(unknownHint(cat('benji'))).toBe('Can’t resist a feather wand · after 4 h of focus');
+    expect(unknownHint(cat('latte'))).toBe('likes coffee, music and high perches ·\u00a0after 30 min of focus');
+    expect(unknownHint(cat('benji'))).toBe('Can’t resist a feather wand ·\u00a0after 4 h of focus');
     const plain: CatDef = { ...cat('mochi'), lures: [], minFocusMinutes: 0 };
     expect(unknownHint(plain)).toBe('Already lives here.');
   });

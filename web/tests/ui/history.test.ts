@@ -104,7 +104,7 @@ describe('bean history', () => {
     expect(readout.textContent).toMatch(/^12 beans brewed today\./);
     const bar = host().querySelectorAll<HTMLButtonElement>('.sv-hist__bar')[9]!;
     bar.click();
-    expect(readout.textContent).toBe('09:00–10:00 · 12 beans · 10m focus');
+    expect(readout.textContent).toBe('09:00–10:00 ·\u00a012 beans ·\u00a010m focus');
     expect(bar.getAttribute('aria-pressed')).toBe('true');
     bar.click();
     expect(readout.textContent).toMatch(/^12 beans/);

@@ -29,11 +29,11 @@ describe('earningStatus', () => {
       'Paused',
     ],
     ['exactly at the cap', { beansThisHour: 150 }, 'capped', 'Hourly cap reached (150/150)'],
-    ['one below the cap after an active tick', { beansThisHour: 149 }, 'brewing', 'Brewing · +120/hr'],
-    ['a running session', { sessionElapsedMs: 61_500 }, 'session', 'Focus session · 1m'],
+    ['one below the cap after an active tick', { beansThisHour: 149 }, 'brewing', 'Brewing ·\u00a0+120/hr'],
+    ['a running session', { sessionElapsedMs: 61_500 }, 'session', 'Focus session ·\u00a01m'],
     ['before any tick', { lastTick: null }, 'idle', 'Idle: move or type to brew'],
     ['idle on a phone', { lastTick: 'idle', touch: true }, 'idle', 'Idle: tap to brew'],
-    ['streak raises the cap', { beansThisHour: 150, streakBonus: 0.2 }, 'brewing', 'Brewing · +144/hr'],
+    ['streak raises the cap', { beansThisHour: 150, streakBonus: 0.2 }, 'brewing', 'Brewing ·\u00a0+144/hr'],
   ] as const)('%s', (_name, patch, tone, text) => {
     expect(earningStatus({ ...base, ...patch })).toEqual({ tone, text });
   });
@@ -84,13 +84,13 @@ describe('time left and streak line', () => {
 
   it('boosted, top speed and cooling', () => {
     expect(streakLine(view({ seconds: 1300, factor: 1.1, nextStepIn: 1100 }))).toEqual({
-      text: 'Warm brew: beans 1.1× faster · 21m streak',
+      text: 'Warm brew: beans 1.1× faster ·\u00a021m streak',
       next: 'Next boost in 19 min',
       tone: 'warm',
     });
     expect(streakLine(view({ seconds: 12000, factor: 2, nextStepIn: null }))?.next).toBe('Top speed');
     expect(streakLine(view({ seconds: 600, cooling: true, coolsIn: 600 }))).toMatchObject({
-      next: 'Cooling slowly · 10 min left',
+      next: 'Cooling slowly ·\u00a010 min left',
       tone: 'cooling',
     });
   });

@@ -37,7 +37,7 @@ describe('music button', () => {
     expect(button.el.className).toBe('sv-music extra');
     expect(btn.getAttribute('aria-pressed')).toBe('true');
     expect(btn.getAttribute('aria-label')).toBe('Music on. Tap to mute, hold for volume');
-    expect(btn.title).toBe('Music on · hold or press ↑↓ for volume');
+    expect(btn.title).toBe('Music on ·\u00a0hold or press ↑↓ for volume');
     btn.click();
     expect(settings.musicOn).toBe(false);
     expect(btn.getAttribute('aria-pressed')).toBe('false');

@@ -59,7 +59,9 @@ describe('peek bar', () => {
   it('keeps each part of a streak text whole on a line and reuses the parts as the time moves on', () => {
     const bar = make();
     const boosted = (time: string) =>
-      state({ streak: { text: `Warm brew: beans ×1.2 faster · ${time} streak`, next: 'Next boost in 17 min', tone: 'warm' } });
+      state({
+        streak: { text: `Warm brew: beans ×1.2 faster ·\u00a0${time} streak`, next: 'Next boost in 17 min', tone: 'warm' },
+      });
     bar.update(boosted('23m'));
     const text = bar.el.querySelector('.sv-peek__streakText')!;
     const parts = () => [...text.querySelectorAll('.sv-peek__phrase')];

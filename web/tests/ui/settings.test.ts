@@ -177,7 +177,7 @@ describe('language', () => {
 
   it.each([
     ['Language', 'Language'],
-    ['Sprache', 'Sprache · Language'],
+    ['Sprache', 'Sprache ·\u00a0Language'],
   ])('the label %s reads %s', (text, label) => {
     expect(languageLabel(text)).toBe(label);
   });
@@ -201,7 +201,7 @@ describe('language', () => {
     await setLocale('de');
     const { panel } = panelWith({ locale: 'de' });
     const row = panel.el.querySelector('.sv-set__lang')!;
-    expect(row.querySelector('label')!.textContent).toBe('Sprache · Language');
+    expect(row.querySelector('label')!.textContent).toBe('Sprache ·\u00a0Language');
     expect(row.querySelector('.sv-set__note')!.textContent).toBe('Vorerst maschinell übersetzt. Verbesserungen sind willkommen.');
   });
 });

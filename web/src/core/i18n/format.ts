@@ -2,6 +2,7 @@
 // {name, select, ...}. There is no escape: "{" always opens an argument.
 // A text that does not parse is shown raw, so a broken translation never
 // hides the text or throws into a panel.
+import { tiePhrases } from './phrases';
 
 export type MessageValue = string | number | boolean | null | undefined;
 export type MessageParams = Readonly<Record<string, MessageValue>>;
@@ -202,13 +203,13 @@ function evaluate(parts: ParsedMessage, params: MessageParams, locale: string, h
 
 /**
  * Fills a message text with params in the given locale. Texts without "{"
- * called without params skip the parser altogether.
+ * called without params skip the parser altogether. The tables join phrases
+ * with " · ", and a wrapped line must not end on the dot: each is tied to the
+ * phrase after it here, once for every text.
  */
 export function formatMessage(text: string, params: MessageParams | undefined, locale: string): string {
-  if (params === undefined && !text.includes('{')) return text;
-  const parsed = parsedOf(text);
-  if (!parsed) return text;
-  return evaluate(parsed, params ?? {}, locale, null);
+  const parsed = params === undefined && !text.includes('{') ? null : parsedOf(text);
+  return tiePhrases(parsed ? evaluate(parsed, params ?? {}, locale, null) : text);
 }
 
 /** Argument names a message uses, at any depth (for table parity checks). */

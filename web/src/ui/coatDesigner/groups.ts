@@ -1,6 +1,6 @@
 // The coat designer's four option groups (pattern, colour, white markings,
 // eyes) as radio rows, redrawn from the current coat after every choice.
-import { translate } from '../../core/i18n';
+import { PHRASE_SEPARATOR, translate } from '../../core/i18n';
 import {
   coatColourName,
   coatColoursByPattern,
@@ -25,7 +25,7 @@ export type GroupBoxes = Record<Group, GroupBox>;
 
 function makeGroup(doc: Document, body: HTMLElement, group: Group, key: string): GroupBox {
   const set = make(doc, 'fieldset', `sv-coat__group sv-coat__group--${group}`);
-  const legend = make(doc, 'legend', 'sv-coat__legend', `${translate(key)} · `);
+  const legend = make(doc, 'legend', 'sv-coat__legend', `${translate(key)}${PHRASE_SEPARATOR}`);
   const value = make(doc, 'span', 'sv-coat__value');
   legend.appendChild(value);
   const opts = make(doc, 'div', `sv-coat__opts sv-coat__opts--${group}`);

@@ -1,6 +1,6 @@
 // The codex's words about a cat: where it stands with the café, the hints
 // for one not met yet, and the lists and times those texts are made of.
-import { formatNumber, translate } from '../../core/i18n';
+import { formatNumber, joinPhrases, translate } from '../../core/i18n';
 import { contentText } from '../../core/i18n/port';
 import type { CatDef } from '../../game/content';
 import type { ReadonlySave } from '../../game/save';
@@ -29,12 +29,12 @@ export function unknownHint(def: CatDef): string {
   const hint = contentText(`cat.${def.id}.hint`, def.hint);
   const time = focusTimeText(def.minFocusMinutes);
   const after = time ? translate('codex.afterFocus', { time }) : '';
-  if (def.founder) return after ? `${hint} · ${after}` : hint;
+  if (def.founder) return after ? joinPhrases([hint, after]) : hint;
   const parts: string[] = [];
   if (def.lures.length > 0)
     parts.push(translate('codex.likes', { things: listText(def.lures.map((tag) => translate('codex.lure', { tag }))) }));
   if (after) parts.push(after);
-  return parts.length > 0 ? parts.join(' · ') : hint;
+  return parts.length > 0 ? joinPhrases(parts) : hint;
 }
 
 export const statusOf = (save: ReadonlySave, id: string): Status => {

@@ -1,6 +1,7 @@
 // What the gazette prints: headline and deck, the cat of the week, the chart
 // texts, the news and the classifieds, all fixed English in capitals, plus the
 // picture's alternative text, file name and the history panel's link.
+import { joinPhrases } from '../../core/i18n';
 import { seasonGazetteLines } from '../../game/content/seasons';
 import type { GazetteData } from '../../game/rules/gazette';
 import { pixelTextWidth, wrapPixelText } from '../../stage/pixelFont';
@@ -105,10 +106,10 @@ function headlineAndDeck(data: GazetteData): [string, string] {
     const base = `CAFÉ BREWS ${focusPhrase(data.focusSeconds)}${data.edition === 'early' ? ' SO FAR' : ''}`;
     const headline = lead[0] ? `${base}; ${lead[0]}` : base;
     const rest = lead.slice(1, 3);
-    return [headline, rest.length ? rest.join(' · ') : `${groupedCount(data.beans)} BEANS IN THE JAR. THE CATS APPROVE.`];
+    return [headline, rest.length ? joinPhrases(rest) : `${groupedCount(data.beans)} BEANS IN THE JAR. THE CATS APPROVE.`];
   }
   const rest = lead.slice(2, 4);
-  return [lead.slice(0, 2).join('; '), rest.length ? rest.join(' · ') : 'A GENTLE WEEK WITH GOOD NEWS IN IT.'];
+  return [lead.slice(0, 2).join('; '), rest.length ? joinPhrases(rest) : 'A GENTLE WEEK WITH GOOD NEWS IN IT.'];
 }
 
 function chartTotal(s: number): string {
@@ -230,8 +231,8 @@ export function clampLines(text: string, width: number, max: number, scale = 1):
   if (lines.length <= max) return lines;
   const kept = lines.slice(0, max);
   let last = kept[max - 1]!;
-  while (last.length > 1 && pixelTextWidth(`${last}...`, scale) > width) last = last.slice(0, -1).replace(/ +$/, '');
-  kept[max - 1] = `${last.replace(/[;,· ]+$/, '')}...`;
+  while (last.length > 1 && pixelTextWidth(`${last}...`, scale) > width) last = last.slice(0, -1).replace(/\s+$/, '');
+  kept[max - 1] = `${last.replace(/[;,·\s]+$/, '')}...`;
   return kept;
 }
 

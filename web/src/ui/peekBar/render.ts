@@ -1,21 +1,20 @@
 // Writes one HUD state into the peek bar's rows: the bean pill, earnings,
 // streak, the optional lines and whether feeding is allowed.
-import { formatDuration, translate } from '../../core/i18n';
+import { formatDuration, PHRASE_SEPARATOR, translate } from '../../core/i18n';
 import { make, setAttr, setClass, setHidden, setText } from '../dom';
 import { statusTip, type HudState } from '../hud';
 import { setPixelText } from '../pixelText';
 import type { PeekCore } from './state';
-import { PHRASE_SEPARATOR } from './view';
 import { closeTip, setTip } from './tip';
 
 /**
- * Writes a streak text as unbreakable parts split at " · ", so a line breaks
+ * Writes a streak text as unbreakable parts split at its " · ", so a line breaks
  * only before a separator ("23m streak" never splits); the part elements are
  * reused while their number stays the same.
  */
 function setPhrases(el: HTMLElement, text: string): void {
-  const parts = text.split(' · ');
-  if (el.textContent === parts.join(PHRASE_SEPARATOR)) return;
+  if (el.textContent === text) return;
+  const parts = text.split(PHRASE_SEPARATOR);
   const spans = [...el.children] as HTMLElement[];
   if (spans.length === parts.length && el.childNodes.length === parts.length * 2 - 1) {
     spans.forEach((span, i) => setText(span, parts[i]!));

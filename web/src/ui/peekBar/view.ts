@@ -1,6 +1,6 @@
 // The peek bar's look and its elements: the style sheet, the pixel icons and
 // the one DOM build every other part of the bar works over.
-import { translate } from '../../core/i18n';
+import { PHRASE_SEPARATOR, translate } from '../../core/i18n';
 import { ensureStyle, make, makeButton, NOTCH_2 } from '../dom';
 import { BEAN_SMALL, pixelMapRects, pixelSvg } from '../pixelText';
 
@@ -215,12 +215,6 @@ function buildButtons(doc: Document, options: PeekViewOptions): { btns: HTMLElem
   }
   return { btns, feed };
 }
-
-/**
- * The " · " between the bar's phrases. Its no-break space ties the dot to the
- * phrase after it, so a wrapped line never ends on a bare dot.
- */
-export const PHRASE_SEPARATOR = ' \u00b7\u00a0';
 
 export function buildPeekView(doc: Document, options: PeekViewOptions): PeekView {
   ensureStyle(doc, 'sv-peek-style', PEEK_CSS);

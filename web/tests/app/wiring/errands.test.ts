@@ -154,7 +154,7 @@ describe('errands on screen', () => {
     expect(w.heads()).toEqual([]);
     const rows = w.ui.receiptRows();
     expect(rows).toHaveLength(1);
-    expect(rows[0]).toMatchObject({ label: expect.stringMatching(/^Pip · /), value: 'new', isNew: true });
+    expect(rows[0]).toMatchObject({ label: expect.stringMatching(/^Pip ·\u00a0/), value: 'new', isNew: true });
     w.ui.collected();
     expect(w.save.errands!.unseen).toEqual([]);
     expect(w.ui.receiptRows()).toEqual([]);
@@ -211,7 +211,7 @@ describe('errands on screen', () => {
     expect(shelf.querySelectorAll('.sv-souv__card')).toHaveLength(25);
     expect(shelf.querySelector('.sv-codex__count')?.textContent).toBe('1/25');
     (shelf.querySelector(`[data-souvenir="${first.id}"]`) as HTMLElement).click();
-    expect(w.host.querySelector('.sv-souv__meta')?.textContent).toMatch(/^Found .+ · brought home 2 times$/);
+    expect(w.host.querySelector('.sv-souv__meta')?.textContent).toMatch(/^Found .+ ·\u00a0brought home 2 times$/);
     expect(w.modals.top()?.id).toBe('souvenirs');
     w.modals.push({ id: 'codex', close: () => {} });
     expect(w.host.querySelector('.sv-souv')).toBeNull();

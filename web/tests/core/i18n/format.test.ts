@@ -60,6 +60,18 @@ describe('formatMessage', () => {
     expect(formatMessage(text, { n: 1, name: 'x' }, 'en')).toBe(text);
   });
 
+  // A line may break before the dot of " · ", never after it.
+  it.each([
+    ['text alone', 'New version · Tap to refresh', undefined, 'New version ·\u00a0Tap to refresh'],
+    ['between arguments', '{a} · {b} · {c}', { a: 1, b: 2, c: 3 }, '1 ·\u00a02 ·\u00a03'],
+    ['inside a plural branch', '{n, plural, one {# visit · soon} other {# visits · soon}}', { n: 2 }, '2 visits ·\u00a0soon'],
+    ['in raw text that does not parse', 'a } b · c', { n: 1 }, 'a } b ·\u00a0c'],
+    ['not a dot inside a word', '초록·빨강 {x}', { x: 'y' }, '초록·빨강 y'],
+    ['not the Japanese middle dot', '焙煎中・+{n}/時', { n: 5 }, '焙煎中・+5/時'],
+  ])('ties the " · " to the phrase after it: %s', (_name, text, params, want) => {
+    expect(formatMessage(text, params, 'en')).toBe(want);
+  });
+
   it('formats choices nested right up to the cap', () => {
     const text = '{n, select, other {'.repeat(MAX_CHOICE_DEPTH) + 'x' + '}}'.repeat(MAX_CHOICE_DEPTH);
     expect(formatMessage(text, { n: 1 }, 'en')).toBe('x');

@@ -124,6 +124,16 @@ const SAME_AS_ENGLISH: Readonly<Record<TranslatedLocale | 'all', readonly string
   'zh-CN': ['streamSettings.channelPlaceholder'],
 };
 
+/**
+ * Keys whose " · " has lost its space before the dot ("a· b"): the formatter
+ * ties only " · " to the phrase after it, so that dot could end a line.
+ */
+function looseSeparators(texts: Readonly<Record<string, string>>): string[] {
+  return Object.entries(texts)
+    .filter(([, text]) => /(?<! )·\s/.test(text))
+    .map(([key]) => key);
+}
+
 /** Keys of one table whose text is still the English one, where the language has a word of its own. */
 function untranslated(
   code: TranslatedLocale,
@@ -149,6 +159,17 @@ describe('translated tables', () => {
     expect(content).toHaveLength(CONTENT_KEYS);
     expect(content.filter(([, text]) => parseMessage(text) === null)).toEqual([]);
     expect(Object.keys(table.content).sort()).toEqual(Object.keys(contentEnglish()).sort());
+  });
+
+  it.each(codes)('%s writes every separator as " · "', async (code) => {
+    const table = (await tableLoaders[code]()).default;
+    expect(looseSeparators({ ...table.messages, ...table.content })).toEqual([]);
+  });
+
+  it('catches separators that lost their space', () => {
+    expect(looseSeparators(en)).toEqual([]);
+    const texts = { a: 'x· y', b: '· y', c: 'x · y', d: '초록·빨강', e: 'x ·\u00a0y' };
+    expect(looseSeparators(texts)).toEqual(['a', 'b']);
   });
 
   it.each(codes)('%s leaves no text in English but those that read the same in the language', async (code) => {

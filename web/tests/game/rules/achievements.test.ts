@@ -123,8 +123,8 @@ describe('founding and intention', () => {
   });
 
   it.each([
-    [45 * 60, 30, 'Today\u2019s intention met · 45m brewed'],
-    [45 * 60, 120, 'Today\u2019s intention · 45m of 2h'],
+    [45 * 60, 30, 'Today\u2019s intention met ·\u00a045m brewed'],
+    [45 * 60, 120, 'Today\u2019s intention ·\u00a045m of 2h'],
     [100, 0, null],
   ])('HUD line for %s s against %s minutes', (focus, minutes, want) => {
     expect(intentionHudLine(focus, minutes)).toBe(want);

@@ -239,9 +239,9 @@ describe('errand texts', () => {
       unseen: [],
     };
     save.cats.smoke = { status: 'resident', visits: 2, bond: 0, outfit: {}, name: 'Smoke' };
-    expect(errandCardLine(save, 'smoke', testSouvenirs)).toBe('At the fish market · back soon');
+    expect(errandCardLine(save, 'smoke', testSouvenirs)).toBe('At the fish market ·\u00a0back soon');
     expect(errandCardLine(save, 'mochi', testSouvenirs)).toBeNull();
-    expect(errandsHudLine(save, (id) => id, testSouvenirs)).toBe('Smoke is at the fish market · back soon');
+    expect(errandsHudLine(save, (id) => id, testSouvenirs)).toBe('Smoke is at the fish market ·\u00a0back soon');
     const spare = errandReturnToast(
       { catId: 'smoke', place: 'park', souvenir: 'acorn', dup: true, beans: 8, atIso: '', away: false },
       '  ',

@@ -125,8 +125,8 @@ describe('shifts', () => {
     );
     expect(clockInCheer({ first: false, daysOff: 0 }, ' ', 13)).toEqual({ bubble: 'hi again', toast: null });
     expect(clockInCheer({ first: false, daysOff: 2 }, 'Mochi', 9).toast?.blurb).toBe('Mochi saved your seat.');
-    expect(regularBondLine(21, learned())).toBe('Your trusty 9 o\u2019clock regular · 21 shifts together');
-    expect(regularBondLine(1, { ...learned(), learned: false })).toBe('Your new regular · 1 shift together');
+    expect(regularBondLine(21, learned())).toBe('Your trusty 9 o\u2019clock regular ·\u00a021 shifts together');
+    expect(regularBondLine(1, { ...learned(), learned: false })).toBe('Your new regular ·\u00a01 shift together');
     const reg = {
       shifts: {},
       phase: 'working' as const,

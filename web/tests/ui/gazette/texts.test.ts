@@ -144,6 +144,22 @@ describe('gazette texts', () => {
     expect(gazetteLink(paper({ issue: 3 }), () => {}).note).toBe('No. 3 is out');
   });
 
+  it('wraps no line of the page after a " · ", whatever the length of the names before it', () => {
+    const dangling: string[] = [];
+    for (let n = 1; n <= 24; n++) {
+      const { ops } = layoutGazette(
+        withFocus([7200], {
+          newCats: [{ id: 'a', name: 'Ann' }],
+          shifts: { id: 'm', name: 'M'.repeat(n), count: 2 },
+          grewTo: 10,
+          furniture: 2,
+        }),
+      );
+      for (const op of ops) if (op.kind === 'text' && /·\s*$/.test(op.text)) dangling.push(op.text);
+    }
+    expect(dangling).toEqual([]);
+  });
+
   it('shortens clamped text with dots and draws the chart bars', () => {
     const lines = clampLines('ONE TWO THREE FOUR FIVE SIX SEVEN EIGHT', 50, 2);
     expect(lines).toHaveLength(2);

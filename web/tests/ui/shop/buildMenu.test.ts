@@ -123,7 +123,7 @@ describe('shop drawer', () => {
       sort: 'price-asc',
       affordableOnly: true,
     });
-    expect(host.querySelector('.sv-sgrow__line')!.textContent).toBe('Café 6×6 · grows to 8×8 after 10m more focus');
+    expect(host.querySelector('.sv-sgrow__line')!.textContent).toBe('Café 6×6 ·\u00a0grows to 8×8 after 10m more focus');
   });
 
   it('"More" and the footer are built once: a refresh keeps every element and updates only what changed', () => {
@@ -139,7 +139,7 @@ describe('shop drawer', () => {
     menu.refresh();
     expect(drawn()).toHaveLength(before.length);
     expect(drawn().every((el, i) => el === before[i])).toBe(true);
-    expect(host.querySelector('.sv-sgrow__line')!.textContent).toBe('Café 6×6 · grows to 8×8 after 5m more focus');
+    expect(host.querySelector('.sv-sgrow__line')!.textContent).toBe('Café 6×6 ·\u00a0grows to 8×8 after 5m more focus');
     expect(host.querySelector('.sv-sgrow__bar')!.getAttribute('aria-valuenow')).toBe('50');
     expect(panel.refresh).toHaveBeenCalledTimes(3);
     menu.showTab('all');
@@ -155,7 +155,7 @@ describe('shop drawer', () => {
     room.emit('putAway', { uid: 'a', defId: 'armchair', gx: 0, gy: 0, flip: false }, [{}, {}]);
     expect(hint()).toBe('Put away the armchair and 2 things on it.');
     vi.advanceTimersByTime(3600);
-    expect(hint()).toBe('Click to select · drag to move · R to turn · Del to put away');
+    expect(hint()).toBe('Click to select ·\u00a0drag to move ·\u00a0R to turn ·\u00a0Del to put away');
   });
 
   it('cancels a running placement quietly and leaves edit mode on destroy', () => {

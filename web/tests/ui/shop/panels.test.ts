@@ -85,7 +85,7 @@ describe('wardrobe', () => {
   it('tries an unbought outfit in another colour on the preview only', () => {
     const { previews, opts, colours } = setup();
     document.querySelector<HTMLButtonElement>('[data-key="card:beret"]')!.click();
-    expect(action().textContent).toBe('Buy · 160');
+    expect(action().textContent).toBe('Buy ·\u00a0160');
     // The price in the app's own pixel digits: the outline face's 5 reads as an S.
     expect(action().querySelectorAll('.sv-pxt-num svg').length).toBe(1);
     expect(action().getAttribute('aria-disabled')).toBe('true');
@@ -121,7 +121,7 @@ describe('wardrobe', () => {
     picker.click();
     w.refresh();
     picker.dispatchEvent(new Event('change'));
-    expect(action().textContent).toBe('Buy · 160');
+    expect(action().textContent).toBe('Buy ·\u00a0160');
     expect(previews.at(-1)?.worn).toEqual({ head: 'beret' });
     picker.value = 'biscuit';
     picker.dispatchEvent(new Event('change'));

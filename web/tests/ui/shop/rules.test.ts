@@ -264,11 +264,11 @@ describe('texts', () => {
   });
 
   it.each([
-    [undefined, 'Café 6×6 · grows as you focus'],
-    [null, 'Café 6×6 · Café fully grown'],
-    [{ size: 8, focusSecondsNeeded: 5, progress: 0.5 }, 'Café 6×6 · grows to 8×8 after 1m more focus'],
-    [{ size: 8, focusSecondsNeeded: 7200, progress: 0.5 }, 'Café 6×6 · grows to 8×8 after 2h more focus'],
-    [{ size: 8, focusSecondsNeeded: 3661, progress: 0.5 }, 'Café 6×6 · grows to 8×8 after 1h 2m more focus'],
+    [undefined, 'Café 6×6 ·\u00a0grows as you focus'],
+    [null, 'Café 6×6 ·\u00a0Café fully grown'],
+    [{ size: 8, focusSecondsNeeded: 5, progress: 0.5 }, 'Café 6×6 ·\u00a0grows to 8×8 after 1m more focus'],
+    [{ size: 8, focusSecondsNeeded: 7200, progress: 0.5 }, 'Café 6×6 ·\u00a0grows to 8×8 after 2h more focus'],
+    [{ size: 8, focusSecondsNeeded: 3661, progress: 0.5 }, 'Café 6×6 ·\u00a0grows to 8×8 after 1h 2m more focus'],
   ])('growth line for %o', (next, want) => {
     expect(growthLine(6, next)).toBe(want);
   });
