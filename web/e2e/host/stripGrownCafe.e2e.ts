@@ -5,6 +5,9 @@
 // actions whole and the first of them takes a click at its centre, a style
 // swatch does too, and the menu stays free. The bean history, opened from
 // the bar's bean pill, shows its ledger and takes a click on its ranges.
+// Each row of the bar that explains itself, clicked in turn, shows its tip
+// whole and the bar stays open: the bar's panel scrolls in the short
+// headroom to the tip at its foot, and a tip never moves the rows.
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -15,6 +18,7 @@ import {
   makeDirs,
   movePointer,
   openFromNav,
+  pageLivedThrough,
   painted,
   requireHost,
   runCollected,
@@ -124,6 +128,42 @@ describe('panels over a grown café on a 1440 × 900 screen', () => {
         ? true
         : undefined,
     );
+  }, 120_000);
+
+  it("The bar's rows that explain themselves: each clicked at its centre shows its tip whole", async () => {
+    await host.execute(CLOSE_ALL);
+    const room = await waitFor('the café', () => screenPoint(host, '#strip canvas', 0.5, 0.8));
+    await movePointer(room.x, room.y);
+    await waitFor('the open bar', () => screenPoint(host, '.sv-peek.is-open:not(.is-nav-only) .sv-pill'), 15_000);
+    const openers = await host.execute<string[]>(
+      `return [...document.querySelectorAll('.sv-peek__info')].filter((o) => o.checkVisibility()).map((o) => o.classList[0])`,
+    );
+    // Counting is off: the status's tip says how to turn it back on, the longest of them.
+    expect(openers).toContain('sv-peek__status');
+    const found: Record<string, string[]> = {};
+    for (const opener of openers) {
+      const row = `.sv-peek.is-open .${opener}`;
+      await host.execute(`document.querySelector(arguments[0]).scrollIntoView({ block: 'nearest' }); return true;`, row);
+      await painted(host);
+      const at = await waitFor(`the row ${opener}`, () => screenPoint(host, row), 5_000);
+      await clickWhereCaught(at.x, at.y);
+      await waitFor(`the tip of ${opener}`, async () =>
+        (await host.execute<boolean>(
+          'return document.querySelector(arguments[0]).getAttribute("aria-expanded") === "true"',
+          `.${opener}`,
+        ))
+          ? true
+          : undefined,
+      );
+      // Past the bar's grace for a pointer that left it: a bar that moved from under the pointer has closed by then.
+      await pageLivedThrough(host, 1_000);
+      await shoot(`tip-${opener}`);
+      const faults = await page<string[]>(sightFaults, '.sv-peek__tip');
+      if (faults.length > 0) found[opener] = faults;
+    }
+    // The last tip closed again on its row, and the panel back at its top for the next test.
+    await host.execute(`document.querySelector('.sv-peek__info[aria-expanded="true"]')?.click(); return true;`);
+    expect(found).toEqual({});
   }, 120_000);
 
   it('History from the bean pill: its ranges and a row of its ledger in sight, a range clicked at its centre', async () => {

@@ -8,7 +8,7 @@ import type { ReadonlySave } from '../game/save';
 import { createDoneButton } from './modalStack';
 import { lowerIntoCafe } from './cafeDrop';
 import { codexFrame, fitScroller, replaceStyle } from './codexFrame';
-import { focusQuietly, make, makeButton } from './dom';
+import { focusQuietly, make, makeButton, scrollToShow } from './dom';
 import { setPixelNumbers, setPixelText } from './pixelText';
 import { addCard, catCard, ownCard, type CardKit } from './codex/cards';
 import { seasonCard } from './codex/seasonCard';
@@ -316,12 +316,4 @@ function revealActions(grid: HTMLElement, target: EventTarget | null): void {
   scrollToShow(grid, actions);
   const frame = grid.closest<HTMLElement>('.sv-codex-wrap');
   if (frame && frame.scrollHeight > frame.clientHeight) scrollToShow(frame, actions);
-}
-
-/** Scrolls `box` by the least that shows `part` whole in it (or from its top when it is the taller). */
-function scrollToShow(box: HTMLElement, part: HTMLElement): void {
-  const [b, a] = [box, part].map((e) => e.getBoundingClientRect()) as [DOMRect, DOMRect];
-  const by = Math.min(a.bottom + 2 - b.bottom, a.top - b.top);
-  // The boxes may be in zoomed page pixels (Larger text); the scroll is in the box's own.
-  if (by > 0 && b.height > 0) box.scrollTop += (by * box.clientHeight) / b.height;
 }

@@ -97,6 +97,14 @@ export function focusQuietly(node: HTMLElement | null | undefined): void {
   }
 }
 
+/** Scrolls `box` by the least that shows `part` whole in it (or from its top when it is the taller). */
+export function scrollToShow(box: HTMLElement, part: HTMLElement): void {
+  const [b, a] = [box, part].map((e) => e.getBoundingClientRect()) as [DOMRect, DOMRect];
+  const by = Math.min(a.bottom + 2 - b.bottom, a.top - b.top);
+  // The boxes may be in zoomed page pixels (Larger text); the scroll is in the box's own.
+  if (by > 0 && b.height > 0) box.scrollTop += (by * box.offsetHeight) / b.height;
+}
+
 /** Whether the device has no hover ability (a touch screen). */
 export function noHover(win: Window | null | undefined = globalThis.window): boolean {
   try {

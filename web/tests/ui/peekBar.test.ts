@@ -112,6 +112,25 @@ describe('peek bar', () => {
     expect(onFeed).toHaveBeenCalledOnce();
   });
 
+  // Pressing in the bar must not move what is under the pointer before the click: the tip, at the bar's foot, stays
+  // up through a press inside the bar; a press outside it closes the tip at once.
+  it.each([
+    { press: 'another row that explains itself', at: '.sv-peek__hour', afterPress: true, afterRelease: true },
+    { press: 'a button of the bar', at: '.sv-peek__btn--feed', afterPress: true, afterRelease: false },
+    { press: 'the page outside the bar', at: 'body', afterPress: false, afterRelease: false },
+  ])('a tip open on the status, pressed on $press', ({ at, afterPress, afterRelease }) => {
+    const bar = make();
+    bar.update(state());
+    const tip = bar.el.querySelector<HTMLElement>('.sv-peek__tip')!;
+    bar.el.querySelector<HTMLElement>('.sv-peek__status')!.click();
+    expect(tip.hidden).toBe(false);
+    const target = document.querySelector(at)!;
+    target.dispatchEvent(new Event('pointerdown', { bubbles: true }));
+    expect(tip.hidden).toBe(!afterPress);
+    target.dispatchEvent(new Event('pointerup', { bubbles: true }));
+    expect(tip.hidden).toBe(!afterRelease);
+  });
+
   it('opens after the hover delay, and stays shut while suppressed unless pinned', () => {
     const bar = make();
     host.dispatchEvent(new Event('pointerenter'));

@@ -117,7 +117,9 @@ const PEEK_CSS = `
 .sv-peek .sv-peek__btn.is-disabled { background: var(--disabled); color: var(--on-disabled); cursor: default; }
 .sv-peek .sv-peek__btn--edit, .sv-peek .sv-peek__btn--history { background: var(--surface-alt); color: var(--on-surface); }
 .sv-peek .sv-peek__btn:focus-visible, .sv-peek .sv-peek__fold:focus-visible { outline: 2px solid var(--focus-ring); outline-offset: 2px; }
-.sv-peek__tip { padding: 6px 8px; background: var(--surface-sunk); border: 2px solid var(--outline); font-size: 12px; }
+/* The tip wraps in the width the rows give the bar, never widening it: a wider bar would move the rows, right-aligned,
+   from under the pointer as a tip opens, and off it as the tip closes. */
+.sv-peek__tip { contain: inline-size; padding: 6px 8px; background: var(--surface-sunk); border: 2px solid var(--outline); font-size: 12px; }
 .sv-peek .sv-peek__focus { min-width: 0; min-height: 0; align-self: flex-end; padding: 0; border: 0; background: none; color: var(--on-surface); text-decoration: underline; cursor: pointer; font: inherit; }
 .sv-peek.is-compact .sv-peek__panel > :not(.sv-peek__head) { display: none; }
 .sv-peek.is-compact .sv-pill__unit, .sv-peek.is-compact .sv-peek__statusText { display: none; }
