@@ -1,8 +1,8 @@
 // The strip page rests while the tour shows as it does after it: over a span
 // of the page's own time, with the tour up and then with it ended, the page
 // restyles, lays out and runs animation-frame callbacks only a few times (the
-// highlight's colour turns, as it should), not on every frame; with the player away the
-// highlight holds still and the page does nothing at all. Counted by Chromium itself
+// highlight's colour turns as each step begins, as it should), not on every frame; with
+// the player away the highlight holds still and the page does nothing at all. Counted by Chromium itself
 // (its performance counters), so a loaded machine cannot make it pass or fail.
 import type { CDPSession, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -84,13 +84,13 @@ describe('the strip page at rest', () => {
     await page.locator('.sv-firstrun__ok').press('Enter');
     await page.locator('.sv-coach-wrap').waitFor({ state: 'visible' });
     await page.locator('.sv-coach-target').waitFor();
-    await animationsDone(page);
-    const touring = await workOverSpan();
-    // The highlight does pulse: its outline turns to the other colour and back.
+    // The highlight does pulse as the step begins: its outline turns to the other colour and back.
     const outline = () => page.locator('.sv-coach-target').evaluate((e) => getComputedStyle(e).outlineColor);
     const first = await outline();
     await expect.poll(outline).not.toBe(first);
     await expect.poll(outline).toBe(first);
+    await animationsDone(page);
+    const touring = await workOverSpan();
     // With the player away the highlight holds its colour: not a restyle in a span of it,
     // as each turn would be a whole new picture of the window. It pulses again on their return.
     const tick = (active: boolean) =>

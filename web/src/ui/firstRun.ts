@@ -191,8 +191,8 @@ export function coachBubblePlace(
  * of the whole window: a web view that composites in software (under a
  * desktop compositor, without a GPU) spends tens of milliseconds on one
  * however little changed, so the highlight pulses a few times as each step
- * begins, then holds its colour; turns nobody is there to see wait for the
- * player's return.
+ * begins, then holds its colour, and holds it while nobody is there to see
+ * it; a player who comes back gets a pulse again.
  */
 export const COACH_PULSE_STEP_MS = 700;
 /** The colour turns each step's highlight makes while watched: three pulses, then it holds still. */
@@ -295,28 +295,29 @@ export function startCoachMarks(
     target?.classList.remove('sv-coach-target');
     target?.removeAttribute('data-coach-lit');
   };
+  // Turns left in this step's pulse; a player who comes back from away gets a fresh pulse.
   let turnsLeft = 0;
-  let pulse: ReturnType<typeof setInterval> | undefined;
+  let away = false;
   const turn = (): void => {
     if (!watched()) {
+      away = true;
       target?.removeAttribute('data-coach-lit');
       return;
     }
-    target?.toggleAttribute('data-coach-lit');
+    if (away) turnsLeft = COACH_PULSE_TURNS;
+    away = false;
+    if (turnsLeft <= 0) return;
     turnsLeft -= 1;
-    if (turnsLeft > 0) return;
-    clearInterval(pulse);
-    pulse = undefined;
+    target?.toggleAttribute('data-coach-lit');
   };
   const pulseAgain = (): void => {
     turnsLeft = COACH_PULSE_TURNS;
-    pulse ??= setInterval(turn, COACH_PULSE_STEP_MS);
   };
+  const pulse = setInterval(turn, COACH_PULSE_STEP_MS);
   const finish = (): void => {
     if (finished) return;
     finished = true;
     clearInterval(pulse);
-    pulse = undefined;
     follow?.disconnect();
     offTold?.();
     doc.removeEventListener('pointermove', onMove, true);
