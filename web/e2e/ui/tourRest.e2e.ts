@@ -84,11 +84,23 @@ describe('the strip page at rest', () => {
     await page.locator('.sv-firstrun__ok').press('Enter');
     await page.locator('.sv-coach-wrap').waitFor({ state: 'visible' });
     await page.locator('.sv-coach-target').waitFor();
-    // The highlight does pulse as the step begins: its outline turns to the other colour and back.
+    // The highlight does pulse as the step begins: its outline turns to the other colour and back,
+    // read with the turn it shows (a slow look may come in late in the pulse).
     const outline = () => page.locator('.sv-coach-target').evaluate((e) => getComputedStyle(e).outlineColor);
+    const look = () =>
+      page
+        .locator('.sv-coach-target')
+        .evaluate((e) => ({ lit: e.hasAttribute('data-coach-lit'), colour: getComputedStyle(e).outlineColor }));
+    let litColour = '';
+    const lit = async () => {
+      const seen = await look();
+      if (seen.lit) litColour = seen.colour;
+      return seen.lit;
+    };
+    await expect.poll(lit).toBe(true);
+    await expect.poll(lit).toBe(false);
     const first = await outline();
-    await expect.poll(outline).not.toBe(first);
-    await expect.poll(outline).toBe(first);
+    expect(litColour).not.toBe(first);
     await animationsDone(page);
     const touring = await workOverSpan();
     // With the player away the highlight holds its colour: not a restyle in a span of it,
