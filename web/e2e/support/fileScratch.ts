@@ -7,7 +7,8 @@
 // When a test of the file fails, the screen is shot and the file's pictures
 // are kept under build/e2e-failed/, named in the failure's message.
 import { spawnSync } from 'node:child_process';
-import { cpSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { join, relative, resolve } from 'node:path';
 import type { RunnerTask as Task, RunnerTestFile as File } from 'vitest';
 import { afterAll, afterEach } from 'vitest';
@@ -71,7 +72,7 @@ afterEach(({ task }) => {
 });
 
 // A suite hook's first argument is the fixtures, which these hooks use none of.
-afterAll(({}, suite) => {
+afterAll(async ({}, suite) => {
   const file = suite as File;
   if (failed(file)) {
     // A set-up that failed has no test of its own to shoot the screen after.
@@ -91,5 +92,50 @@ afterAll(({}, suite) => {
     writeFileSync(join(dir, 'failures.txt'), report.join('\n'));
     console.error(`${file.name}: the screen and the file's pictures are kept in ${dir}`);
   }
+  await endProcessesIn(scratch);
   rmSync(scratch, { recursive: true, force: true, maxRetries: 10 });
 });
+
+/** Processes other than this one started with the file's folders in their environment. */
+function processesIn(dir: string): number[] {
+  const mark = `TMPDIR=${join(dir, 'tmp')}\0`;
+  const found: number[] = [];
+  for (const name of readdirSync('/proc')) {
+    const pid = Number(name);
+    if (!Number.isInteger(pid) || pid === process.pid) continue;
+    try {
+      if (`${readFileSync(`/proc/${name}/environ`, 'latin1')}\0`.includes(mark)) found.push(pid);
+    } catch {
+      // Gone meanwhile, or not ours to read.
+    }
+  }
+  return found;
+}
+
+/**
+ * Waits for what the file started (a host's web process, a window manager)
+ * to end, as they may still write into the file's folder while they close;
+ * what is still there after a while is stopped, and named.
+ */
+async function endProcessesIn(dir: string): Promise<void> {
+  for (let waited = 0; waited < 15_000 && processesIn(dir).length > 0; waited += 250) await sleep(250);
+  const left = processesIn(dir);
+  if (left.length === 0) return;
+  console.error(`stopping what the file left running: ${left.map((pid) => describeProcess(pid)).join(', ')}`);
+  for (const pid of left) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // Ended on its own meanwhile.
+    }
+  }
+  for (let waited = 0; waited < 5_000 && processesIn(dir).length > 0; waited += 100) await sleep(100);
+}
+
+function describeProcess(pid: number): string {
+  try {
+    return `${pid} ${readFileSync(`/proc/${pid}/cmdline`, 'latin1').split('\0')[0]}`;
+  } catch {
+    return String(pid);
+  }
+}
