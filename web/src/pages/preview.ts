@@ -270,9 +270,19 @@ function clearMenu(strip: HTMLElement): void {
 
 const MENU_GAP = 8;
 
-/** The panels fit themselves on the frame after a resize: the menu is cleared once they have. */
+const menuClearing = new WeakSet<HTMLElement>();
+
+/**
+ * The panels fit themselves on the frame after a resize: the menu is cleared
+ * once they have, once a frame however many changes asked for it.
+ */
 function clearMenuSoon(strip: HTMLElement): void {
-  requestAnimationFrame(() => clearMenu(strip));
+  if (menuClearing.has(strip)) return;
+  menuClearing.add(strip);
+  requestAnimationFrame(() => {
+    menuClearing.delete(strip);
+    clearMenu(strip);
+  });
 }
 
 /** Whether a panel's top, less its keep-in-window nudge, lies above the page's top margin. */
