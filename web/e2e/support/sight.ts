@@ -6,9 +6,12 @@
  * the window, cut by a box that clips it, or not what the page finds at its
  * centre. Larger text zooms the panels, and the strip's engine answers
  * getBoundingClientRect inside CSS zoom divided by it: a probe tells, and
- * each box is scaled back.
+ * each box is scaled back. With `scrollTo`, each is first scrolled into view
+ * as a player scrolls a panel to it (a card below the fold is in reach, a
+ * card taller than the box that scrolls it never is), and every box scrolled
+ * is put back afterwards.
  */
-export function sightFaults(selector: string): string[] {
+export function sightFaults(selector: string, scrollTo = false): string[] {
   const probe = document.createElement('div');
   probe.style.cssText = 'position:absolute;left:0;top:0;zoom:2;visibility:hidden';
   probe.innerHTML = '<div style="width:10px;height:10px"></div>';
@@ -24,7 +27,19 @@ export function sightFaults(selector: string): string[] {
   const found = [...document.querySelectorAll<HTMLElement>(selector)];
   if (found.length === 0) return [`nothing matches ${selector}`];
   const faults: string[] = [];
+  const scrolled = new Map<Element, [number, number]>();
   for (const e of found) {
+    // Each box that scrolls it, nearest first, brings it in from its start (a row that snaps to its cards' starts stops
+    // there); the page itself is left where it is.
+    for (let a = e.parentElement; scrollTo && a && a !== document.body; a = a.parentElement) {
+      const style = getComputedStyle(a);
+      if (!/auto|scroll/.test(style.overflowX + style.overflowY)) continue;
+      if (!scrolled.has(a)) scrolled.set(a, [a.scrollLeft, a.scrollTop]);
+      const [c, r] = [box(a), box(e)];
+      const [kx, ky] = [a.offsetWidth / (c.right - c.left || 1), a.offsetHeight / (c.bottom - c.top || 1)];
+      if (r.left < c.left || r.right > c.right) a.scrollLeft += (r.left - c.left) * kx - a.clientLeft;
+      if (r.top < c.top || r.bottom > c.bottom) a.scrollTop += (r.top - c.top) * ky - a.clientTop;
+    }
     const r = box(e);
     const name = `${selector} "${(e.getAttribute('aria-label') ?? e.textContent ?? '').trim().slice(0, 30)}"`;
     const span = (b: { left: number; top: number; right: number; bottom: number }) =>
@@ -45,6 +60,10 @@ export function sightFaults(selector: string): string[] {
     }
     const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     if (!hit || !(hit === e || e.contains(hit))) faults.push(`${name} covered by ${hit?.className ?? 'nothing'}`);
+  }
+  for (const [a, [left, top]] of scrolled) {
+    a.scrollLeft = left;
+    a.scrollTop = top;
   }
   return faults;
 }

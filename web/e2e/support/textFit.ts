@@ -5,11 +5,13 @@
 // size), each panel, tab and card kind of a grown café is opened in turn and
 // no text may be cut by its box or an ancestor's clipping (a field's
 // placeholder included), no button or tab may break a word of its label, no
-// pixel-font number may reach the edge of its chip, and no " · " between
-// phrases may be left at a line's end (the peek bar's too). One browser per
-// file, one tab per page, reloaded in each language. A page's eight languages
-// take a minute or two, so the pages are spread over files (textFit*.e2e.ts)
-// that run side by side.
+// pixel-font number may reach the edge of its chip, no " · " between phrases
+// may be left at a line's end (the peek bar's too), and every card of the
+// Shop can be scrolled whole into sight (none taller than the box that
+// scrolls it, none behind the footer or the search). One browser per file,
+// one tab per page, reloaded in each language. A page's eight languages take
+// a minute or two, so the pages are spread over files (textFit*.e2e.ts) that
+// run side by side.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { BrowserContextOptions, Page } from 'playwright-core';
@@ -18,6 +20,7 @@ import { supportedLocales } from '../../src/core/i18n/locale';
 import { installSaveShell, phone, twoFrames, useStaticSiteAndBrowser } from './browser';
 import { brokenWords, danglingSeparators, textFaults } from './panelFaults';
 import { grownCafe } from './saves';
+import { sightFaults } from './sight';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
@@ -157,10 +160,15 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
         const found: Record<string, string[]> = {};
 
         for (const lang of supportedLocales) {
-          const check = async (what: string, wrap: string) => {
+          /** `reach`: parts that must each scroll whole into sight. */
+          const check = async (what: string, wrap: string, reach?: string) => {
             await twoFrames(tab);
             const faults: string[] = [];
             for (const fault of VIEW_FAULTS) faults.push(...(await tab.evaluate(fault, wrap)));
+            if (reach && (await tab.locator(reach).count()) > 0) {
+              const unseen = await tab.evaluate<string[]>(`(${sightFaults.toString()})(${JSON.stringify(reach)}, true)`);
+              faults.push(...unseen.slice(0, 3), ...(unseen.length > 3 ? [`and ${unseen.length - 3} more`] : []));
+            }
             if (faults.length > 0) found[`${lang} ${what}`] = faults;
             if (SHOTS)
               await tab.screenshot({
@@ -175,13 +183,14 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
 
           await openPanel(tab, 'togglePanel', 'build');
           await tab.locator('.sv-build-wrap').waitFor({ state: 'visible' });
-          await eachTab(tab, '.sv-build__tab', (key) => check(`shop ${key}`, '.sv-build-wrap'));
+          const cards = '.sv-build-wrap .sv-store__card';
+          await eachTab(tab, '.sv-build__tab', (key) => check(`shop ${key}`, '.sv-build-wrap', cards));
           // A tight drawer keeps its search behind the filter button: the pop-over, as a click opens it.
           const filter = tab.locator('.sv-build__filter');
           if (await filter.isVisible()) {
             await filter.evaluate((e) => (e as HTMLElement).click());
             await tab.locator('.sv-build__search').waitFor({ state: 'visible' });
-            await check('shop search', '.sv-build-wrap');
+            await check('shop search', '.sv-build-wrap', cards);
           }
           await closeAll(tab);
           await openPanel(tab, 'togglePanel', 'settings');

@@ -153,6 +153,8 @@ export function createBuildMenu(o: BuildMenuOptions): BuildMenuHandle {
     sheet,
     peek: () => s.peek,
     filterOpen: () => s.filterOpen,
+    standingHint: () => !s.placing && !s.messageUp,
+    footerInUse: () => s.placing || s.messageUp || s.selected !== null,
     tab: () => s.tab,
     movable: () => s.movable,
     destroyed: () => s.destroyed,

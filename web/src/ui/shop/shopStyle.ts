@@ -2,6 +2,7 @@
 // café style panel, injected once per document.
 import { NOTCH_2 } from '../dom';
 import { overflowCueCss } from './overflowCue';
+import { PLAIN_DRAWER_H } from './buildMenu/frameRules';
 
 const ANCHOR = 'bottom: calc(100% + 4px + var(--sv-nav-h, 0px) / var(--sv-text-scale, 1));';
 
@@ -15,11 +16,11 @@ const FRAME_CSS = `
 @media (prefers-reduced-motion: reduce) { .sv-build-wrap > .sv-build { animation: none; } }
 :root.sv-large-text .sv-build-wrap { zoom: var(--sv-text-scale, 1); }
 :root.sv-large-text .sv-build-wrap.is-sheet { width: calc(100vw / var(--sv-text-scale, 1)); max-width: calc(560px / var(--sv-text-scale, 1)); }
-.sv-build { box-sizing: border-box; display: flex; flex-direction: column; gap: 6px; max-height: var(--sv-build-max-h, 252px);
+.sv-build { box-sizing: border-box; display: flex; flex-direction: column; gap: 6px; max-height: var(--sv-build-max-h, ${PLAIN_DRAWER_H}px);
   padding: 8px; background: var(--surface); color: var(--on-surface); border: 2px solid var(--outline); clip-path: ${NOTCH_2};
   filter: drop-shadow(2px 2px 0 rgba(42, 32, 36, 0.35)); font: 600 12px/1.3 var(--font-body); }
 /* On the desktop the drawer keeps its whole height on every tab: a tab with less in it would lift the tab row out from under the pointer. */
-.sv-build-wrap:not(.is-sheet) > .sv-build:not(.is-min) { height: var(--sv-build-max-h, 252px); }
+.sv-build-wrap:not(.is-sheet) > .sv-build:not(.is-min) { height: var(--sv-build-max-h, ${PLAIN_DRAWER_H}px); }
 .sv-build-wrap.is-movable .sv-build__head { cursor: grab; }
 .sv-build-wrap.is-dragging .sv-build__head { cursor: grabbing; }
 .sv-build__grip { flex: none; width: 6px; height: 14px; background-image: radial-gradient(var(--on-surface-muted) 1px, transparent 1.5px);
@@ -222,7 +223,7 @@ const WARDROBE_CSS = `
 /* A tight drawer (short of room above the menu): closer rows; the search tools leave their row for a pop-over under the
    filter button; on the wardrobe and More the tab row and head links fold away as on the sheet (the menu below the drawer
    reaches every tab), and the wardrobe keeps its preview column beside the slot tabs and a grid of two rows. */
-.sv-build-wrap.is-tight:not(.is-sheet) > .sv-build { padding: 4px 6px; gap: 4px; }
+.sv-build-wrap.is-tight:not(.is-sheet) > .sv-build { padding: 4px 6px; gap: 2px; }
 .sv-build-wrap.is-tight:not(.is-sheet):not(.is-filter) .sv-build__tools, .sv-build-wrap.is-bare:not(.is-sheet) .sv-build__link { display: none; }
 .sv-build-wrap:not(.is-sheet) .sv-build__tabbar { flex-wrap: wrap; row-gap: 6px; }
 .sv-build-wrap:not(.is-sheet) .sv-build__tabbar > .sv-build__tabs { flex: 1 1 0; }
@@ -230,6 +231,8 @@ const WARDROBE_CSS = `
 .sv-build-wrap.is-tight.is-filter:not(.is-sheet) .sv-build__tabbar > .sv-build__tabs { display: none; }
 .sv-build-wrap.is-tight.is-filter:not(.is-sheet) .sv-build__tabbar > .sv-build__tools { order: 0; flex: 1 1 0; gap: 4px; }
 .sv-build-wrap.is-tight.is-filter:not(.is-sheet) .sv-build__body { min-height: 0; }
+/* A tight drawer's cards need the room: the standing hint, and beside the search pop-over the idle footer, fold away. */
+.sv-build-wrap.is-hintless:not(.is-sheet) .sv-build__hint, .sv-build-wrap.is-footless:not(.is-sheet) .sv-build__foot { display: none; }
 .sv-build-wrap.is-tight.is-utility:not(.is-sheet) .sv-build__tabbar, .sv-build-wrap.is-tight.is-utility:not(.is-sheet) .sv-build__link { display: none; }
 .sv-build-wrap.is-tight.is-utility:not(.is-sheet) .sv-build__title { display: block; }
 .sv-build-wrap.is-tight:not(.is-sheet) .sv-build__utility > .sv-wd { row-gap: 4px; }

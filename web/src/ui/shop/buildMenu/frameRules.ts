@@ -4,6 +4,9 @@ import { PAGE_KEYS, readPageText, writePageText } from '../../../core/pageStorag
 
 const MARGIN = 4;
 
+/** The desktop drawer's height where nothing sizes it. */
+export const PLAIN_DRAWER_H = 252;
+
 export interface Offset {
   x: number;
   y: number;

@@ -9,7 +9,7 @@ import { fieldForPlaceholder, growForWords } from '../../wordRoom';
 import { besideNav } from '../../cafeDrop';
 import { ownPixels } from '../../viewportRect';
 import type { MovableDrawer } from './frame';
-import { desktopSizing, sheetRows, sheetTargetHeight } from './frameRules';
+import { desktopSizing, PLAIN_DRAWER_H, sheetRows, sheetTargetHeight } from './frameRules';
 import { isUtilityTab, type BuildTab } from '../rules';
 
 export interface BuildMenuLayoutParts {
@@ -26,6 +26,10 @@ export interface BuildMenuLayoutParts {
   /** The build menu's own state, read at each layout. */
   peek(): boolean;
   filterOpen(): boolean;
+  /** Whether the footer's hint line shows the standing hint: no message, no placement. */
+  standingHint(): boolean;
+  /** Whether the footer holds more than the standing hint and Undo: a message, a placement or a selection. */
+  footerInUse(): boolean;
   tab(): BuildTab;
   movable(): MovableDrawer | null;
   destroyed(): boolean;
@@ -151,7 +155,7 @@ export class BuildMenuLayout {
     const card = body.querySelector<HTMLElement>(wardrobe ? '.sv-wd__card' : '.sv-store__card');
     if (!card?.parentElement || card.offsetParent === null) return 64;
     const gap = (e: Element) => parseFloat(win.getComputedStyle(e).rowGap) || 0;
-    const rows = 2 * card.offsetHeight + gap(card.parentElement);
+    const rows = 2 * this.tallest(wardrobe ? '.sv-wd__card' : '.sv-store__card') + gap(card.parentElement);
     const bar = wardrobe ? body.querySelector<HTMLElement>('.sv-wd__bar') : null;
     const above = bar?.parentElement ? bar.offsetHeight + gap(bar.parentElement) : 0;
     return Math.max(64, Math.ceil(rows + above));
@@ -167,14 +171,62 @@ export class BuildMenuLayout {
   /**
    * Above the navigation the drawer cannot grow, so where the room there
    * holds less than the body needs (two rows of outfits and the preview's
-   * column in the wardrobe, a whole row of cards elsewhere) it packs tighter:
-   * closer rows, the search tools behind the filter button, and on the
-   * wardrobe and More the tab row folded away.
+   * column in the wardrobe, a whole row of its tallest cards elsewhere) it
+   * packs tighter: closer rows, the search tools behind the filter button,
+   * and on the wardrobe and More the tab row folded away.
    */
   private tightBelow(): number {
     if (this.p.tab() === 'wardrobe') return Math.max(this.bodyFloor(), this.columnFloor());
-    const card = this.p.body.querySelector<HTMLElement>('.sv-store__card');
-    return Math.max(64, card?.offsetParent ? card.offsetHeight : 0);
+    return Math.max(64, this.tallest('.sv-store__card'));
+  }
+
+  /**
+   * The tallest of the body's shown cards (0 without any): a card with a Sell
+   * button, or a name on two lines, stands taller than the first one, and a
+   * grid lower than it could never show it whole.
+   */
+  private tallest(selector: string): number {
+    const cards = [...this.p.body.querySelectorAll<HTMLElement>(selector)].filter((c) => c.offsetParent !== null);
+    return Math.max(0, ...cards.map((c) => c.offsetHeight));
+  }
+
+  /**
+   * A tight drawer whose cards would still get less than a whole row folds
+   * its footer away in steps, each only while it holds nothing in use: the
+   * standing hint first (Undo stays), then, while the search pop-over is
+   * open, the whole footer (a press outside the pop-over closes it, and the
+   * footer comes back). A card taller than the grid could never be scrolled
+   * whole into sight. Answers the room left for the body.
+   */
+  private foldFooter(maxH: number, row: number): number {
+    const { wrap } = this.p;
+    const folds: [string, boolean][] = [
+      ['is-hintless', this.p.standingHint()],
+      ['is-footless', this.p.filterOpen() && !this.p.footerInUse()],
+    ];
+    let room = maxH - this.otherHeight();
+    for (const [name, may] of folds) {
+      if (room >= row || !may) continue;
+      setClass(wrap, name, true);
+      room = maxH - this.otherHeight();
+    }
+    return room;
+  }
+
+  /**
+   * A drawer whose anchor lies at or above the page's top (a café taller than
+   * the window) has no room above the host to be sized to: it keeps its plain
+   * height, grown to hold its other rows and a whole row of its tallest
+   * cards, and the page's width; the frame clamps it into the page.
+   */
+  private unanchored(other: number, k: number): void {
+    const { win, wrap, body } = this.p;
+    const pageH = Math.floor(win.innerHeight / k) - 8;
+    const need = Math.ceil(other + this.tightBelow());
+    wrap.style.setProperty('--sv-build-max-h', `${Math.max(PLAIN_DRAWER_H, Math.min(need, pageH))}px`);
+    wrap.style.maxWidth = `${Math.max(280, Math.floor(win.innerWidth / k - 16))}px`;
+    body.style.maxHeight = '';
+    this.p.movable()?.clamp();
   }
 
   private layoutDesktop(): void {
@@ -187,8 +239,7 @@ export class BuildMenuLayout {
     const hostH = win.getComputedStyle(wrap).position === 'absolute' ? host.getBoundingClientRect().height : 0;
     const nav = parseFloat(win.getComputedStyle(host).getPropertyValue('--sv-nav-h')) || 0;
     // Measured in the drawer's plain layout: the tight one is chosen from it.
-    setClass(wrap, 'is-tight', false);
-    setClass(wrap, 'is-bare', false);
+    for (const name of ['is-tight', 'is-bare', 'is-hintless', 'is-footless']) setClass(wrap, name, false);
     const other = this.otherHeight();
     const floor = this.bodyFloor();
     const size = desktopSizing({
@@ -200,7 +251,7 @@ export class BuildMenuLayout {
       pageW: win.innerWidth / k,
       least: other + Math.max(floor, this.columnFloor()),
     });
-    if (!size) return;
+    if (!size) return this.unanchored(other, k);
     if (size.overlap !== this.overlap) {
       this.overlap = size.overlap;
       wrap.style.bottom = this.overlap
@@ -210,16 +261,18 @@ export class BuildMenuLayout {
     wrap.style.setProperty('--sv-build-max-h', `${size.maxH}px`);
     wrap.style.maxWidth = `${size.maxW}px`;
     setClass(wrap, 'is-compact', size.compact);
-    const tight = nav > 0 && size.maxH - other < this.tightBelow();
+    const row = this.tightBelow();
+    const tight = nav > 0 && size.maxH - other < row;
     setClass(wrap, 'is-tight', tight);
     // Long words (French, German) wrap the header onto a second row: a tight drawer keeps one row and its title, and
     // folds its Style and Cats links away (the menu below reaches both).
     setClass(wrap, 'is-bare', tight && headWraps(this.p.panel));
     this.p.onTight(tight);
-    // The search pop-over of a tight drawer may need a second row (its placeholder whole): the cards give it the
-    // room, one scroll away, rather than the footer being pushed out of the drawer.
-    const least = tight && this.p.filterOpen() ? 0 : 64;
-    body.style.maxHeight = `${Math.max(least, size.maxH - this.otherHeight())}px`;
+    const room = tight ? this.foldFooter(size.maxH, row) : size.maxH - this.otherHeight();
+    // The search pop-over of a tight drawer may need a second row (its placeholder whole): beside a footer in use the
+    // cards give it the room, one scroll away, rather than the footer being pushed out of the drawer.
+    const least = tight && this.p.filterOpen() && !wrap.classList.contains('is-footless') ? 0 : 64;
+    body.style.maxHeight = `${Math.max(least, room)}px`;
     // A drawer that slides down over the café would cover the menu above it.
     if (this.overlap) besideNav(wrap);
     else wrap.style.marginRight = '';
