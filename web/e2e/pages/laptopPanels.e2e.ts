@@ -2,14 +2,16 @@
 // ones the other checks cover: with a grown café the café fills the window
 // both ways at 1440 × 900 and the sizes near it, and every panel must still
 // open wholly inside the window, its controls reachable, the wardrobe with
-// two rows of outfits, the bean history with its ledger; the Shop's header
-// keeps Done clear of its tab row in the longer languages.
+// two rows of outfits, the bean history with its ledger; the Shop and the
+// wardrobe show their selected tab whole in the tab row (the Shop's row at
+// its start); the Shop's header keeps Done clear of its tab row in the
+// longer languages.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { seedSave, twoFrames, useStaticSiteAndBrowser } from '../support/browser';
-import { navFaults, panelFaults } from '../support/panelFaults';
+import { navFaults, panelFaults, tabRowFaults } from '../support/panelFaults';
 import { grownCafe } from '../support/saves';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
@@ -82,7 +84,7 @@ describe('panels on laptop screens with a grown café', () => {
     return tab;
   }
 
-  it('Cats, Style, Shop and Wardrobe open inside the window at every size, the wardrobe with two rows', async () => {
+  it('Cats, Style, Shop and Wardrobe open inside the window at every size, the wardrobe with two rows, each drawer tab whole', async () => {
     const tab = await openPage(null, 1024, 768);
     const found: Record<string, string[]> = {};
     for (const [width, height] of [
@@ -107,6 +109,7 @@ describe('panels on laptop screens with a grown café', () => {
         await openFromMenu(tab, panel, wrap);
         const faults = await tab.evaluate(panelFaults, wrap);
         if (panel === 'build') faults.push(...(await headFaults(tab)));
+        if (wrap === '.sv-build-wrap') faults.push(...(await tab.evaluate(tabRowFaults, '.sv-build__tabs')));
         if (panel === 'wardrobe') {
           const rows = await wardrobeRows(tab);
           if (rows < 2) faults.push(`the wardrobe shows ${rows} rows`);

@@ -1,7 +1,12 @@
 // Page script for the browser pages' reach checks: what keeps a player from
 // an open panel's controls, and from the navigation bar beside it.
 
-/** What is wrong with the open panel: parts outside the window, and controls another element covers. */
+/**
+ * What is wrong with the open panel: parts outside the window, and controls
+ * another element covers. Each control is scrolled into view to be checked;
+ * every box that scrolled is put back afterwards, so the panel is left as the
+ * player had it.
+ */
 export function panelFaults(wrapSelector: string): string[] {
   const faults: string[] = [];
   const wrap = document.querySelector<HTMLElement>(wrapSelector);
@@ -12,8 +17,11 @@ export function panelFaults(wrapSelector: string): string[] {
   const panelBox = wrap.getBoundingClientRect();
   if (!inside(panelBox)) faults.push(`panel at ${JSON.stringify(panelBox.toJSON())}`);
   const controls = wrap.querySelectorAll<HTMLElement>('button, input, select, textarea, [role="tab"], a[href]');
+  const scrolled = new Map<Element, [number, number]>();
   for (const control of controls) {
     if (!control.checkVisibility({ visibilityProperty: true, opacityProperty: true })) continue;
+    for (let a = control.parentElement; a; a = a.parentElement)
+      if (!scrolled.has(a)) scrolled.set(a, [a.scrollLeft, a.scrollTop]);
     control.scrollIntoView({ block: 'nearest', inline: 'nearest' });
     const r = control.getBoundingClientRect();
     if (r.width === 0 || r.height === 0) continue;
@@ -25,6 +33,36 @@ export function panelFaults(wrapSelector: string): string[] {
     if (!hit || !(control === hit || control.contains(hit) || hit.contains(control)))
       faults.push(`${describe(control)} covered by ${hit ? describe(hit) : 'nothing'}`);
   }
+  for (const [box, [left, top]] of scrolled) {
+    box.scrollLeft = left;
+    box.scrollTop = top;
+  }
+  return faults;
+}
+
+/**
+ * A row of tabs as it stands: its selected tab whole and clear of the fade
+ * the row draws at a side that hides more (24 of the row's own pixels), and
+ * the row at its start while its first tab is the selected one. A row folded
+ * away has nothing to show.
+ */
+export function tabRowFaults(rowSelector: string): string[] {
+  const row = document.querySelector<HTMLElement>(rowSelector);
+  if (!row) return [`${rowSelector} is not there`];
+  if (row.offsetParent === null) return [];
+  const tabs = [...row.children] as HTMLElement[];
+  const selected = tabs.find((t) => t.getAttribute('aria-selected') === 'true');
+  if (!selected) return [`no tab of ${rowSelector} is selected`];
+  const faults: string[] = [];
+  const name = `"${(selected.textContent ?? '').trim()}"`;
+  if (selected === tabs[0] && row.scrollLeft > 0.5)
+    faults.push(`${name}, the first tab, is selected with the row scrolled ${row.scrollLeft.toFixed(1)} px`);
+  const fade = (side: string) => (row.dataset.more === side || row.dataset.more === 'both' ? 24 : 0);
+  const start = selected.offsetLeft - tabs[0]!.offsetLeft - row.scrollLeft;
+  const end = start + selected.offsetWidth;
+  const [clearFrom, clearTo] = [fade('start'), row.clientWidth - fade('end')];
+  if (start < clearFrom - 1 || end > clearTo + 1)
+    faults.push(`${name} spans ${start.toFixed(1)}–${end.toFixed(1)} of the row, clear from ${clearFrom} to ${clearTo}`);
   return faults;
 }
 

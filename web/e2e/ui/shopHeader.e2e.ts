@@ -2,13 +2,15 @@
 // Chromium, pressed with the pointer: each opens its panel where the player
 // can see and use it, takes the drawer away, and the navigation marks it.
 // And in French with Larger text, on the play page at laptop sizes and on the
-// strip page, fresh and grown, the header keeps its title in sight.
+// strip page, fresh and grown, the header keeps its title in sight and the
+// tab row opens at its start, its first tab selected and clear of the fades;
+// so it stands after the reach check too, and in the picture taken after it.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { installSaveShell, seedSave, twoFrames, useStaticSiteAndBrowser } from '../support/browser';
-import { navFaults, panelFaults } from '../support/panelFaults';
+import { navFaults, panelFaults, tabRowFaults } from '../support/panelFaults';
 import { cafeSeenNow, grownCafe } from '../support/saves';
 import { openStrip, type StripPage } from '../support/strip';
 import { shotsDir } from '../support/scratch';
@@ -113,7 +115,7 @@ describe("the Shop's header in French with Larger text", () => {
   const site = useStaticSiteAndBrowser();
 
   it.each(HEADER_PAGES)(
-    '$name: the header keeps its title in sight',
+    '$name: the header keeps its title in sight, and the tab row its first tab',
     async (pageCase) => {
       const found: Record<string, string[]> = {};
       for (const cafe of CAFES) {
@@ -147,6 +149,7 @@ describe("the Shop's header in French with Larger text", () => {
             ...(await tab.evaluate(panelFaults, '.sv-build-wrap')),
             ...(await tab.evaluate(navFaults, '.sv-nav button:is([data-panel="style"], [data-panel="codex"])')),
           );
+        faults.push(...(await tab.evaluate(tabRowFaults, '.sv-build__tabs')));
         if (faults.length > 0) found[cafe.name] = faults;
         await tab.screenshot({ path: join(SHOTS, `shop-header-fr-large-${pageCase.width}-${cafe.name.split(' ')[1]}.png`) });
         await ctx.close();
