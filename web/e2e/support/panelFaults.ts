@@ -23,7 +23,12 @@ export function panelFaults(wrapSelector: string): string[] {
     for (let a = control.parentElement; a; a = a.parentElement)
       if (!scrolled.has(a)) scrolled.set(a, [a.scrollLeft, a.scrollTop]);
     control.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-    const r = control.getBoundingClientRect();
+    let r = control.getBoundingClientRect();
+    // A row that snaps its cards to its start shows a card whole only there.
+    if (!inside(r)) {
+      control.scrollIntoView({ block: 'start', inline: 'start' });
+      r = control.getBoundingClientRect();
+    }
     if (r.width === 0 || r.height === 0) continue;
     if (!inside(r)) {
       faults.push(`${describe(control)} outside the window at ${Math.round(r.left)},${Math.round(r.top)}`);
@@ -347,5 +352,64 @@ export function danglingSeparators(rootSelector: string): string[] {
       }
     }
   });
+  return faults;
+}
+
+/** The buttons under `wrapSelector` that the music button, where it shows, lies over in part. */
+export function underMusic(wrapSelector: string): string[] {
+  const music = document.querySelector('.sv-music');
+  if (!music?.checkVisibility({ visibilityProperty: true })) return [];
+  const m = music.getBoundingClientRect();
+  return [...document.querySelectorAll(`${wrapSelector} button`)]
+    .filter((b) => b.checkVisibility({ visibilityProperty: true }))
+    .filter((b) => {
+      const r = b.getBoundingClientRect();
+      return r.width > 0 && r.left < m.right && m.left < r.right && r.top < m.bottom && m.top < r.bottom;
+    })
+    .map((b) => `"${(b.textContent ?? '').trim()}" under the music button`);
+}
+
+/**
+ * Status pills (the elements `selector` matches) that are not wholly inside
+ * the window, or whose words run onto a second line: a pill is one line.
+ */
+export function pillFaults(selector: string): string[] {
+  const pills = [...document.querySelectorAll<HTMLElement>(selector)].filter((p) =>
+    p.checkVisibility({ visibilityProperty: true, opacityProperty: true }),
+  );
+  if (pills.length === 0) return [`no ${selector} shows`];
+  const faults: string[] = [];
+  const range = document.createRange();
+  for (const pill of pills) {
+    const r = pill.getBoundingClientRect();
+    const words = (pill.textContent ?? '').replace(/\s+/g, ' ').trim();
+    if (r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5)
+      faults.push(`"${words}" at ${Math.round(r.left)},${Math.round(r.top)}…${Math.round(r.right)},${Math.round(r.bottom)}`);
+    // Its text pieces sit side by side, each a little higher or lower: one wholly below another is a second line.
+    const lines: DOMRect[] = [];
+    const texts = document.createTreeWalker(pill, NodeFilter.SHOW_TEXT);
+    for (let n = texts.nextNode(); n; n = texts.nextNode()) {
+      range.selectNodeContents(n);
+      lines.push(...[...range.getClientRects()].filter((l) => l.width > 0 && l.height > 0));
+    }
+    if (lines.some((a) => lines.some((b) => b.top >= a.bottom - 1))) faults.push(`"${words}" runs onto a second line`);
+  }
+  return faults;
+}
+
+/** Cards of the open shop whose centre, or whose action word, is not the card's own pick button. */
+export function storedCardFaults(): string[] {
+  const faults: string[] = [];
+  for (const card of document.querySelectorAll<HTMLElement>('.sv-build-wrap .sv-store__card')) {
+    card.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    const pick = card.querySelector('.sv-store__pick')!;
+    const name = card.querySelector('.sv-store__name')?.textContent ?? '?';
+    const found = (r: DOMRect) => document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    const centre = found(card.getBoundingClientRect());
+    if (!centre || !(centre === pick || pick.contains(centre)))
+      faults.push(`${name}: centre is ${centre ? `${centre.tagName.toLowerCase()}.${centre.className}` : 'nothing'}`);
+    const act = found(card.querySelector('.sv-store__act')!.getBoundingClientRect());
+    if (!act || !(act === pick || pick.contains(act))) faults.push(`${name}: its action word is covered`);
+  }
   return faults;
 }

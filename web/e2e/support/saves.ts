@@ -41,7 +41,7 @@ export function cafeSeenNow(days: number, now = Date.now()): SaveData {
  * A grown café for the text checks, seen at `now` with a welcome-back receipt
  * waiting: every catalogue cat met (half of them living here), a 16 × 16
  * room, pieces to buy, pieces short of beans, pieces in storage that sell
- * back, five-figure totals in the ledger and a shelf of souvenirs.
+ * back and one that cannot, five-figure totals in the ledger and a shelf of souvenirs.
  */
 export function grownCafe(now = Date.now()): SaveData {
   const save = cafeSeenNow(60, now);
@@ -50,17 +50,20 @@ export function grownCafe(now = Date.now()): SaveData {
   catCatalog.forEach((cat, i) => {
     save.cats[cat.id] = { status: i % 2 === 0 ? 'resident' : 'seen', visits: 40 + i, bond: 3, outfit: {}, name: cat.name };
   });
-  for (const piece of furnitureCatalog.filter((f) => f.price > 0).slice(0, 4)) {
+  const paid = furnitureCatalog.filter((f) => f.price > 0);
+  for (const piece of paid.slice(0, 4)) {
     save.ownedFurniture[piece.id] = 2;
     save.purchased[piece.id] = 1;
   }
+  // Never bought (a starter piece put away): stored, but not sold back.
+  save.ownedFurniture[paid[4]!.id] = 1;
   save.lifetime = { focusSeconds: 1_250_000, beansEarned: 48_000, visits: 310, pets: 1_204 };
   save.transactions.lifetimeSpent = 32_851;
   save.transactions.daily = [{ day: new Date(now).toISOString().slice(0, 10), beans: 15_149, focusSeconds: 21_000 }];
   save.transactions.entries = furnitureCatalog.slice(0, 24).map((f, i) => ({
     ts: new Date(now - (i + 1) * 3_600_000).toISOString(),
     kind: 'buy' as const,
-    label: f.id,
+    label: f.name,
     amount: -(f.price + 1_000 * i),
   }));
   save.errands = {

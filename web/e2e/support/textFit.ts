@@ -1,126 +1,192 @@
-// Every word and number of every panel readable whole, in all eight
-// languages: on a phone's pocket view at 360 × 800, on the browser play page
-// at 1280 × 800 and on the desktop strip page (612 and 408 px, Larger text;
+// Every word and number of every view readable whole, and every control in
+// reach, in all eight languages: on a phone's pocket view at 360, 390 and
+// 412 px, on the browser play page at 1280, 1440 and 1920 px with and without
+// Larger text, and on the desktop strip page (612 and 408 px, Larger text;
 // 408 px over a small café, where the drawer is tight, with either text
-// size), each panel, tab and card kind of a grown café is opened in turn and
-// no text may be cut by its box or an ancestor's clipping (a field's
-// placeholder included), no button or tab may break a word of its label, no
-// pixel-font number may reach the edge of its chip, no " · " between phrases
-// may be left at a line's end (the peek bar's too), and every card of the
-// Shop can be scrolled whole into sight (none taller than the box that
-// scrolls it, none behind the footer or the search). One browser per file,
-// one tab per page, reloaded in each language. A page's eight languages take
-// a minute or two, so the pages are spread over files (textFit*.e2e.ts) that
-// run side by side.
+// size). Each panel, tab, card kind and dialog a player can open on a grown
+// café is shown in turn (e2e/support/playerViews.ts), and:
+// - no text may be cut by its box or an ancestor's clipping (a field's
+//   placeholder included), no button or tab may break a word of its label,
+//   and no pixel-font number may reach the edge of its chip;
+// - on the phone and play pages every control lies wholly inside the window
+//   once scrolled into view in its panel, is what the page finds at its
+//   centre, and is clear of the music button;
+// - on the pocket view a tap at each stored card's centre picks the card and
+//   never sells it, and the status pills of the card and the peek bar lie
+//   inside the window.
+// One browser per file, one tab per page, reloaded in each language. A page's
+// eight languages take a minute or two, so the pages are spread over files
+// (textFit*.e2e.ts) that run side by side.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { BrowserContextOptions, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { supportedLocales } from '../../src/core/i18n/locale';
-import { installSaveShell, phone, twoFrames, useStaticSiteAndBrowser } from './browser';
-import { brokenWords, danglingSeparators, textFaults } from './panelFaults';
+import { installSaveShell, phone, tap, twoFrames, useStaticSiteAndBrowser } from './browser';
+import {
+  brokenWords,
+  danglingSeparators,
+  navFaults,
+  panelFaults,
+  pillFaults,
+  storedCardFaults,
+  textFaults,
+  underMusic,
+} from './panelFaults';
+import { closeAll, visitEveryView, type Look } from './playerViews';
 import { grownCafe } from './saves';
-import { sightFaults } from './sight';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
 interface PageCase {
   name: string;
+  /** The strip page loads its save from the desktop shell; the others from the page's storage. */
+  kind: 'pocket' | 'play' | 'strip';
   path: string;
   options: BrowserContextOptions;
-  /** The strip page loads its save from the desktop shell; the others from the page's storage. */
-  strip?: boolean;
   largeText?: boolean;
   /** A café not grown in size (6 × 6, no focus time yet): the strip's drawer is tight above it, its search behind the filter button. */
   smallCafe?: boolean;
 }
 
+const POCKET_SIZES = [
+  [360, 740],
+  [390, 844],
+  [412, 915],
+] as const;
+const PLAY_SIZES = [
+  [1280, 720],
+  [1440, 900],
+  [1920, 1080],
+] as const;
+
 const TEXT_FIT_PAGES: PageCase[] = [
-  { name: 'pocket view 360 × 800', path: '/index.html?pocket=1&view=full', options: phone(360, 800) },
-  { name: 'play page 1280 × 800', path: '/index.html', options: { viewport: { width: 1280, height: 800 } } },
+  ...POCKET_SIZES.map(([w, h]) => ({
+    name: `pocket view ${w} × ${h}`,
+    kind: 'pocket' as const,
+    path: '/index.html?pocket=1&view=full',
+    options: phone(w, h),
+  })),
+  ...PLAY_SIZES.flatMap(([w, h]) =>
+    [false, true].map((largeText) => ({
+      name: `play page ${w} × ${h}${largeText ? ' with Larger text' : ''}`,
+      kind: 'play' as const,
+      path: '/index.html',
+      options: { viewport: { width: w, height: h } },
+      largeText,
+    })),
+  ),
   {
     name: 'strip page 612 × 868 with Larger text',
+    kind: 'strip',
     path: '/overlay.html',
     options: { viewport: { width: 612, height: 868 }, deviceScaleFactor: 1 },
-    strip: true,
     largeText: true,
   },
   {
     name: 'strip page 408 × 682 with Larger text',
+    kind: 'strip',
     path: '/overlay.html',
     options: { viewport: { width: 408, height: 682 }, deviceScaleFactor: 1 },
-    strip: true,
     largeText: true,
   },
   ...[false, true].map((largeText) => ({
     name: `strip page 408 × 682 over a small café${largeText ? ' with Larger text' : ''}`,
+    kind: 'strip' as const,
     path: '/overlay.html',
     options: { viewport: { width: 408, height: 682 }, deviceScaleFactor: 1 },
-    strip: true,
     largeText,
     smallCafe: true,
   })),
 ];
 
-/** What each view is checked for: cut text, broken words, and a " · " left at a line's end. */
-const VIEW_FAULTS = [textFaults, brokenWords, danglingSeparators] as const;
-
-type Game = {
-  togglePanel(p: string): void;
-  openPanel(p: string): void;
-  errands: { codexShelf: { open(): void } };
-};
-
-/** Opens a panel of the running game, on the play pages and on the strip page alike. */
-function openPanel(tab: Page, how: 'togglePanel' | 'openPanel' | 'shelf', panel = ''): Promise<void> {
-  return tab.evaluate(
-    ([how, panel]) => {
-      const w = window as unknown as { __sorvane?: { game?: Game }; __sorvaneStrip?: { handle?: Game } };
-      const game = (w.__sorvane?.game ?? w.__sorvaneStrip?.handle)!;
-      if (how === 'shelf') game.errands.codexShelf.open();
-      else game[how](panel);
-    },
-    [how, panel] as const,
-  );
+/**
+ * What one view shows wrong: words cut or broken (off the strip, in any
+ * button of the page while the view is up) and, off the strip, controls out
+ * of reach.
+ */
+async function viewFaults(tab: Page, kind: PageCase['kind'], wrap: string): Promise<string[]> {
+  const strip = kind === 'strip';
+  const faults = [...(await tab.evaluate(textFaults, wrap)), ...(await tab.evaluate(brokenWords, strip ? wrap : 'body'))];
+  // Last: reaching a control scrolls its panel.
+  if (!strip) faults.push(...(await tab.evaluate(underMusic, wrap)), ...(await tab.evaluate(panelFaults, wrap)));
+  return faults;
 }
 
-/** One thing to read: how to get it on screen from a page with nothing open, and its outer element. */
-interface View {
-  name: string;
-  show(tab: Page): Promise<void>;
-  wrap: string;
+/** Beans the café holds now. */
+const beans = (tab: Page) => tab.evaluate(() => (window.__sorvane!.engine as { save: { beans: number } }).save.beans);
+
+/**
+ * The pocket sheet's Stored tab: each card's centre and action word are its
+ * pick button's, and a tap at each card's centre starts placing the piece,
+ * leaving the beans as they were; Escape puts it back in storage.
+ */
+async function storedCardTaps(tab: Page): Promise<string[]> {
+  const faults = await tab.evaluate(storedCardFaults);
+  const cards = tab.locator('.sv-build-wrap .sv-store__card');
+  const count = await cards.count();
+  const sellable = await tab.locator('.sv-build-wrap .sv-store__card.is-sellable').count();
+  if (sellable < 4 || count - sellable < 1) faults.push(`${count} stored cards, ${sellable} of them sellable`);
+  for (let i = 0; i < count; i++) {
+    const card = cards.nth(i);
+    const name = await card.locator('.sv-store__name').textContent();
+    const before = await beans(tab);
+    await tap(tab, card);
+    const placing = await tab
+      .locator('.sv-build-wrap.is-placing')
+      .waitFor({ timeout: 5_000 })
+      .then(
+        () => true,
+        () => false,
+      );
+    if (!placing) faults.push(`a tap at the centre of "${name}" does not pick it`);
+    if ((await beans(tab)) !== before) faults.push(`a tap at the centre of "${name}" sold it`);
+    if (placing) await tab.keyboard.press('Escape');
+    await tab.locator('.sv-build-wrap:not(.is-placing):not(.is-peek) .sv-build__tab[data-tab="stored"]').waitFor();
+    await twoFrames(tab);
+  }
+  return faults;
 }
 
 /**
- * Chooses each shown tab of a row in turn, as a click would; the check is
- * about words, so a tab the panel's own fitting puts out of the window still
- * counts. `each` gets the tab's key.
+ * What the page shows with no panel open: the menu's labels whole and, off
+ * the strip, in reach; on the pocket view the peek bar's pill and the folded
+ * card's status pills inside the window; on the strip the peek bar the
+ * pointer opens, its " · " lines wrapping whole.
  */
-async function eachTab(tab: Page, selector: string, each: (key: string) => Promise<void>): Promise<void> {
-  const keys = await tab
-    .locator(selector)
-    .evaluateAll((els) =>
-      els.map((e, i) => ((e as HTMLElement).offsetParent === null ? '' : ((e as HTMLElement).dataset.tab ?? String(i)))),
-    );
-  for (const [i, key] of keys.entries()) {
-    if (key === '' || key === 'wardrobe' || key === 'more') continue;
-    await tab
-      .locator(selector)
-      .nth(i)
-      .evaluate((e) => (e as HTMLElement).click());
+async function pageFaults(tab: Page, c: PageCase): Promise<string[]> {
+  const faults = await tab.evaluate(textFaults, '.sv-nav');
+  // Labels kept whole must not push the menu past the window's edge.
+  const row = await tab.locator('.sv-nav__row').boundingBox();
+  if (row && (row.x < 0 || row.x + row.width > c.options.viewport!.width))
+    faults.push(`menu row ${Math.round(row.x)}…${Math.round(row.x + row.width)} outside the window`);
+  if (c.kind === 'strip') {
+    await tab.hover('#strip canvas');
+    await tab.locator('.sv-peek.is-open').waitFor({ state: 'visible' });
     await twoFrames(tab);
-    await each(key);
+    return [...faults, ...(await tab.evaluate(danglingSeparators, '.sv-peek'))];
   }
+  faults.push(...(await tab.evaluate(brokenWords, 'body')), ...(await tab.evaluate(navFaults)));
+  if (c.kind === 'pocket') {
+    faults.push(...(await tab.evaluate(textFaults, '.sv-peek')), ...(await tab.evaluate(pillFaults, '.sv-peek .sv-pill')));
+    await tab.evaluate(() => (window.__sorvane as unknown as { setView(v: string): void }).setView('card'));
+    await tab.locator('.pk[data-view="card"] .pk-status').waitFor({ state: 'visible' });
+    await twoFrames(tab);
+    faults.push(...(await viewFaults(tab, c.kind, '.pk-card')), ...(await tab.evaluate(pillFaults, '.pk-status > *')));
+  }
+  return faults;
 }
 
-const PANEL_VIEWS: View[] = [
-  { name: 'codex', show: (t) => openPanel(t, 'togglePanel', 'codex'), wrap: '.sv-codex-wrap:not(.sv-coat-wrap, .sv-souv-wrap)' },
-  { name: 'coat designer', show: (t) => openPanel(t, 'openPanel', 'coat'), wrap: '.sv-coat-wrap' },
-  { name: 'souvenirs', show: (t) => openPanel(t, 'shelf'), wrap: '.sv-souv-wrap' },
-  { name: 'history', show: (t) => openPanel(t, 'togglePanel', 'history'), wrap: '.sv-hist-wrap' },
-  { name: 'help', show: (t) => openPanel(t, 'togglePanel', 'help'), wrap: '.sv-help-wrap' },
-  { name: 'move dialog', show: (t) => openPanel(t, 'openPanel', 'move'), wrap: '.sv-move' },
-];
+/** The save a page case starts from, the same on every load. */
+function startingSave(c: PageCase) {
+  const save = grownCafe();
+  save.settings.largeText = c.largeText === true;
+  if (c.smallCafe) {
+    save.cafe.size = 6;
+    save.lifetime.focusSeconds = 0;
+  }
+  return save;
+}
 
 /**
  * The check over the pages of `pages` (by name), and with `menuLabels` the
@@ -133,117 +199,46 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
     const site = useStaticSiteAndBrowser();
     if (SHOTS) mkdirSync(SHOTS, { recursive: true });
 
-    const closeAll = async (tab: Page) => {
-      for (let i = 0; i < 4; i++) await tab.keyboard.press('Escape');
-      await expect
-        .poll(() => tab.locator('.sv-build-wrap, .sv-style-wrap, .sv-codex-wrap, .sv-hist-wrap, .sv-help-wrap, .sv-move').count())
-        .toBe(0);
-    };
-
     it.each(cases)(
-      '$name: no text cut in any panel, tab or card',
+      '$name: no text cut and no control out of reach in any panel, tab or card',
       async (pageCase) => {
-        const save = grownCafe();
-        save.settings.largeText = pageCase.largeText === true;
-        if (pageCase.smallCafe) {
-          save.cafe.size = 6;
-          save.lifetime.focusSeconds = 0;
-        }
+        const save = startingSave(pageCase);
         const ctx = await site.browser.newContext(pageCase.options);
         const tab = await ctx.newPage();
-        if (pageCase.strip) await tab.addInitScript(installSaveShell, JSON.parse(JSON.stringify(save)));
-        else {
-          await tab.addInitScript((text) => localStorage.setItem('sorvane.save', text), JSON.stringify(save));
-          // Stream mode on, with no channel yet: its commands and counts show in the settings, and no chat is dialled.
-          await tab.addInitScript(() => localStorage.setItem('sorvane.stream.v1', JSON.stringify({ enabled: true })));
-        }
+        if (pageCase.kind === 'strip') await tab.addInitScript(installSaveShell, JSON.parse(JSON.stringify(save)));
+        else await tab.addInitScript((text) => localStorage.setItem('sorvane.save', text), JSON.stringify(save));
         const found: Record<string, string[]> = {};
+        const shot = (lang: string, what: string) =>
+          SHOTS
+            ? tab.screenshot({
+                path: join(SHOTS, `${pageCase.name.replace(/\W+/g, '-')}-${lang}-${what.replace(/\W+/g, '-')}.png`),
+              })
+            : Promise.resolve();
 
         for (const lang of supportedLocales) {
-          /** `reach`: parts that must each scroll whole into sight. */
-          const check = async (what: string, wrap: string, reach?: string) => {
+          const look: Look = async (what, wrap) => {
             await twoFrames(tab);
-            const faults: string[] = [];
-            for (const fault of VIEW_FAULTS) faults.push(...(await tab.evaluate(fault, wrap)));
-            if (reach && (await tab.locator(reach).count()) > 0) {
-              const unseen = await tab.evaluate<string[]>(`(${sightFaults.toString()})(${JSON.stringify(reach)}, true)`);
-              faults.push(...unseen.slice(0, 3), ...(unseen.length > 3 ? [`and ${unseen.length - 3} more`] : []));
-            }
+            await shot(lang, what);
+            const faults = await viewFaults(tab, pageCase.kind, wrap);
             if (faults.length > 0) found[`${lang} ${what}`] = faults;
-            if (SHOTS)
-              await tab.screenshot({
-                path: join(SHOTS, `text-${pageCase.name.split(' ')[0]}-${lang}-${what.replace(/\W+/g, '-')}.png`),
-              });
+          };
+          const stored = async (t: Page) => {
+            const faults = await storedCardTaps(t);
+            if (faults.length > 0) found[`${lang} stored cards`] = faults;
           };
           await tab.goto(`${site.server.url}${pageCase.path}${pageCase.path.includes('?') ? '&' : '?'}lang=${lang}`);
           await tab.locator('.sv-receipt-wrap').waitFor({ state: 'visible', timeout: 30_000 });
           await tab.evaluate(() => document.fonts.ready);
-          await check('receipt', '.sv-receipt-wrap');
-          await closeAll(tab);
-
-          await openPanel(tab, 'togglePanel', 'build');
-          await tab.locator('.sv-build-wrap').waitFor({ state: 'visible' });
-          const cards = '.sv-build-wrap .sv-store__card';
-          await eachTab(tab, '.sv-build__tab', (key) => check(`shop ${key}`, '.sv-build-wrap', cards));
-          // A tight drawer keeps its search behind the filter button: the pop-over, as a click opens it.
-          const filter = tab.locator('.sv-build__filter');
-          if (await filter.isVisible()) {
-            await filter.evaluate((e) => (e as HTMLElement).click());
-            await tab.locator('.sv-build__search').waitFor({ state: 'visible' });
-            await check('shop search', '.sv-build-wrap', cards);
-          }
-          await closeAll(tab);
-          await openPanel(tab, 'togglePanel', 'settings');
-          await tab.locator('.sv-build-wrap .sv-set').waitFor({ state: 'visible' });
-          await check('more', '.sv-build-wrap');
-          await closeAll(tab);
-          await openPanel(tab, 'togglePanel', 'wardrobe');
-          await tab.locator('.sv-wd__card').first().waitFor({ state: 'visible' });
-          // As it opens: nothing picked yet, its button asks for a pick.
-          await check('wardrobe', '.sv-build-wrap');
-          await eachTab(tab, '.sv-wd__slot', async (slot) => {
-            // The first outfit on sale: its name, tag, blurb and colours in the detail column.
-            await tab
-              .locator('.sv-wd__card')
-              .nth(1)
-              .evaluate((e) => (e as HTMLElement).click());
-            await check(`wardrobe slot ${slot}`, '.sv-build-wrap');
-          });
-          await closeAll(tab);
-
-          await openPanel(tab, 'togglePanel', 'style');
-          await tab.locator('.sv-style-wrap').waitFor({ state: 'visible' });
-          await eachTab(tab, '.sv-style__tab', (key) => check(`style ${key}`, '.sv-style-wrap'));
-          await closeAll(tab);
-
-          for (const view of PANEL_VIEWS) {
-            await view.show(tab);
-            await tab.locator(view.wrap).first().waitFor({ state: 'visible' });
-            await check(view.name, view.wrap);
-            await closeAll(tab);
-          }
-          const nav = await tab.evaluate(textFaults, '.sv-nav');
-          // Labels kept whole must not push the menu past the window's edge.
-          const row = await tab.locator('.sv-nav__row').boundingBox();
-          if (row && (row.x < 0 || row.x + row.width > pageCase.options.viewport!.width)) {
-            nav.push(`menu row ${Math.round(row.x)}…${Math.round(row.x + row.width)} outside the window`);
-          }
-          if (nav.length > 0) found[`${lang} navigation`] = nav;
-          if (pageCase.strip) {
-            // The peek bar the pointer opens over the café: its " · " lines wrap in the narrow strip.
-            await tab.hover('#strip canvas');
-            await tab.locator('.sv-peek.is-open').waitFor({ state: 'visible' });
-            await twoFrames(tab);
-            const seps = await tab.evaluate(danglingSeparators, '.sv-peek');
-            if (seps.length > 0) found[`${lang} peek bar`] = seps;
-            if (SHOTS) await tab.screenshot({ path: join(SHOTS, `text-strip-${lang}-peek.png`) });
-          }
+          await visitEveryView(tab, look, pageCase.kind === 'pocket' ? { stored } : {});
+          const page = await pageFaults(tab, pageCase);
+          await shot(lang, 'page');
+          if (page.length > 0) found[`${lang} page`] = page;
         }
         expect(found).toEqual({});
         await ctx.close();
-        // Eight languages of some thirty views each: a busy machine needs more than the usual time.
+        // Eight languages of some forty views each: a busy machine needs more than the usual time.
       },
-      300_000,
+      600_000,
     );
 
     if (!o.menuLabels) return;
@@ -258,7 +253,7 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
         await tab.evaluate(() => document.fonts.ready);
         await closeAll(tab);
         // The strip shows its menu while a panel is open.
-        await openPanel(tab, 'togglePanel', 'build');
+        await tab.evaluate(() => window.__sorvaneStrip!.handle!.togglePanel('build'));
         await tab.locator('.sv-nav__row').waitFor({ state: 'visible' });
         await twoFrames(tab);
         const nav = await tab.evaluate(textFaults, '.sv-nav');

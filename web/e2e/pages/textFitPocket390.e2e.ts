@@ -1,0 +1,4 @@
+// Every word whole and every control in reach, in every language, on the phone's pocket view at 390 px (e2e/support/textFit.ts).
+import { describeTextFit } from '../support/textFit';
+
+describeTextFit(['pocket view 390 × 844']);
