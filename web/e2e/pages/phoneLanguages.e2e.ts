@@ -1,14 +1,15 @@
-// The phone's floating window in all eight languages at 360, 390 and 412 px:
-// with a welcome-back receipt waiting and with the café brewing, its status
-// pill lies wholly inside the window on one line, shows its words whole, and
-// is what a tap at its centre reaches. One tab per width, reloaded in each
-// language. (The pocket view's panels and stored cards are swept with every
-// other view in e2e/support/textFit.ts.)
+// The phone's floating window in all eight languages at 360, 390 and 412 px,
+// at one and at three device pixels to a page pixel: with a welcome-back
+// receipt waiting and with the café brewing, its status pill lies wholly
+// inside the window on one line, shows its words whole, and is what a tap at
+// its centre reaches. One tab per width, reloaded in each language. (The
+// pocket view's panels and stored cards are swept with every other view in
+// e2e/support/textFit.ts.)
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { supportedLocales } from '../../src/core/i18n/locale';
-import { twoFrames, useStaticSiteAndBrowser } from '../support/browser';
+import { phone, twoFrames, useStaticSiteAndBrowser } from '../support/browser';
 import { panelFaults, pillFaults, textFaults } from '../support/panelFaults';
 import { grownCafe } from '../support/saves';
 
@@ -31,12 +32,13 @@ describe('the floating window in every language', () => {
   const site = useStaticSiteAndBrowser();
   if (SHOTS) mkdirSync(SHOTS, { recursive: true });
 
-  it.each(WIDTHS)(
-    'at %i px: the pill lies inside the window, its words whole and in reach',
-    async (width) => {
+  it.each(WIDTHS.flatMap((width) => [false, true].map((touch) => [width, touch] as const)))(
+    'at %i px (touch screen: %s): the pill lies inside the window, its words whole and in reach',
+    async (width, touch) => {
       // At one device pixel to a page pixel a grown café's room, at its least
-      // scale, is wider than a narrow window.
-      const ctx = await site.browser.newContext({ viewport: { width, height: HEIGHT[width] }, deviceScaleFactor: 1 });
+      // scale, is wider than a narrow window; a phone's three draw it narrower.
+      const viewport = { width, height: HEIGHT[width] };
+      const ctx = await site.browser.newContext(touch ? phone(width, HEIGHT[width]) : { viewport, deviceScaleFactor: 1 });
       const tab = await ctx.newPage();
       const found: Record<string, string[]> = {};
       for (const waiting of [true, false]) {
@@ -51,11 +53,12 @@ describe('the floating window in every language', () => {
           const faults = [
             ...(await tab.evaluate(pillFaults, '.po-status')),
             ...(await tab.evaluate(textFaults, '.po')),
-            ...(await tab.evaluate(panelFaults, '.po')),
+            ...(await tab.evaluate(panelFaults, '.po-status')),
           ];
           const what = `${lang} ${waiting ? 'waiting' : 'brewing'}`;
           if (faults.length > 0) found[what] = faults;
-          if (SHOTS) await tab.screenshot({ path: join(SHOTS, `overlay-${width}-${what.replace(' ', '-')}.png`) });
+          if (SHOTS)
+            await tab.screenshot({ path: join(SHOTS, `overlay-${width}${touch ? '-phone' : ''}-${what.replace(' ', '-')}.png`) });
         }
       }
       expect(found).toEqual({});

@@ -2,10 +2,10 @@
 // an open panel's controls, and from the navigation bar beside it.
 
 /**
- * What is wrong with the open panel: parts outside the window, and controls
- * another element covers. Each control is scrolled into view to be checked;
- * every box that scrolled is put back afterwards, so the panel is left as the
- * player had it.
+ * What is wrong with the open panel (or control): parts outside the window,
+ * and controls another element covers. Each control is scrolled into view to
+ * be checked; every box that scrolled is put back afterwards, so the panel is
+ * left as the player had it.
  */
 export function panelFaults(wrapSelector: string): string[] {
   const faults: string[] = [];
@@ -16,7 +16,9 @@ export function panelFaults(wrapSelector: string): string[] {
     `${e.tagName.toLowerCase()}.${[...e.classList].join('.')} "${(e.getAttribute('aria-label') ?? e.textContent ?? '').trim().slice(0, 24)}"`;
   const panelBox = wrap.getBoundingClientRect();
   if (!inside(panelBox)) faults.push(`panel at ${JSON.stringify(panelBox.toJSON())}`);
-  const controls = wrap.querySelectorAll<HTMLElement>('button, input, select, textarea, [role="tab"], a[href]');
+  const CONTROLS = 'button, input, select, textarea, [role="tab"], a[href]';
+  // A control on its own (a status pill) is checked as the panel and as its control.
+  const controls = [...(wrap.matches(CONTROLS) ? [wrap] : []), ...wrap.querySelectorAll<HTMLElement>(CONTROLS)];
   const scrolled = new Map<Element, [number, number]>();
   for (const control of controls) {
     if (!control.checkVisibility({ visibilityProperty: true, opacityProperty: true })) continue;
