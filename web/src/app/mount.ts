@@ -30,7 +30,7 @@ import { isAndroidHost, wireSteam } from './external';
 import { answerHostHide } from './hostBridge';
 import { createStreamGuests, type StreamGuests } from '../stream/scene';
 import { streamSettingsSection } from '../ui/streamSettings';
-import { watchCompounds } from '../ui/wordRoom';
+import { watchWholeWords } from '../ui/wordRoom';
 import { wireInterface, type InterfaceWiring } from './wiring/interface';
 import { wirePictures } from './wiring/pictures';
 import { modalStack } from '../ui/modalStack';
@@ -353,7 +353,7 @@ export async function mountGame(options: MountOptions): Promise<MountedGame> {
   // Before anything is built on the save: the hosted copy may bring a newer café.
   const hosted = await openHostedCopy({ backend, engine, scheduler, arrived: arrival.action === 'import' });
   await applySaveLocale(engine.save);
-  watchCompounds(host.ownerDocument);
+  watchWholeWords(host.ownerDocument);
   keepFoundingMark(engine);
   const sfx = wireSound(engine);
   const uiChanged = () => requestAnimationFrame(() => options.onUiChanged?.());

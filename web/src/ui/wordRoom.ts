@@ -30,7 +30,7 @@ function measureKey(grid: HTMLElement): string {
 export function growForWords(grid: HTMLElement, label: string, cell: string, prop: string): void {
   if (measured.get(grid) === measureKey(grid)) return;
   // Measured with the compounds as they will show: whole.
-  keepCompoundsIn(grid);
+  keepWordsWholeIn(grid);
   grid.style.removeProperty(prop);
   const labels = [...grid.querySelectorAll<HTMLElement>(label)].filter((el) => el.isConnected && el.closest(cell));
   const room = labels.map((el) => ({ label: el.clientWidth, cell: el.closest<HTMLElement>(cell)!.offsetWidth }));
@@ -83,57 +83,88 @@ const LABELS = 'button, [role="button"], [role="tab"], [role="radio"], h1, h2, h
 /** A compound joined by its own hyphen: "ci-dessous", "Garde-robe", "appelle-t-il". */
 const COMPOUND = /[\p{L}\p{N}]+(?:[-\u2010][\p{L}\p{N}]+)+/gu;
 const HAS_COMPOUND = /[\p{L}\p{N}][-\u2010][\p{L}\p{N}]/u;
+/** Two Han characters side by side: a Chinese line may break between them, inside a word ("围|裙"). */
+const HAS_HAN_PAIR = /\p{Script=Han}{2}/u;
+const HAN = /\p{Script=Han}/u;
 const watchedDocs = new WeakSet<Document>();
 
+/** Chinese writes its words without spaces: the segmenter knows where they end, where the engine has one. */
+let chineseSegmenter: Intl.Segmenter | null | undefined;
+function chineseWords(): Intl.Segmenter | null {
+  if (chineseSegmenter === undefined)
+    chineseSegmenter = typeof Intl.Segmenter === 'function' ? new Intl.Segmenter('zh', { granularity: 'word' }) : null;
+  return chineseSegmenter;
+}
+
+const isChinese = (doc: Document) => /^zh\b/i.test(doc.documentElement.lang);
+
+/** Whether `text` holds a word that a line could break inside. */
+const mayBreakAWord = (text: string, chinese: boolean) => HAS_COMPOUND.test(text) || (chinese && HAS_HAN_PAIR.test(text));
+
+/** Where the words a line must not break inside lie in `text`: hyphenated compounds and, in Chinese, words of several characters. */
+function wholeRuns(text: string, chinese: boolean): [number, number][] {
+  const runs: [number, number][] = [...text.matchAll(COMPOUND)].map((m) => [m.index, m.index + m[0].length]);
+  const words = chinese ? chineseWords() : null;
+  if (words)
+    for (const w of words.segment(text))
+      if (w.isWordLike && [...w.segment].length > 1 && HAN.test(w.segment)) runs.push([w.index, w.index + w.segment.length]);
+  runs.sort((a, b) => a[0] - b[0]);
+  return runs.filter((r, i) => i === 0 || r[0] >= runs[i - 1]![1]);
+}
+
 /**
- * Puts each hyphenated compound of a label's text in a span that does not
- * wrap: a line may break after a hard hyphen, and "ci-" / "dessous" is a word
- * broken in two all the same. The label's text stays what it was.
+ * Puts each word of a label's text that a line could break inside in a span
+ * that does not wrap: a line may break after a hard hyphen, and between any
+ * two Chinese characters, and "ci-" / "dessous" is a word broken in two all
+ * the same. The label's text stays what it was.
  */
-function keepCompounds(node: Text): void {
+function keepWordsWhole(node: Text): void {
   const holder = node.parentElement;
-  if (!HAS_COMPOUND.test(node.data) || !holder?.closest(LABELS) || holder.closest('.sv-whole')) return;
-  const text = node.data;
   const doc = node.ownerDocument;
+  const chinese = isChinese(doc);
+  if (!mayBreakAWord(node.data, chinese) || !holder?.closest(LABELS) || holder.closest('.sv-whole')) return;
+  const text = node.data;
   const parts: Node[] = [];
   let end = 0;
-  for (const m of text.matchAll(COMPOUND)) {
-    if (m.index > end) parts.push(doc.createTextNode(text.slice(end, m.index)));
+  for (const [from, to] of wholeRuns(text, chinese)) {
+    if (from > end) parts.push(doc.createTextNode(text.slice(end, from)));
     const whole = doc.createElement('span');
     whole.className = 'sv-whole';
-    whole.textContent = m[0];
+    whole.textContent = text.slice(from, to);
     parts.push(whole);
-    end = m.index + m[0].length;
+    end = to;
   }
   if (parts.length === 0) return;
   if (end < text.length) parts.push(doc.createTextNode(text.slice(end)));
   node.replaceWith(...parts);
 }
 
-function keepCompoundsIn(root: Node): void {
-  if (root.nodeType === Node.TEXT_NODE) return keepCompounds(root as Text);
+function keepWordsWholeIn(root: Node): void {
+  if (root.nodeType === Node.TEXT_NODE) return keepWordsWhole(root as Text);
   if (root.nodeType !== Node.ELEMENT_NODE) return;
+  const chinese = isChinese(root.ownerDocument!);
   const walker = root.ownerDocument!.createTreeWalker(root, NodeFilter.SHOW_TEXT);
   const texts: Text[] = [];
-  for (let n = walker.nextNode(); n; n = walker.nextNode()) if (HAS_COMPOUND.test(n.nodeValue ?? '')) texts.push(n as Text);
-  for (const t of texts) keepCompounds(t);
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) if (mayBreakAWord(n.nodeValue ?? '', chinese)) texts.push(n as Text);
+  for (const t of texts) keepWordsWhole(t);
 }
 
 /**
- * Keeps the hyphenated compounds of every button and tab label in the
- * document whole, as labels join the page or change. Once per document; the
- * observer runs before the page is painted, so no label shows broken.
+ * Keeps the words of every button and tab label in the document whole (the
+ * hyphenated compounds, and the words of Chinese), as labels join the page or
+ * change. Once per document; the observer runs before the page is painted,
+ * so no label shows broken.
  */
-export function watchCompounds(doc: Document): void {
+export function watchWholeWords(doc: Document): void {
   const win = doc.defaultView;
   if (watchedDocs.has(doc) || !win || typeof win.MutationObserver !== 'function') return;
   watchedDocs.add(doc);
   const observer = new win.MutationObserver((records) => {
     for (const r of records) {
-      if (r.type === 'characterData') keepCompoundsIn(r.target);
-      else for (const n of r.addedNodes) if (n.isConnected) keepCompoundsIn(n);
+      if (r.type === 'characterData') keepWordsWholeIn(r.target);
+      else for (const n of r.addedNodes) if (n.isConnected) keepWordsWholeIn(n);
     }
   });
   observer.observe(doc, { childList: true, characterData: true, subtree: true });
-  keepCompoundsIn(doc.documentElement);
+  keepWordsWholeIn(doc.documentElement);
 }

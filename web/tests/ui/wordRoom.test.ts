@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { watchCompounds } from '../../src/ui/wordRoom';
+import { watchWholeWords } from '../../src/ui/wordRoom';
 
 /** Lets the page's observers report. */
 const settled = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
@@ -8,10 +8,11 @@ const settled = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 /** What shows unbroken: the texts of the no-wrap spans under `el`. */
 const whole = (el: Element) => [...el.querySelectorAll('.sv-whole')].map((s) => s.textContent);
 
-describe('hyphenated compounds in labels', () => {
-  beforeAll(() => watchCompounds(document));
+describe('words kept whole in labels', () => {
+  beforeAll(() => watchWholeWords(document));
   beforeEach(() => {
     document.body.innerHTML = '';
+    document.documentElement.lang = 'en';
   });
 
   it.each([
@@ -30,6 +31,21 @@ describe('hyphenated compounds in labels', () => {
     document.body.innerHTML = html;
     const target = document.body.querySelector('span, button, [role="tab"], p')!;
     target.textContent = text;
+    await settled();
+    expect(whole(document.body)).toEqual(expected);
+    expect(document.body.textContent).toBe(text);
+  });
+
+  // Chinese runs its words together: a line may break between any two characters, inside a word too.
+  it.each([
+    ['a Chinese button', 'zh-CN', '<button></button>', '创始常客围裙已拥有', ['创始', '常客', '围裙', '拥有']],
+    ['a Chinese button, a number and a separator', 'zh-CN', '<button></button>', '购买 · 90颗咖啡豆', ['购买', '咖啡豆']],
+    ['a Chinese paragraph', 'zh-CN', '<p></p>', '创始常客围裙', []],
+    ['Chinese words on an English page', 'en', '<button></button>', '创始常客围裙', []],
+  ])('in %s: its words kept whole, its text unchanged', async (_what, lang, html, text, expected) => {
+    document.documentElement.lang = lang;
+    document.body.innerHTML = html;
+    document.body.firstElementChild!.textContent = text;
     await settled();
     expect(whole(document.body)).toEqual(expected);
     expect(document.body.textContent).toBe(text);
