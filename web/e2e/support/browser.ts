@@ -8,7 +8,7 @@ import { build } from 'vite';
 import type { AddressInfo } from 'node:net';
 import { chromium, type Browser, type BrowserContextOptions, type Locator, type Page } from 'playwright-core';
 import { afterAll, beforeAll, expect } from 'vitest';
-import { animationsOver, livedThrough } from './pageWaits';
+import { animationsOver, livedThrough, viewSettled } from './pageWaits';
 
 export const DIST = resolve(import.meta.dirname, '../../dist');
 
@@ -278,6 +278,11 @@ export async function framesDrawn(tab: Page, count: number): Promise<void> {
 /** Resolves once the page's slide-ins are over (`animationsOver`). */
 export async function animationsDone(tab: Page): Promise<void> {
   await tab.evaluate(animationsOver);
+}
+
+/** Whether the view `selector` names has come to rest (`viewSettled`). */
+export function placed(tab: Page, selector: string): Promise<boolean> {
+  return tab.evaluate(viewSettled, selector);
 }
 
 /** The built site served and a WebGL Chromium, opened before a suite's tests and closed after them. */

@@ -20,3 +20,28 @@ export async function animationsOver(): Promise<boolean> {
   await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
   return true;
 }
+
+/**
+ * Resolves once no slide-in runs and the box of the element `selector` names
+ * has kept still over two frames (looking for a second at most): a page that
+ * places a panel over a few frames (its own fitting, then the page's placing)
+ * has done so. Each look is taken once a frame is drawn: before it, size
+ * observers still have to run and move what a change of size left where it
+ * was. False when it was still moving after a second.
+ */
+export async function viewSettled(selector: string): Promise<boolean> {
+  const box = () => JSON.stringify(document.querySelector(selector)?.getBoundingClientRect());
+  const sliding = () =>
+    document.getAnimations().some((a) => a.playState === 'running' && Number.isFinite(a.effect?.getComputedTiming().endTime));
+  const drawn = () => new Promise((ok) => requestAnimationFrame(() => setTimeout(ok, 0)));
+  await drawn();
+  let last = box();
+  let still = 0;
+  for (let frame = 0; frame < 60 && still < 2; frame++) {
+    await drawn();
+    const now = box();
+    still = now === last && !sliding() ? still + 1 : 0;
+    last = now;
+  }
+  return still >= 2;
+}

@@ -5,7 +5,6 @@
 // page is back to nothing open.
 import type { Page } from 'playwright-core';
 import { expect } from 'vitest';
-import { twoFrames } from './browser';
 
 type Game = {
   togglePanel(p: string): void;
@@ -65,7 +64,6 @@ async function eachTab(tab: Page, selector: string, each: (key: string) => Promi
   for (const [i, key] of keys.entries()) {
     if (key === '' || key === 'wardrobe' || key === 'more') continue;
     await clickIn(tab, selector, i);
-    await twoFrames(tab);
     await each(key);
   }
 }

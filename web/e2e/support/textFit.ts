@@ -22,7 +22,7 @@ import { join } from 'node:path';
 import type { BrowserContextOptions, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { supportedLocales } from '../../src/core/i18n/locale';
-import { installSaveShell, phone, tap, twoFrames, useStaticSiteAndBrowser } from './browser';
+import { installSaveShell, phone, placed, twoFrames, useStaticSiteAndBrowser } from './browser';
 import {
   brokenWords,
   danglingSeparators,
@@ -131,7 +131,14 @@ async function storedCardTaps(tab: Page): Promise<string[]> {
     const card = cards.nth(i);
     const name = await card.locator('.sv-store__name').textContent();
     const before = await beans(tab);
-    await tap(tab, card);
+    // Brought whole into the row, as a swipe does (the row snaps its cards to its start).
+    const box = await card.evaluate((c) => {
+      c.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+      if (c.getBoundingClientRect().right > innerWidth) c.scrollIntoView({ block: 'nearest', inline: 'start' });
+      const r = c.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    });
+    await tab.touchscreen.tap(box.x, box.y);
     const placing = await tab
       .locator('.sv-build-wrap.is-placing')
       .waitFor({ timeout: 5_000 })
@@ -150,9 +157,9 @@ async function storedCardTaps(tab: Page): Promise<string[]> {
 
 /**
  * What the page shows with no panel open: the menu's labels whole and, off
- * the strip, in reach; on the pocket view the peek bar's pill and the folded
- * card's status pills inside the window; on the strip the peek bar the
- * pointer opens, its " · " lines wrapping whole.
+ * the strip, in reach, with the peek bar's words whole; on the pocket view
+ * the peek bar's pill and the folded card's status pills inside the window;
+ * on the strip the peek bar the pointer opens, its " · " lines wrapping whole.
  */
 async function pageFaults(tab: Page, c: PageCase): Promise<string[]> {
   const faults = await tab.evaluate(textFaults, '.sv-nav');
@@ -166,12 +173,16 @@ async function pageFaults(tab: Page, c: PageCase): Promise<string[]> {
     await twoFrames(tab);
     return [...faults, ...(await tab.evaluate(danglingSeparators, '.sv-peek'))];
   }
-  faults.push(...(await tab.evaluate(brokenWords, 'body')), ...(await tab.evaluate(navFaults)));
+  faults.push(
+    ...(await tab.evaluate(brokenWords, 'body')),
+    ...(await tab.evaluate(navFaults)),
+    ...(await tab.evaluate(textFaults, '.sv-peek')),
+  );
   if (c.kind === 'pocket') {
-    faults.push(...(await tab.evaluate(textFaults, '.sv-peek')), ...(await tab.evaluate(pillFaults, '.sv-peek .sv-pill')));
+    faults.push(...(await tab.evaluate(pillFaults, '.sv-peek .sv-pill')));
     await tab.evaluate(() => (window.__sorvane as unknown as { setView(v: string): void }).setView('card'));
     await tab.locator('.pk[data-view="card"] .pk-status').waitFor({ state: 'visible' });
-    await twoFrames(tab);
+    await placed(tab, '.pk-card');
     faults.push(...(await viewFaults(tab, c.kind, '.pk-card')), ...(await tab.evaluate(pillFaults, '.pk-status > *')));
   }
   return faults;
@@ -217,9 +228,11 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
 
         for (const lang of supportedLocales) {
           const look: Look = async (what, wrap) => {
-            await twoFrames(tab);
+            // The page places a panel, and the panel fits itself, over the frames after it opens.
+            const still = await placed(tab, wrap);
             await shot(lang, what);
             const faults = await viewFaults(tab, pageCase.kind, wrap);
+            if (!still) faults.push('still moving a second after it opened');
             if (faults.length > 0) found[`${lang} ${what}`] = faults;
           };
           const stored = async (t: Page) => {
