@@ -215,6 +215,39 @@ describe('panels on laptop screens with a grown café', () => {
     await tab.context().close();
   });
 
+  // With a grown café at 1440 × 900 the café is drawn twice as large while a panel hides the peek bar, and the
+  // panels move from beside the café to over its side: the frame that first shows the panel shows it there.
+  it('a panel opened from the menu lies inside the window from the first frame that draws it', async () => {
+    const tab = await openPage(null, 1440, 900);
+    const found: Record<string, string> = {};
+    for (const { panel, wrap } of PANELS) {
+      const first = await tab.evaluate(
+        ([panel, wrap]) =>
+          new Promise<string>((ok) => {
+            // A task queued in a frame's animation callbacks runs once that frame is drawn.
+            const afterDrawn = (then: () => void) => requestAnimationFrame(() => setTimeout(then, 0));
+            const look = () => {
+              const shown = document.querySelector<HTMLElement>(wrap);
+              if (!shown?.checkVisibility()) return afterDrawn(look);
+              const r = shown.getBoundingClientRect();
+              ok(
+                r.left >= 0 && r.right <= innerWidth && r.top >= 0 && r.bottom <= innerHeight
+                  ? ''
+                  : `${Math.round(r.left)}…${Math.round(r.right)}`,
+              );
+            };
+            document.querySelector<HTMLElement>(`.sv-nav button[data-panel="${panel}"]`)!.click();
+            afterDrawn(look);
+          }),
+        [panel, wrap] as const,
+      );
+      if (first) found[panel] = `first drawn at ${first} in a window 1440 wide`;
+      await closeAll(tab);
+    }
+    expect(found).toEqual({});
+    await tab.context().close();
+  });
+
   it.each(['fr', 'ja'])('%s at 1280 × 800: the Shop’s Done lies clear of its tab row, every control in reach', async (locale) => {
     const tab = await openPage(locale, 1280, 800);
     await openFromMenu(tab, 'build', '.sv-build-wrap');

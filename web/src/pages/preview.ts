@@ -136,6 +136,7 @@ function toolsLook(doc: Document): { desktop: HTMLElement; strip: HTMLElement } 
 function fitPlayPage(doc: Document, stage: Stage, strip: HTMLElement, mobile: () => boolean): void {
   const peek = strip.querySelector<HTMLElement>('.sv-peek');
   let last = '';
+  let placeNow = () => {};
   const fit = () => {
     const box = playBox({
       pageW: doc.documentElement.clientWidth,
@@ -148,19 +149,24 @@ function fitPlayPage(doc: Document, stage: Stage, strip: HTMLElement, mobile: ()
     if (key === last) return;
     last = key;
     stage.setScaleLimit((bw, bh, dpr) => fitScaleLimit(box, dpr, bw, bh));
+    // The café has its new size at once (a panel hiding the bar lets it grow): the panels take their place
+    // in the same frame. The strip's size observer would tell only a frame later, when the bar's observer
+    // has run first, and that frame would draw a panel beside a café that no longer leaves it room.
+    placeNow();
   };
   addEventListener('resize', fit);
   if (peek && typeof ResizeObserver === 'function') new ResizeObserver(fit).observe(peek);
   fit();
-  placePanels(doc, strip, mobile);
+  placeNow = placePanels(doc, strip, mobile);
 }
 
 /**
  * Opens the panels where `panelPlace` finds them room, again whenever the
  * window, the café, the menu above it or the text size changes. The panels'
- * own sizing runs again on the window "resize" this sends.
+ * own sizing runs again on the window "resize" this sends. Answers the way
+ * to place them now, for a change the page makes itself.
  */
-function placePanels(doc: Document, strip: HTMLElement, mobile: () => boolean): void {
+function placePanels(doc: Document, strip: HTMLElement, mobile: () => boolean): () => void {
   let last = '';
   // The resize events placing sends (for the panels' own fitting) reach `place` again: those are ignored.
   let placing = false;
@@ -217,6 +223,7 @@ function placePanels(doc: Document, strip: HTMLElement, mobile: () => boolean): 
     else clearMenuSoon(strip);
   }).observe(strip, { childList: true });
   place();
+  return place;
 }
 
 /** Where a panel opens over the café's side: 8 px inside the page's right edge, at most the page's width less 16 px. */
