@@ -211,7 +211,7 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
     if (SHOTS) mkdirSync(SHOTS, { recursive: true });
 
     it.each(cases)(
-      '$name: no text cut and no control out of reach in any panel, tab or card',
+      '$name: every view a player opens reads whole and, off the strip, is in reach',
       async (pageCase) => {
         const save = startingSave(pageCase);
         const ctx = await site.browser.newContext(pageCase.options);
