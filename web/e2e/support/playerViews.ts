@@ -14,8 +14,11 @@ type Game = {
   errands: { codexShelf: { open(): void } };
 };
 
-/** Looks at what is on screen: `what` names it, `wrap` is its outer element. */
-export type Look = (what: string, wrap: string) => Promise<void>;
+/**
+ * Looks at what is on screen: `what` names it, `wrap` is its outer element,
+ * `reach` the parts of it that must each scroll whole into sight.
+ */
+export type Look = (what: string, wrap: string, reach?: string) => Promise<void>;
 
 /** Calls the running game, on the play pages and on the strip page alike. */
 function callGame(tab: Page, how: 'togglePanel' | 'openPanel' | 'closePanel' | 'shelf', panel = ''): Promise<void> {
@@ -77,6 +80,8 @@ async function receipt(tab: Page, look: Look): Promise<void> {
   await closeAll(tab);
 }
 
+const SHOP_CARDS = '.sv-build-wrap .sv-store__card';
+
 /**
  * The shop's card tabs (the Stored tab handed to `stored` too), and its
  * search pop-over where a tight drawer keeps the search behind a button.
@@ -85,14 +90,14 @@ async function shop(tab: Page, look: Look, stored?: (tab: Page) => Promise<void>
   await callGame(tab, 'togglePanel', 'build');
   await tab.locator('.sv-build-wrap').waitFor({ state: 'visible' });
   await eachTab(tab, '.sv-build__tab', async (key) => {
-    await look(`shop ${key}`, '.sv-build-wrap');
+    await look(`shop ${key}`, '.sv-build-wrap', SHOP_CARDS);
     if (key === 'stored' && stored) await stored(tab);
   });
   const filter = tab.locator('.sv-build__filter');
   if (await filter.isVisible()) {
     await clickIn(tab, '.sv-build__filter');
     await tab.locator('.sv-build__search').waitFor({ state: 'visible' });
-    await look('shop search', '.sv-build-wrap');
+    await look('shop search', '.sv-build-wrap', SHOP_CARDS);
   }
   await closeAll(tab);
   await callGame(tab, 'togglePanel', 'settings');

@@ -7,7 +7,10 @@
 // café is shown in turn (e2e/support/playerViews.ts), and:
 // - no text may be cut by its box or an ancestor's clipping (a field's
 //   placeholder included), no button or tab may break a word of its label,
-//   and no pixel-font number may reach the edge of its chip;
+//   no pixel-font number may reach the edge of its chip, and no " · "
+//   between phrases may be left at a line's end (the peek bar's too);
+// - every card of the Shop can be scrolled whole into sight (none taller
+//   than the box that scrolls it, none behind the footer or the search);
 // - on the phone and play pages every control lies wholly inside the window
 //   once scrolled into view in its panel, is what the page finds at its
 //   centre, and is clear of the music button;
@@ -35,6 +38,7 @@ import {
 } from './panelFaults';
 import { closeAll, visitEveryView, type Look } from './playerViews';
 import { grownCafe } from './saves';
+import { sightFaults } from './sight';
 
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
 
@@ -102,12 +106,21 @@ const TEXT_FIT_PAGES: PageCase[] = [
 
 /**
  * What one view shows wrong: words cut or broken (off the strip, in any
- * button of the page while the view is up) and, off the strip, controls out
- * of reach.
+ * button of the page while the view is up), a " · " left at a line's end,
+ * parts of `reach` that cannot be scrolled whole into sight and, off the
+ * strip, controls out of reach.
  */
-async function viewFaults(tab: Page, kind: PageCase['kind'], wrap: string): Promise<string[]> {
+async function viewFaults(tab: Page, kind: PageCase['kind'], wrap: string, reach?: string): Promise<string[]> {
   const strip = kind === 'strip';
-  const faults = [...(await tab.evaluate(textFaults, wrap)), ...(await tab.evaluate(brokenWords, strip ? wrap : 'body'))];
+  const faults = [
+    ...(await tab.evaluate(textFaults, wrap)),
+    ...(await tab.evaluate(brokenWords, strip ? wrap : 'body')),
+    ...(await tab.evaluate(danglingSeparators, wrap)),
+  ];
+  if (reach && (await tab.locator(reach).count()) > 0) {
+    const unseen = await tab.evaluate<string[]>(`(${sightFaults.toString()})(${JSON.stringify(reach)}, true)`);
+    faults.push(...unseen.slice(0, 3), ...(unseen.length > 3 ? [`and ${unseen.length - 3} more`] : []));
+  }
   // Last: reaching a control scrolls its panel.
   if (!strip) faults.push(...(await tab.evaluate(underMusic, wrap)), ...(await tab.evaluate(panelFaults, wrap)));
   return faults;
@@ -217,7 +230,11 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
         const ctx = await site.browser.newContext(pageCase.options);
         const tab = await ctx.newPage();
         if (pageCase.kind === 'strip') await tab.addInitScript(installSaveShell, JSON.parse(JSON.stringify(save)));
-        else await tab.addInitScript((text) => localStorage.setItem('sorvane.save', text), JSON.stringify(save));
+        else {
+          await tab.addInitScript((text) => localStorage.setItem('sorvane.save', text), JSON.stringify(save));
+          // Stream mode on, with no channel yet: its commands and counts show in the settings, and no chat is dialled.
+          await tab.addInitScript(() => localStorage.setItem('sorvane.stream.v1', JSON.stringify({ enabled: true })));
+        }
         const found: Record<string, string[]> = {};
         const shot = (lang: string, what: string) =>
           SHOTS
@@ -227,11 +244,11 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
             : Promise.resolve();
 
         for (const lang of supportedLocales) {
-          const look: Look = async (what, wrap) => {
+          const look: Look = async (what, wrap, reach) => {
             // The page places a panel, and the panel fits itself, over the frames after it opens.
             const still = await placed(tab, wrap);
             await shot(lang, what);
-            const faults = await viewFaults(tab, pageCase.kind, wrap);
+            const faults = await viewFaults(tab, pageCase.kind, wrap, reach);
             if (!still) faults.push('still moving a second after it opened');
             if (faults.length > 0) found[`${lang} ${what}`] = faults;
           };
