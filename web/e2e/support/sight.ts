@@ -35,10 +35,14 @@ export function sightFaults(selector: string, scrollTo = false): string[] {
       const style = getComputedStyle(a);
       if (!/auto|scroll/.test(style.overflowX + style.overflowY)) continue;
       if (!scrolled.has(a)) scrolled.set(a, [a.scrollLeft, a.scrollTop]);
-      const [c, r] = [box(a), box(e)];
-      const [kx, ky] = [a.offsetWidth / (c.right - c.left || 1), a.offsetHeight / (c.bottom - c.top || 1)];
-      if (r.left < c.left || r.right > c.right) a.scrollLeft += (r.left - c.left) * kx - a.clientLeft;
-      if (r.top < c.top || r.bottom > c.bottom) a.scrollTop += (r.top - c.top) * ky - a.clientTop;
+      // The zoom's scale comes from a size rounded to whole pixels, off by a pixel or so over a long scroll: a second
+      // step takes up what the first left.
+      for (let step = 0; step < 2; step++) {
+        const [c, r] = [box(a), box(e)];
+        const [kx, ky] = [a.offsetWidth / (c.right - c.left || 1), a.offsetHeight / (c.bottom - c.top || 1)];
+        if (r.left < c.left || r.right > c.right) a.scrollLeft += (r.left - c.left) * kx - a.clientLeft;
+        if (r.top < c.top || r.bottom > c.bottom) a.scrollTop += (r.top - c.top) * ky - a.clientTop;
+      }
     }
     const r = box(e);
     const name = `${selector} "${(e.getAttribute('aria-label') ?? e.textContent ?? '').trim().slice(0, 30)}"`;
