@@ -227,7 +227,8 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
       '$name: every view a player opens reads whole and, off the strip, is in reach',
       async (pageCase) => {
         const save = startingSave(pageCase);
-        const ctx = await site.browser.newContext(pageCase.options);
+        // The views are read at rest: with reduced motion they open and close without their slide, a fifth of the time.
+        const ctx = await site.browser.newContext({ ...pageCase.options, reducedMotion: 'reduce' });
         const tab = await ctx.newPage();
         if (pageCase.kind === 'strip') await tab.addInitScript(installSaveShell, JSON.parse(JSON.stringify(save)));
         else {
