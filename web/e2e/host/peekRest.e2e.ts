@@ -6,6 +6,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   HostSession,
+  clickWhereCaught,
   requireHost,
   movePointer,
   pastFirstRun,
@@ -13,7 +14,6 @@ import {
   stripWindowBox,
   waitFor,
   windowUnderPointer,
-  xtool,
   type Geometry,
 } from '../support/host';
 
@@ -69,8 +69,8 @@ describe('the peek bar at rest in the real strip', () => {
       const r = await box('.sv-coach__skip');
       return r && r.width > 0 ? r : undefined;
     });
-    await movePointer(...screen(skip.left + skip.width / 2, skip.top + skip.height / 2));
-    await xtool('xdotool', ['click', '1']);
+    // Once the window takes the pointer there: on a busy machine the bubble's cut may follow its first frames.
+    await clickWhereCaught(...screen(skip.left + skip.width / 2, skip.top + skip.height / 2), 10_000);
     await waitFor('the tour to end', async () => ((await box('.sv-coach__skip')) ? undefined : true));
     // Where the bubble stood may be clear now, and a busy machine may take longer
     // than the bar's grace to look: the player's pointer on the café holds it open.
