@@ -13,7 +13,13 @@ const workers = Number(process.env.E2E_WORKERS) || Math.max(1, Math.floor(availa
 // end. Vitest orders by the durations it remembers, but a fresh clone has
 // none and it then runs the largest files first: the text-fit pages share
 // one module and their files are the smallest.
-const LONG_FILES = ['e2e/host/update.e2e.ts', 'e2e/host/reach.e2e.ts', 'e2e/pages/textFit', 'e2e/pages/phoneLanguages'];
+const LONG_FILES = [
+  'e2e/host/update.e2e.ts',
+  'e2e/host/updateFailures.e2e.ts',
+  'e2e/host/reach.e2e.ts',
+  'e2e/pages/textFit',
+  'e2e/pages/phoneLanguages',
+];
 
 class LongFilesFirst extends BaseSequencer {
   override async sort(files: TestSpecification[]): Promise<TestSpecification[]> {
