@@ -285,12 +285,15 @@ export function placed(tab: Page, selector: string): Promise<boolean> {
   return tab.evaluate(viewSettled, selector);
 }
 
-/** The built site served and a WebGL Chromium, opened before a suite's tests and closed after them. */
-export function useStaticSiteAndBrowser(): { readonly server: StaticServer; readonly browser: Browser } {
+/** The built site served and a Chromium (with WebGL unless asked not to), opened before a suite's tests and closed after them. */
+export function useStaticSiteAndBrowser(options: { webgl?: boolean } = {}): {
+  readonly server: StaticServer;
+  readonly browser: Browser;
+} {
   const suite = {} as { server: StaticServer; browser: Browser };
   beforeAll(async () => {
     suite.server = await serveStatic();
-    suite.browser = await launchChromium({ webgl: true });
+    suite.browser = await launchChromium({ webgl: options.webgl ?? true });
   });
   afterAll(async () => {
     await suite.browser?.close();

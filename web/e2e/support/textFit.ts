@@ -220,7 +220,9 @@ export function describeTextFit(pages: readonly string[], o: { menuLabels?: bool
   const cases = TEXT_FIT_PAGES.filter((p) => pages.includes(p.name));
   if (cases.length !== pages.length) throw new Error(`unknown text-fit pages: ${pages.join(', ')}`);
   describe('every word whole, in every language', () => {
-    const site = useStaticSiteAndBrowser();
+    // The sweep reads words and controls, not pictures: without WebGL the café draws on a plain canvas, and the
+    // software GL's share, a third of the sweep's processor time, is spared.
+    const site = useStaticSiteAndBrowser({ webgl: false });
     if (SHOTS) mkdirSync(SHOTS, { recursive: true });
 
     it.each(cases)(
