@@ -5,8 +5,9 @@
 // outfits with its preview and cat picker in sight, and the Furniture shelf a
 // whole row; the Shop's search is reached through its filter button and
 // filters the cards; each cat card's actions show whole after a click on the
-// card; the menu under the drawer stays free throughout; the Shop keeps its
-// title and the wardrobe's button its words whole; in English and in French.
+// card; the bean history's head buttons show whole; the menu under the drawer
+// stays free throughout; the Shop keeps its title and the wardrobe's button
+// its words whole; in English and in French.
 // With normal text, the outfit tried on keeps its name and price in sight
 // above the wardrobe's Buy button.
 import { mkdir, writeFile } from 'node:fs/promises';
@@ -195,6 +196,16 @@ describe('the shop drawer with Larger text in a 408 px strip', () => {
         }
         if (cards.length > 0) found.codex = cards;
         await shoot('codex');
+
+        // The bean history: its long French title and share button leave Done whole in the panel.
+        await run(
+          `const h = ${HANDLE}; for (let i = 0; i < 8 && h.closeTopPanel(); i++); h.togglePanel('history'); return true;`,
+        );
+        await waitForElement(host, '.sv-hist .sv-done', 'the bean history', 10_000);
+        await painted(host);
+        const history = [...(await page<string[]>(sightFaults, '.sv-hist__head button')), ...(await page<string[]>(navFaults))];
+        if (history.length > 0) found.history = history;
+        await shoot('history');
 
         expect(found).toEqual({});
       } finally {

@@ -43,11 +43,13 @@ export const PANEL_WRAP_CSS = `
 const HIST_CSS = `
 .sv-hist { box-sizing: border-box; width: 100%; padding: 10px 12px; background: var(--surface); color: var(--on-surface); border: 2px solid var(--outline);
   clip-path: ${NOTCH_2}; font: 600 12px/1.35 var(--font-body); display: flex; flex-direction: column; gap: 8px; outline: none; }
-.sv-hist__head { display: flex; align-items: center; gap: 8px; }
+/* The title gives way first, then the buttons take a row of their own: a long title and share label (French, Larger text) never push Done out. */
+.sv-hist__head { display: flex; flex-wrap: wrap; align-items: center; gap: 4px 8px; }
 .sv-hist__title { margin: 0; font: 600 18px/1.1 var(--font-pixel); }
 .sv-hist__share { padding: 2px 8px; min-height: 26px; border: 2px solid var(--outline); background: var(--primary); color: var(--on-primary); font: 500 14px/1 var(--font-pixel); cursor: pointer; }
-.sv-hist__head .sv-done { margin-left: 0; }
-.sv-hist__head .sv-hist__title { margin-right: auto; }
+.sv-hist__head .sv-hist__title { flex: 1 1 0; }
+.sv-hist__actions { display: flex; align-items: center; gap: 8px; margin-left: auto; }
+.sv-hist__actions .sv-done { margin-left: 0; }
 .sv-hist__stats { display: grid; grid-template-columns: repeat(4, 1fr); gap: 4px; }
 @media (max-width: 400px) { .sv-hist__stats { grid-template-columns: repeat(2, 1fr); } }
 .sv-hist__stat { background: var(--surface-alt); padding: 4px 6px; border: 2px solid var(--surface-sunk); }
@@ -130,14 +132,16 @@ const dates = {
 function buildHead(doc: Document, o: HistoryPanelOptions): { head: HTMLElement; done: HTMLButtonElement } {
   const head = make(doc, 'div', 'sv-hist__head');
   head.appendChild(make(doc, 'h2', 'sv-hist__title', translate('history.title')));
+  const actions = make(doc, 'div', 'sv-hist__actions');
   if (o.onShare) {
     const share = makeButton(doc, 'sv-hist__share', translate('history.share'));
     share.setAttribute('aria-label', translate('history.shareAria'));
     share.addEventListener('click', () => o.onShare?.());
-    head.appendChild(share);
+    actions.appendChild(share);
   }
   const done = createDoneButton(translate('common.done'), translate('history.closeAria'));
-  head.appendChild(done);
+  actions.appendChild(done);
+  head.appendChild(actions);
   return { head, done };
 }
 
