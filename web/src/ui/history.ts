@@ -313,7 +313,7 @@ function mountChart(doc: Document, panel: HTMLElement, tx: DeepReadonly<Transact
       const total = bars.reduce((s, b) => s + b.beans, 0);
       readout.append(
         make(doc, 'strong', undefined, translate('history.beans', { n: total })),
-        doc.createTextNode(translate('history.readoutTotal', { range, touch: touchDevice ? 'yes' : 'no' })),
+        doc.createTextNode(translate('history.readoutTotal', { n: total, range, touch: touchDevice ? 'yes' : 'no' })),
       );
     }
   }

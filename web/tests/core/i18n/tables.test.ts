@@ -1,7 +1,7 @@
 // The English table's shape, and the parity every translated table must
 // keep with it once it has texts.
 import { describe, expect, it } from 'vitest';
-import { argumentNames, parseMessage, pluralSelectors } from '../../../src/core/i18n/format';
+import { argumentNames, formatMessage, parseMessage, pluralSelectors } from '../../../src/core/i18n/format';
 import { localesWithoutOne, tableLoaders, type TranslatedLocale } from '../../../src/core/i18n/locale';
 import { en } from '../../../src/core/i18n/tables/en';
 import { contentEnglish } from '../../support/contentTexts';
@@ -200,5 +200,22 @@ describe('translated tables', () => {
     ]);
     expect(parityProblems('ja', { ...en })).toContain('ja: peekBar.feedCost has a "one" branch');
     expect(parityProblems('fr', { ...en })).not.toContain('fr: peekBar.feedCost has a "one" branch');
+  });
+
+  // The history's total reads "<count> <verb> <span>.": where the verb agrees with the count, it follows it.
+  it.each([
+    ['fr', 0, '0 grain infusé aujourd’hui.'],
+    ['fr', 1, '1 grain infusé aujourd’hui.'],
+    ['fr', 2, '2 grains infusés aujourd’hui.'],
+    ['es-419', 1, '1 grano preparado hoy.'],
+    ['es-419', 0, '0 granos preparados hoy.'],
+    ['pt-BR', 0, '0 grãos preparados hoje.'],
+    ['pt-BR', 1, '1 grão preparado hoje.'],
+    ['de', 1, '1 Bohne heute geröstet.'],
+  ] as const)('%s reads the day total of %i beans in agreement', async (code, n, want) => {
+    const { messages } = (await tableLoaders[code]()).default;
+    const read = (key: string, params: Record<string, string | number>) => formatMessage(messages[key]!, params, code);
+    const total = read('history.beans', { n }) + read('history.readoutTotal', { n, range: 'day', touch: 'yes' });
+    expect(total.startsWith(want), total).toBe(true);
   });
 });

@@ -204,7 +204,7 @@ export const collections: AreaTexts<'collections'> = {
   'history.yTitle': 'Bohnen',
   'history.barDescribe': '{title}: {beans}, {focus} Fokus',
   'history.readoutBar': ' · {beans} · {focus} Fokus',
-  'history.readoutTotal': '{range, select, day { heute geröstet.} week { in 7 Tagen geröstet.} other { in 30 Tagen geröstet.}} {touch, select, yes {Tippe auf einen Balken für Details.} other {Zeig auf einen Balken oder tippe darauf für Details.}}',
+  'history.readoutTotal': '{range, select, day { heute} week { in 7 Tagen} other { in 30 Tagen}}{n, plural, other { geröstet.}} {touch, select, yes {Tippe auf einen Balken für Details.} other {Zeig auf einen Balken oder tippe darauf für Details.}}',
   'history.areaAria': 'Geröstete Bohnen im Zeitverlauf',
   'history.listAria': 'Käufe und Verkäufe, neueste zuerst',
   'history.empty': 'Noch nichts gekauft oder verkauft. Ausgegebene Bohnen erscheinen hier.',

@@ -202,7 +202,7 @@ export const collections = {
   'history.yTitle': 'beans',
   'history.barDescribe': '{title}: {beans}, {focus} focus',
   'history.readoutBar': ' · {beans} · {focus} focus',
-  'history.readoutTotal': '{range, select, day { brewed today.} week { brewed in 7 days.} other { brewed in 30 days.}} {touch, select, yes {Tap a bar for details.} other {Hover or tap a bar for details.}}',
+  'history.readoutTotal': '{n, plural, other { brewed}}{range, select, day { today.} week { in 7 days.} other { in 30 days.}} {touch, select, yes {Tap a bar for details.} other {Hover or tap a bar for details.}}',
   'history.areaAria': 'Beans brewed over time',
   'history.listAria': 'Purchases and sales, newest first',
   'history.empty': 'Nothing bought or sold yet. Beans you spend will show up here.',

@@ -204,7 +204,7 @@ export const collections: AreaTexts<'collections'> = {
   'history.yTitle': 'granos',
   'history.barDescribe': '{title}: {beans}, {focus} de concentración',
   'history.readoutBar': ' · {beans} · {focus} de concentración',
-  'history.readoutTotal': '{range, select, day { preparados hoy.} week { preparados en 7 días.} other { preparados en 30 días.}} {touch, select, yes {Toca una barra para ver detalles.} other {Pasa el cursor o toca una barra para ver detalles.}}',
+  'history.readoutTotal': '{n, plural, one { preparado} other { preparados}}{range, select, day { hoy.} week { en 7 días.} other { en 30 días.}} {touch, select, yes {Toca una barra para ver detalles.} other {Pasa el cursor o toca una barra para ver detalles.}}',
   'history.areaAria': 'Granos preparados a lo largo del tiempo',
   'history.listAria': 'Compras y ventas, las más recientes primero',
   'history.empty': 'Aún no compraste ni vendiste nada. Aquí aparecerán los granos que gastes.',

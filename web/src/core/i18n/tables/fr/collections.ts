@@ -204,7 +204,7 @@ export const collections: AreaTexts<'collections'> = {
   'history.yTitle': 'grains',
   'history.barDescribe': '{title} : {beans}, {focus} de concentration',
   'history.readoutBar': ' · {beans} · {focus} de concentration',
-  'history.readoutTotal': '{range, select, day { infusés aujourd’hui.} week { infusés en 7 jours.} other { infusés en 30 jours.}} {touch, select, yes {Touche une barre pour les détails.} other {Survole ou touche une barre pour les détails.}}',
+  'history.readoutTotal': '{n, plural, one { infusé} other { infusés}}{range, select, day { aujourd’hui.} week { en 7 jours.} other { en 30 jours.}} {touch, select, yes {Touche une barre pour les détails.} other {Survole ou touche une barre pour les détails.}}',
   'history.areaAria': 'Grains infusés au fil du temps',
   'history.listAria': 'Achats et ventes, du plus récent au plus ancien',
   'history.empty': 'Rien d’acheté ni de vendu pour l’instant. Les grains dépensés apparaîtront ici.',

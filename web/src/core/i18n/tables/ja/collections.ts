@@ -204,7 +204,7 @@ export const collections: AreaTexts<'collections'> = {
   'history.yTitle': '豆',
   'history.barDescribe': '{title}：{beans}、集中{focus}',
   'history.readoutBar': ' ・{beans}・集中{focus}',
-  'history.readoutTotal': '{range, select, day {を今日焙煎。} week {をこの7日間で焙煎。} other {をこの30日間で焙煎。}}{touch, select, yes {バーをタップで詳細を表示。} other {バーにカーソルを合わせるかタップで詳細を表示。}}',
+  'history.readoutTotal': '{n, plural, other {を}}{range, select, day {今日焙煎。} week {この7日間で焙煎。} other {この30日間で焙煎。}}{touch, select, yes {バーをタップで詳細を表示。} other {バーにカーソルを合わせるかタップで詳細を表示。}}',
   'history.areaAria': '焙煎した豆の推移',
   'history.listAria': '購入と売却（新しい順）',
   'history.empty': 'まだ何も買ったり売ったりしていません。豆を使うとここに表示されます。',

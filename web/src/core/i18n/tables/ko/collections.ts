@@ -204,7 +204,7 @@ export const collections: AreaTexts<'collections'> = {
   'history.yTitle': '원두',
   'history.barDescribe': '{title}: {beans}, 집중 {focus}',
   'history.readoutBar': ' · {beans} · 집중 {focus}',
-  'history.readoutTotal': '{range, select, day {를 오늘 로스팅했어요.} week {를 7일 동안 로스팅했어요.} other {를 30일 동안 로스팅했어요.}} {touch, select, yes {막대를 탭하면 자세히 볼 수 있어요.} other {막대에 마우스를 올리거나 탭하면 자세히 볼 수 있어요.}}',
+  'history.readoutTotal': '{n, plural, other {를}}{range, select, day { 오늘 로스팅했어요.} week { 7일 동안 로스팅했어요.} other { 30일 동안 로스팅했어요.}} {touch, select, yes {막대를 탭하면 자세히 볼 수 있어요.} other {막대에 마우스를 올리거나 탭하면 자세히 볼 수 있어요.}}',
   'history.areaAria': '시간에 따라 로스팅한 원두',
   'history.listAria': '구매와 판매, 최신순',
   'history.empty': '아직 사거나 판 게 없어요. 원두를 쓰면 여기 나타나요.',

@@ -204,7 +204,7 @@ export const collections: AreaTexts<'collections'> = {
   'history.yTitle': 'grãos',
   'history.barDescribe': '{title}: {beans}, {focus} de foco',
   'history.readoutBar': ' · {beans} · {focus} de foco',
-  'history.readoutTotal': '{range, select, day { preparados hoje.} week { preparados em 7 dias.} other { preparados em 30 dias.}} {touch, select, yes {Toque numa barra para ver detalhes.} other {Passe o mouse ou toque numa barra para ver detalhes.}}',
+  'history.readoutTotal': '{n, plural, =0 { preparados} one { preparado} other { preparados}}{range, select, day { hoje.} week { em 7 dias.} other { em 30 dias.}} {touch, select, yes {Toque numa barra para ver detalhes.} other {Passe o mouse ou toque numa barra para ver detalhes.}}',
   'history.areaAria': 'Grãos preparados ao longo do tempo',
   'history.listAria': 'Compras e vendas, mais recentes primeiro',
   'history.empty': 'Nada comprado nem vendido ainda. Os grãos que você gastar aparecem aqui.',

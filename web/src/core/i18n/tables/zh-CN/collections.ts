@@ -204,7 +204,7 @@ export const collections: AreaTexts<'collections'> = {
   'history.yTitle': '咖啡豆',
   'history.barDescribe': '{title}：{beans}，专注{focus}',
   'history.readoutBar': ' · {beans} · 专注{focus}',
-  'history.readoutTotal': '{range, select, day {是今天冲煮的。} week {是7天内冲煮的。} other {是30天内冲煮的。}}{touch, select, yes {点按柱子查看详情。} other {悬停或点按柱子查看详情。}}',
+  'history.readoutTotal': '{n, plural, other {是}}{range, select, day {今天冲煮的。} week {7天内冲煮的。} other {30天内冲煮的。}}{touch, select, yes {点按柱子查看详情。} other {悬停或点按柱子查看详情。}}',
   'history.areaAria': '咖啡豆冲煮走势',
   'history.listAria': '购买和卖出记录，最新的在前',
   'history.empty': '还没有买卖记录。花掉的咖啡豆会显示在这里。',
