@@ -14,6 +14,11 @@ export interface StageSize {
   cssHeight: number;
 }
 
+/** Whether two sizes draw the same canvas at the same place on the page. */
+export function sameStageSize(a: StageSize, b: StageSize): boolean {
+  return (Object.keys(a) as (keyof StageSize)[]).every((k) => a[k] === b[k]);
+}
+
 const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 const positiveRatio = (r: number) => (finite(r) && r > 0 ? r : 1);
 

@@ -15,7 +15,7 @@ import { Application, Container, loadTextures, Ticker, TextureSource } from 'pix
 import { chooseRenderer, type StageRenderer } from './rendererChoice';
 import { adaptLibraryCanvases } from './canvasOnly';
 import { tilesCovering, type PixelRect } from './damageTiles';
-import { DEFAULT_TILES, layoutSize, type ScaleLimit, type StageSize } from './scale';
+import { DEFAULT_TILES, layoutSize, sameStageSize, type ScaleLimit, type StageSize } from './scale';
 import { scenePending } from './sceneChanges';
 import { ALL, SceneDamage } from './sceneDamage';
 import { ScreenCopy } from './screenCopy';
@@ -78,6 +78,7 @@ export class Stage {
   private readonly onMediaChange = () => this.layout();
   private readonly onWindowResize = () => this.layout();
   private laidOut = false;
+  private laidOutDpr = 0;
   private destroyed = false;
   /** With the Canvas 2D back end the library draws off the page and this shows the changes. */
   private readonly screen: ScreenCopy | null;
@@ -442,8 +443,20 @@ export class Stage {
       limit: this.limit,
       maxDpr: this.maxDprCap,
     });
+    // A page's own "resize" events and its setters often leave the size as it
+    // was: the picture then stays, and only the listeners hear of it.
+    const unchanged = this.laidOut && dpr === this.laidOutDpr && sameStageSize(size, this._size);
     this._size = size;
     this.laidOut = true;
+    this.laidOutDpr = dpr;
+    if (!unchanged) this.resizeCanvas(size, dpr);
+    for (const fn of [...this.resizes]) fn(size);
+    if (unchanged) return;
+    this.render();
+    this.frames++;
+  }
+
+  private resizeCanvas(size: StageSize, dpr: number): void {
     this.app.renderer.resize(size.physicalWidth, size.physicalHeight, 1);
     this.screen?.resize(size.physicalWidth, size.physicalHeight);
     this.damage.reset();
@@ -454,8 +467,5 @@ export class Stage {
     this.mediaQuery?.removeEventListener('change', this.onMediaChange);
     this.mediaQuery = typeof matchMedia === 'function' ? matchMedia(`(resolution: ${dpr}dppx)`) : null;
     this.mediaQuery?.addEventListener('change', this.onMediaChange);
-    for (const fn of [...this.resizes]) fn(size);
-    this.render();
-    this.frames++;
   }
 }

@@ -278,6 +278,19 @@ describe('Stage', () => {
     s.destroy();
   });
 
+  it('draws again on a resize only when the size changed; its listeners hear of every one', async () => {
+    const s = await make({ renderer: 'webgl' });
+    const told: number[] = [];
+    s.onResize((z) => told.push(z.scale));
+    const renders = h.renders;
+    for (let i = 0; i < 3; i++) window.dispatchEvent(new Event('resize'));
+    s.setMaxDpr(2);
+    expect([h.renders - renders, told]).toEqual([0, [2, 2, 2, 2]]);
+    s.setScaleOverride(3);
+    expect([h.renders - renders, s.canvas.width, told.at(-1)]).toEqual([1, 612, 3]);
+    s.destroy();
+  });
+
   it('snapshot draws the picture at a whole factor, independent of the scale', async () => {
     const s = await make({ scaleOverride: 4 });
     const draws: unknown[][] = [];
