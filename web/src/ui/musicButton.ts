@@ -3,6 +3,7 @@
 // the save's settings only through the hooks it is given.
 import { translate } from '../core/i18n';
 import { ensureStyle, focusQuietly, make, makeButton, el, setAttr, setClass, setHidden, setText } from './dom';
+import { pixelPath, pixelSvgRoot } from './pixelSvg';
 import { isSyntheticPointer } from './syntheticPointer';
 
 export const MUSIC_HOLD_MS = 450;
@@ -45,34 +46,18 @@ const WAVES: Cell[] = [
 ];
 const SLASH: number[] = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10];
 
-const SVG_NS = 'http://www.w3.org/2000/svg';
-
-function cells(doc: Document, list: readonly Cell[], cls: string): SVGGElement {
-  const g = doc.createElementNS(SVG_NS, 'g');
-  g.setAttribute('class', cls);
-  for (const [x, y, w, h] of list) {
-    const r = doc.createElementNS(SVG_NS, 'rect');
-    for (const [k, v] of Object.entries({ x, y, width: w, height: h })) r.setAttribute(k, String(v));
-    g.append(r);
-  }
-  return g;
-}
-
 /** The 12 × 12 note with its waves (on) or its slash (off), drawn at 24 px. */
 function icon(doc: Document): SVGSVGElement {
-  const svg = doc.createElementNS(SVG_NS, 'svg');
-  for (const [k, v] of Object.entries({ viewBox: '0 0 12 12', width: '24', height: '24', 'aria-hidden': 'true' }))
-    svg.setAttribute(k, v);
-  svg.setAttribute('shape-rendering', 'crispEdges');
+  const svg = pixelSvgRoot(doc, 12, 12, 'sv-music__icon', [24, 24]);
   const gaps = SLASH.flatMap((i): Cell[] => [
     [i + 1, i, 1, 1],
     [i - 1, i, 1, 1],
   ]);
   svg.append(
-    cells(doc, NOTE, 'sv-music__note'),
-    cells(doc, WAVES, 'sv-music__waves'),
-    cells(doc, gaps, 'sv-music__gap'),
-    cells(
+    pixelPath(doc, NOTE, 'sv-music__note'),
+    pixelPath(doc, WAVES, 'sv-music__waves'),
+    pixelPath(doc, gaps, 'sv-music__gap'),
+    pixelPath(
       doc,
       SLASH.map((i): Cell => [i, i, 1, 1]),
       'sv-music__slash',

@@ -2,6 +2,7 @@
 // chosen entry and marks the active one; app/ opens and closes the panels.
 import { translate } from '../core/i18n';
 import { ensureStyle, make, makeButton, setAttr, setClass } from './dom';
+import { pixelPath, pixelSvgRoot } from './pixelSvg';
 import type { BuildTab } from './shop/rules';
 
 export type NavPanel = 'build' | 'style' | 'codex' | 'wardrobe' | 'settings';
@@ -98,30 +99,10 @@ export const navIconPixels: Readonly<Record<NavIcon, { on: readonly Rect[]; cut:
 
 // The icon built as elements (our own constant drawing, never outside text).
 function iconElement(doc: Document, icon: NavIcon, size = 24): SVGSVGElement {
-  const NS = 'http://www.w3.org/2000/svg';
-  const svg = doc.createElementNS(NS, 'svg');
-  svg.setAttribute('viewBox', '0 0 12 12');
-  svg.setAttribute('width', String(size));
-  svg.setAttribute('height', String(size));
-  svg.setAttribute('shape-rendering', 'crispEdges');
-  svg.setAttribute('aria-hidden', 'true');
-  svg.setAttribute('focusable', 'false');
-  svg.classList.add('sv-nav__icon');
+  const svg = pixelSvgRoot(doc, 12, 12, 'sv-nav__icon', [size, size]);
   const px = navIconPixels[icon];
-  for (const [cls, list] of [
-    ['on', px.on],
-    ['cut', px.cut],
-  ] as const) {
-    for (const r of list) {
-      const rect = doc.createElementNS(NS, 'rect');
-      rect.setAttribute('class', cls);
-      rect.setAttribute('x', String(r[0]));
-      rect.setAttribute('y', String(r[1]));
-      rect.setAttribute('width', String(r[2]));
-      rect.setAttribute('height', String(r[3]));
-      svg.appendChild(rect);
-    }
-  }
+  // The cut-outs are drawn over the ink, in the button's own colour.
+  svg.append(pixelPath(doc, px.on, 'on'), pixelPath(doc, px.cut, 'cut'));
   return svg;
 }
 

@@ -7,6 +7,7 @@
 import { drawPixelText, pixelFontText, pixelTextWidth } from '../stage/pixelFont';
 import { ensureStyle, make } from './dom';
 import { fitPixelArt, watchPixelArt } from './pixelArtFit';
+import { pixelPath, pixelSvgRoot, type PixelRect } from './pixelSvg';
 
 const PIXEL_TEXT_CSS = `
 .sv-pxt { display: inline-flex; align-items: center; vertical-align: middle; }
@@ -18,9 +19,7 @@ const PIXEL_TEXT_CSS = `
 /** Digits take the widest digit's cell, so numbers keep their width as they count. */
 const DIGIT_CELL = 5;
 const ROWS = 7;
-const SVG_NS = 'http://www.w3.org/2000/svg';
-
-type Rect = [number, number, number, number];
+type Rect = PixelRect;
 
 const isDigit = (ch: string): boolean => ch >= '0' && ch <= '9';
 
@@ -81,28 +80,12 @@ export function pixelSvg(
   className: string,
   unit?: number,
 ): SVGSVGElement {
-  const svg = doc.createElementNS(SVG_NS, 'svg');
-  svg.setAttribute('class', className);
-  svg.setAttribute('viewBox', `0 0 ${cols} ${rows}`);
+  const svg = pixelSvgRoot(doc, cols, rows, className, unit === undefined ? undefined : [cols * unit, rows * unit]);
   if (unit !== undefined) {
-    svg.setAttribute('width', String(cols * unit));
-    svg.setAttribute('height', String(rows * unit));
     Object.assign(svg.dataset, { pxUnit: String(unit), pxCols: String(cols), pxRows: String(rows) });
     watchPixelArt(doc);
   }
-  svg.setAttribute('shape-rendering', 'crispEdges');
-  svg.setAttribute('aria-hidden', 'true');
-  for (const [x, y, w, h] of rects) {
-    const r = doc.createElementNS(SVG_NS, 'rect');
-    for (const [k, v] of [
-      ['x', x],
-      ['y', y],
-      ['width', w],
-      ['height', h],
-    ] as const)
-      r.setAttribute(k, String(v));
-    svg.appendChild(r);
-  }
+  svg.appendChild(pixelPath(doc, rects));
   return svg;
 }
 

@@ -33,6 +33,20 @@ describe('pixel text', () => {
     expect(bitmap('C')).not.toBe(bitmap('O'));
   });
 
+  it("draws a number's ink as one path over exactly its glyphs' rectangles, however long the number", () => {
+    const el = document.createElement('span');
+    document.body.append(el);
+    setPixelText(el, '12,345,678');
+    const paths = el.querySelectorAll('svg path');
+    expect([paths.length, el.querySelectorAll('svg *').length]).toEqual([1, 1]);
+    const drawn = [...paths[0]!.getAttribute('d')!.matchAll(/M(-?\d+) (-?\d+)h(-?\d+)v(-?\d+)h(-?\d+)z/g)].map((m) => {
+      const [x, y, w, h, back] = m.slice(1).map(Number);
+      expect(back).toBe(-w!);
+      return [x, y, w, h];
+    });
+    expect(drawn).toEqual(pixelTextRects('12,345,678'));
+  });
+
   it('draws the comma that groups thousands as a comma, not a full stop', () => {
     // Ink rows, top to bottom, as [first, last] ink column of each row.
     const rows = (ch: string) =>

@@ -3,8 +3,9 @@
 import { PHRASE_SEPARATOR, translate } from '../../core/i18n';
 import { ensureStyle, make, makeButton, NOTCH_2 } from '../dom';
 import { BEAN_SMALL, pixelMapRects, pixelSvg } from '../pixelText';
+import { pixelPath, pixelSvgRoot, type PixelRect } from '../pixelSvg';
 
-const FLAME_OUTER = [
+const FLAME_OUTER: readonly PixelRect[] = [
   [3, 0, 1, 1],
   [3, 1, 2, 1],
   [2, 2, 3, 1],
@@ -14,7 +15,7 @@ const FLAME_OUTER = [
   [0, 6, 8, 3],
   [1, 9, 6, 1],
 ];
-const FLAME_INNER = [
+const FLAME_INNER: readonly PixelRect[] = [
   [3, 5, 1, 1],
   [3, 6, 2, 2],
   [2, 7, 4, 2],
@@ -39,28 +40,8 @@ function beanIcon(doc: Document, rows: readonly string[], className: string): SV
 }
 
 function flameIcon(doc: Document): SVGSVGElement {
-  const NS = 'http://www.w3.org/2000/svg';
-  const svg = doc.createElementNS(NS, 'svg');
-  svg.setAttribute('viewBox', '0 0 8 10');
-  svg.setAttribute('width', '10');
-  svg.setAttribute('height', '12');
-  svg.setAttribute('shape-rendering', 'crispEdges');
-  svg.setAttribute('aria-hidden', 'true');
-  svg.classList.add('sv-peek__flame');
-  for (const [cls, list] of [
-    ['out', FLAME_OUTER],
-    ['in', FLAME_INNER],
-  ] as const) {
-    for (const [x, y, w, h] of list) {
-      const r = doc.createElementNS(NS, 'rect');
-      r.setAttribute('class', cls);
-      r.setAttribute('x', String(x));
-      r.setAttribute('y', String(y));
-      r.setAttribute('width', String(w));
-      r.setAttribute('height', String(h));
-      svg.appendChild(r);
-    }
-  }
+  const svg = pixelSvgRoot(doc, 8, 10, 'sv-peek__flame', [10, 12]);
+  svg.append(pixelPath(doc, FLAME_OUTER, 'out'), pixelPath(doc, FLAME_INNER, 'in'));
   return svg;
 }
 

@@ -1,7 +1,7 @@
 // The build menu's pixel icons, drawn as crisp SVG rectangles in the text colour.
-type Rect = readonly [number, number, number, number];
+import { pixelPath, pixelSvgRoot, type PixelRect } from '../pixelSvg';
 
-const SVG_NS = 'http://www.w3.org/2000/svg';
+type Rect = PixelRect;
 
 function pixelIcon(
   doc: Document,
@@ -10,23 +10,10 @@ function pixelIcon(
   rects: readonly Rect[],
   className: string,
 ): SVGSVGElement {
-  const svg = doc.createElementNS(SVG_NS, 'svg');
-  svg.setAttribute('viewBox', `0 0 ${grid[0]} ${grid[1]}`);
-  svg.setAttribute('width', String(shown[0]));
-  svg.setAttribute('height', String(shown[1]));
-  svg.setAttribute('shape-rendering', 'crispEdges');
-  svg.setAttribute('aria-hidden', 'true');
-  svg.setAttribute('focusable', 'false');
-  svg.setAttribute('class', className);
-  for (const [x, y, w, h] of rects) {
-    const r = doc.createElementNS(SVG_NS, 'rect');
-    r.setAttribute('x', String(x));
-    r.setAttribute('y', String(y));
-    r.setAttribute('width', String(w));
-    r.setAttribute('height', String(h));
-    r.setAttribute('fill', 'currentColor');
-    svg.appendChild(r);
-  }
+  const svg = pixelSvgRoot(doc, grid[0], grid[1], className, shown);
+  const ink = pixelPath(doc, rects);
+  ink.setAttribute('fill', 'currentColor');
+  svg.appendChild(ink);
   return svg;
 }
 
