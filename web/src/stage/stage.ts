@@ -77,7 +77,7 @@ export class Stage {
   private mediaQuery: MediaQueryList | null = null;
   private readonly onMediaChange = () => this.layout();
   private readonly onWindowResize = () => this.layout();
-  private laidOut = false;
+  /** The device pixel ratio of the last layout; 0 before the first. */
   private laidOutDpr = 0;
   private destroyed = false;
   /** With the Canvas 2D back end the library draws off the page and this shows the changes. */
@@ -176,7 +176,7 @@ export class Stage {
     return this._size.baseHeight;
   }
   get dpr(): number {
-    return this.laidOut ? this._size.physicalWidth / this._size.cssWidth : pageDpr();
+    return this.laidOutDpr > 0 ? this._size.physicalWidth / this._size.cssWidth : pageDpr();
   }
   get running(): boolean {
     return this.animating;
@@ -445,9 +445,8 @@ export class Stage {
     });
     // A page's own "resize" events and its setters often leave the size as it
     // was: the picture then stays, and only the listeners hear of it.
-    const unchanged = this.laidOut && dpr === this.laidOutDpr && sameStageSize(size, this._size);
+    const unchanged = dpr === this.laidOutDpr && sameStageSize(size, this._size);
     this._size = size;
-    this.laidOut = true;
     this.laidOutDpr = dpr;
     if (!unchanged) this.resizeCanvas(size, dpr);
     for (const fn of [...this.resizes]) fn(size);

@@ -3,7 +3,7 @@
 // the save's settings only through the hooks it is given.
 import { translate } from '../core/i18n';
 import { ensureStyle, focusQuietly, make, makeButton, el, setAttr, setClass, setHidden, setText } from './dom';
-import { pixelPath, pixelSvgRoot } from './pixelSvg';
+import { pixelPath, pixelSvgRoot, type GridRect } from './pixelSvg';
 import { isSyntheticPointer } from './syntheticPointer';
 
 export const MUSIC_HOLD_MS = 450;
@@ -28,9 +28,7 @@ export interface MusicButton {
   destroy(): void;
 }
 
-type Cell = readonly [x: number, y: number, w: number, h: number];
-
-const NOTE: Cell[] = [
+const NOTE: GridRect[] = [
   [7, 1, 1, 8],
   [8, 1, 1, 1],
   [9, 2, 1, 1],
@@ -39,7 +37,7 @@ const NOTE: Cell[] = [
   [4, 9, 4, 1],
   [4, 10, 3, 1],
 ];
-const WAVES: Cell[] = [
+const WAVES: GridRect[] = [
   [1, 3, 1, 1],
   [0, 4, 1, 2],
   [1, 6, 1, 1],
@@ -49,7 +47,7 @@ const SLASH: number[] = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10];
 /** The 12 × 12 note with its waves (on) or its slash (off), drawn at 24 px. */
 function icon(doc: Document): SVGSVGElement {
   const svg = pixelSvgRoot(doc, 12, 12, 'sv-music__icon', [24, 24]);
-  const gaps = SLASH.flatMap((i): Cell[] => [
+  const gaps = SLASH.flatMap((i): GridRect[] => [
     [i + 1, i, 1, 1],
     [i - 1, i, 1, 1],
   ]);
@@ -59,7 +57,7 @@ function icon(doc: Document): SVGSVGElement {
     pixelPath(doc, gaps, 'sv-music__gap'),
     pixelPath(
       doc,
-      SLASH.map((i): Cell => [i, i, 1, 1]),
+      SLASH.map((i): GridRect => [i, i, 1, 1]),
       'sv-music__slash',
     ),
   );

@@ -2,7 +2,7 @@
 // chosen entry and marks the active one; app/ opens and closes the panels.
 import { translate } from '../core/i18n';
 import { ensureStyle, make, makeButton, setAttr, setClass } from './dom';
-import { pixelPath, pixelSvgRoot } from './pixelSvg';
+import { pixelPath, pixelSvgRoot, type GridRect } from './pixelSvg';
 import type { BuildTab } from './shop/rules';
 
 export type NavPanel = 'build' | 'style' | 'codex' | 'wardrobe' | 'settings';
@@ -36,9 +36,7 @@ export const navItems: readonly NavItem[] = [
   item('settings', 'more', 'More'),
 ];
 
-type Rect = readonly [number, number, number, number];
-
-export const navIconPixels: Readonly<Record<NavIcon, { on: readonly Rect[]; cut: readonly Rect[] }>> = {
+export const navIconPixels: Readonly<Record<NavIcon, { on: readonly GridRect[]; cut: readonly GridRect[] }>> = {
   shop: {
     on: [
       [2, 2, 8, 5],

@@ -7,15 +7,15 @@
 const SVG_NS = 'http://www.w3.org/2000/svg';
 
 /** x, y, width and height on the pixel grid. */
-export type PixelRect = readonly [number, number, number, number];
+export type GridRect = readonly [number, number, number, number];
 
 /** The rectangles as one outline; they all wind the same way, so overlaps fill once. */
-export function pixelPathData(rects: readonly PixelRect[]): string {
+export function pixelPathData(rects: readonly GridRect[]): string {
   return rects.map(([x, y, w, h]) => `M${x} ${y}h${w}v${h}h${-w}z`).join('');
 }
 
 /** One path of `rects`, with `className` when given (its fill then comes from the page's styles). */
-export function pixelPath(doc: Document, rects: readonly PixelRect[], className?: string): SVGPathElement {
+export function pixelPath(doc: Document, rects: readonly GridRect[], className?: string): SVGPathElement {
   const path = doc.createElementNS(SVG_NS, 'path');
   path.setAttribute('d', pixelPathData(rects));
   if (className) path.setAttribute('class', className);

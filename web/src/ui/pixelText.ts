@@ -7,7 +7,7 @@
 import { drawPixelText, pixelFontText, pixelTextWidth } from '../stage/pixelFont';
 import { ensureStyle, make } from './dom';
 import { fitPixelArt, watchPixelArt } from './pixelArtFit';
-import { pixelPath, pixelSvgRoot, type PixelRect } from './pixelSvg';
+import { pixelPath, pixelSvgRoot, type GridRect } from './pixelSvg';
 
 const PIXEL_TEXT_CSS = `
 .sv-pxt { display: inline-flex; align-items: center; vertical-align: middle; }
@@ -19,7 +19,6 @@ const PIXEL_TEXT_CSS = `
 /** Digits take the widest digit's cell, so numbers keep their width as they count. */
 const DIGIT_CELL = 5;
 const ROWS = 7;
-type Rect = PixelRect;
 
 const isDigit = (ch: string): boolean => ch >= '0' && ch <= '9';
 
@@ -42,15 +41,15 @@ export function pixelTextCells(text: string): { cells: Array<{ ch: string; x: nu
 }
 
 /** The text's ink as rectangles in font pixels, one per run of ink in a glyph row. */
-export function pixelTextRects(text: string): Rect[] {
-  const rects: Rect[] = [];
+export function pixelTextRects(text: string): GridRect[] {
+  const rects: GridRect[] = [];
   for (const { ch, x } of pixelTextCells(text).cells) drawPixelText((rx, ry, w, h) => rects.push([rx, ry, w, h]), ch, x, 0);
   return rects;
 }
 
 /** Ink runs of a pixel map given as rows of "1" (ink) and "." (blank). */
-export function pixelMapRects(rows: readonly string[]): Rect[] {
-  const rects: Rect[] = [];
+export function pixelMapRects(rows: readonly string[]): GridRect[] {
+  const rects: GridRect[] = [];
   rows.forEach((row, y) => {
     for (let x = 0; x < row.length; x++) {
       if (row[x] !== '1') continue;
@@ -76,7 +75,7 @@ export function pixelSvg(
   doc: Document,
   cols: number,
   rows: number,
-  rects: readonly Rect[],
+  rects: readonly GridRect[],
   className: string,
   unit?: number,
 ): SVGSVGElement {

@@ -3,9 +3,9 @@
 import { PHRASE_SEPARATOR, translate } from '../../core/i18n';
 import { ensureStyle, make, makeButton, NOTCH_2 } from '../dom';
 import { BEAN_SMALL, pixelMapRects, pixelSvg } from '../pixelText';
-import { pixelPath, pixelSvgRoot, type PixelRect } from '../pixelSvg';
+import { pixelPath, pixelSvgRoot, type GridRect } from '../pixelSvg';
 
-const FLAME_OUTER: readonly PixelRect[] = [
+const FLAME_OUTER: readonly GridRect[] = [
   [3, 0, 1, 1],
   [3, 1, 2, 1],
   [2, 2, 3, 1],
@@ -15,7 +15,7 @@ const FLAME_OUTER: readonly PixelRect[] = [
   [0, 6, 8, 3],
   [1, 9, 6, 1],
 ];
-const FLAME_INNER: readonly PixelRect[] = [
+const FLAME_INNER: readonly GridRect[] = [
   [3, 5, 1, 1],
   [3, 6, 2, 2],
   [2, 7, 4, 2],

@@ -1,13 +1,11 @@
 // The build menu's pixel icons, drawn as crisp SVG rectangles in the text colour.
-import { pixelPath, pixelSvgRoot, type PixelRect } from '../pixelSvg';
-
-type Rect = PixelRect;
+import { pixelPath, pixelSvgRoot, type GridRect } from '../pixelSvg';
 
 function pixelIcon(
   doc: Document,
   grid: readonly [number, number],
   shown: readonly [number, number],
-  rects: readonly Rect[],
+  rects: readonly GridRect[],
   className: string,
 ): SVGSVGElement {
   const svg = pixelSvgRoot(doc, grid[0], grid[1], className, shown);
@@ -17,7 +15,7 @@ function pixelIcon(
   return svg;
 }
 
-const CHEVRON_DOWN: readonly Rect[] = [
+const CHEVRON_DOWN: readonly GridRect[] = [
   [0, 0, 2, 1],
   [6, 0, 2, 1],
   [1, 1, 2, 1],
