@@ -172,8 +172,8 @@ struct LinuxShell::Impl {
     guint timeout = 0;
   };
   std::optional<FrameRefit> frame_refit;
-  uint32_t frame_xid = 0;         // the window manager's frame around the window, if any
-  bool repaint_on_frame = false;  // the cut grew: drawn again once the frame's cut follows
+  uint32_t frame_xid = 0;            // the window manager's frame around the window, if any
+  std::vector<uint32_t> frame_xids;  // that frame and what the manager put round it, nearest first
   int crashes = 0;
 
   AppIndicator* indicator = nullptr;
@@ -201,7 +201,6 @@ struct LinuxShell::Impl {
   void apply_input_shape();
   void apply_shape();
   void watch_frame();
-  void watch_frame_events();
   // linux_pointer.cc: a left button release or a move of the host's own,
   // sent to the web view; false when it could not be.
   bool send_pointer_event(GdkEventType type);

@@ -149,7 +149,6 @@ Status LinuxShell::Impl::build_window() {
   // GDK watches the compositing manager's selection (_NET_WM_CM_S<n>).
   g_signal_connect(gtk_widget_get_screen(window), "composited-changed", G_CALLBACK(on_composited_changed), this);
   watch_monitors();
-  watch_frame_events();
   // Realized but not shown: the window has its X id before the first fit.
   gtk_widget_realize(window);
   GdkWindow* gdk_window = gtk_widget_get_window(window);

@@ -19,14 +19,21 @@
 namespace sorvane {
 namespace {
 
-// The window manager's frame around the window: its parent, unless that is the root.
-Window frame_of(const XWindow& w) {
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(w.display, w.id, &root, &parent, &children, &count)) return 0;
-  if (children != nullptr) XFree(children);
-  return parent != root ? parent : 0;
+// The windows the window manager put around the window, nearest first (a
+// frame, and under some managers a container inside it), up to the root.
+std::vector<Window> frames_of(const XWindow& w) {
+  std::vector<Window> frames;
+  for (Window at = w.id;;) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(w.display, at, &root, &parent, &children, &count)) break;
+    if (children != nullptr) XFree(children);
+    if (parent == 0 || parent == root) break;
+    frames.push_back(parent);
+    at = parent;
+  }
+  return frames;
 }
 
 // Rectangles as a region, in the pixels they come in.
@@ -40,31 +47,55 @@ cairo_region_t* region_of(const std::vector<RectI>& rects) {
   return region;
 }
 
-GdkFilterReturn on_frame_event(GdkXEvent* xevent, GdkEvent*, gpointer data) {
-  auto* impl = impl_of(data);
-  const auto* event = static_cast<XEvent*>(xevent);
-  if (!impl->repaint_on_frame || impl->frame_xid == 0 || event->xany.window != impl->frame_xid)
-    return GDK_FILTER_CONTINUE;
-  const xcb_query_extension_reply_t* shape =
-      xcb_get_extension_data(XGetXCBConnection(event->xany.display), &xcb_shape_id);
-  if (shape == nullptr || event->type != shape->first_event + XCB_SHAPE_NOTIFY) return GDK_FILTER_CONTINUE;
-  impl->repaint_on_frame = false;
-  if (GdkWindow* gdk_window = gtk_widget_get_window(impl->window))
-    gdk_window_invalidate_rect(gdk_window, nullptr, TRUE);
-  return GDK_FILTER_CONTINUE;
+// Draws the whole window now from the web view's last frame, rather than on
+// GTK's next frame: what a grown cut takes in shows its old pixels (black)
+// until it is drawn. GTK 3 keeps no other way to paint at once.
+void repaint_now(GdkWindow* gdk_window) {
+  gdk_window_invalidate_rect(gdk_window, nullptr, TRUE);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_process_updates(gdk_window, TRUE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  XFlush(GDK_WINDOW_XDISPLAY(gdk_window));
 }
 
-// What a grown cut takes in was never painted when a compositor keeps the
-// window's pixels (X sends no expose for it then), so the window is drawn
-// again from the web view's last frame. Drawing only the part taken in did not
-// bring it back under xcompmgr; the whole window does. Without a compositor X
-// exposes that part itself.
-void repaint_uncovered(LinuxShell::Impl& impl, const std::optional<std::vector<RectI>>& before,
+// Gives the manager's frames around the window the window's new cut at once,
+// in the same request as the window's: a frame's cut bounds what of the
+// window shows, and the manager copies the window's cut to it only a moment
+// later, so meanwhile a grown part stayed hidden and a dropped one showed the
+// frame's own pixels (black). What a frame holds outside the window (its
+// decorations) is left as it is; the manager sets it again anyway. A frame
+// gone meanwhile (the manager restarting) is no fault of ours.
+void follow_in_frames(Display* display, Window id, const std::vector<uint32_t>& frames) {
+  if (frames.empty()) return;
+  xcb_connection_t* conn = XGetXCBConnection(display);
+  GdkDisplay* gdk_display = gdk_x11_lookup_xdisplay(display);
+  gdk_x11_display_error_trap_push(gdk_display);
+  XWindowAttributes own{};
+  if (XGetWindowAttributes(display, id, &own)) {
+    for (uint32_t frame : frames) {
+      int x = 0, y = 0;
+      Window child = 0;
+      if (!XTranslateCoordinates(display, id, frame, 0, 0, &x, &y, &child)) break;
+      xcb_rectangle_t area{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint16_t>(own.width),
+                           static_cast<uint16_t>(own.height)};
+      xcb_shape_rectangles(conn, XCB_SHAPE_SO_SUBTRACT, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, frame, 0, 0,
+                           1, &area);
+      xcb_shape_combine(conn, XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING, XCB_SHAPE_SK_BOUNDING, frame,
+                        static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<xcb_window_t>(id));
+    }
+  }
+  gdk_x11_display_error_trap_pop_ignored(gdk_display);
+}
+
+// What a grown cut takes in shows the pixels the window held there before
+// (black without a compositor, or whatever a compositor kept) until GTK's next
+// frame draws it, so a window whose cut grew is drawn whole at once. Drawing
+// only the part taken in did not bring it back under xcompmgr.
+void repaint_uncovered(const LinuxShell::Impl& impl, const std::optional<std::vector<RectI>>& before,
                        const std::optional<std::vector<RectI>>& after) {
   GtkWidget* window = impl.window;
   GdkWindow* gdk_window = window ? gtk_widget_get_window(window) : nullptr;
   if (gdk_window == nullptr || !before) return;  // the window was whole: nothing new
-  if (!gdk_screen_is_composited(gtk_widget_get_screen(window))) return;
   bool grew = !after;
   if (!grew) {
     cairo_region_t* uncovered = region_of(*after);
@@ -74,28 +105,19 @@ void repaint_uncovered(LinuxShell::Impl& impl, const std::optional<std::vector<R
     cairo_region_destroy(was);
     cairo_region_destroy(uncovered);
   }
-  if (!grew) return;
-  gdk_window_invalidate_rect(gdk_window, nullptr, TRUE);
-  impl.repaint_on_frame = impl.frame_xid != 0;
+  if (grew) repaint_now(gdk_window);
 }
 
 }  // namespace
 
-// The frame takes the window's cut only once the window manager has copied
-// it, and what the window draws meanwhile outside the frame's old cut never
-// reaches the compositor: the frame's cut changes are watched, and a window
-// whose cut grew is drawn again when the frame's follows.
+// The manager's frames around the window, whose cuts follow the window's.
 void LinuxShell::Impl::watch_frame() {
   auto w = x_window_of(window);
   if (!w) return;
-  Window frame = frame_of(*w);
-  frame_xid = static_cast<uint32_t>(frame);
-  if (frame == 0) return;
-  xcb_shape_select_input(XGetXCBConnection(w->display), static_cast<xcb_window_t>(frame), 1);
-  XFlush(w->display);
+  frame_xids.clear();
+  for (Window frame : frames_of(*w)) frame_xids.push_back(static_cast<uint32_t>(frame));
+  frame_xid = frame_xids.empty() ? 0 : frame_xids.front();
 }
-
-void LinuxShell::Impl::watch_frame_events() { gdk_window_add_filter(nullptr, on_frame_event, this); }
 
 void LinuxShell::Impl::apply_input_shape() {
   if (!ignoring_cursor) return;
@@ -140,6 +162,7 @@ void LinuxShell::Impl::apply_shape() {
     xcb_shape_rectangles(conn, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
                          static_cast<uint32_t>(rects.size()), rects.data());
   }
+  follow_in_frames(display, id, frame_xids);
   XFlush(display);
 }
 

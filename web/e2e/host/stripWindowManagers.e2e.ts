@@ -104,15 +104,36 @@ async function aboveCafe(host: HostSession): Promise<Geometry> {
   return { x: win.x, y: win.y, w: win.w, h: (canvas ? canvas.y : win.y + win.h) - win.y };
 }
 
-/** How many pixels of `area` show pure black (no part of the page draws it). */
-async function blackPixels(area: Geometry): Promise<number> {
+/**
+ * How many pixels of `area` show pure black (no part of the page draws it),
+ * outside `leftOut`. A picture with more than `keepOver` of them is kept in
+ * the shots as `name`.
+ */
+async function blackPixels(area: Geometry, leftOut?: Geometry, name = 'above-cafe', keepOver = Infinity): Promise<number> {
   const path = join(shotsDir(), 'strip-wm-above-cafe.png');
   await xtool('import', ['-window', 'root', '-crop', `${area.w}x${area.h}+${area.x}+${area.y}`, `PNG24:${path}`]);
-  const img = decodePng(await readFile(path));
+  const png = await readFile(path);
+  const img = decodePng(png);
+  const skip = (x: number, y: number) =>
+    !!leftOut && x >= leftOut.x && x < leftOut.x + leftOut.w && y >= leftOut.y && y < leftOut.y + leftOut.h;
   let black = 0;
-  for (let i = 0; i < img.w * img.h; i++)
-    if (img.rgba[i * 4] === 0 && img.rgba[i * 4 + 1] === 0 && img.rgba[i * 4 + 2] === 0) black += 1;
+  for (let y = 0; y < img.h; y++)
+    for (let x = 0; x < img.w; x++) {
+      const i = (y * img.w + x) * 4;
+      if (img.rgba[i] || img.rgba[i + 1] || img.rgba[i + 2] || skip(area.x + x, area.y + y)) continue;
+      black += 1;
+    }
+  if (black > keepOver) await writeFile(join(shotsDir(), `strip-wm-${name}.png`), png);
   return black;
+}
+
+/**
+ * Where the tooltip of the button under a resting hand at `at` opens: GTK
+ * shows the page's titles in a dark window of its own, just below the
+ * pointer and centred on it, which is not the strip's.
+ */
+function tooltipBand(at: { x: number; y: number }): Geometry {
+  return { x: at.x - 320, y: at.y + 4, w: 640, h: 72 };
 }
 
 /** What the page shows after the receipt: the café, the open bar and its navigation, the toasts, the Shop. */
@@ -224,17 +245,20 @@ describe.each(MANAGERS)('the strip at 1366 × 768 with Larger text under $name',
     // frame as it comes: the window above the café never shows a patch of
     // black, a part of the window cut open before the page painted it (a few
     // black pixels at the panels' cut corners show once it has settled too).
+    // The button's tooltip, a window of its own, is left out where it opens.
     const shopButton = '.sv-peek.is-open .sv-nav__btn[data-panel="build"]';
     const blackFrames: number[] = [];
     const above = await aboveCafe(host!);
+    let tip: Geometry | undefined;
     await waitFor(
       'the Shop open',
       async () => {
         await movePointer(room.x, room.y);
         const at = await waitFor('the navigation', () => centreOnScreen(host!, shopButton), 3_000);
         await clickWhereCaught(at.x, at.y);
+        tip = tooltipBand(at);
         for (let frame = 0; frame < 40; frame++) {
-          blackFrames.push(await blackPixels(above));
+          blackFrames.push(await blackPixels(above, tip, `${name}-black-${blackFrames.length}`, BLACK_PATCH));
           if (frame >= 4 && (await host!.execute<boolean>('return !!document.querySelector(".sv-build-wrap")'))) return true;
         }
         return undefined;
@@ -243,7 +267,7 @@ describe.each(MANAGERS)('the strip at 1366 × 768 with Larger text under $name',
     );
     await animationsDone(host!);
     await painted(host!);
-    const settled = await blackPixels(above);
+    const settled = await blackPixels(above, tip);
     if (blackFrames.some((n) => n > settled + BLACK_PATCH)) found.blackWhileOpening = { frames: blackFrames, settled };
     // The hand moves on into the Shop: resting on the button, it brings up the
     // button's tooltip, a window of its own that is not the page's.

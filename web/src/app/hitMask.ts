@@ -362,6 +362,20 @@ export class HitMaskSender {
     }
   }
 
+  /**
+   * A change in the page's elements. What it drops leaves the mask at once:
+   * the page stops painting it on its next frame, and a window cut that still
+   * holds it shows it black without a compositor until the interval is over.
+   * Anything else waits for the interval as a tick does.
+   */
+  pageChanged(): void {
+    if (this.now() - this.lastSent >= this.minInterval || !this.last) return this.tick();
+    const mask = this.build();
+    if (masksEqual(mask, this.last) || shapeGrew(this.last, mask)) return this.tick();
+    this.cancelTrailing();
+    this.emit(mask);
+  }
+
   dispose(): void {
     this.cancelTrailing();
   }

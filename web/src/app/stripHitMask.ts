@@ -82,16 +82,17 @@ export function startStripHitMask(stage: Stage, handle: Pick<GameHandle, 'room' 
     canvas: () => stripCanvasInfo(stage),
     send: sendOncePainted((mask) => void setHitMask(mask)),
   });
-  const tick = () => sender.tick();
   const gate = new StageTickGate();
   stage.onTick(() => {
-    if (gate.pass(stageKey(stage, handle))) tick();
+    if (gate.pass(stageKey(stage, handle))) sender.tick();
   });
-  for (const type of LAYOUT_EVENTS) document.addEventListener(type, tick, true);
+  // The page's own changes; what they drop leaves the cut at once.
+  const changed = () => sender.pageChanged();
+  for (const type of LAYOUT_EVENTS) document.addEventListener(type, changed, true);
   // A panel that faded in as a whole joins the cut the moment its fade ends.
-  const animationOver = (e: Event) => (endsWholeFade(e.target) ? sender.layoutChanged() : tick());
+  const animationOver = (e: Event) => (endsWholeFade(e.target) ? sender.layoutChanged() : changed());
   for (const type of ['animationend', 'animationcancel']) document.addEventListener(type, animationOver, true);
-  new MutationObserver(tick).observe(document.body, {
+  new MutationObserver(changed).observe(document.body, {
     subtree: true,
     childList: true,
     attributes: true,

@@ -354,6 +354,43 @@ describe('HitMaskSender', () => {
   });
 });
 
+describe('HitMaskSender, when the page changes inside the interval', () => {
+  const rig = (rects: HitRect[]) => {
+    let t = 1000;
+    const sent: HitMask[] = [];
+    const trailing: (() => void)[] = [];
+    const sender = new HitMaskSender({
+      collect: () => rects.map((r) => ({ ...r })),
+      canvas: () => canvas,
+      send: (m) => sent.push(m),
+      now: () => t,
+      timers: { set: (fn) => trailing.push(fn), clear: () => undefined },
+    });
+    return { sender, sent, trailing, later: (ms: number) => (t += ms) };
+  };
+  const BAR = { x: 10, y: 10, w: 100, h: 40 };
+  const NAV = { x: 10, y: 60, w: 100, h: 20 };
+
+  it('sends at once a mask that drops a panel, and leaves one that adds a panel to the interval', () => {
+    const rects = [BAR, NAV];
+    const { sender, sent, trailing, later } = rig(rects);
+    sender.layoutChanged();
+    later(20);
+    rects.splice(0, 1); // the bar closes: its area must leave the cut now
+    sender.pageChanged();
+    expect(sent).toHaveLength(2);
+    expect(sent[1]!.shape!.some((r) => r.y < 40)).toBe(false);
+    later(20);
+    rects.push(BAR); // it opens again: that waits, as any tick does
+    sender.pageChanged();
+    expect(sent).toHaveLength(2);
+    expect(trailing).toHaveLength(1);
+    later(20);
+    sender.pageChanged(); // nothing dropped since the last send
+    expect(sent).toHaveLength(2);
+  });
+});
+
 describe('StageTickGate', () => {
   it('lets a stage tick through when the stage part moved, else once a second', () => {
     let t = 0;
