@@ -92,7 +92,10 @@ export function startStripHitMask(stage: Stage, handle: Pick<GameHandle, 'room' 
   // A panel that faded in as a whole joins the cut the moment its fade ends.
   const animationOver = (e: Event) => (endsWholeFade(e.target) ? sender.layoutChanged() : changed());
   for (const type of ['animationend', 'animationcancel']) document.addEventListener(type, animationOver, true);
-  new MutationObserver(changed).observe(document.body, {
+  // Inline styles change on every frame of a drag or a moving card: those
+  // keep to the interval, as the stage's ticks do.
+  const mutated = (records: MutationRecord[]) => (records.some((r) => r.attributeName !== 'style') ? changed() : sender.tick());
+  new MutationObserver(mutated).observe(document.body, {
     subtree: true,
     childList: true,
     attributes: true,
