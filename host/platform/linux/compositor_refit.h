@@ -8,7 +8,7 @@ namespace sorvane {
 
 // Resizes the window a pixel and back right behind each map request.
 void refit_behind_maps(LinuxShell::Impl& impl);
-// After a map under a window manager (frame_xid set): the frame made a pixel
+// After a map under a window manager (frame_xids set): the frame made a pixel
 // narrower through the size hints, put back once the manager has done it.
 void refit_frame(LinuxShell::Impl& impl);
 // A configure of the window at its width in GTK's pixels: the narrowed one

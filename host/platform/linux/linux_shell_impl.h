@@ -172,8 +172,7 @@ struct LinuxShell::Impl {
     guint timeout = 0;
   };
   std::optional<FrameRefit> frame_refit;
-  uint32_t frame_xid = 0;            // the window manager's frame around the window, if any
-  std::vector<uint32_t> frame_xids;  // that frame and what the manager put round it, nearest first
+  std::vector<uint32_t> frame_xids;  // the window manager's frames around the window, nearest first
   int crashes = 0;
 
   AppIndicator* indicator = nullptr;

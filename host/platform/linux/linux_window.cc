@@ -80,7 +80,7 @@ gboolean on_map(GtkWidget*, GdkEvent*, gpointer data) {
   impl->watch_frame();
   impl->apply_input_shape();
   impl->apply_shape();
-  if (impl->context.window.transparent && impl->frame_xid != 0) refit_frame(*impl);
+  if (impl->context.window.transparent && !impl->frame_xids.empty()) refit_frame(*impl);
   return FALSE;
 }
 

@@ -116,7 +116,6 @@ void LinuxShell::Impl::watch_frame() {
   if (!w) return;
   frame_xids.clear();
   for (Window frame : frames_of(*w)) frame_xids.push_back(static_cast<uint32_t>(frame));
-  frame_xid = frame_xids.empty() ? 0 : frame_xids.front();
 }
 
 void LinuxShell::Impl::apply_input_shape() {
