@@ -361,15 +361,20 @@ export async function screenPoint(
 export async function openFromNav(host: HostSession, panel: string, opened: string): Promise<void> {
   // The navigation is laid out while the bar is closed too: only the open bar's button counts.
   const button = `.sv-peek.is-open .sv-nav__btn[data-panel="${panel}"]`;
+  const pressed = `.sv-nav__btn[data-panel="${panel}"][aria-pressed="true"]`;
   await waitFor(
     `the panel "${panel}" to open`,
     async () => {
+      // A click that took but whose panel is slow to come (a loaded machine) is not
+      // clicked again: a second click on an open panel's button closes it.
+      if (await host.execute<boolean>('return !!document.querySelector(arguments[0])', pressed))
+        return waitForElement(host, opened, `the panel "${panel}"`, 5_000);
       const room = await screenPoint(host, '#strip canvas', 0.5, 0.8);
       if (!room) return undefined;
       await movePointer(room.x, room.y);
       const at = await waitFor('the navigation', () => screenPoint(host, button), 3_000);
       await clickWhereCaught(at.x, at.y);
-      return waitForElement(host, opened, `the panel "${panel}"`, 2_000);
+      return waitForElement(host, opened, `the panel "${panel}"`, 5_000);
     },
     60_000,
   );
