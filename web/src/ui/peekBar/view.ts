@@ -78,6 +78,9 @@ const PEEK_CSS = `
 .sv-peek .sv-peek__fold { min-width: 0; min-height: 0; margin-left: auto; width: 22px; height: 22px; padding: 0; border: 2px solid var(--outline); background: var(--surface-alt);
   color: var(--on-surface); font: 600 12px/1 var(--font-pixel); cursor: pointer; }
 .sv-peek__streak { display: flex; flex-wrap: wrap; align-items: center; gap: 0 6px; }
+/* The flame and the streak's words are one item: a long text wraps beside the flame instead of leaving it alone on a line. */
+.sv-peek__streakLead { display: flex; align-items: center; gap: 6px; min-width: 0; max-width: 100%; }
+.sv-peek__flame { flex: none; }
 .sv-peek__streakText, .sv-peek__next { min-width: 0; max-width: 100%; }
 .sv-peek__phrase { white-space: nowrap; }
 .sv-peek__flame .out { fill: var(--warning); }
@@ -213,9 +216,11 @@ export function buildPeekView(doc: Document, options: PeekViewOptions): PeekView
   const { head, ...headParts } = buildHead(doc);
 
   const streakRow = make(doc, 'div', 'sv-peek__streak sv-peek__info');
+  const streakLead = make(doc, 'span', 'sv-peek__streakLead');
   const streakText = make(doc, 'span', 'sv-peek__streakText');
   const streakNext = make(doc, 'span', 'sv-peek__next');
-  streakRow.append(flameIcon(doc), streakText, streakNext);
+  streakLead.append(flameIcon(doc), streakText);
+  streakRow.append(streakLead, streakNext);
 
   const meta = make(doc, 'div', 'sv-peek__meta');
   const hourLine = make(doc, 'span', 'sv-peek__hour sv-peek__info');
