@@ -83,10 +83,22 @@ describe('panels over a grown café on a 1440 × 900 screen', () => {
   it('Cats: a card clicked shows its three actions whole, and the first takes a click at its centre', async () => {
     await host.execute(CLOSE_ALL);
     await openFromNav(host, 'codex', '.sv-codex__card');
-    const cat = await host.execute<string | undefined>(
-      `return [...document.querySelectorAll('.sv-codex__actions')].find((a) => a.children.length === 3)?.firstElementChild.dataset.cat`,
+    // What the page holds goes with the answer, so that a failure says what was open instead.
+    const { cat, seen } = await host.execute<{ cat?: string; seen: string }>(
+      `const actions = [...document.querySelectorAll('.sv-codex__actions')];
+       const pressed = [...document.querySelectorAll('.sv-nav__btn[aria-pressed="true"]')].map((b) => b.dataset.panel);
+       return {
+         cat: actions.find((a) => a.children.length === 3)?.firstElementChild.dataset.cat,
+         seen: JSON.stringify({
+           codex: !!document.querySelector('.sv-codex-wrap'),
+           cards: document.querySelectorAll('.sv-codex__card').length,
+           actions: actions.map((a) => a.children.length).join(' '),
+           pressed,
+           bar: document.querySelector('.sv-peek')?.className,
+         }),
+       };`,
     );
-    expect(cat, 'a cat with three actions').toBeTruthy();
+    expect(cat, `a cat with three actions, in ${seen}`).toBeTruthy();
     const card = `.sv-codex__card:has(button[data-cat="${cat}"]) .sv-codex__name`;
     await host.execute(`document.querySelector(arguments[0]).scrollIntoView({ block: 'nearest' }); return true;`, card);
     await painted(host);
