@@ -195,11 +195,11 @@ struct LinuxShell::Impl {
   Status build_window();
   void apply_size();
   // linux_window_shape.cc: the input shape that ignoring_cursor asks for,
-  // the cut in shape, and the window manager's frame (found again on each
-  // map) whose cut follows ours.
+  // the cut in shape, and the window manager's frames (found again on each
+  // map) whose cuts follow ours.
   void apply_input_shape();
   void apply_shape();
-  void watch_frame();
+  void find_frames();
   // linux_pointer.cc: a left button release or a move of the host's own,
   // sent to the web view; false when it could not be.
   bool send_pointer_event(GdkEventType type);

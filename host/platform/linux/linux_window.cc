@@ -77,7 +77,7 @@ void on_composited_changed(GdkScreen*, gpointer data) {
 gboolean on_map(GtkWidget*, GdkEvent*, gpointer data) {
   auto* impl = impl_of(data);
   impl->view_changed();
-  impl->watch_frame();
+  impl->find_frames();
   impl->apply_input_shape();
   impl->apply_shape();
   if (impl->context.window.transparent && !impl->frame_xids.empty()) refit_frame(*impl);

@@ -110,8 +110,8 @@ void repaint_uncovered(const LinuxShell::Impl& impl, const std::optional<std::ve
 
 }  // namespace
 
-// The manager's frames around the window, whose cuts follow the window's.
-void LinuxShell::Impl::watch_frame() {
+// Finds the manager's frames around the window, whose cuts then follow the window's.
+void LinuxShell::Impl::find_frames() {
   auto w = x_window_of(window);
   if (!w) return;
   frame_xids.clear();
