@@ -12,6 +12,7 @@ import {
   movePointer,
   painted,
   requireHost,
+  skipTour,
   sleep,
   stripWindowBox,
   stripWindowId,
@@ -40,7 +41,7 @@ const SCREEN_POLL = { timeout: 60_000, interval: 250 };
  */
 async function pillDigitsOnScreen(host: HostSession, win: Geometry, shot: string): Promise<void> {
   await host.execute(`window.__sorvaneStrip.handle.closePanel('build'); return true;`);
-  if (await host.execute<boolean>(`return !!document.querySelector('.sv-coach__skip')`)) await host.click('.sv-coach__skip');
+  await skipTour(host);
   await movePointer(win.x + Math.round(win.w / 2), win.y + win.h - Math.round(win.h / 6));
   await host.execute(`window.__sorvaneStrip.handle.engine.update((save) => {
        save.beans = 9876543210;

@@ -14,13 +14,14 @@ import {
   pointerMoveArgs,
   requireHost,
   rootWindow,
+  screenColour,
+  screenPoint,
   shootWindow,
+  skipTour,
   startCompositor,
   startWindowManager,
   stopRunning,
   stripMounted,
-  screenColour,
-  screenPoint,
   stripWindowBox,
   waitFor,
   waitForElement,
@@ -197,7 +198,7 @@ async function freshStrip(): Promise<Hand> {
     60_000,
   );
   await waitForElement(host, '.sv-coach__skip', 'the tour after the first-run card', 60_000);
-  await host.click('.sv-coach__skip');
+  await skipTour(host);
   await stripMounted(host);
   const hand = new Hand(host);
   await hand.refresh();

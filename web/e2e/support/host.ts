@@ -9,7 +9,7 @@ import { createServer, type AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { absent } from './tools';
-import { animationsOver, livedThrough } from './pageWaits';
+import { animationsOver, livedThrough, viewSettled } from './pageWaits';
 
 /** The executable `make` builds (SORVANE_HOST_BIN points elsewhere). */
 export const HOST_BIN = process.env.SORVANE_HOST_BIN ?? resolve(import.meta.dirname, '../../../build/host/sorvane');
@@ -485,7 +485,25 @@ export class HostSession {
       value: selector,
     })) as Record<string, string>;
     const id = Object.values(found)[0];
-    await wire(this.base, 'POST', `/session/${this.session}/element/${id}/click`, {});
+    await wire(this.base, 'POST', `/session/${this.session}/element/${id}/click`, {}).catch(async (error: unknown) => {
+      if (!String(error).includes('intercepted')) throw error;
+      throw new Error(`${String(error)}; at its centre now: ${await this.whatCovers(selector)}`, { cause: error });
+    });
+  }
+
+  /** What the page hit-tests at the centre of an element (an option's at its list's): for a failed click's report. */
+  whatCovers(selector: string): Promise<string> {
+    return this.execute<string>(
+      `const el = document.querySelector(arguments[0]);
+       if (!el) return 'the element is gone';
+       const box = (el.closest('select') ?? el).getBoundingClientRect();
+       const x = box.left + box.width / 2, y = box.top + box.height / 2;
+       const name = (n) => n ? n.tagName.toLowerCase() + (n.className ? '.' + String(n.className).trim().split(/\\s+/).join('.') : '') : 'nothing';
+       const chain = [];
+       for (let n = document.elementFromPoint(x, y); n && chain.length < 4; n = n.parentElement) chain.push(name(n));
+       return '(' + Math.round(x) + ', ' + Math.round(y) + ') in ' + innerWidth + 'x' + innerHeight + ': ' + chain.join(' < ');`,
+      selector,
+    );
   }
 
   /** `__SORVANE_SHELL__.invoke` from the page, settled either way. */
@@ -638,6 +656,22 @@ export async function pastFirstRun(host: HostSession, o: { keepTour?: boolean } 
     if (await host.execute<boolean>('return !!document.querySelector(".sv-firstrun__ok")')) await host.click('.sv-firstrun__ok');
     return undefined;
   });
-  if (!o.keepTour) await host.click('.sv-coach__skip');
+  if (!o.keepTour) await skipTour(host);
   await stripMounted(host);
+}
+
+/**
+ * Clicks the tour's Skip until the tour is gone. Its bubble follows its
+ * target while the pinned bar slides open, which a busy machine draws late:
+ * each click waits for the button to keep still, and one that still lands on
+ * the moving bubble is tried again.
+ */
+export async function skipTour(host: HostSession): Promise<void> {
+  await waitFor('the tour skipped', async () => {
+    const settled = await host.execute<boolean>(`return (${viewSettled.toString()})(arguments[0])`, '.sv-coach__skip');
+    if (!(await host.execute<boolean>('return !!document.querySelector(".sv-coach__skip")'))) return true;
+    if (settled) await host.click('.sv-coach__skip');
+    await sleep(300);
+    return (await host.execute<boolean>('return !document.querySelector(".sv-coach-wrap")')) ? true : undefined;
+  });
 }
