@@ -319,6 +319,7 @@ describe('peek bar', () => {
     const bar = make({ pointer, catchesPointer: () => caught });
     vi.spyOn(document, 'elementFromPoint').mockImplementation(() => host);
     return {
+      bar,
       isOpen: () => bar.el.classList.contains('is-open'),
       tell: (where: 'café' | 'clear area' | 'desktop') => {
         caught = where === 'café';
@@ -363,6 +364,23 @@ describe('peek bar', () => {
     tell('desktop');
     vi.advanceTimersByTime(5_000);
     expect(isOpen(), 'passed over the café').toBe(false);
+  });
+
+  it('a focused row losing its focus as the bar closes leaves the next hover to open it', () => {
+    const { isOpen, tell, bar } = toldBar();
+    tell('café');
+    vi.advanceTimersByTime(300);
+    const row = bar.el.querySelector<HTMLElement>('.sv-peek__info')!;
+    row.focus();
+    // Off over the clear area: the bar closes with the row still focused.
+    tell('clear area');
+    vi.advanceTimersByTime(2_000);
+    expect(isOpen(), 'left over the clear area').toBe(false);
+    // Back on the café at once; the web view drops the hidden row's focus a moment later.
+    tell('café');
+    row.dispatchEvent(new FocusEvent('focusout', { bubbles: true }));
+    vi.advanceTimersByTime(300);
+    expect(isOpen(), 'resting on the café').toBe(true);
   });
 
   it('folded with ▴ under a resting pointer, the bar stays, folded, until the pointer moves away', () => {

@@ -182,7 +182,9 @@ function wireFocus(core: PeekCore): void {
   });
   root.addEventListener('focusout', (e) => {
     if (e.relatedTarget instanceof Node && root.contains(e.relatedTarget)) return;
-    scheduleClose(core);
+    // A closed bar drops its hidden focus a moment late: there is nothing to
+    // close then, and a hover's pending open must stand.
+    if (state.shown) scheduleClose(core);
   });
   root.addEventListener(FOCUS_RETURN_EVENT, () => {
     if (state.keyboardLast || hovered(core)) requestOpen(core);
