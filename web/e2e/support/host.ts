@@ -478,8 +478,14 @@ export class HostSession {
     return wire(this.base, 'POST', `/session/${this.session}/execute/sync`, { script: body, args }) as Promise<T>;
   }
 
-  /** A WebDriver click on the first element matching a CSS selector: real input, with the user gesture it carries. */
+  /**
+   * A WebDriver click on the first element matching a CSS selector: real
+   * input, with the user gesture it carries. Like a hand, it waits for the
+   * element to keep still first: a click aimed at a sliding dialog lands
+   * where the button was.
+   */
   async click(selector: string): Promise<void> {
+    await this.execute(`return (${viewSettled.toString()})(arguments[0])`, selector);
     const found = (await wire(this.base, 'POST', `/session/${this.session}/element`, {
       using: 'css selector',
       value: selector,
@@ -663,14 +669,12 @@ export async function pastFirstRun(host: HostSession, o: { keepTour?: boolean } 
 /**
  * Clicks the tour's Skip until the tour is gone. Its bubble follows its
  * target while the pinned bar slides open, which a busy machine draws late:
- * each click waits for the button to keep still, and one that still lands on
- * the moving bubble is tried again.
+ * a click that still lands on the moving bubble is tried again.
  */
 export async function skipTour(host: HostSession): Promise<void> {
   await waitFor('the tour skipped', async () => {
-    const settled = await host.execute<boolean>(`return (${viewSettled.toString()})(arguments[0])`, '.sv-coach__skip');
     if (!(await host.execute<boolean>('return !!document.querySelector(".sv-coach__skip")'))) return true;
-    if (settled) await host.click('.sv-coach__skip');
+    await host.click('.sv-coach__skip');
     await sleep(300);
     return (await host.execute<boolean>('return !document.querySelector(".sv-coach-wrap")')) ? true : undefined;
   });
