@@ -673,9 +673,10 @@ export async function pastFirstRun(host: HostSession, o: { keepTour?: boolean } 
  */
 export async function skipTour(host: HostSession): Promise<void> {
   await waitFor('the tour skipped', async () => {
-    if (!(await host.execute<boolean>('return !!document.querySelector(".sv-coach__skip")'))) return true;
+    if (!(await host.execute<boolean>('return !!document.querySelector(".sv-coach-wrap")'))) return true;
     await host.click('.sv-coach__skip');
+    // The click's own closing, before it counts as missed.
     await sleep(300);
-    return (await host.execute<boolean>('return !document.querySelector(".sv-coach-wrap")')) ? true : undefined;
+    return undefined;
   });
 }
