@@ -85,6 +85,17 @@ export interface StaticServer {
   close(): Promise<void>;
 }
 
+/**
+ * Vite names what it builds into assets/ by its content, so a host keeps
+ * those for good, as ours does: a page reloaded in a test then reuses its
+ * scripts and their compiled code, as a player's browser does, instead of
+ * fetching and compiling them anew each time (a fifth of a reload-heavy
+ * file's processor time). Pages themselves are asked for every time.
+ */
+function cacheHeaders(path: string): Record<string, string> {
+  return path.startsWith('/assets/') ? { 'cache-control': 'public, max-age=31536000, immutable' } : {};
+}
+
 // Serves `root` on 127.0.0.1 at a random port; unknown paths are 404. A
 // function as `root` is asked at every request (one site after another); its
 // null drops the connection, as a network that is down would.
@@ -104,7 +115,7 @@ export async function serveStatic(root: string | (() => string | null) = DIST): 
     }
     try {
       const body = await readFile(file);
-      res.writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream' });
+      res.writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream', ...cacheHeaders(rel) });
       res.end(body);
     } catch {
       res.writeHead(404).end();
