@@ -86,8 +86,8 @@ export interface StaticServer {
 }
 
 /**
- * Vite names what it builds into assets/ by its content, so a host keeps
- * those for good, as ours does: a page reloaded in a test then reuses its
+ * Vite names what it builds into assets/ by its content, so a host may let
+ * browsers keep those for good: a page reloaded in a test then reuses its
  * scripts and their compiled code, as a player's browser does, instead of
  * fetching and compiling them anew each time (a fifth of a reload-heavy
  * file's processor time). Pages themselves are asked for every time.
