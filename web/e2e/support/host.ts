@@ -367,8 +367,7 @@ export async function openFromNav(host: HostSession, panel: string, opened: stri
     async () => {
       // A click that took but whose panel is slow to come (a loaded machine) is not
       // clicked again: a second click on an open panel's button closes it.
-      if (await host.execute<boolean>('return !!document.querySelector(arguments[0])', pressed))
-        return waitForElement(host, opened, `the panel "${panel}"`, 5_000);
+      if (await host.has(pressed)) return waitForElement(host, opened, `the panel "${panel}"`, 5_000);
       const room = await screenPoint(host, '#strip canvas', 0.5, 0.8);
       if (!room) return undefined;
       await movePointer(room.x, room.y);
@@ -476,6 +475,11 @@ export class HostSession {
   /** Runs a function body in the page; a returned promise is awaited. */
   execute<T>(body: string, ...args: unknown[]): Promise<T> {
     return wire(this.base, 'POST', `/session/${this.session}/execute/sync`, { script: body, args }) as Promise<T>;
+  }
+
+  /** Whether the page holds an element matching a CSS selector. */
+  has(selector: string): Promise<boolean> {
+    return this.execute<boolean>('return !!document.querySelector(arguments[0])', selector);
   }
 
   /**
@@ -646,11 +650,7 @@ export async function animationsDone(host: HostSession): Promise<void> {
 
 /** Waits until the strip page holds an element matching `selector`. */
 export function waitForElement(host: HostSession, selector: string, what: string, timeoutMs = 10_000): Promise<true> {
-  return waitFor(
-    what,
-    () => host.execute<boolean>('return !!document.querySelector(arguments[0])', selector).then((ok) => (ok ? true : undefined)),
-    timeoutMs,
-  );
+  return waitFor(what, () => host.has(selector).then((ok) => (ok ? true : undefined)), timeoutMs);
 }
 
 /** Dismisses the first-run card and, unless it is kept, the tour after it, with WebDriver clicks; waits for the mounted strip. */
@@ -658,8 +658,8 @@ export async function pastFirstRun(host: HostSession, o: { keepTour?: boolean } 
   await waitForElement(host, '.sv-firstrun__ok', 'the first-run card', 60_000);
   // A first click on "Got it" is sometimes lost on a fresh start: click until the tour shows.
   await waitFor('the tour', async () => {
-    if (await host.execute<boolean>('return !!document.querySelector(".sv-coach__skip")')) return true;
-    if (await host.execute<boolean>('return !!document.querySelector(".sv-firstrun__ok")')) await host.click('.sv-firstrun__ok');
+    if (await host.has('.sv-coach__skip')) return true;
+    if (await host.has('.sv-firstrun__ok')) await host.click('.sv-firstrun__ok');
     return undefined;
   });
   if (!o.keepTour) await skipTour(host);
@@ -673,7 +673,7 @@ export async function pastFirstRun(host: HostSession, o: { keepTour?: boolean } 
  */
 export async function skipTour(host: HostSession): Promise<void> {
   await waitFor('the tour skipped', async () => {
-    if (!(await host.execute<boolean>('return !!document.querySelector(".sv-coach-wrap")'))) return true;
+    if (!(await host.has('.sv-coach-wrap'))) return true;
     await host.click('.sv-coach__skip');
     // The click's own closing, before it counts as missed.
     await sleep(300);
