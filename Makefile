@@ -22,17 +22,20 @@ FUZZERS  := window_layout_fuzzer save_load_fuzzer command_args_fuzzer external_l
 run: bootstrap-run web host-app
 	GDK_BACKEND=x11 ./$(HOST_OUT)/sorvane
 
-# The fuzzers' 15 s and clang-tidy (see `tidy`, at the lowest priority) run
-# alongside the browser stage, which mostly waits on pages; all three report,
-# and any failing fails the run.
-test: bootstrap web host host-asan test-host test-asan test-web
+# clang-tidy (see `tidy`, at the lowest priority) runs beside the host and
+# client tests, whose type checks and lint leave most cores idle, and the
+# fuzzers' 15 s beside the client's. The browser stage starts once all of
+# them have passed, with the machine to itself: clang-tidy beside it slowed
+# its pages by a tenth. Each reports; any failing fails the run.
+test: bootstrap web host host-asan
 	@mkdir -p $(ASAN_OUT)/fuzz
-	@$(MAKE) --no-print-directory run-fuzzers FUZZ_SECONDS=15 > $(ASAN_OUT)/fuzz/test-run.log 2>&1 & fuzz=$$!; \
-	nice -n 19 $(MAKE) --no-print-directory run-tidy > $(HOST_OUT)/tidy-run.log 2>&1 & tidy=$$!; \
-	$(MAKE) --no-print-directory run-e2e; e2e=$$?; \
+	@nice -n 19 $(MAKE) --no-print-directory run-tidy > $(HOST_OUT)/tidy-run.log 2>&1 & tidy=$$!; \
+	$(MAKE) --no-print-directory test-host test-asan; tested=$$?; \
+	$(MAKE) --no-print-directory run-fuzzers FUZZ_SECONDS=15 > $(ASAN_OUT)/fuzz/test-run.log 2>&1 & fuzz=$$!; \
+	[ $$tested = 0 ] && $(MAKE) --no-print-directory test-web; tested=$$?; \
 	wait $$fuzz; fuzzed=$$?; cat $(ASAN_OUT)/fuzz/test-run.log; \
 	wait $$tidy; tidied=$$?; cat $(HOST_OUT)/tidy-run.log; \
-	[ $$e2e = 0 ] && [ $$fuzzed = 0 ] && [ $$tidied = 0 ]
+	[ $$tested = 0 ] && [ $$fuzzed = 0 ] && [ $$tidied = 0 ] && $(MAKE) --no-print-directory run-e2e
 
 # What each test stage needs built first, so `make -j test` cannot start one early.
 test-host: host
@@ -150,7 +153,7 @@ lint: check-tools
 # scripts/tidy remembers each file that came out clean against everything its
 # translation unit read, and a run after an edit checks only the files the
 # edit reaches. A fresh clone (CI's) has nothing remembered: `make test` runs
-# it beside the browser stage, at the lowest priority so the pages keep
+# it beside the host and client tests, at the lowest priority so they keep
 # their time, rather than adding it to the run.
 tidy: check-tools host $(ASAN_OUT)/build.ninja
 	@$(MAKE) --no-print-directory run-tidy
