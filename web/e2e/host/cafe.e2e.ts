@@ -13,6 +13,7 @@ import {
   stripMounted as mounted,
   stripWindowId,
   waitFor,
+  waitForElement,
   windowGeometry,
   xtool,
   type HostDirs,
@@ -184,13 +185,9 @@ describe('strip in the real host', () => {
     // The café is past its first run here (the test above); the tour may still be up.
     await h.execute('document.querySelector(".sv-coach__skip")?.click(); return true');
     await h.execute('document.querySelector(\'.sv-nav__btn[data-panel="codex"]\').click(); return true');
-    await waitFor('the add card', () =>
-      h.execute<boolean>('return !!document.querySelector(".sv-codex__add button")').then((ok) => ok || undefined),
-    );
+    await waitForElement(h, '.sv-codex__add button', 'the add card', 30_000);
     await h.execute('document.querySelector(".sv-codex__add button").click(); return true');
-    await waitFor('the coat designer', () =>
-      h.execute<boolean>('return !!document.querySelector(".sv-coat")').then((ok) => ok || undefined),
-    );
+    await waitForElement(h, '.sv-coat', 'the coat designer', 30_000);
     const label = await h.execute<string>(`
       document.querySelector('.sv-coat input[value="calico"]').click();
       document.querySelector('.sv-coat input[value="blue"]').click();

@@ -11,7 +11,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newSave } from '../../src/game/save';
 import { localDayKey } from '../../src/game/rules/time';
 import { decodePng } from '../../tests/support/png';
-import { HostSession, requireHost, makeDirs, waitFor } from '../support/host';
+import { HostSession, requireHost, makeDirs, waitFor, waitForElement } from '../support/host';
 
 const run = promisify(execFile);
 const SHOTS = process.env.SORVANE_SHOTS ?? '';
@@ -58,11 +58,7 @@ describe('receipt pictures from the real strip', () => {
     await mkdir(dirs.appData, { recursive: true });
     await writeFile(join(dirs.appData, 'save.json'), pendingSave(now));
     host = await HostSession.start(dirs, { HOME: home });
-    await waitFor(
-      'the receipt',
-      () => host.execute<boolean>("return !!document.querySelector('.sv-receipt')").then((ok) => ok || undefined),
-      30_000,
-    );
+    await waitForElement(host, '.sv-receipt', 'the receipt', 30_000);
   }, 120_000);
 
   afterAll(async () => {
@@ -79,11 +75,7 @@ describe('receipt pictures from the real strip', () => {
   it('"Save PNG" writes a 1080 × 1352 PNG into Pictures and names it; again gives " (1)"', async () => {
     await host.click('.sv-receipt__share');
     // The dialog paints the full-size card first; a loaded machine takes its time.
-    await waitFor(
-      'the share dialog',
-      () => host.execute<boolean>("return !!document.querySelector('.sv-share__btn')").then((ok) => ok || undefined),
-      30_000,
-    );
+    await waitForElement(host, '.sv-share__btn', 'the share dialog', 30_000);
     expect(
       await host.execute<string[]>("return [...document.querySelectorAll('.sv-share__btn')].map((b) => b.textContent)"),
     ).toEqual(['Copy image', 'Save PNG']);
